@@ -70,7 +70,7 @@ bool Setup()
     StartEngineForScenes();
     CreateNavMeshManager();
     s_Manager = GetNavMeshManager();
-    s_Data = dynamic_cast<NavMeshData*>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
+    s_Data = ObjectCast<NavMeshData>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
     if (s_Data == nullptr || !DetourPeerInit(kTileSize, kTiles * kTiles))
         return false;
     NavMeshBakeSettings settings;
@@ -238,7 +238,7 @@ void BM_RecastRebuildTile5(benchmark::State& state)
     }
     NavMeshBakeSettings settings;
     settings.tileSize = kTileSize;
-    NavMeshData* out = dynamic_cast<NavMeshData*>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
+    NavMeshData* out = ObjectCast<NavMeshData>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
     std::string error;
     for (auto _ : state)
         if (!BakeNavMesh(settings, sources, *out, error) || out->GetNavMeshTiles().size() != 1)

@@ -157,7 +157,7 @@ std::vector<Orvix::GameObject*> MakeEngineBoxes(const BenchScene& scene)
     {
         Orvix::GameObject* go = CreateGameObjectWithComponents("Box", true, 0, "Transform", nullptr);
         go->GetTransform().SetPosition(box.centre);
-        BoxCollider* collider = dynamic_cast<BoxCollider*>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
+        BoxCollider* collider = ObjectCast<BoxCollider>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
         if (collider == nullptr)
             return std::vector<Orvix::GameObject*>();
         collider->SetSize(box.size);
@@ -261,7 +261,7 @@ std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
     {
         Orvix::GameObject* go = CreateGameObjectWithComponents("PileBox", true, 0, "Transform", nullptr);
         go->GetTransform().SetPosition(box.centre);
-        BoxCollider* collider = dynamic_cast<BoxCollider*>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
+        BoxCollider* collider = ObjectCast<BoxCollider>(AddComponent(*go, ClassID_BoxCollider, nullptr, nullptr));
         if (collider == nullptr)
             return std::vector<Orvix::GameObject*>();
         collider->SetSize(box.size);
@@ -399,7 +399,7 @@ bool MakeEngineWalkers(EngineWalkers& out)
 {
     Orvix::GameObject* floor = CreateGameObjectWithComponents("WalkFloor", true, 0, "Transform", nullptr);
     floor->GetTransform().SetPosition(Vector3f(kWalkX + 20.0f, -0.5f, 10.0f));
-    BoxCollider* box = dynamic_cast<BoxCollider*>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
+    BoxCollider* box = ObjectCast<BoxCollider>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
     if (box == nullptr)
         return false;
     box->SetSize(Vector3f(80.0f, 1.0f, 60.0f));
@@ -408,7 +408,7 @@ bool MakeEngineWalkers(EngineWalkers& out)
     {
         Orvix::GameObject* go = CreateGameObjectWithComponents("Walker", true, 0, "Transform", nullptr);
         go->GetTransform().SetPosition(WalkerStart(i));
-        CharacterController* c = dynamic_cast<CharacterController*>(AddComponent(*go, ClassID_CharacterController, nullptr, nullptr));
+        CharacterController* c = ObjectCast<CharacterController>(AddComponent(*go, ClassID_CharacterController, nullptr, nullptr));
         if (c == nullptr)
             return false;
         c->SetRadius(kWalkerRadius);
@@ -490,7 +490,7 @@ bool MakeEngineCars(EngineCars& out)
 {
     Orvix::GameObject* floor = CreateGameObjectWithComponents("CarFloor", true, 0, "Transform", nullptr);
     floor->GetTransform().SetPosition(Vector3f(kCarX + 30.0f, -0.5f, 25.0f));
-    BoxCollider* floorBox = dynamic_cast<BoxCollider*>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
+    BoxCollider* floorBox = ObjectCast<BoxCollider>(AddComponent(*floor, ClassID_BoxCollider, nullptr, nullptr));
     if (floorBox == nullptr)
         return false;
     floorBox->SetSize(Vector3f(200.0f, 1.0f, 400.0f));
@@ -499,8 +499,8 @@ bool MakeEngineCars(EngineCars& out)
     {
         Orvix::GameObject* car = CreateGameObjectWithComponents("Car", true, 0, "Transform", nullptr);
         car->GetTransform().SetPosition(CarStart(i));
-        Rigidbody* body = dynamic_cast<Rigidbody*>(AddComponent(*car, ClassID_Rigidbody, nullptr, nullptr));
-        BoxCollider* box = dynamic_cast<BoxCollider*>(AddComponent(*car, ClassID_BoxCollider, nullptr, nullptr));
+        Rigidbody* body = ObjectCast<Rigidbody>(AddComponent(*car, ClassID_Rigidbody, nullptr, nullptr));
+        BoxCollider* box = ObjectCast<BoxCollider>(AddComponent(*car, ClassID_BoxCollider, nullptr, nullptr));
         if (body == nullptr || box == nullptr)
             return false;
         box->SetSize(Vector3f(2.0f, 0.5f, 4.0f));
@@ -510,7 +510,7 @@ bool MakeEngineCars(EngineCars& out)
             Orvix::GameObject* go = CreateGameObjectWithComponents("Wheel", true, 0, "Transform", nullptr);
             go->GetTransform().SetParent(&car->GetTransform());
             go->GetTransform().SetPosition(CarStart(i) + Vector3f(w % 2 ? kCarWheelX : -kCarWheelX, 0.0f, w < 2 ? -kCarWheelZ : kCarWheelZ));
-            WheelCollider* wheel = dynamic_cast<WheelCollider*>(AddComponent(*go, ClassID_WheelCollider, nullptr, nullptr));
+            WheelCollider* wheel = ObjectCast<WheelCollider>(AddComponent(*go, ClassID_WheelCollider, nullptr, nullptr));
             if (wheel == nullptr)
                 return false;
             wheel->SetRadius(kCarWheelRadius);

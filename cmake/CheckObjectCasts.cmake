@@ -1,6 +1,7 @@
 # Fails on a dynamic_cast to an engine class in the engine, shell, tools and
-# platform sources: such casts go through ObjectCast (Core/Objects/Object.h),
-# which asks the class table and refuses stand-ins. An engine class here is
+# platform sources, their tests, benchmarks and fuzz targets: such casts go
+# through ObjectCast (Core/Objects/Object.h), which asks the class table and
+# refuses stand-ins. An engine class here is
 # one that declares its ID (ORVIX_DECLARE_CLASS_ID); a cast to a class that
 # only inherits its base's ID cannot be told by ObjectCast and is not flagged.
 # Run as a test:
@@ -12,13 +13,15 @@ if(NOT ORVIX_SOURCE_DIR)
   message(FATAL_ERROR "CheckObjectCasts: pass -DORVIX_SOURCE_DIR=<checkout>")
 endif()
 set(root "${ORVIX_SOURCE_DIR}")
-set(kFolders Runtime Classes Tools Platform)
+set(kFolders Runtime Classes Tools Platform Tests bench fuzz)
 
 set(globs "")
 foreach(folder IN LISTS kFolders)
   list(APPEND globs "${root}/${folder}/*.h" "${root}/${folder}/*.cpp" "${root}/${folder}/*.inl" "${root}/${folder}/*.mm")
 endforeach()
 file(GLOB_RECURSE sources RELATIVE "${root}" ${globs})
+# The check's own fixture holds the cast it must report.
+list(FILTER sources EXCLUDE REGEX "^Tests/Common/ObjectCastFixture/")
 list(SORT sources)
 
 set(engine_classes "")

@@ -163,7 +163,7 @@ std::string BundleFile(const char* name, bool scene, bool typeTrees)
 {
     Object* material = NewObjectOfClass(ClassID_Material);
     Object* texture = NewObjectOfClass(ClassID_Texture2D);
-    AssetBundle* bundle = dynamic_cast<AssetBundle*>(NewObjectOfClass(ClassID_AssetBundle));
+    AssetBundle* bundle = ObjectCast<AssetBundle>(NewObjectOfClass(ClassID_AssetBundle));
     if (bundle == nullptr)
         exit(1);
     bundle->m_AssetBundleName = name;

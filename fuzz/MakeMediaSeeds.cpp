@@ -206,7 +206,7 @@ void MakeImageFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
 
 void MakeMeshFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
 {
-    Mesh* mesh = dynamic_cast<Mesh*>(NewObject(ClassID_Mesh));
+    Mesh* mesh = ObjectCast<Mesh>(NewObject(ClassID_Mesh));
     if (mesh == nullptr)
         exit(1);
     const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
@@ -225,7 +225,7 @@ void MakeMeshFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write)
     DeleteObject(mesh);
 
     // A compressed skinned mesh: the packed record and its skin stream.
-    Mesh* skinned = dynamic_cast<Mesh*>(NewObject(ClassID_Mesh));
+    Mesh* skinned = ObjectCast<Mesh>(NewObject(ClassID_Mesh));
     if (skinned == nullptr)
         exit(1);
     BoneInfluence skin[4] = {};

@@ -42,9 +42,9 @@ void BillboardAsset::Transfer(TransferFunction& transfer)
     if (image == nullptr)
     {
         // rotated pads inside the vector and again after it.
-        StoredArray<std::vector<Vector4f> > texCoords = {m_Data.imageTexCoords, kStoredVectorMetaFlag, false};
+        StoredArray<std::vector<Vector4f> > texCoords = {m_Data.imageTexCoords, kMetaFlagVectorValue, false};
         StoredArray<std::vector<uint8_t> > rotated = {m_Data.rotated, kNoTransferMetaFlags, true};
-        StoredArray<std::vector<Vector2f> > vertices = {m_Data.vertices, kStoredVectorMetaFlag, false};
+        StoredArray<std::vector<Vector2f> > vertices = {m_Data.vertices, kMetaFlagVectorValue, false};
         transfer.Transfer(texCoords, "imageTexCoords");
         transfer.Transfer(rotated, "rotated", kMetaFlagAlignBytes);
         transfer.Transfer(vertices, "vertices", kMetaFlagAlignBytes);

@@ -9,9 +9,9 @@
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(vertex, "vertex", kStoredVectorMetaFlag);
-    transfer.Transfer(normal, "normal", kStoredVectorMetaFlag);
-    transfer.Transfer(tangent, "tangent", kStoredVectorMetaFlag);
+    transfer.Transfer(vertex, "vertex", kMetaFlagVectorValue);
+    transfer.Transfer(normal, "normal", kMetaFlagVectorValue);
+    transfer.Transfer(tangent, "tangent", kMetaFlagVectorValue);
     transfer.Transfer(index, "index");
 }
 

@@ -445,7 +445,7 @@ void SubMesh::Transfer(TransferFunction& transfer)
         transfer.Transfer(topology, "topology");
     transfer.Transfer(firstVertex, "firstVertex");
     transfer.Transfer(vertexCount, "vertexCount");
-    StoredAABB bounds = {localAABB, kStoredVectorMetaFlag};
+    StoredAABB bounds = {localAABB, kMetaFlagVectorValue};
     transfer.Transfer(bounds, "localAABB");
     if (transfer.IsOldVersion(1))
     {
@@ -738,7 +738,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaFlagHideInEditor);
     transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaFlagHideInEditor | kMetaFlagAlignBytes);
     TransferMeshData(transfer);
-    StoredAABB bounds = {m_LocalAABB, kStoredVectorMetaFlag};
+    StoredAABB bounds = {m_LocalAABB, kMetaFlagVectorValue};
     transfer.Transfer(bounds, "m_LocalAABB", kMetaFlagHideInEditor);
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaFlagHideInEditor);
     // Cooked collision data is never written. What a file holds becomes the

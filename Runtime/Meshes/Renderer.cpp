@@ -64,9 +64,9 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows", kMetaFlagAlignBytes);
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kRendererLightmapMetaFlags);
     transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", kRendererLightmapMetaFlags);
-    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kRendererLightmapMetaFlags | kStoredVectorMetaFlag);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kRendererLightmapMetaFlags | kMetaFlagVectorValue);
     transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic",
-                      kRendererLightmapMetaFlags | kStoredVectorMetaFlag);
+                      kRendererLightmapMetaFlags | kMetaFlagVectorValue);
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kMetaFlagHideInEditor);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kMetaFlagHideInEditor);

@@ -4,10 +4,6 @@
 #include "Runtime/Serialization/SerializeTraits.h"
 #include "Runtime/Serialization/TransferFlags.h"
 
-// Type-tree mark of the float vector nodes (Vector2f, Vector3f, Vector4f) of
-// mesh and renderer data.
-const uint32_t kStoredVectorMetaFlag = 0x200000;
-
 // A vector whose "Array" node (and so its elements) takes the given flags and,
 // when asked, the alignment mark: the padding follows the array inside the
 // vector instead of the field.

@@ -18,7 +18,6 @@ const int kMaxSerializationDepth = 8;
 const uint32_t kScriptFieldMetaFlag = 0x800;
 const uint32_t kBooleanMetaFlag = 0x100;
 const uint32_t kCharMetaFlag = 0x2000000;
-const uint32_t kVectorMetaFlag = 0x200000;
 
 enum
 {

@@ -126,7 +126,7 @@ constexpr uint32_t RowNodeFlags()
 {
     return std::is_same<T, Vector2f>::value || std::is_same<T, Vector3f>::value || std::is_same<T, Vector4f>::value ||
                    std::is_same<T, Quaternionf>::value || std::is_same<T, ColorRGBAf>::value
-               ? kVectorMetaFlag
+               ? kMetaFlagVectorValue
                : 0;
 }
 
@@ -256,7 +256,6 @@ void RunCommandRange(CommandRange& range, void* transfer, uint8_t isObject, void
 
 namespace
 {
-
 // The child commands of the running command, taken out of its range.
 CommandRange TakeChildren(const SerializationCommand& command, CommandExecutionContext& context)
 {

@@ -9,9 +9,6 @@
 
 namespace
 {
-// Vector fields are stored in flow style.
-const uint32_t kNavMeshDataVectorMetaFlag = 0x200000;
-
 Object* NavMeshDataFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<NavMeshData>(label);
@@ -55,20 +52,6 @@ struct SerializeTraits<NavMeshParams>
     }
 };
 
-template<>
-struct SerializeTraits<AABB>
-{
-    static const char* GetTypeString() { return "AABB"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(AABB& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.m_Center, "m_Center", kNavMeshDataVectorMetaFlag);
-        transfer.Transfer(data.m_Extent, "m_Extent", kNavMeshDataVectorMetaFlag);
-    }
-};
-
 namespace
 {
 // A tile read from a big-endian file is brought to native byte order: header
@@ -109,15 +92,15 @@ void NavMeshTileData::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void HeightmapData::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(position, "position", kNavMeshDataVectorMetaFlag);
+    transfer.Transfer(position, "position", kMetaFlagVectorValue);
     transfer.Transfer(terrainData, "terrainData");
 }
 
 template<class TransferFunction>
 void HeightMeshBVNode::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(min, "min", kNavMeshDataVectorMetaFlag);
-    transfer.Transfer(max, "max", kNavMeshDataVectorMetaFlag);
+    transfer.Transfer(min, "min", kMetaFlagVectorValue);
+    transfer.Transfer(max, "max", kMetaFlagVectorValue);
     transfer.Transfer(i, "i");
     transfer.Transfer(n, "n");
 }
@@ -134,8 +117,8 @@ void HeightMeshData::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void AutoOffMeshLinkData::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(m_Start, "m_Start", kNavMeshDataVectorMetaFlag);
-    transfer.Transfer(m_End, "m_End", kNavMeshDataVectorMetaFlag);
+    transfer.Transfer(m_Start, "m_Start", kMetaFlagVectorValue);
+    transfer.Transfer(m_End, "m_End", kMetaFlagVectorValue);
     transfer.Transfer(m_Radius, "m_Radius");
     transfer.Transfer(m_LinkType, "m_LinkType");
     transfer.Transfer(m_Area, "m_Area");

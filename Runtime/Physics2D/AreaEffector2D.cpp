@@ -13,7 +13,6 @@
 namespace
 {
 const float kAreaEffectorMaxDirection = 359.9999f;
-const float kAreaEffectorMaxValue = 1000000.0f;
 const float kAreaEffectorDegreesToRadians = 0.0174533f;
 
 Object* AreaEffector2DFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -30,11 +29,7 @@ b2Vec2 EffectorShapeCenter2D(const b2Fixture& fixture, int childIndex)
     return 0.5f * (bounds.lowerBound + bounds.upperBound);
 }
 
-AreaEffector2D::AreaEffector2D(MemLabelIdentifier label)
-    : Effector2D(label), m_ForceDirection(0.0f), m_ForceMagnitude(10.0f), m_ForceVariation(0.0f), m_Drag(0.0f), m_AngularDrag(0.0f),
-      m_ForceTarget(kEffectorSelectRigidbody2D)
-{
-}
+AreaEffector2D::AreaEffector2D(MemLabelIdentifier label) : ForceEffector2D(label, 10.0f), m_ForceDirection(0.0f) {}
 
 template<class TransferFunction>
 void AreaEffector2D::Transfer(TransferFunction& transfer)
@@ -56,23 +51,14 @@ void AreaEffector2D::Reset()
 {
     Effector2D::Reset();
     m_ForceDirection = 0.0f;
-    m_ForceMagnitude = 10.0f;
-    m_ForceVariation = 0.0f;
-    m_Drag = 0.0f;
-    m_AngularDrag = 0.0f;
-    m_ForceTarget = kEffectorSelectRigidbody2D;
+    ResetForce();
 }
 
 void AreaEffector2D::CheckConsistency()
 {
     Effector2D::CheckConsistency();
     SetForceDirection(m_ForceDirection);
-    SetForceMagnitude(m_ForceMagnitude);
-    SetForceVariation(m_ForceVariation);
-    SetDrag(m_Drag);
-    SetAngularDrag(m_AngularDrag);
-    if (m_ForceTarget >= 2)
-        m_ForceTarget = kEffectorSelectRigidbody2D;
+    ClampForce();
 }
 
 void AreaEffector2D::SetForceDirection(float degrees)
@@ -80,30 +66,9 @@ void AreaEffector2D::SetForceDirection(float degrees)
     m_ForceDirection = ClampPhysics2DValue(degrees, -kAreaEffectorMaxDirection, kAreaEffectorMaxDirection);
 }
 
-void AreaEffector2D::SetForceMagnitude(float magnitude)
-{
-    m_ForceMagnitude = ClampPhysics2DValue(magnitude, -kAreaEffectorMaxValue, kAreaEffectorMaxValue);
-}
-
-void AreaEffector2D::SetForceVariation(float variation)
-{
-    m_ForceVariation = ClampPhysics2DValue(variation, -kAreaEffectorMaxValue, kAreaEffectorMaxValue);
-}
-
-void AreaEffector2D::SetDrag(float drag)
-{
-    m_Drag = ClampPhysics2DValue(drag, 0.0f, kAreaEffectorMaxValue);
-}
-
-void AreaEffector2D::SetAngularDrag(float drag)
-{
-    m_AngularDrag = ClampPhysics2DValue(drag, 0.0f, kAreaEffectorMaxValue);
-}
-
 void AreaEffector2D::FixedUpdate(float dt)
 {
-    // One draw per step: every touching body gets the same force.
-    const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
+    const float magnitude = DrawForceMagnitude();
     const float angle = m_ForceDirection * kAreaEffectorDegreesToRadians;
     const b2Vec2 force(std::cos(angle) * magnitude, std::sin(angle) * magnitude);
     for (const EffectorContact& record : GetContacts())

@@ -12,8 +12,6 @@ namespace
 {
 const int kPhysicsUpdateBehaviour2DOrder = -1;
 const float kConstantTorqueToRadians2D = 0.0174533f;
-// Type-tree meta flag the two force vectors carry.
-const uint32_t kConstantForce2DVectorMetaFlags = 0x200000;
 
 Object* ConstantForce2DFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -53,8 +51,8 @@ template<class TransferFunction>
 void ConstantForce2D::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
-    transfer.Transfer(m_Force, "m_Force", kConstantForce2DVectorMetaFlags);
-    transfer.Transfer(m_RelativeForce, "m_RelativeForce", kConstantForce2DVectorMetaFlags);
+    transfer.Transfer(m_Force, "m_Force", kMetaFlagVectorValue);
+    transfer.Transfer(m_RelativeForce, "m_RelativeForce", kMetaFlagVectorValue);
     transfer.Transfer(m_Torque, "m_Torque");
 }
 

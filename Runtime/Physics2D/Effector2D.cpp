@@ -274,3 +274,50 @@ void RegisterClass_Effector2D()
         RegisterClassByID(ClassID_Behaviour);
     Object::RegisterClass(ClassID_Effector2D, ClassID_Behaviour, "Effector2D", sizeof(Effector2D), nullptr, true, false);
 }
+
+// --- ForceEffector2D -------------------------------------------------------------------------------
+
+ForceEffector2D::ForceEffector2D(MemLabelIdentifier label, float defaultMagnitude)
+    : Effector2D(label), m_ForceMagnitude(defaultMagnitude), m_ForceVariation(0.0f), m_Drag(0.0f), m_AngularDrag(0.0f),
+      m_ForceTarget(kEffectorSelectRigidbody2D), m_DefaultMagnitude(defaultMagnitude)
+{
+}
+
+void ForceEffector2D::ResetForce()
+{
+    m_ForceMagnitude = m_DefaultMagnitude;
+    m_ForceVariation = 0.0f;
+    m_Drag = 0.0f;
+    m_AngularDrag = 0.0f;
+    m_ForceTarget = kEffectorSelectRigidbody2D;
+}
+
+void ForceEffector2D::ClampForce()
+{
+    SetForceMagnitude(m_ForceMagnitude);
+    SetForceVariation(m_ForceVariation);
+    SetDrag(m_Drag);
+    SetAngularDrag(m_AngularDrag);
+    if (m_ForceTarget >= 2)
+        m_ForceTarget = kEffectorSelectRigidbody2D;
+}
+
+void ForceEffector2D::SetForceMagnitude(float magnitude)
+{
+    m_ForceMagnitude = ClampPhysics2DValue(magnitude, -kMaxValue, kMaxValue);
+}
+
+void ForceEffector2D::SetForceVariation(float variation)
+{
+    m_ForceVariation = ClampPhysics2DValue(variation, -kMaxValue, kMaxValue);
+}
+
+void ForceEffector2D::SetDrag(float drag)
+{
+    m_Drag = ClampPhysics2DValue(drag, 0.0f, kMaxValue);
+}
+
+void ForceEffector2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = ClampPhysics2DValue(drag, 0.0f, kMaxValue);
+}

@@ -98,4 +98,54 @@ private:
     IntrusiveListNode<Effector2D> m_ManagerNode;
 };
 
+// Where an effector's force acts on a touching body.
+enum EffectorSelection2D
+{
+    kEffectorSelectRigidbody2D = 0, // the centre of mass
+    kEffectorSelectCollider2D = 1   // the centre of the touching shape's bounds
+};
+
+// What the area and point effectors share: a trigger-only effector with a
+// force magnitude that may vary from step to step, a force target and a drag.
+// Each subclass transfers the fields in its own order.
+class ForceEffector2D : public Effector2D
+{
+public:
+    bool GetDesignedForTrigger() const override { return true; }
+    bool GetDesignedForNonTrigger() const override { return false; }
+
+    // Clamped to the fields' ranges; the force target is stored as given.
+    void SetForceMagnitude(float magnitude);
+    float GetForceMagnitude() const { return m_ForceMagnitude; }
+    void SetForceVariation(float variation);
+    float GetForceVariation() const { return m_ForceVariation; }
+    void SetDrag(float drag);
+    float GetDrag() const { return m_Drag; }
+    void SetAngularDrag(float drag);
+    float GetAngularDrag() const { return m_AngularDrag; }
+    void SetForceTarget(int target) { m_ForceTarget = static_cast<uint8_t>(target); }
+    int GetForceTarget() const { return m_ForceTarget; }
+
+protected:
+    static constexpr float kMaxValue = 1000000.0f;
+
+    ForceEffector2D(MemLabelIdentifier label, float defaultMagnitude);
+
+    // The shared fields back to their defaults, or into their ranges.
+    void ResetForce();
+    void ClampForce();
+    // This step's magnitude: one draw per step, every touching body gets the same.
+    float DrawForceMagnitude() { return m_ForceMagnitude + m_ForceVariation * m_Random.Draw(); }
+
+    float m_ForceMagnitude; // [-1000000, 1000000]
+    float m_ForceVariation; // [-1000000, 1000000]
+    float m_Drag;           // [0, 1000000]
+    float m_AngularDrag;    // [0, 1000000]
+    uint8_t m_ForceTarget;  // EffectorSelection2D
+
+private:
+    float m_DefaultMagnitude;
+    EffectorRandom m_Random;
+};
+
 void RegisterClass_Effector2D();

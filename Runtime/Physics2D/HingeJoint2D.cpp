@@ -65,9 +65,62 @@ float JointReferenceAngle2D::Take(const b2Body& bodyA, const b2Body& bodyB) cons
     return saved ? angle : bodyB.GetAngle() - bodyA.GetAngle();
 }
 
+// --- MotorizedJoint2D -------------------------------------------------------------------------------
+
+template<class TB2Joint, class TLimits>
+void MotorizedJoint2D<TB2Joint, TLimits>::ResetMotorAndLimits()
+{
+    m_UseMotor = false;
+    m_Motor = JointMotor2D();
+    m_UseLimits = false;
+    m_Limits = TLimits();
+}
+
+template<class TB2Joint, class TLimits>
+void MotorizedJoint2D<TB2Joint, TLimits>::DestroyJoint(bool forgetReferenceAngle)
+{
+    // Deleting the world took the joint with it: nothing is left to read.
+    const TB2Joint* joint = GetPhysics2DWorld() != nullptr ? LiveJoint() : nullptr;
+    m_ReferenceAngle.Keep(joint != nullptr ? joint->GetReferenceAngle() : 0.0f, joint != nullptr, forgetReferenceAngle);
+    AnchoredJoint2D::DestroyJoint(forgetReferenceAngle);
+}
+
+template<class TB2Joint, class TLimits>
+void MotorizedJoint2D<TB2Joint, TLimits>::SetUseMotor(bool use)
+{
+    m_UseMotor = use;
+    if (TB2Joint* joint = LiveJoint())
+        joint->EnableMotor(use);
+}
+
+template<class TB2Joint, class TLimits>
+void MotorizedJoint2D<TB2Joint, TLimits>::SetUseLimits(bool use)
+{
+    m_UseLimits = use;
+    if (TB2Joint* joint = LiveJoint())
+        joint->EnableLimit(use);
+}
+
+template<class TB2Joint, class TLimits>
+float MotorizedJoint2D<TB2Joint, TLimits>::GetReferenceAngle() const
+{
+    const TB2Joint* joint = LiveJoint();
+    return joint != nullptr ? joint->GetReferenceAngle() * kJoint2DRadiansToDegrees : 0.0f;
+}
+
+template<class TB2Joint, class TLimits>
+float MotorizedJoint2D<TB2Joint, TLimits>::GetJointSpeed() const
+{
+    const TB2Joint* joint = LiveJoint();
+    return joint != nullptr ? joint->GetJointSpeed() * kJoint2DRadiansToDegrees : 0.0f;
+}
+
+template class MotorizedJoint2D<b2RevoluteJoint, JointAngleLimits2D>;
+template class MotorizedJoint2D<b2PrismaticJoint, JointTranslationLimits2D>;
+
 // --- HingeJoint2D ----------------------------------------------------------------------------------
 
-HingeJoint2D::HingeJoint2D(MemLabelIdentifier label) : AnchoredJoint2D(label), m_UseMotor(false), m_UseLimits(false) {}
+HingeJoint2D::HingeJoint2D(MemLabelIdentifier label) : MotorizedJoint2D(label) {}
 
 template<class TransferFunction>
 void HingeJoint2D::Transfer(TransferFunction& transfer)
@@ -78,7 +131,7 @@ void HingeJoint2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Motor, "m_Motor");
     transfer.Transfer(m_UseLimits, "m_UseLimits");
     transfer.Align();
-    transfer.Transfer(m_AngleLimits, "m_AngleLimits");
+    transfer.Transfer(m_Limits, "m_AngleLimits");
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(HingeJoint2D)
@@ -87,17 +140,14 @@ INSTANTIATE_OBJECT_TRANSFER(HingeJoint2D)
 void HingeJoint2D::Reset()
 {
     AnchoredJoint2D::Reset();
-    m_UseMotor = false;
-    m_Motor = JointMotor2D();
-    m_UseLimits = false;
-    m_AngleLimits = JointAngleLimits2D();
+    ResetMotorAndLimits();
 }
 
 void HingeJoint2D::CheckConsistency()
 {
     AnchoredJoint2D::CheckConsistency();
     m_Motor = ClampJointMotor2D(m_Motor);
-    m_AngleLimits = JointAngleLimits2D(ClampJointRange2D(m_AngleLimits.m_LowerAngle), ClampJointRange2D(m_AngleLimits.m_UpperAngle));
+    m_Limits = JointAngleLimits2D(ClampJointRange2D(m_Limits.m_LowerAngle), ClampJointRange2D(m_Limits.m_UpperAngle));
 }
 
 void HingeJoint2D::CreateJoint()
@@ -108,8 +158,8 @@ void HingeJoint2D::CreateJoint()
         return;
     b2RevoluteJointDef def;
     def.enableLimit = m_UseLimits;
-    const float lower = m_AngleLimits.m_LowerAngle * kJoint2DDegreesToRadians;
-    const float upper = m_AngleLimits.m_UpperAngle * kJoint2DDegreesToRadians;
+    const float lower = m_Limits.m_LowerAngle * kJoint2DDegreesToRadians;
+    const float upper = m_Limits.m_UpperAngle * kJoint2DDegreesToRadians;
     def.lowerAngle = std::min(lower, upper);
     def.upperAngle = std::max(lower, upper);
     def.enableMotor = m_UseMotor;
@@ -119,33 +169,11 @@ void HingeJoint2D::CreateJoint()
     CreateAnchoredJoint(def, def.localAnchorA, def.localAnchorB);
 }
 
-void HingeJoint2D::DestroyJoint(bool forgetReferenceAngle)
-{
-    // Deleting the world took the joint with it: nothing is left to read.
-    const b2RevoluteJoint* joint = GetPhysics2DWorld() != nullptr ? static_cast<const b2RevoluteJoint*>(m_Joint) : nullptr;
-    m_ReferenceAngle.Keep(joint != nullptr ? joint->GetReferenceAngle() : 0.0f, joint != nullptr, forgetReferenceAngle);
-    AnchoredJoint2D::DestroyJoint(forgetReferenceAngle);
-}
-
-void HingeJoint2D::SetUseMotor(bool use)
-{
-    m_UseMotor = use;
-    if (m_Joint != nullptr)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableMotor(use);
-}
-
-void HingeJoint2D::SetUseLimits(bool use)
-{
-    m_UseLimits = use;
-    if (m_Joint != nullptr)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableLimit(use);
-}
-
 void HingeJoint2D::SetMotor(const JointMotor2D& motor)
 {
     m_Motor = ClampJointMotor2D(motor);
     m_UseMotor = true;
-    if (b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(m_Joint))
+    if (b2RevoluteJoint* joint = LiveJoint())
     {
         joint->EnableMotor(true);
         joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kJoint2DDegreesToRadians);
@@ -155,53 +183,41 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
 
 void HingeJoint2D::SetLimits(const JointAngleLimits2D& limits)
 {
-    m_AngleLimits = JointAngleLimits2D(ClampJointRange2D(limits.m_LowerAngle), ClampJointRange2D(limits.m_UpperAngle));
+    m_Limits = JointAngleLimits2D(ClampJointRange2D(limits.m_LowerAngle), ClampJointRange2D(limits.m_UpperAngle));
     m_UseLimits = true;
-    if (b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(m_Joint))
+    if (b2RevoluteJoint* joint = LiveJoint())
     {
         joint->EnableLimit(true);
-        const float lower = m_AngleLimits.m_LowerAngle * kJoint2DDegreesToRadians;
-        const float upper = m_AngleLimits.m_UpperAngle * kJoint2DDegreesToRadians;
+        const float lower = m_Limits.m_LowerAngle * kJoint2DDegreesToRadians;
+        const float upper = m_Limits.m_UpperAngle * kJoint2DDegreesToRadians;
         joint->SetLimits(std::min(lower, upper), std::max(lower, upper));
     }
 }
 
 int HingeJoint2D::GetLimitState() const
 {
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
+    const b2RevoluteJoint* joint = LiveJoint();
     if (joint == nullptr)
         return kJointLimitInactive2D;
     return LimitStateOf2D(joint->IsLimitEnabled(), joint->GetJointAngle(), joint->GetLowerLimit(), joint->GetUpperLimit(), b2_angularSlop);
 }
 
-float HingeJoint2D::GetReferenceAngle() const
-{
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
-    return joint != nullptr ? joint->GetReferenceAngle() * kJoint2DRadiansToDegrees : 0.0f;
-}
-
 float HingeJoint2D::GetJointAngle() const
 {
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
+    const b2RevoluteJoint* joint = LiveJoint();
     return joint != nullptr ? joint->GetJointAngle() * kJoint2DRadiansToDegrees : 0.0f;
-}
-
-float HingeJoint2D::GetJointSpeed() const
-{
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
-    return joint != nullptr ? joint->GetJointSpeed() * kJoint2DRadiansToDegrees : 0.0f;
 }
 
 float HingeJoint2D::GetMotorTorque(float timeStep) const
 {
-    const b2RevoluteJoint* joint = static_cast<const b2RevoluteJoint*>(m_Joint);
+    const b2RevoluteJoint* joint = LiveJoint();
     // Box2D's answer is the motor impulse times the inverse step.
     return joint != nullptr ? MotorOutput2D(joint->GetMotorTorque(1.0f), timeStep) : 0.0f;
 }
 
 // --- SliderJoint2D ---------------------------------------------------------------------------------
 
-SliderJoint2D::SliderJoint2D(MemLabelIdentifier label) : AnchoredJoint2D(label), m_Angle(0.0f), m_UseMotor(false), m_UseLimits(false) {}
+SliderJoint2D::SliderJoint2D(MemLabelIdentifier label) : MotorizedJoint2D(label), m_Angle(0.0f) {}
 
 template<class TransferFunction>
 void SliderJoint2D::Transfer(TransferFunction& transfer)
@@ -217,7 +233,7 @@ void SliderJoint2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Motor, "m_Motor");
     transfer.Transfer(m_UseLimits, "m_UseLimits");
     transfer.Align();
-    transfer.Transfer(m_TranslationLimits, "m_TranslationLimits");
+    transfer.Transfer(m_Limits, "m_TranslationLimits");
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(SliderJoint2D)
@@ -227,18 +243,15 @@ void SliderJoint2D::Reset()
 {
     AnchoredJoint2D::Reset();
     m_Angle = 0.0f;
-    m_UseMotor = false;
-    m_Motor = JointMotor2D();
-    m_UseLimits = false;
-    m_TranslationLimits = JointTranslationLimits2D();
+    ResetMotorAndLimits();
 }
 
 void SliderJoint2D::CheckConsistency()
 {
     AnchoredJoint2D::CheckConsistency();
     m_Motor = ClampJointMotor2D(m_Motor);
-    const float lower = ClampJointRange2D(m_TranslationLimits.m_LowerTranslation);
-    m_TranslationLimits = JointTranslationLimits2D(lower, std::max(lower, ClampJointRange2D(m_TranslationLimits.m_UpperTranslation)));
+    const float lower = ClampJointRange2D(m_Limits.m_LowerTranslation);
+    m_Limits = JointTranslationLimits2D(lower, std::max(lower, ClampJointRange2D(m_Limits.m_UpperTranslation)));
     m_Angle = ClampJointRange2D(m_Angle);
 }
 
@@ -253,19 +266,12 @@ void SliderJoint2D::CreateJoint()
     def.localAxisA.Set(std::cos(axis), std::sin(axis));
     def.referenceAngle = m_ReferenceAngle.Take(*bodyA, *bodyB);
     def.enableLimit = m_UseLimits;
-    def.lowerTranslation = std::min(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
-    def.upperTranslation = std::max(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
+    def.lowerTranslation = std::min(m_Limits.m_LowerTranslation, m_Limits.m_UpperTranslation);
+    def.upperTranslation = std::max(m_Limits.m_LowerTranslation, m_Limits.m_UpperTranslation);
     def.enableMotor = m_UseMotor;
     def.maxMotorForce = m_Motor.m_MaximumMotorForce;
     def.motorSpeed = m_Motor.m_MotorSpeed * kJoint2DDegreesToRadians;
     CreateAnchoredJoint(def, def.localAnchorA, def.localAnchorB);
-}
-
-void SliderJoint2D::DestroyJoint(bool forgetReferenceAngle)
-{
-    const b2PrismaticJoint* joint = GetPhysics2DWorld() != nullptr ? static_cast<const b2PrismaticJoint*>(m_Joint) : nullptr;
-    m_ReferenceAngle.Keep(joint != nullptr ? joint->GetReferenceAngle() : 0.0f, joint != nullptr, forgetReferenceAngle);
-    AnchoredJoint2D::DestroyJoint(forgetReferenceAngle);
 }
 
 void SliderJoint2D::SetAngle(float degrees)
@@ -275,25 +281,11 @@ void SliderJoint2D::SetAngle(float degrees)
         RecreateJoint(true);
 }
 
-void SliderJoint2D::SetUseMotor(bool use)
-{
-    m_UseMotor = use;
-    if (m_Joint != nullptr)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableMotor(use);
-}
-
-void SliderJoint2D::SetUseLimits(bool use)
-{
-    m_UseLimits = use;
-    if (m_Joint != nullptr)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableLimit(use);
-}
-
 void SliderJoint2D::SetMotor(const JointMotor2D& motor)
 {
     m_Motor = ClampJointMotor2D(motor);
     m_UseMotor = true;
-    if (b2PrismaticJoint* joint = static_cast<b2PrismaticJoint*>(m_Joint))
+    if (b2PrismaticJoint* joint = LiveJoint())
     {
         joint->EnableMotor(true);
         joint->SetMotorSpeed(m_Motor.m_MotorSpeed * kJoint2DDegreesToRadians);
@@ -304,45 +296,33 @@ void SliderJoint2D::SetMotor(const JointMotor2D& motor)
 void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
 {
     const float lower = ClampJointRange2D(limits.m_LowerTranslation);
-    m_TranslationLimits = JointTranslationLimits2D(lower, std::max(lower, ClampJointRange2D(limits.m_UpperTranslation)));
+    m_Limits = JointTranslationLimits2D(lower, std::max(lower, ClampJointRange2D(limits.m_UpperTranslation)));
     m_UseLimits = true;
-    if (b2PrismaticJoint* joint = static_cast<b2PrismaticJoint*>(m_Joint))
+    if (b2PrismaticJoint* joint = LiveJoint())
     {
         joint->EnableLimit(true);
-        joint->SetLimits(m_TranslationLimits.m_LowerTranslation, m_TranslationLimits.m_UpperTranslation);
+        joint->SetLimits(m_Limits.m_LowerTranslation, m_Limits.m_UpperTranslation);
     }
 }
 
 int SliderJoint2D::GetLimitState() const
 {
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
+    const b2PrismaticJoint* joint = LiveJoint();
     if (joint == nullptr)
         return kJointLimitInactive2D;
     return LimitStateOf2D(joint->IsLimitEnabled(), joint->GetJointTranslation(), joint->GetLowerLimit(), joint->GetUpperLimit(),
                           b2_linearSlop);
 }
 
-float SliderJoint2D::GetReferenceAngle() const
-{
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
-    return joint != nullptr ? joint->GetReferenceAngle() * kJoint2DRadiansToDegrees : 0.0f;
-}
-
 float SliderJoint2D::GetJointTranslation() const
 {
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
+    const b2PrismaticJoint* joint = LiveJoint();
     return joint != nullptr ? joint->GetJointTranslation() : 0.0f;
-}
-
-float SliderJoint2D::GetJointSpeed() const
-{
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
-    return joint != nullptr ? joint->GetJointSpeed() * kJoint2DRadiansToDegrees : 0.0f;
 }
 
 float SliderJoint2D::GetMotorForce(float timeStep) const
 {
-    const b2PrismaticJoint* joint = static_cast<const b2PrismaticJoint*>(m_Joint);
+    const b2PrismaticJoint* joint = LiveJoint();
     return joint != nullptr ? MotorOutput2D(joint->GetMotorForce(1.0f), timeStep) : 0.0f;
 }
 

@@ -58,9 +58,45 @@ struct JointReferenceAngle2D
     float Take(const b2Body& bodyA, const b2Body& bodyB) const;
 };
 
+class b2RevoluteJoint;
+class b2PrismaticJoint;
+
+// What a hinge and a slider share: the motor and limit switches, the motor,
+// the limits (TLimits) and the reference angle kept across re-creations.
+// TB2Joint is the Box2D joint the class makes.
+template<class TB2Joint, class TLimits>
+class MotorizedJoint2D : public AnchoredJoint2D
+{
+public:
+    void DestroyJoint(bool forgetReferenceAngle) override;
+
+    void SetUseMotor(bool use);
+    bool GetUseMotor() const { return m_UseMotor; }
+    void SetUseLimits(bool use);
+    bool GetUseLimits() const { return m_UseLimits; }
+    const JointMotor2D& GetMotor() const { return m_Motor; }
+    const TLimits& GetLimits() const { return m_Limits; }
+
+    // 0 without a joint; degrees.
+    float GetReferenceAngle() const;
+    float GetJointSpeed() const;
+
+protected:
+    explicit MotorizedJoint2D(MemLabelIdentifier label) : AnchoredJoint2D(label), m_UseMotor(false), m_UseLimits(false) {}
+
+    TB2Joint* LiveJoint() const { return static_cast<TB2Joint*>(m_Joint); }
+    void ResetMotorAndLimits();
+
+    bool m_UseMotor;
+    JointMotor2D m_Motor;
+    bool m_UseLimits;
+    TLimits m_Limits;
+    JointReferenceAngle2D m_ReferenceAngle;
+};
+
 // Class 233: the bodies turn about a common point (a Box2D revolute joint),
 // with an optional motor and angle limits.
-class HingeJoint2D : public AnchoredJoint2D
+class HingeJoint2D : public MotorizedJoint2D<b2RevoluteJoint, JointAngleLimits2D>
 {
 public:
     explicit HingeJoint2D(MemLabelIdentifier label);
@@ -70,37 +106,21 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void CreateJoint() override;
-    void DestroyJoint(bool forgetReferenceAngle) override;
 
-    void SetUseMotor(bool use);
-    bool GetUseMotor() const { return m_UseMotor; }
-    void SetUseLimits(bool use);
-    bool GetUseLimits() const { return m_UseLimits; }
     // Clamped; turns the motor on.
     void SetMotor(const JointMotor2D& motor);
-    const JointMotor2D& GetMotor() const { return m_Motor; }
     // Clamped and stored as given; Box2D gets them ordered. Turns the limits on.
     void SetLimits(const JointAngleLimits2D& limits);
-    const JointAngleLimits2D& GetLimits() const { return m_AngleLimits; }
 
     // 0 without a joint; degrees.
     int GetLimitState() const;
-    float GetReferenceAngle() const;
     float GetJointAngle() const;
-    float GetJointSpeed() const;
     float GetMotorTorque(float timeStep) const;
-
-private:
-    bool m_UseMotor;
-    JointMotor2D m_Motor;
-    bool m_UseLimits;
-    JointAngleLimits2D m_AngleLimits;
-    JointReferenceAngle2D m_ReferenceAngle;
 };
 
 // Class 234: the bodies slide along one axis without turning against each
 // other (a Box2D prismatic joint), with an optional motor and limits.
-class SliderJoint2D : public AnchoredJoint2D
+class SliderJoint2D : public MotorizedJoint2D<b2PrismaticJoint, JointTranslationLimits2D>
 {
 public:
     explicit SliderJoint2D(MemLabelIdentifier label);
@@ -110,36 +130,22 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void CreateJoint() override;
-    void DestroyJoint(bool forgetReferenceAngle) override;
 
     // Degrees in the body's local space; a live joint is re-created with a fresh reference angle.
     void SetAngle(float degrees);
     float GetAngle() const { return m_Angle; }
-    void SetUseMotor(bool use);
-    bool GetUseMotor() const { return m_UseMotor; }
-    void SetUseLimits(bool use);
-    bool GetUseLimits() const { return m_UseLimits; }
     // The speed passes Box2D through the degree factor like an angular one.
     void SetMotor(const JointMotor2D& motor);
-    const JointMotor2D& GetMotor() const { return m_Motor; }
     // Clamped; the upper becomes at least the lower. Turns the limits on.
     void SetLimits(const JointTranslationLimits2D& limits);
-    const JointTranslationLimits2D& GetLimits() const { return m_TranslationLimits; }
 
     // 0 without a joint.
     int GetLimitState() const;
-    float GetReferenceAngle() const;
     float GetJointTranslation() const;
-    float GetJointSpeed() const;
     float GetMotorForce(float timeStep) const;
 
 private:
     float m_Angle;
-    bool m_UseMotor;
-    JointMotor2D m_Motor;
-    bool m_UseLimits;
-    JointTranslationLimits2D m_TranslationLimits;
-    JointReferenceAngle2D m_ReferenceAngle;
 };
 
 void RegisterClass_HingeJoint2D();

@@ -16,9 +16,6 @@
 
 namespace
 {
-// Type-tree meta flag the two anchor vectors carry.
-const uint32_t kJoint2DAnchorMetaFlags = 0x200000;
-
 bool IsActiveJoint2DObject(const Orvix::GameObject* go)
 {
     return go != nullptr && go->IsActiveInHierarchy();
@@ -234,8 +231,8 @@ template<class TransferFunction>
 void AnchoredJoint2D::Transfer(TransferFunction& transfer)
 {
     Joint2D::Transfer(transfer);
-    transfer.Transfer(m_Anchor, "m_Anchor", kJoint2DAnchorMetaFlags);
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", kJoint2DAnchorMetaFlags);
+    transfer.Transfer(m_Anchor, "m_Anchor", kMetaFlagVectorValue);
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", kMetaFlagVectorValue);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnchoredJoint2D)

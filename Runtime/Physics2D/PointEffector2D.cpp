@@ -13,7 +13,6 @@
 
 namespace
 {
-const float kPointEffectorMaxValue = 1000000.0f;
 const float kPointEffectorMinScale = 0.0001f;
 
 Object* PointEffector2DFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -36,8 +35,7 @@ b2Vec2 PointEffectorSource2D(const EffectorContact& record, int source)
 }
 
 PointEffector2D::PointEffector2D(MemLabelIdentifier label)
-    : Effector2D(label), m_ForceMagnitude(-10.0f), m_ForceVariation(0.0f), m_DistanceScale(1.0f), m_Drag(0.0f), m_AngularDrag(0.0f),
-      m_ForceSource(kEffectorSelectRigidbody2D), m_ForceTarget(kEffectorSelectRigidbody2D), m_ForceMode(kEffectorForceConstant2D)
+    : ForceEffector2D(label, -10.0f), m_DistanceScale(1.0f), m_ForceSource(kEffectorSelectRigidbody2D), m_ForceMode(kEffectorForceConstant2D)
 {
 }
 
@@ -62,60 +60,31 @@ INSTANTIATE_OBJECT_TRANSFER(PointEffector2D)
 void PointEffector2D::Reset()
 {
     Effector2D::Reset();
-    m_ForceMagnitude = -10.0f;
-    m_ForceVariation = 0.0f;
+    ResetForce();
     m_DistanceScale = 1.0f;
-    m_Drag = 0.0f;
-    m_AngularDrag = 0.0f;
     m_ForceSource = kEffectorSelectRigidbody2D;
-    m_ForceTarget = kEffectorSelectRigidbody2D;
     m_ForceMode = kEffectorForceConstant2D;
 }
 
 void PointEffector2D::CheckConsistency()
 {
     Effector2D::CheckConsistency();
-    SetForceMagnitude(m_ForceMagnitude);
-    SetForceVariation(m_ForceVariation);
+    ClampForce();
     SetDistanceScale(m_DistanceScale);
-    SetDrag(m_Drag);
-    SetAngularDrag(m_AngularDrag);
     if (m_ForceSource >= 2)
         m_ForceSource = kEffectorSelectRigidbody2D;
-    if (m_ForceTarget >= 2)
-        m_ForceTarget = kEffectorSelectRigidbody2D;
     if (m_ForceMode >= 3)
         m_ForceMode = kEffectorForceInverseSquared2D;
 }
 
-void PointEffector2D::SetForceMagnitude(float magnitude)
-{
-    m_ForceMagnitude = ClampPhysics2DValue(magnitude, -kPointEffectorMaxValue, kPointEffectorMaxValue);
-}
-
-void PointEffector2D::SetForceVariation(float variation)
-{
-    m_ForceVariation = ClampPhysics2DValue(variation, -kPointEffectorMaxValue, kPointEffectorMaxValue);
-}
-
 void PointEffector2D::SetDistanceScale(float scale)
 {
-    m_DistanceScale = ClampPhysics2DValue(scale, kPointEffectorMinScale, kPointEffectorMaxValue);
-}
-
-void PointEffector2D::SetDrag(float drag)
-{
-    m_Drag = ClampPhysics2DValue(drag, 0.0f, kPointEffectorMaxValue);
-}
-
-void PointEffector2D::SetAngularDrag(float drag)
-{
-    m_AngularDrag = ClampPhysics2DValue(drag, 0.0f, kPointEffectorMaxValue);
+    m_DistanceScale = ClampPhysics2DValue(scale, kPointEffectorMinScale, kMaxValue);
 }
 
 void PointEffector2D::FixedUpdate(float dt)
 {
-    const float magnitude = m_ForceMagnitude + m_ForceVariation * m_Random.Draw();
+    const float magnitude = DrawForceMagnitude();
     for (const EffectorContact& record : GetContacts())
     {
         b2Body& body = *record.otherBody;

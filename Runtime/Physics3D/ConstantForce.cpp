@@ -9,8 +9,6 @@
 
 namespace
 {
-// The stored vectors carry this node flag.
-const uint32_t kConstantForceMetaFlag = 0x200000;
 const int kConstantForceExecutionOrder = -1;
 
 Object* ConstantForceFactory(MemLabelIdentifier label, ObjectCreationMode) { return NewObjectWithLabel<ConstantForce>(label); }
@@ -28,10 +26,10 @@ template<class TransferFunction>
 void ConstantForce::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
-    transfer.Transfer(m_Force, "m_Force", kConstantForceMetaFlag);
-    transfer.Transfer(m_RelativeForce, "m_RelativeForce", kConstantForceMetaFlag);
-    transfer.Transfer(m_Torque, "m_Torque", kConstantForceMetaFlag);
-    transfer.Transfer(m_RelativeTorque, "m_RelativeTorque", kConstantForceMetaFlag);
+    transfer.Transfer(m_Force, "m_Force", kMetaFlagVectorValue);
+    transfer.Transfer(m_RelativeForce, "m_RelativeForce", kMetaFlagVectorValue);
+    transfer.Transfer(m_Torque, "m_Torque", kMetaFlagVectorValue);
+    transfer.Transfer(m_RelativeTorque, "m_RelativeTorque", kMetaFlagVectorValue);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(ConstantForce)

@@ -41,9 +41,7 @@ enum SceneTransferMetaFlags : uint32_t
     // The value flag that script fields carry too.
     kSceneValueMetaFlags = 0x800,
     // A byte that holds a boolean.
-    kSceneBoolByteMetaFlags = 0x100,
-    // Set on the type-tree nodes of the transforms' local values only.
-    kSceneTransformValueTreeFlag = 0x200000
+    kSceneBoolByteMetaFlags = 0x100
 };
 
 // Transfers `proxy` in place of the field at `fieldAddress` under `name`.
@@ -80,6 +78,6 @@ template<class TransferFunction, class T>
 void TransferTransformValue(TransferFunction& transfer, T& value, const char* name, uint32_t metaFlags)
 {
     if (transfer.IsGeneratingTypeTree())
-        metaFlags |= kSceneTransformValueTreeFlag;
+        metaFlags |= kMetaFlagVectorValue;
     transfer.Transfer(value, name, metaFlags);
 }

@@ -20,8 +20,6 @@
 
 namespace
 {
-// Node flags of the stored fields.
-const uint32_t kReferencePointMetaFlag = 0x200000;
 const uint32_t kHiddenMetaFlag = 1;
 
 Object* LODGroupFactory(MemLabelIdentifier label, ObjectCreationMode)
@@ -73,7 +71,7 @@ template<class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
 {
     Orvix::Component::Transfer(transfer);
-    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint", kReferencePointMetaFlag);
+    transfer.Transfer(m_LocalReferencePoint, "m_LocalReferencePoint", kMetaFlagVectorValue);
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_LODs, "m_LODs");
     transfer.Transfer(m_Enabled, "m_Enabled", kHiddenMetaFlag | kMetaFlagAlignBytes);

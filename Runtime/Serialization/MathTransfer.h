@@ -5,6 +5,7 @@
 // template (AnimationCurve, Gradient, NamedObject: CoreClassTransfers.cpp).
 #include <cstdint>
 #include <cstring>
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Gradient.h"
@@ -74,6 +75,10 @@ ORVIX_FLOAT_STRUCT_TRAITS(SphericalHarmonicsL2, "SphericalHarmonicsL2", {
         "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
     for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
         transfer.Transfer(data.sh[i], kNames[i]);
+})
+ORVIX_FLOAT_STRUCT_TRAITS(AABB, CommonString(AABB), {
+    transfer.Transfer(data.m_Center, "m_Center", kMetaFlagVectorValue);
+    transfer.Transfer(data.m_Extent, "m_Extent", kMetaFlagVectorValue);
 })
 #undef ORVIX_FLOAT_STRUCT_TRAITS
 

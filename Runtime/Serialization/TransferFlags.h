@@ -36,7 +36,9 @@ enum TransferMetaFlags : uint32_t
     // Some descendant aligns, so the size cannot be taken from byte sizes alone.
     kMetaFlagAnyChildUsesAlignBytes = 0x8000,
     // A component's m_GameObject reference (given together with 0x40 and 0x1).
-    kMetaFlagGameObjectLink = 0x10000
+    kMetaFlagGameObjectLink = 0x10000,
+    // A vector or quaternion value: the node of a Vector2f/3f/4f, Quaternionf or AABB member.
+    kMetaFlagVectorValue = 0x200000
 };
 
 // Rounds an absolute position up to a multiple of 4.

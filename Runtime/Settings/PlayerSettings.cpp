@@ -17,8 +17,6 @@ namespace
 // The references of these fields name textures, whose class the settings do
 // not need to know: the type name is given where they are transferred.
 const char* const kTextureReferenceType = "PPtr<Texture2D>";
-// The hot spot node carries this meta flag in the stored tree.
-const uint32_t kCursorHotspotMetaFlag = 0x200000;
 
 // Old stored codes, replaced in the held value right after each transfer.
 void NormalizeTargetGlesGraphics(int32_t& value)
@@ -179,9 +177,9 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(cloudProjectId, "cloudProjectId");
     transfer.TransferWithTypeString(defaultCursor, "defaultCursor", kTextureReferenceType, kNoTransferMetaFlags);
     if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
-        transfer.TransferVector2f(cursorHotspot, "cursorHotspot", kCursorHotspotMetaFlag);
+        transfer.TransferVector2f(cursorHotspot, "cursorHotspot", kMetaFlagVectorValue);
     else
-        transfer.Transfer(cursorHotspot, "cursorHotspot", kCursorHotspotMetaFlag);
+        transfer.Transfer(cursorHotspot, "cursorHotspot", kMetaFlagVectorValue);
     transfer.Transfer(defaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(defaultScreenHeight, "defaultScreenHeight");
     transfer.Transfer(defaultScreenWidthWeb, "defaultScreenWidthWeb");

@@ -14,9 +14,6 @@
 
 namespace
 {
-// Vectors carry this meta flag in the stored type tree.
-const uint32_t kTerrainVectorMetaFlag = 0x200000;
-
 Object* TerrainDataFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<TerrainData>(label);
@@ -33,28 +30,14 @@ int UserID(const GameObject* user)
 }
 }
 
-template<>
-struct SerializeTraits<AABB>
-{
-    static const char* GetTypeString() { return "AABB"; }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    static void Transfer(AABB& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.m_Center, "m_Center", kTerrainVectorMetaFlag);
-        transfer.Transfer(data.m_Extent, "m_Extent", kTerrainVectorMetaFlag);
-    }
-};
-
 template<class TransferFunction>
 void SplatPrototype::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(texture, "texture");
     transfer.Transfer(normalMap, "normalMap");
-    transfer.Transfer(tileSize, "tileSize", kTerrainVectorMetaFlag);
-    transfer.Transfer(tileOffset, "tileOffset", kTerrainVectorMetaFlag);
-    transfer.Transfer(specularMetallic, "specularMetallic", kTerrainVectorMetaFlag);
+    transfer.Transfer(tileSize, "tileSize", kMetaFlagVectorValue);
+    transfer.Transfer(tileOffset, "tileOffset", kMetaFlagVectorValue);
+    transfer.Transfer(specularMetallic, "specularMetallic", kMetaFlagVectorValue);
 }
 
 template<class TransferFunction>
@@ -101,7 +84,7 @@ void DetailPrototype::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void TreeInstance::Transfer(TransferFunction& transfer)
 {
-    transfer.Transfer(position, "position", kTerrainVectorMetaFlag);
+    transfer.Transfer(position, "position", kMetaFlagVectorValue);
     transfer.Transfer(widthScale, "widthScale");
     transfer.Transfer(heightScale, "heightScale");
     transfer.Transfer(rotation, "rotation");
@@ -138,7 +121,7 @@ struct SerializeTraits<DetailDatabaseField>
         transfer.Transfer(d.m_DetailPrototypes, "m_DetailPrototypes");
         transfer.Transfer(d.m_PatchCount, "m_PatchCount");
         transfer.Transfer(d.m_PatchSamples, "m_PatchSamples");
-        transfer.Transfer(d.m_RandomRotations, "m_RandomRotations", kTerrainVectorMetaFlag);
+        transfer.Transfer(d.m_RandomRotations, "m_RandomRotations", kMetaFlagVectorValue);
         transfer.Transfer(d.m_WavingGrassTint, "WavingGrassTint");
         transfer.Transfer(d.m_WavingGrassStrength, "m_WavingGrassStrength");
         transfer.Transfer(d.m_WavingGrassAmount, "m_WavingGrassAmount");
@@ -170,7 +153,7 @@ struct SerializeTraits<Heightmap>
         transfer.Transfer(height, "m_Height");
         transfer.Transfer(thickness, "m_Thickness");
         transfer.Transfer(levels, "m_Levels");
-        transfer.Transfer(scale, "m_Scale", kTerrainVectorMetaFlag);
+        transfer.Transfer(scale, "m_Scale", kMetaFlagVectorValue);
         if (transfer.IsReading())
             map.SetLoadedLayout(width, height, levels, thickness, scale);
     }

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         AudioManagerFixture::SetUp();
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
         time->OnCreatedOrLoaded(kAwakeDefault);

@@ -212,7 +212,7 @@ protected:
     {
         EnsureClassesAndMessagesReady();
         UseTestDevice();
-        manager = dynamic_cast<AudioManager*>(CreateManagerFromCode(ClassID_AudioManager));
+        manager = ObjectCast<AudioManager>(CreateManagerFromCode(ClassID_AudioManager));
         ASSERT_NE(nullptr, manager);
         SetManagerInContext(kAudioManagerIndex, manager);
     }

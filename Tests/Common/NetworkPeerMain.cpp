@@ -68,7 +68,7 @@ NetworkView* MakeSceneView()
 {
     Orvix::GameObject* go = CreateGameObject("shared", "Transform", nullptr);
     go->SetActive(false);
-    NetworkView* view = dynamic_cast<NetworkView*>(AddComponent(*go, ClassID_NetworkView, nullptr));
+    NetworkView* view = ObjectCast<NetworkView>(AddComponent(*go, ClassID_NetworkView, nullptr));
     if (view == nullptr)
         return nullptr;
     NetworkViewID id;
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     EnsureClassesAndMessagesReady();
     NetworkManager::SetScriptMessageSink(&PrintMessage);
-    NetworkManager* manager = dynamic_cast<NetworkManager*>(
+    NetworkManager* manager = ObjectCast<NetworkManager>(
         Object::CreateByClassID(ClassID_NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
     if (manager == nullptr)
         return 1;

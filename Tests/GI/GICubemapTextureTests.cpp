@@ -24,7 +24,7 @@ TEST(GICubemapTextures, TheKitWritesFacesOfATextureItsHandleOwns)
     ASSERT_NE(nullptr, handle);
     auto* updater = static_cast<OrvixGPUCubeMapTextureUpdater*>(handle->GetUpdater());
     ASSERT_NE(nullptr, updater);
-    Cubemap* texture = dynamic_cast<Cubemap*>(Object::IDToPointer(updater->GetTextureInstanceID()));
+    Cubemap* texture = ObjectCast<Cubemap>(Object::IDToPointer(updater->GetTextureInstanceID()));
     ASSERT_NE(nullptr, texture);
     EXPECT_STREQ("Orvix GI cubemap", texture->GetName());
     EXPECT_EQ(61, texture->GetHideFlags());

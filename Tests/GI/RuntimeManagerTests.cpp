@@ -518,7 +518,7 @@ TEST_F(RuntimeManagerTest, OutputsFillTheAtlasTextureAtTheSystemsOffset)
     EXPECT_EQ(0, record->textures[1]);
     EXPECT_FALSE(record->dirty[0]);
     EXPECT_EQ(1, runtime->GetOutputUploadCount());
-    Texture2D* texture = dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0]));
+    Texture2D* texture = ObjectCast<Texture2D>(Object::IDToPointer(record->textures[0]));
     ASSERT_NE(nullptr, texture);
     EXPECT_STREQ("Orvix GI SystemTex RGBM", texture->GetName());
     EXPECT_EQ(4, texture->GetDataWidth());
@@ -882,7 +882,7 @@ TEST_F(RuntimeManagerTest, CubeMapsShowTheLightTheySeeAndGoWithTheirData)
     ASSERT_NE(nullptr, worker.FindCubeMap(ToGeoGuid(cubeKitGuid)));
     EXPECT_EQ(ToGeoGuid(runtime->GetEnvironmentGuid()), worker.FindCubeMap(ToGeoGuid(cubeKitGuid))->GetEnvironmentGuid());
     const int textureID = runtime->GetCubeMapTexture(cubeGuid);
-    const Cubemap* cube = dynamic_cast<Cubemap*>(Object::IDToPointer(textureID));
+    const Cubemap* cube = ObjectCast<Cubemap>(Object::IDToPointer(textureID));
     ASSERT_NE(nullptr, cube);
     EXPECT_STREQ("Orvix GI cubemap", cube->GetName());
 

@@ -167,7 +167,7 @@ TEST(CameraScriptCubemaps, RendersIntoCubeMapsReportWhyTheyFail)
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     Object* cubemap = NewEngineObject(ClassID_Cubemap);
     ASSERT_NE(nullptr, cubemap);
-    ASSERT_NE(nullptr, dynamic_cast<Texture2D*>(cubemap));
+    ASSERT_NE(nullptr, ObjectCast<Texture2D>(cubemap));
     static_cast<Texture2D*>(cubemap)->SetIsReadable(false);
     ScriptingObjectPtr report = CallCameraCheckWith("Cubemaps", cubemap);
     ASSERT_NE(nullptr, report) << console.Text();

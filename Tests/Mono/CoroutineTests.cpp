@@ -235,7 +235,7 @@ TEST_F(CoroutineTest, AScriptableObjectCannotStartACoroutine)
     make.object = host->GetInstance();
     ScriptingObjectPtr enumerator = make.Invoke();
     ASSERT_NE(nullptr, enumerator);
-    MonoBehaviour* asset = dynamic_cast<MonoBehaviour*>(ScriptingObjectToObject(CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")))));
+    MonoBehaviour* asset = ObjectCast<MonoBehaviour>(ScriptingObjectToObject(CreateScriptableObject(ScriptingClassToSystemType(TestClass("TestAsset")))));
     ASSERT_NE(nullptr, asset);
     asset->SetName("Asset");
     EXPECT_EQ(nullptr, asset->StartCoroutineFromEnumerator(enumerator));
@@ -476,7 +476,7 @@ TEST(CoroutineRecords, AFinishedCoroutineKeptByItsHandleIsFreedWhenTheRuntimeEnd
         _exit(3);
     printf("@@%s\n", AppFolder().c_str());
     Orvix::GameObject* go = NewGameObject("Host");
-    MonoBehaviour* host = dynamic_cast<MonoBehaviour*>(AddScript(*go, "CoroutineHost"));
+    MonoBehaviour* host = ObjectCast<MonoBehaviour>(AddScript(*go, "CoroutineHost"));
     if (host == nullptr)
         _exit(4);
     ScriptingInvocation start;

@@ -59,7 +59,7 @@ protected:
         const ColorRGBAf colors[] = {floorColor, wallColor};
         for (int i = 0; i < 2; ++i)
         {
-            MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[i].renderer));
+            MeshRenderer* renderer = ObjectCast<MeshRenderer>(static_cast<Object*>(mapping.m_Renderers[i].renderer));
             ASSERT_NE(nullptr, renderer);
             Orvix::Material* material = Orvix::Material::CreateFromShader(standard->GetInstanceID(), 0);
             ASSERT_NE(nullptr, material);
@@ -77,12 +77,12 @@ protected:
         const EnlightenSceneMapping& mapping = GetLightmapSettingsPtr()->GetEnlightenSceneMapping();
         const GISystemTextures* textures = GetGIRuntime()->FindSystemTextures(mapping.m_SystemAtlases[0].atlasHash);
         Texture2D* texture =
-            textures != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(textures->textures[0])) : nullptr;
+            textures != nullptr ? ObjectCast<Texture2D>(Object::IDToPointer(textures->textures[0])) : nullptr;
         EXPECT_NE(nullptr, texture);
         if (texture == nullptr)
             return ColorRGBA32(0, 0, 0, 0);
         const int size = mapping.m_SystemAtlases[0].atlasSize;
-        const Vector4f st = dynamic_cast<MeshRenderer*>(static_cast<Object*>(renderer.renderer))
+        const Vector4f st = ObjectCast<MeshRenderer>(static_cast<Object*>(renderer.renderer))
                                 ->GetLightmapST(kLightmapDynamic);
         std::vector<ColorRGBA32> texels(static_cast<size_t>(size) * size);
         EXPECT_TRUE(texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())));
@@ -114,7 +114,7 @@ protected:
         std::vector<std::vector<int> > out;
         dynamic_array<int> cameras(kMemTempAlloc);
         Object::FindAllDerivedObjects(ClassID_Camera, &cameras, false);
-        Camera* camera = cameras.size() == 1 ? dynamic_cast<Camera*>(Object::IDToPointer(cameras[0])) : nullptr;
+        Camera* camera = cameras.size() == 1 ? ObjectCast<Camera>(Object::IDToPointer(cameras[0])) : nullptr;
         EXPECT_NE(nullptr, camera);
         if (camera == nullptr)
             return out;
@@ -151,8 +151,8 @@ TEST_F(GIRoomTest, TheBakedLevelsRealtimeLightmapReachesTheFrame)
     ASSERT_NE(nullptr, data) << "the level's GI data did not load\n" << console.Text();
     PaintRoom(ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
 
-    MeshRenderer* floor = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[0].renderer));
-    MeshRenderer* wall = dynamic_cast<MeshRenderer*>(static_cast<Object*>(mapping.m_Renderers[1].renderer));
+    MeshRenderer* floor = ObjectCast<MeshRenderer>(static_cast<Object*>(mapping.m_Renderers[0].renderer));
+    MeshRenderer* wall = ObjectCast<MeshRenderer>(static_cast<Object*>(mapping.m_Renderers[1].renderer));
     ASSERT_NE(nullptr, floor);
     ASSERT_NE(nullptr, wall);
     EXPECT_EQ(0, floor->GetLightmapIndex(kLightmapDynamic));

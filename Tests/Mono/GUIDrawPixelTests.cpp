@@ -131,7 +131,7 @@ TEST_F(GUIDrawPixelTest, ATapOnTheButtonClicksItOnceAndItKeepsItsLook)
 {
     Orvix::GameObject* go = NewGameObject("gui");
     ASSERT_NE(nullptr, go);
-    MonoBehaviour* probe = dynamic_cast<MonoBehaviour*>(AddScript(*go, "GUIDrawProbe"));
+    MonoBehaviour* probe = ObjectCast<MonoBehaviour>(AddScript(*go, "GUIDrawProbe"));
     ASSERT_NE(nullptr, probe);
     InputEvent tap;
     tap.mousePosition = Vector2f(10.0f, 10.0f);

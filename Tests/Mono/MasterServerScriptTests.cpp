@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(LaunchPlayerWithTestScripts());
         previousNetwork = GetManagerFromContext(kNetworkManagerIndex);
         previousMaster = GetManagerFromContext(kMasterServerInterfaceIndex);
-        master = dynamic_cast<MasterServerInterface*>(
+        master = ObjectCast<MasterServerInterface>(
             Object::CreateByClassID(ClassID_MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, master);
         SetManagerInContext(kMasterServerInterfaceIndex, master);

@@ -221,7 +221,7 @@ inline Orvix::GameObject* NewGameObject(const char* name, bool active = true)
 inline Orvix::Component* AddScript(Orvix::GameObject& go, const char* className)
 {
     ScriptingObjectPtr managed = AddComponentWithType(go, ScriptingClassToSystemType(TestClass(className)));
-    return dynamic_cast<Orvix::Component*>(ScriptingObjectToObject(managed));
+    return ObjectCast<Orvix::Component>(ScriptingObjectToObject(managed));
 }
 
 // A launched player with the test scripts, an empty record and a captured console.
@@ -265,7 +265,7 @@ protected:
     }
     static MonoBehaviour* Add(Orvix::GameObject& go, const char* className)
     {
-        return dynamic_cast<MonoBehaviour*>(AddScript(go, className));
+        return ObjectCast<MonoBehaviour>(AddScript(go, className));
     }
     static void Frames(int count) { PlayerRunFrameLoop(true, count); }
 

@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(LaunchPlayerWithTestScripts());
         manager = GetNavMeshManager();
         ASSERT_NE(nullptr, manager);
-        data = dynamic_cast<NavMeshData*>(
+        data = ObjectCast<NavMeshData>(
             Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, data);
         data->SetNavMeshParams(NavMeshTest::DefaultParams(8.0f));

@@ -21,7 +21,7 @@ protected:
     {
         ASSERT_TRUE(LaunchPlayerWithTestScripts());
         previous = GetManagerFromContext(kNetworkManagerIndex);
-        manager = dynamic_cast<NetworkManager*>(
+        manager = ObjectCast<NetworkManager>(
             Object::CreateByClassID(ClassID_NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, manager);
         SetManagerInContext(kNetworkManagerIndex, manager);

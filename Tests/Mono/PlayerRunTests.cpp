@@ -22,7 +22,7 @@ MonoBehaviour* ScriptOn(const char* path)
     Transform* transform = Transform::FindFromRoot(path);
     if (transform == nullptr)
         return nullptr;
-    return dynamic_cast<MonoBehaviour*>(transform->GetGameObject().QueryComponentByType(ClassID_MonoBehaviour));
+    return ObjectCast<MonoBehaviour>(transform->GetGameObject().QueryComponentByType(ClassID_MonoBehaviour));
 }
 
 // The media libraries (and the hundred-odd libraries they load) come in

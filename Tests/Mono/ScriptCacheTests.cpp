@@ -197,7 +197,7 @@ TEST_F(ScriptCacheTest, HandledMessageMasksFollowTheMessagesAScriptHas)
     for (const Case& c : cases)
     {
         Orvix::GameObject* go = NewGameObject(c.className);
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(AddScript(*go, c.className));
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(AddScript(*go, c.className));
         ASSERT_NE(nullptr, behaviour) << c.className;
         EXPECT_EQ(c.mask, behaviour->GetHandledMessageMask()) << c.className;
         EXPECT_EQ(c.mask, go->GetSupportedMessages() & c.mask) << "the game object advertises it";

@@ -243,7 +243,7 @@ TEST(ShaderScriptGlobals, BuffersStandUnderTheirNamesGloballyAndOnMaterials)
     const int handle = globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBuf"));
     EXPECT_NE(0, handle);
     EXPECT_EQ(0, globals.m_Buffers.at(FastPropertyName::Intern("_CheckGlobalBufNone")));
-    Orvix::Material* material = dynamic_cast<Orvix::Material*>(Object::IDToPointer(std::stoi(id)));
+    Orvix::Material* material = ObjectCast<Orvix::Material>(Object::IDToPointer(std::stoi(id)));
     ASSERT_NE(nullptr, material);
     const Glintor::PropertySheet* sheet = material->GetRuntimeSheet();
     ASSERT_NE(nullptr, sheet);

@@ -209,7 +209,7 @@ TEST(ScriptBehaviourTransfer, AReadScriptReferenceRebuildsTheInstance)
     CapturedConsole console;
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     Orvix::GameObject* go = NewGameObject("Source");
-    MonoBehaviour* source = dynamic_cast<MonoBehaviour*>(AddScript(*go, "LifeCycle"));
+    MonoBehaviour* source = ObjectCast<MonoBehaviour>(AddScript(*go, "LifeCycle"));
     ASSERT_NE(nullptr, source);
     ASSERT_FALSE(source->GetScript().IsNull());
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -277,7 +277,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(LaunchPlayerWithTestScripts()); }
     static MonoBehaviour* Add(const char* className)
     {
-        return dynamic_cast<MonoBehaviour*>(AddScript(*NewGameObject(className), className));
+        return ObjectCast<MonoBehaviour>(AddScript(*NewGameObject(className), className));
     }
     CapturedConsole console;
 };
@@ -325,9 +325,9 @@ TEST(ScriptBehaviourTransfer, CopyingBetweenScriptsOfOtherFieldsIsRefused)
     CapturedConsole console;
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
     Orvix::GameObject* go = NewGameObject("Scripts");
-    MonoBehaviour* source = dynamic_cast<MonoBehaviour*>(AddScript(*go, "BoolThenInt"));
-    MonoBehaviour* other = dynamic_cast<MonoBehaviour*>(AddScript(*go, "OneChar"));
-    MonoBehaviour* same = dynamic_cast<MonoBehaviour*>(AddScript(*go, "BoolThenInt"));
+    MonoBehaviour* source = ObjectCast<MonoBehaviour>(AddScript(*go, "BoolThenInt"));
+    MonoBehaviour* other = ObjectCast<MonoBehaviour>(AddScript(*go, "OneChar"));
+    MonoBehaviour* same = ObjectCast<MonoBehaviour>(AddScript(*go, "BoolThenInt"));
     ASSERT_NE(nullptr, source);
     ASSERT_NE(nullptr, other);
     ASSERT_NE(nullptr, same);

@@ -37,7 +37,7 @@ protected:
     }
     MonoBehaviour* Script(const char* className)
     {
-        return dynamic_cast<MonoBehaviour*>(AddScript(*NewGameObject(className), className));
+        return ObjectCast<MonoBehaviour>(AddScript(*NewGameObject(className), className));
     }
     static void StoreAndRead(MonoBehaviour* from, MonoBehaviour* to)
     {

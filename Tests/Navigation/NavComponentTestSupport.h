@@ -62,7 +62,7 @@ protected:
     // tile (0, 0) listed in `holes` left out; loaded into the manager when `load`.
     NavMeshData* LoadFloor(int n = 1, std::set<int> holes = {}, bool load = true)
     {
-        NavMeshData* asset = dynamic_cast<NavMeshData*>(
+        NavMeshData* asset = ObjectCast<NavMeshData>(
             Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         EXPECT_NE(nullptr, asset);
         if (asset == nullptr)

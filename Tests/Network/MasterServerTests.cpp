@@ -41,7 +41,7 @@ protected:
         NetworkSessionTest::SetUp();
         MasterServerInterface::SetClock(&FakeClock);
         previous = GetManagerFromContext(kMasterServerInterfaceIndex);
-        master = dynamic_cast<MasterServerInterface*>(
+        master = ObjectCast<MasterServerInterface>(
             Object::CreateByClassID(ClassID_MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, master);
         SetManagerInContext(kMasterServerInterfaceIndex, master);

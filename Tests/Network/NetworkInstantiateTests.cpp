@@ -62,10 +62,10 @@ TEST_F(NetworkInstantiateTest, ACopyAppearsOnEveryPeerAndLaterPlayersGetItFromTh
 
     a.Enter();
     Object* made = a.manager->Instantiate(*prefab, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf::identity(), 0);
-    Orvix::GameObject* mine = dynamic_cast<Orvix::GameObject*>(made);
+    Orvix::GameObject* mine = ObjectCast<Orvix::GameObject>(made);
     ASSERT_NE(nullptr, mine);
     a.objects.push_back(mine->GetInstanceID());
-    NetworkView* view = dynamic_cast<NetworkView*>(mine->QueryComponentByType(ClassID_NetworkView));
+    NetworkView* view = ObjectCast<NetworkView>(mine->QueryComponentByType(ClassID_NetworkView));
     ASSERT_NE(nullptr, view);
     const NetworkViewID id = view->GetViewID();
     EXPECT_EQ(a.manager->GetPlayerID(), server.manager->GetViewIDOwner(id));
@@ -152,7 +152,7 @@ TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthers
     // Clean-up of the copies the others made.
     std::vector<NetworkViewID> ids;
     for (Object* copy : {serverCopy, aCopy})
-        ids.push_back(dynamic_cast<NetworkView*>(dynamic_cast<Orvix::GameObject*>(copy)->QueryComponentByType(
+        ids.push_back(ObjectCast<NetworkView>(ObjectCast<Orvix::GameObject>(copy)->QueryComponentByType(
                                                      ClassID_NetworkView))
                           ->GetViewID());
     for (Peer* p : {&server, &a, &b})

@@ -65,7 +65,7 @@ struct Peer
 
     explicit Peer(const char* peerName) : name(peerName)
     {
-        manager = dynamic_cast<NetworkManager*>(
+        manager = ObjectCast<NetworkManager>(
             Object::CreateByClassID(ClassID_NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
         EXPECT_NE(nullptr, manager);
         manager->SetSendRate(1000.0f);
@@ -75,7 +75,7 @@ struct Peer
         Enter();
         for (int id : objects)
         {
-            if (Orvix::GameObject* go = dynamic_cast<Orvix::GameObject*>(Object::IDToPointer(id)))
+            if (Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(Object::IDToPointer(id)))
                 DestroyGameObjectHierarchy(*go);
         }
         manager->Disconnect(0, true);
@@ -102,7 +102,7 @@ struct Peer
         objects.push_back(go->GetInstanceID());
         go->SetActive(false);
         Orvix::Component* added = AddComponent(*go, ClassID_NetworkView, nullptr);
-        NetworkView* view = dynamic_cast<NetworkView*>(added);
+        NetworkView* view = ObjectCast<NetworkView>(added);
         EXPECT_NE(nullptr, view);
         view->SetStateSynchronization(synchronization);
         view->SetObserved(go->GetTransformComponent());

@@ -120,7 +120,7 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
-        manager = dynamic_cast<NetworkManager*>(
+        manager = ObjectCast<NetworkManager>(
             Object::CreateByClassID(ClassID_NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, manager);
     }

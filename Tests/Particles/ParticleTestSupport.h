@@ -61,7 +61,7 @@ inline std::function<void()>& CollisionMessageHandler()
 
 inline void RecordParticleCollision(Object* receiver, int, MessageData& data)
 {
-    Orvix::Component* component = dynamic_cast<Orvix::Component*>(receiver);
+    Orvix::Component* component = ObjectCast<Orvix::Component>(receiver);
     CollisionMessages().push_back(std::make_pair(component != nullptr ? component->GetGameObjectPtr() : nullptr, data.GetObject()));
     if (CollisionMessageHandler())
         CollisionMessageHandler()();
@@ -104,7 +104,7 @@ protected:
         EnsureParticlesReady();
         ASSERT_NE(nullptr, GetParticleSystemModuleSlot().GetInstalled());
         ASSERT_TRUE(CreateJobScheduler(2));
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
         time->SetFixedDeltaTime(kFrame);
@@ -130,7 +130,7 @@ protected:
     ParticleSystem* MakeSystem(const char* name, const Vector3f& position = Vector3f::zero)
     {
         GameObject* go = SceneTest::MakePlacedGameObject(made, name, position, nullptr);
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
+        ParticleSystem* system = ObjectCast<ParticleSystem>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
         EXPECT_NE(nullptr, system);
         if (system == nullptr)
             return nullptr;

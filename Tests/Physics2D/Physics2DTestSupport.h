@@ -160,10 +160,10 @@ protected:
         EnsurePhysics2DReady();
         Heard2D().clear();
         ASSERT_NE(nullptr, GetPhysics2DWorld());
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
-        settings = dynamic_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID_Physics2DSettings));
+        settings = ObjectCast<Physics2DSettings>(CreateManagerFromCode(ClassID_Physics2DSettings));
         ASSERT_NE(nullptr, settings);
         SetManagerInContext(kPhysics2DSettingsIndex, settings);
         settings->OnCreatedOrLoaded(kAwakeDefault);

@@ -147,10 +147,10 @@ protected:
         EnsurePhysicsReady();
         Heard().clear();
         SetTimeManagerClock(&FakeClock);
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
-        manager = dynamic_cast<PhysicsManager*>(CreateManagerFromCode(ClassID_PhysicsManager));
+        manager = ObjectCast<PhysicsManager>(CreateManagerFromCode(ClassID_PhysicsManager));
         ASSERT_NE(nullptr, manager);
         SetManagerInContext(kPhysicsManagerIndex, manager);
         manager->OnCreatedOrLoaded(kAwakeDefault);

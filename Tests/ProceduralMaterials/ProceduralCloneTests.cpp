@@ -86,7 +86,7 @@ TEST_F(ProceduralCloneTest, AnInstanceIsACloneSharingTheOutputsUntilItsFirstRebu
     ASSERT_TRUE(source->RebuildTexturesImmediately());
 
     ProceduralTexture* renderer = Make<ProceduralTexture>(ClassID_ProceduralTexture); // any owner object
-    ProceduralMaterial* clone = dynamic_cast<ProceduralMaterial*>(Keep(Orvix::GetInstantiatedMaterial(source, renderer)));
+    ProceduralMaterial* clone = ObjectCast<ProceduralMaterial>(Keep(Orvix::GetInstantiatedMaterial(source, renderer)));
     ASSERT_NE(nullptr, clone);
     EXPECT_STREQ("Bricks (Instance)", clone->GetName());
     const unsigned flags = clone->GetFlags();
@@ -449,7 +449,7 @@ TEST_F(ProceduralCloneTest, ReloadingAQueuedAfterLoadMaterialUploadsItsBakedOutp
     written->SetBakedData(pixels.data(), pixels.size(), p);
     const StoredAssetFile file("baked.assets", *written);
     ASSERT_TRUE(file.IsWritten());
-    ProceduralTexture* output = dynamic_cast<ProceduralTexture*>(file.Load());
+    ProceduralTexture* output = ObjectCast<ProceduralTexture>(file.Load());
     ASSERT_NE(nullptr, output);
     ASSERT_TRUE(output->IsPersistent());
     EXPECT_EQ(ProceduralTexture::kUploadBaked, output->GetUploadState());

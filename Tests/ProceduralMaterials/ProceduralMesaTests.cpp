@@ -37,9 +37,9 @@ TEST_F(ProceduralMesaTest, ACheckerGraphReadsBackFromTheDevice)
         objects.push_back(o);
         return o;
     };
-    SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(make(ClassID_SubstanceArchive));
-    ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(make(ClassID_ProceduralTexture));
-    ProceduralMaterial* material = dynamic_cast<ProceduralMaterial*>(make(ClassID_ProceduralMaterial));
+    SubstanceArchive* archive = ObjectCast<SubstanceArchive>(make(ClassID_SubstanceArchive));
+    ProceduralTexture* texture = ObjectCast<ProceduralTexture>(make(ClassID_ProceduralTexture));
+    ProceduralMaterial* material = ObjectCast<ProceduralMaterial>(make(ClassID_ProceduralMaterial));
     ASSERT_TRUE(archive && texture && material);
     std::vector<uint8_t> bytes = CheckerPackage();
     archive->SetPackageData(bytes.data(), bytes.size());

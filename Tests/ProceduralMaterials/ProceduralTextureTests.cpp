@@ -66,7 +66,7 @@ protected:
     ProceduralTexture& Make()
     {
         Object* object = Object::CreateByClassID(ClassID_ProceduralTexture, 0, kMemBaseObject, ObjectCreationMode(0));
-        ProceduralTexture* texture = dynamic_cast<ProceduralTexture*>(object);
+        ProceduralTexture* texture = ObjectCast<ProceduralTexture>(object);
         EXPECT_NE(nullptr, texture);
         texture->Reset();
         m_Textures.push_back(texture);

@@ -292,7 +292,7 @@ TEST_F(GlyphTextureTest, ARebuildLaysTextMeshesOutAgain)
     ASSERT_NE(nullptr, go);
     ASSERT_NE(nullptr, AddComponent(*go, ClassID_MeshRenderer, nullptr));
     TextRenderingPrivate::TextMesh* text =
-        dynamic_cast<TextRenderingPrivate::TextMesh*>(AddComponent(*go, ClassID_TextMesh, nullptr));
+        ObjectCast<TextRenderingPrivate::TextMesh>(AddComponent(*go, ClassID_TextMesh, nullptr));
     ASSERT_NE(nullptr, text);
     text->SetFont(font->GetInstanceID());
     text->SetText("a");
@@ -324,7 +324,7 @@ TEST_F(GlyphTextureTest, ALostContextEmptiesEveryDynamicFontAndTextMeshesPackThe
     ASSERT_NE(nullptr, go);
     ASSERT_NE(nullptr, AddComponent(*go, ClassID_MeshRenderer, nullptr));
     TextRenderingPrivate::TextMesh* text =
-        dynamic_cast<TextRenderingPrivate::TextMesh*>(AddComponent(*go, ClassID_TextMesh, nullptr));
+        ObjectCast<TextRenderingPrivate::TextMesh>(AddComponent(*go, ClassID_TextMesh, nullptr));
     ASSERT_NE(nullptr, text);
     text->SetFont(font->GetInstanceID());
     text->SetText("a");

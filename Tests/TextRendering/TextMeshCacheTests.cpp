@@ -26,7 +26,7 @@ protected:
     {
         FontTest::SetUp();
         TextRenderingPrivate::FlushTextMeshCache();
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
     }

@@ -28,8 +28,8 @@ protected:
         font->m_PixelScale = 0.1f;
         go = CreateGameObjectWithComponents("Label", true, 0, "Transform", nullptr);
         ASSERT_NE(nullptr, go);
-        renderer = dynamic_cast<MeshRenderer*>(AddComponent(*go, ClassID_MeshRenderer, nullptr));
-        text = dynamic_cast<TextMesh*>(AddComponent(*go, ClassID_TextMesh, nullptr));
+        renderer = ObjectCast<MeshRenderer>(AddComponent(*go, ClassID_MeshRenderer, nullptr));
+        text = ObjectCast<TextMesh>(AddComponent(*go, ClassID_TextMesh, nullptr));
         ASSERT_NE(nullptr, text);
         ASSERT_NE(nullptr, renderer);
         text->SetFont(font->GetInstanceID());

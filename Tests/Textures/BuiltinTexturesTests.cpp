@@ -302,7 +302,7 @@ TEST(BuiltinTexturesDeviceTest, VolumeDefaultsFollowTheDevicesThreeDSupport)
 
     const TextureID grey = BuiltinTextures::GetDefaultTextureID(kTexDim3D);
     ASSERT_TRUE(grey.IsValid());
-    Texture3D* plain = dynamic_cast<Texture3D*>(Texture::FindTextureByID(grey));
+    Texture3D* plain = ObjectCast<Texture3D>(Texture::FindTextureByID(grey));
     ASSERT_NE(nullptr, plain);
     EXPECT_STREQ("OrvixDefault3D", plain->GetName());
     EXPECT_EQ(1, plain->GetDepth());
@@ -311,7 +311,7 @@ TEST(BuiltinTexturesDeviceTest, VolumeDefaultsFollowTheDevicesThreeDSupport)
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_EQ(128, plain->GetData()[channel]) << channel;
 
-    Texture3D* mask = dynamic_cast<Texture3D*>(BoundDefault(volumes, "_DitherMaskLOD"));
+    Texture3D* mask = ObjectCast<Texture3D>(BoundDefault(volumes, "_DitherMaskLOD"));
     ASSERT_NE(nullptr, mask);
     EXPECT_STREQ("OrvixDitherMask3D", mask->GetName());
     EXPECT_EQ(4, mask->GetDataWidth());

@@ -644,7 +644,7 @@ TEST_F(Texture2DTest, ANonReadableTextureReloadsItsPixelsFromItsFileKeepingItsSa
     written->SetIsReadable(false);
     const StoredAssetFile file("pixels.assets", *written);
     ASSERT_TRUE(file.IsWritten());
-    Texture2D* texture = dynamic_cast<Texture2D*>(file.Load());
+    Texture2D* texture = ObjectCast<Texture2D>(file.Load());
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(nullptr, texture->GetTextureData()); // dropped once on the device
     texture->SetFilterMode(0);

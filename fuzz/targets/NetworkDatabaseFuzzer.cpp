@@ -294,7 +294,7 @@ void InitializeNetworkDatabaseFuzzTarget()
     StartFuzzEngine();
     SilenceFuzzConsole();
     if (s_Master == nullptr)
-        s_Master = dynamic_cast<MasterServerInterface*>(
+        s_Master = ObjectCast<MasterServerInterface>(
             Object::CreateByClassID(ClassID_MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
     if (s_Master == nullptr)
         abort();

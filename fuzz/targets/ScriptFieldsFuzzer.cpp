@@ -109,7 +109,7 @@ void InitializeScriptFieldsFuzzTarget()
     ScriptingClassPtr fields = GetMonoManager().GetScriptingClass("Fields", "FuzzScripts", "FuzzScripts.dll");
     Orvix::GameObject* go = CreateGameObjectWithComponents("Fields", true, 0, "Transform", nullptr);
     ScriptingObjectPtr instance = fields != nullptr ? AddComponentWithType(*go, ScriptingClassToSystemType(fields)) : nullptr;
-    s_FuzzFields = instance != nullptr ? dynamic_cast<MonoBehaviour*>(ScriptingObjectToObject(instance)) : nullptr;
+    s_FuzzFields = instance != nullptr ? ObjectCast<MonoBehaviour>(ScriptingObjectToObject(instance)) : nullptr;
     if (s_FuzzFields == nullptr)
     {
         fprintf(stderr, "scriptfields: no FuzzScripts.Fields component\n");

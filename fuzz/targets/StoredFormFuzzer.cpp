@@ -48,7 +48,7 @@ const int64_t kStoredFormFuzzMaxElements = 1 << 20;
 
 void UseMesh(Object& object)
 {
-    Mesh* mesh = dynamic_cast<Mesh*>(&object);
+    Mesh* mesh = ObjectCast<Mesh>(&object);
     if (mesh == nullptr)
         return;
     const int vertexCount = mesh->GetVertexCount();
@@ -82,7 +82,7 @@ void UseMesh(Object& object)
 
 void UseParticleSystem(Object& object)
 {
-    ParticleSystem* system = dynamic_cast<ParticleSystem*>(&object);
+    ParticleSystem* system = ObjectCast<ParticleSystem>(&object);
     if (system == nullptr)
         return;
     system->Simulate(0.5f, true);
@@ -98,7 +98,7 @@ void UseParticleSystem(Object& object)
 
 void UseAudioClip(Object& object)
 {
-    AudioClip* clip = dynamic_cast<AudioClip*>(&object);
+    AudioClip* clip = ObjectCast<AudioClip>(&object);
     if (clip == nullptr)
         return;
     if (clip->LoadAudioData())
@@ -145,7 +145,7 @@ void UseAnimationClip(Object& object)
 
 void UseTexture2D(Object& object)
 {
-    Texture2D* texture = dynamic_cast<Texture2D*>(&object);
+    Texture2D* texture = ObjectCast<Texture2D>(&object);
     if (texture == nullptr)
         return;
     const int64_t pixels = static_cast<int64_t>(texture->GetDataWidth()) * texture->GetDataHeight();

@@ -127,12 +127,12 @@ namespace OrvixEngine.UI
         {
             get
             {
-                List<Component> modifiers = ComponentListCache.Get();
+                List<Component> modifiers = SharedListPool<Component>.Get();
                 GetComponents(typeof(IRenderMaterialModifier), modifiers);
                 Material m = material;
                 for (int i = 0; i < modifiers.Count; ++i)
                     m = ((IRenderMaterialModifier)modifiers[i]).ModifyMaterial(m);
-                ComponentListCache.Release(modifiers);
+                SharedListPool<Component>.Release(modifiers);
                 return m;
             }
         }
@@ -230,11 +230,11 @@ namespace OrvixEngine.UI
                 if (r.width >= 0 && r.height >= 0)
                     FillVertices(vertices);
             }
-            List<Component> effects = ComponentListCache.Get();
+            List<Component> effects = SharedListPool<Component>.Get();
             GetComponents(typeof(IVertexListModifier), effects);
             for (int i = 0; i < effects.Count; ++i)
                 ((IVertexListModifier)effects[i]).ModifyVertices(vertices);
-            ComponentListCache.Release(effects);
+            SharedListPool<Component>.Release(effects);
             canvasRenderer.SetVertices(vertices);
             s_VertexListPool.Release(vertices);
         }
@@ -289,11 +289,11 @@ namespace OrvixEngine.UI
 
         void CacheCanvas()
         {
-            List<Canvas> canvases = CanvasListCache.Get();
+            List<Canvas> canvases = SharedListPool<Canvas>.Get();
             gameObject.GetComponentsInParent(false, canvases);
             if (canvases.Count > 0)
                 m_Canvas = canvases[0];
-            CanvasListCache.Release(canvases);
+            SharedListPool<Canvas>.Release(canvases);
         }
 
         // Canvas groups above one that ignores its parents are not asked;
@@ -302,7 +302,7 @@ namespace OrvixEngine.UI
         {
             Transform t = transform;
             bool ignoreParentGroups = false;
-            List<Component> components = ComponentListCache.Get();
+            List<Component> components = SharedListPool<Component>.Get();
             while (t != null)
             {
                 t.GetComponents(components);
@@ -322,13 +322,13 @@ namespace OrvixEngine.UI
                     }
                     if (ask && !filter.IsRaycastLocationValid(screenPoint, eventCamera))
                     {
-                        ComponentListCache.Release(components);
+                        SharedListPool<Component>.Release(components);
                         return false;
                     }
                 }
                 t = t.parent;
             }
-            ComponentListCache.Release(components);
+            SharedListPool<Component>.Release(components);
             return true;
         }
 
@@ -371,11 +371,11 @@ namespace OrvixEngine.UI
 
         void NotifySiblingsEnabledChanged()
         {
-            List<Component> listeners = ComponentListCache.Get();
+            List<Component> listeners = SharedListPool<Component>.Get();
             GetComponents(typeof(ISiblingGraphicListener), listeners);
             for (int i = 0; i < listeners.Count; ++i)
                 ((ISiblingGraphicListener)listeners[i]).OnSiblingGraphicToggled();
-            ComponentListCache.Release(listeners);
+            SharedListPool<Component>.Release(listeners);
         }
 
         protected override void OnEnable()

@@ -104,7 +104,7 @@ namespace OrvixEngine.UI
                 own.canvasRenderer.isMask = IsActive();
                 own.MarkMaterialDirty();
             }
-            List<Component> components = ComponentListCache.Get();
+            List<Component> components = SharedListPool<Component>.Get();
             GetComponentsInChildren(components);
             GameObject self = gameObject;
             for (int i = 0; i < components.Count; ++i)
@@ -116,7 +116,7 @@ namespace OrvixEngine.UI
                 if (listener != null)
                     listener.OnParentMaskChanged();
             }
-            ComponentListCache.Release(components);
+            SharedListPool<Component>.Release(components);
         }
 
         protected override void OnEnable()

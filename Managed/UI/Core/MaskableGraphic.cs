@@ -85,7 +85,7 @@ namespace OrvixEngine.UI
             m_StencilValue = UiObjectUtility.StencilDepth(transform);
             m_IncludeForMasking = false;
             Transform t = transform.parent;
-            List<Component> sources = ComponentListCache.Get();
+            List<Component> sources = SharedListPool<Component>.Get();
             while (m_ClipByMasks && t != null)
             {
                 t.GetComponents(typeof(IMaskSource), sources);
@@ -97,7 +97,7 @@ namespace OrvixEngine.UI
                 t = t.parent;
             }
             m_ShouldRecalculate = false;
-            ComponentListCache.Release(sources);
+            SharedListPool<Component>.Release(sources);
         }
     }
 
@@ -111,7 +111,7 @@ namespace OrvixEngine.UI
         {
             int depth = 0;
             Transform t = transform.parent;
-            List<Component> sources = ComponentListCache.Get();
+            List<Component> sources = SharedListPool<Component>.Get();
             while (t != null)
             {
                 t.GetComponents(typeof(IMaskSource), sources);
@@ -126,7 +126,7 @@ namespace OrvixEngine.UI
                 }
                 t = t.parent;
             }
-            ComponentListCache.Release(sources);
+            SharedListPool<Component>.Release(sources);
             return depth;
         }
 

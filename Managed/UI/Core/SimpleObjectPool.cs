@@ -54,43 +54,22 @@ namespace OrvixEngine.UI
         }
     }
 
-    // Shared, emptied lists of canvases for canvas lookups.
-    public static class CanvasListCache
+    // Shared lists of one element type for lookups and queries, handed back emptied.
+    public static class SharedListPool<T>
     {
-        static readonly SimpleObjectPool<List<Canvas>> s_Pool = new SimpleObjectPool<List<Canvas>>(null, Empty);
+        static readonly SimpleObjectPool<List<T>> s_Pool = new SimpleObjectPool<List<T>>(null, Empty);
 
-        static void Empty(List<Canvas> list)
+        static void Empty(List<T> list)
         {
             list.Clear();
         }
 
-        public static List<Canvas> Get()
+        public static List<T> Get()
         {
             return s_Pool.Get();
         }
 
-        public static void Release(List<Canvas> list)
-        {
-            s_Pool.Release(list);
-        }
-    }
-
-    // Shared, emptied lists of components for component queries.
-    public static class ComponentListCache
-    {
-        static readonly SimpleObjectPool<List<Component>> s_Pool = new SimpleObjectPool<List<Component>>(null, Empty);
-
-        static void Empty(List<Component> list)
-        {
-            list.Clear();
-        }
-
-        public static List<Component> Get()
-        {
-            return s_Pool.Get();
-        }
-
-        public static void Release(List<Component> list)
+        public static void Release(List<T> list)
         {
             s_Pool.Release(list);
         }

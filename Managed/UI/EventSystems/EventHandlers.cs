@@ -230,14 +230,14 @@ namespace OrvixEngine.EventSystems
                 throw new ArgumentException("The handler list cannot be null", "results");
             if (target == null || !target.activeInHierarchy)
                 return;
-            List<Component> components = OrvixEngine.UI.ComponentListCache.Get();
+            List<Component> components = OrvixEngine.UI.SharedListPool<Component>.Get();
             target.GetComponents(components);
             for (int i = 0; i < components.Count; ++i)
             {
                 if (IsEligibleReceiver<T>(components[i]))
                     results.Add(components[i] as IEventSystemHandler);
             }
-            OrvixEngine.UI.ComponentListCache.Release(components);
+            OrvixEngine.UI.SharedListPool<Component>.Release(components);
         }
 
         static bool IsEligibleReceiver<T>(Component component) where T : IEventSystemHandler

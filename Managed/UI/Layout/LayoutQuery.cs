@@ -93,7 +93,7 @@ namespace OrvixEngine.UI
             for (int i = 0; i < elements.Count; ++i)
                 ConsiderElement((ILayoutElement)elements[i], axis, ref minimum, ref preferred, ref flex, ref minimumPriority,
                                 ref preferredPriority, ref flexPriority);
-            ComponentListCache.Release(elements);
+            SharedListPool<Component>.Release(elements);
             preferred = Mathf.Max(minimum, preferred);
         }
 
@@ -129,7 +129,7 @@ namespace OrvixEngine.UI
         // disabled behaviours; the caller releases it.
         static List<Component> ActiveElements(RectTransform rect)
         {
-            List<Component> elements = ComponentListCache.Get();
+            List<Component> elements = SharedListPool<Component>.Get();
             rect.GetEnabledComponents(typeof(ILayoutElement), elements);
             return elements;
         }
@@ -177,7 +177,7 @@ namespace OrvixEngine.UI
                 if (priority >= bestPriority && Consider(selector(element), priority, ref value, ref bestPriority))
                     source = element;
             }
-            ComponentListCache.Release(elements);
+            SharedListPool<Component>.Release(elements);
             return value;
         }
     }

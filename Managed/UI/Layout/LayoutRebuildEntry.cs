@@ -169,10 +169,10 @@ namespace OrvixEngine.UI
         {
             if (rect == null)
                 return false;
-            List<Component> components = ComponentListCache.Get();
+            List<Component> components = SharedListPool<Component>.Get();
             rect.GetEnabledComponents(kind, components);
             bool any = components.Count > 0;
-            ComponentListCache.Release(components);
+            SharedListPool<Component>.Release(components);
             return any;
         }
 

@@ -285,7 +285,7 @@ struct StoredZone
 TEST_F(AudioFilterTest, AZoneBringsItsStoredValuesIntoRangeWhenLoaded)
 {
     AudioReverbZone* zone =
-        dynamic_cast<AudioReverbZone*>(Object::CreateByClassID(ClassID_AudioReverbZone, 0, kMemBaseObject, kCreateObjectDefault));
+        ObjectCast<AudioReverbZone>(Object::CreateByClassID(ClassID_AudioReverbZone, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, zone);
     StoredZone stored;
     const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);

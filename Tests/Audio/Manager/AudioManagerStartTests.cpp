@@ -217,7 +217,7 @@ TEST_F(AudioManagerStartTest, TheConfigurationKeepsTheActiveBlockWhenTheKitCanno
     AudioConfiguration config;
     // Made without its after-load step: no kit is started.
     AudioManager* unstarted =
-        dynamic_cast<AudioManager*>(Object::CreateByClassID(ClassID_AudioManager, 0, kMemManager, kCreateObjectDefault));
+        ObjectCast<AudioManager>(Object::CreateByClassID(ClassID_AudioManager, 0, kMemManager, kCreateObjectDefault));
     ASSERT_NE(nullptr, unstarted);
     ASSERT_EQ(nullptr, unstarted->GetFMODSystem());
     config.dspBufferSize = kSentinel;

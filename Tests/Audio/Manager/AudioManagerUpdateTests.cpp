@@ -81,7 +81,7 @@ protected:
 TEST_F(AudioManagerUpdateTest, TheFrameRunsItsStepsInTheirOrder)
 {
     // A mixer without data reports itself on every update: its step is seen.
-    mixer = dynamic_cast<AudioMixer*>(Object::CreateByClassID(ClassID_AudioMixer, 0, kMemBaseObject, kCreateObjectDefault));
+    mixer = ObjectCast<AudioMixer>(Object::CreateByClassID(ClassID_AudioMixer, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, mixer);
     if (mixer->GetInstanceID() == 0)
         Object::AssignNewInstanceID(mixer);

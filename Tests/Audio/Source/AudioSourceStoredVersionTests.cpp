@@ -110,7 +110,7 @@ protected:
         TypeTree tree;
         GenerateValueTree(stored, tree);
         const dynamic_array<uint8_t> bytes = WriteSequential(stored, 0);
-        source = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+        source = ObjectCast<AudioSource>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
         if (source == nullptr)
             return nullptr;
         EXPECT_EQ(bytes.size(), SceneTransferTest::ReadObjectGuided(*source, tree, bytes, 0));
@@ -213,7 +213,7 @@ TEST_F(AudioSourceStoredVersion, ASourceBringsItsStoredValuesIntoRangeWhenItWake
 
 TEST_F(AudioSourceStoredVersion, TodaysLayoutKeepsItsCurveTimes)
 {
-    AudioSource* made = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+    AudioSource* made = ObjectCast<AudioSource>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, made);
     made->Reset();
     const Keyframe keys[2] = {Keyframe(0.0f, 1.0f), Keyframe(0.25f, 0.5f)};
@@ -222,7 +222,7 @@ TEST_F(AudioSourceStoredVersion, TodaysLayoutKeepsItsCurveTimes)
     SceneTransferTest::StoredTreeOf(*made, tree, false);
     dynamic_array<uint8_t> bytes;
     ASSERT_TRUE(WriteObjectToVector(*made, bytes, 0));
-    source = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+    source = ObjectCast<AudioSource>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, source);
     SceneTransferTest::ReadObjectGuided(*source, tree, bytes, 0);
     DestroySingleObject(made);
@@ -237,7 +237,7 @@ namespace audio_source_stored_version_tests
 // single-key pan level and its reverb mix become 0; today's data keeps them.
 TEST_F(AudioSourceStoredVersion, OlderDataWithA2DClipKeepsPlayingIn2D)
 {
-    AudioClip* clip = dynamic_cast<AudioClip*>(Object::CreateByClassID(ClassID_AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    AudioClip* clip = ObjectCast<AudioClip>(Object::CreateByClassID(ClassID_AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, clip);
     clip->m_Legacy3D = false;
     for (bool older : {true, false})
@@ -252,7 +252,7 @@ TEST_F(AudioSourceStoredVersion, OlderDataWithA2DClipKeepsPlayingIn2D)
             read = ReadStored(stored);
         else
         {
-            source = dynamic_cast<AudioSource*>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
+            source = ObjectCast<AudioSource>(Object::CreateByClassID(ClassID_AudioSource, 0, kMemBaseObject, kCreateObjectDefault));
             read = source;
         }
         ASSERT_NE(nullptr, read);

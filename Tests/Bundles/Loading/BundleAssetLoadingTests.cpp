@@ -200,7 +200,7 @@ TEST_F(BundleAssetLoadingTest, AVersionOneBundleHasNoMainAssetButStillLoadsItsAs
     GetPersistentManager().DetachObject(old->GetInstanceID(), false);
     DeleteObject(old);
 
-    AssetBundle* bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(path, 1), kDereferenceMainThread));
+    AssetBundle* bundle = ObjectCast<AssetBundle>(DereferenceInstanceID(StoredID(path, 1), kDereferenceMainThread));
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(0u, bundle->m_RuntimeCompatibility);
     EXPECT_EQ(A(2), bundle->m_MainAsset.asset.GetInstanceID());

@@ -52,7 +52,7 @@ protected:
     // holds none), deleted after the test unless unloaded.
     AssetBundle* NewBundle(const char* name, const std::vector<std::string>& dependencies = {})
     {
-        AssetBundle* bundle = dynamic_cast<AssetBundle*>(NewRuntimeObject(ClassID_AssetBundle));
+        AssetBundle* bundle = ObjectCast<AssetBundle>(NewRuntimeObject(ClassID_AssetBundle));
         EXPECT_NE(nullptr, bundle);
         if (bundle == nullptr)
             return nullptr;

@@ -172,7 +172,7 @@ protected:
         BundleUnloadTest::SetUp();
         // The bundle object 1 refers to material 2 and texture 3 of its own file.
         const std::string scratch = Path("scratch.assets");
-        AssetBundle* stored = dynamic_cast<AssetBundle*>(NewRuntimeObject(ClassID_AssetBundle));
+        AssetBundle* stored = ObjectCast<AssetBundle>(NewRuntimeObject(ClassID_AssetBundle));
         Object* material = NewRuntimeObject(ClassID_Material);
         Object* texture = NewRuntimeObject(ClassID_Texture2D);
         ASSERT_TRUE(stored && material && texture);
@@ -192,7 +192,7 @@ protected:
         m_Reader->SetMountName(BundleFolderName("CAB-arch").c_str());
         ASSERT_TRUE(GetAssetBundleFileSystem()->MountArchive(m_Reader));
         ASSERT_TRUE(GetPersistentManager().AttachStreamFile(kMainPath, kMainPath, 256, 0, -1));
-        m_Bundle = dynamic_cast<AssetBundle*>(DereferenceInstanceID(StoredID(kMainPath, 1), kDereferenceMainThread));
+        m_Bundle = ObjectCast<AssetBundle>(DereferenceInstanceID(StoredID(kMainPath, 1), kDereferenceMainThread));
         ASSERT_NE(nullptr, m_Bundle);
         m_Bundle->SetArchiveStorage(m_Reader);
         m_BundleID = m_Bundle->GetInstanceID();

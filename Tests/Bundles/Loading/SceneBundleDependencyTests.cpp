@@ -42,7 +42,7 @@ TEST_F(SceneBundleDependencyTest, TheLevelLoadPreloadsWhatTheDependencyBundlesHo
     ASSERT_TRUE(LoadedAssetBundleRegistry::Register(*bundle));
 
     const std::string preload = Path("BuildPlayer-Level1.preload");
-    PreloadData* preloadData = dynamic_cast<PreloadData*>(NewRuntimeObject(ClassID_PreloadData));
+    PreloadData* preloadData = ObjectCast<PreloadData>(NewRuntimeObject(ClassID_PreloadData));
     ASSERT_NE(nullptr, preloadData);
     preloadData->m_Assets.push_back(PPtr<Object>(shader));
     preloadData->m_Dependencies.push_back(EngineString("missing"));

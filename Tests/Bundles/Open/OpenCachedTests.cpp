@@ -53,7 +53,7 @@ TEST_F(OpenCached, ACachedEntryBecomesARegisteredBundleHoldingItsFolder)
     WriteEntry(BundleFileLayout());
     AsyncCachedOrvixWebStream* operation = LoadAndWait();
     EXPECT_EQ("", std::string(operation->GetErrorMessage().c_str()));
-    AssetBundle* bundle = dynamic_cast<AssetBundle*>(Object::IDToPointer(operation->GetBundleInstanceID()));
+    AssetBundle* bundle = ObjectCast<AssetBundle>(Object::IDToPointer(operation->GetBundleInstanceID()));
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(bundle->GetInstanceID(), StoredID(kPackMainPath, 1));
     EXPECT_EQ(bundle, LoadedAssetBundleRegistry::Find("pack"));

@@ -303,7 +303,7 @@ TEST_F(LoadLevelOperationTest, TheAssetsThePreloadDataNamesAreLoadedBeforeTheLev
         assetObjects.push_back(NewRuntimeObject(classID));
     PersistentManager& manager = GetPersistentManager();
     ASSERT_TRUE(manager.WriteFile(assets.c_str(), assetObjects.data(), assetObjects.size(), SerializedFileWriterOptions()));
-    PreloadData* preloadData = dynamic_cast<PreloadData*>(NewRuntimeObject(ClassID_PreloadData));
+    PreloadData* preloadData = ObjectCast<PreloadData>(NewRuntimeObject(ClassID_PreloadData));
     ASSERT_NE(nullptr, preloadData);
     preloadData->m_Assets.push_back(PPtr<Object>(assetObjects[0]));
     preloadData->m_Assets.push_back(PPtr<Object>(assetObjects[1]));
@@ -344,7 +344,7 @@ TEST_F(LoadLevelOperationTest, APreloadDataAlreadyInMemoryIsUsedAsItIs)
     const std::string preload = Path("level1.preload");
     const std::string level = Path("level1");
     WriteClasses(assets, {ClassID_Mesh});
-    PreloadData* preloadData = dynamic_cast<PreloadData*>(NewRuntimeObject(ClassID_PreloadData));
+    PreloadData* preloadData = ObjectCast<PreloadData>(NewRuntimeObject(ClassID_PreloadData));
     ASSERT_NE(nullptr, preloadData);
     const int mesh = StoredID(assets, 1);
     preloadData->m_Assets.push_back(PPtr<Object>(mesh));

@@ -87,7 +87,7 @@ protected:
 
     ResourceManager* InstallResources()
     {
-        m_Resources = dynamic_cast<ResourceManager*>(
+        m_Resources = ObjectCast<ResourceManager>(
             Object::CreateByClassID(ClassID_ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         if (m_Resources != nullptr)
             SetManagerInContext(kResourceManagerIndex, m_Resources);

@@ -25,7 +25,7 @@ protected:
     }
     PreloadData* NewPreloadData()
     {
-        PreloadData* data = dynamic_cast<PreloadData*>(NewRuntimeObject(ClassID_PreloadData));
+        PreloadData* data = ObjectCast<PreloadData>(NewRuntimeObject(ClassID_PreloadData));
         if (data != nullptr)
             m_Runtime.push_back(data);
         return data;
@@ -128,7 +128,7 @@ TEST_F(PreloadDataTest, RoundTripThroughAFileKeepsNameAssetsAndDependencies)
     data->m_Dependencies.push_back(EngineString("bundle-c"));
     WriteObjects(preload, {data});
 
-    PreloadData* loaded = dynamic_cast<PreloadData*>(PPtr<Object>(StoredID(preload, 1)).Dereference());
+    PreloadData* loaded = ObjectCast<PreloadData>(PPtr<Object>(StoredID(preload, 1)).Dereference());
     ASSERT_NE(nullptr, loaded);
     EXPECT_STREQ("level0 preload", loaded->GetName());
     EXPECT_EQ((std::vector<int>{StoredID(assets, 2), 0, StoredID(assets, 1)}), AssetIDs(*loaded));

@@ -44,7 +44,7 @@ protected:
         SetPersistentManagerServices(m_Persistent);
         m_Directory = MakeTestTempFolder("orvix_resources_tests_");
         ASSERT_FALSE(m_Directory.empty());
-        m_Manager = dynamic_cast<ResourceManager*>(
+        m_Manager = ObjectCast<ResourceManager>(
             Object::CreateByClassID(ClassID_ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(nullptr, m_Manager);
     }

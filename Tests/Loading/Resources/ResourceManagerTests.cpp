@@ -19,7 +19,7 @@ protected:
     {
         FakeStoredObjectsTest::SetUp();
         Object* object = Object::CreateByClassID(ClassID_ResourceManager, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Manager = dynamic_cast<ResourceManager*>(object);
+        m_Manager = ObjectCast<ResourceManager>(object);
         ASSERT_NE(nullptr, m_Manager) << "the class registry creates the real manager";
     }
     void TearDown() override
@@ -32,7 +32,7 @@ protected:
     }
     ResourceManager* NewManager()
     {
-        ResourceManager* manager = dynamic_cast<ResourceManager*>(
+        ResourceManager* manager = ObjectCast<ResourceManager>(
             Object::CreateByClassID(ClassID_ResourceManager, 0, kMemBaseObject, kCreateObjectDefault));
         if (manager != nullptr)
             m_Extra.push_back(manager);

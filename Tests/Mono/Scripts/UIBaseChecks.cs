@@ -275,10 +275,10 @@ namespace TestScripts
             e.False("two users never share one list", ReferenceEquals(a, b));
             e.Equal("active", 2, pool.activeCount);
 
-            List<Component> components = ComponentListCache.Get();
+            List<Component> components = SharedListPool<Component>.Get();
             components.Add(null);
-            ComponentListCache.Release(components);
-            e.Equal("a cached list comes back empty", 0, ComponentListCache.Get().Count);
+            SharedListPool<Component>.Release(components);
+            e.Equal("a cached list comes back empty", 0, SharedListPool<Component>.Get().Count);
             return e.Report();
         }
 

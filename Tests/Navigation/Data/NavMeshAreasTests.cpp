@@ -43,7 +43,7 @@ protected:
 
     NavMeshAreas* Make(bool reset = true)
     {
-        NavMeshAreas* areas = dynamic_cast<NavMeshAreas*>(Object::CreateByClassID(ClassID_NavMeshAreas, 0, kMemBaseObject, kCreateObjectDefault));
+        NavMeshAreas* areas = ObjectCast<NavMeshAreas>(Object::CreateByClassID(ClassID_NavMeshAreas, 0, kMemBaseObject, kCreateObjectDefault));
         if (areas == nullptr)
             return nullptr;
         made.push_back(areas);

@@ -30,7 +30,7 @@ protected:
 
     NavMeshData* Make()
     {
-        NavMeshData* data = dynamic_cast<NavMeshData*>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
+        NavMeshData* data = ObjectCast<NavMeshData>(Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         if (data)
             made.push_back(data);
         return data;

@@ -27,7 +27,7 @@ protected:
 
     NavMeshSettings* MakeSettings(NavMeshData* asset)
     {
-        NavMeshSettings* settings = dynamic_cast<NavMeshSettings*>(
+        NavMeshSettings* settings = ObjectCast<NavMeshSettings>(
             Object::CreateByClassID(ClassID_NavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
         if (settings != nullptr)
             settings->SetNavMeshData(PPtr<NavMeshData>(asset));

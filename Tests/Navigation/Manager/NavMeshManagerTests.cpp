@@ -38,7 +38,7 @@ protected:
     // An asset with the given tiles, baked with the default settings.
     NavMeshData* MakeData(const std::vector<TileBlob>& tiles, float climb = 0.5f)
     {
-        NavMeshData* data = dynamic_cast<NavMeshData*>(
+        NavMeshData* data = ObjectCast<NavMeshData>(
             Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         EXPECT_NE(nullptr, data);
         if (data == nullptr)

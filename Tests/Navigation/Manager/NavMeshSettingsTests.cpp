@@ -55,7 +55,7 @@ protected:
     }
     NavMeshData* MakeData(int tileX, float tileSize = 8.0f)
     {
-        NavMeshData* data = dynamic_cast<NavMeshData*>(
+        NavMeshData* data = ObjectCast<NavMeshData>(
             Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         made.insert(made.begin(), data); // destroyed after the settings
         data->SetNavMeshParams(NavMeshTest::DefaultParams(tileSize));
@@ -67,7 +67,7 @@ protected:
     }
     NavMeshSettings* MakeSettings(NavMeshData* data)
     {
-        NavMeshSettings* settings = dynamic_cast<NavMeshSettings*>(
+        NavMeshSettings* settings = ObjectCast<NavMeshSettings>(
             Object::CreateByClassID(ClassID_NavMeshSettings, 0, kMemBaseObject, kCreateObjectDefault));
         made.push_back(settings);
         settings->SetNavMeshData(PPtr<NavMeshData>(data));
@@ -172,7 +172,7 @@ TEST_F(NavMeshSettingsTest, RoundTripsUnderEveryTransferKind)
 
 TEST_F(NavMeshSettingsTest, OldSceneWithAnObsoleteMeshAsksForARebake)
 {
-    NavMeshObsolete* obsolete = dynamic_cast<NavMeshObsolete*>(
+    NavMeshObsolete* obsolete = ObjectCast<NavMeshObsolete>(
         Object::CreateByClassID(ClassID_NavMeshObsolete, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, obsolete);
     made.insert(made.begin(), obsolete);

@@ -501,7 +501,7 @@ TEST_F(CollisionModuleTest, LocalSpaceSystemsCollideWithPlanesAndTheWorldInWorld
         // The emitter stands 5 above the ground: the particle starts 0.05
         // above it in the world and falls at 5.
         GameObject* go = SceneTest::MakePlacedGameObject(made, "Local", Vector3f(0.0f, 5.0f, 0.0f), nullptr);
-        ParticleSystem* system = dynamic_cast<ParticleSystem*>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
+        ParticleSystem* system = ObjectCast<ParticleSystem>(AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));
         ASSERT_NE(nullptr, system);
         system->GetEmissionModule().rate.SetScalar(0.0f);
         system->GetMainState().moveWithTransform = true;

@@ -80,7 +80,7 @@ TEST_F(ParticleSystemRendererTest, ARendererAddedBeforeItsSystemJoinsTheSceneOnc
 {
     GameObject* go = SceneTest::MakePlacedGameObject(made, "RendererFirst", Vector3f::zero, nullptr);
     ParticleSystemRenderer* renderer =
-        dynamic_cast<ParticleSystemRenderer*>(AddComponent(*go, ClassID_ParticleSystemRenderer, nullptr, nullptr));
+        ObjectCast<ParticleSystemRenderer>(AddComponent(*go, ClassID_ParticleSystemRenderer, nullptr, nullptr));
     ASSERT_NE(nullptr, renderer);
     EXPECT_FALSE(renderer->IsEnabledAndActive()) << "hidden without a system";
     ASSERT_NE(nullptr, AddComponent(*go, ClassID_ParticleSystem, nullptr, nullptr));

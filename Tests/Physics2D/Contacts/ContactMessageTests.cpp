@@ -383,7 +383,7 @@ TEST_F(NonDynamicPairTest, DestroyingOrDisablingOneSideEndsThePairWithoutStaleRe
     Rigidbody2D* mover = Kinematic("Mover", Vector3f(1.0f, 0.0f, 0.0f), false);
     Step(1);
     ASSERT_EQ(1, CountHeard2D("OnTriggerEnter2D:zone:Mover"));
-    BoxCollider2D* box = dynamic_cast<BoxCollider2D*>(mover->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D));
+    BoxCollider2D* box = ObjectCast<BoxCollider2D>(mover->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_BoxCollider2D));
     ASSERT_NE(nullptr, box);
     box->SetEnabled(false);
     Step(2);

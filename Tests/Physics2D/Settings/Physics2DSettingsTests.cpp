@@ -307,7 +307,7 @@ TEST_F(Physics2DSettingsTest, SettingsRoundTripInEveryForm)
     const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
     for (size_t i = 0; i < count; ++i)
     {
-        Physics2DSettings* copy = dynamic_cast<Physics2DSettings*>(CreateManagerFromCode(ClassID_Physics2DSettings));
+        Physics2DSettings* copy = ObjectCast<Physics2DSettings>(CreateManagerFromCode(ClassID_Physics2DSettings));
         ASSERT_NE(nullptr, copy);
         SceneTransferTest::CopyThrough(*settings, *copy, cases[i]);
         EXPECT_EQ(17, copy->GetVelocityIterations()) << cases[i].label;

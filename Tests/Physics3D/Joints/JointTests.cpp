@@ -267,7 +267,7 @@ TEST_F(JointFixture, HingeAngleIsNegativeWhenTheOwnBodyTurnsAboutTheAxis)
     EXPECT_EQ(0.0f, hinge->GetAngle());
     Transform* t = hinge->GetTransformPtr();
     t->SetRotation(FromPx(PxQuat(30.0f / 180.0f * PxPi, PxVec3(0.0f, 1.0f, 0.0f))));
-    Rigidbody* body = dynamic_cast<Rigidbody*>(hinge->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_Rigidbody));
+    Rigidbody* body = ObjectCast<Rigidbody>(hinge->GetGameObjectPtr()->QueryComponentExactClassID(ClassID_Rigidbody));
     body->SyncPoseFromTransform();
     EXPECT_NEAR(-30.0f, hinge->GetAngle(), 1e-3f);
 }

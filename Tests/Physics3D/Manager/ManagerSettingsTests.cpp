@@ -95,7 +95,7 @@ TEST_F(ManagerSettingsTest, SettingsRoundTripInEveryForm)
     const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(count);
     for (size_t i = 0; i < count; ++i)
     {
-        PhysicsManager* copy = dynamic_cast<PhysicsManager*>(CreateManagerFromCode(ClassID_PhysicsManager));
+        PhysicsManager* copy = ObjectCast<PhysicsManager>(CreateManagerFromCode(ClassID_PhysicsManager));
         ASSERT_NE(nullptr, copy);
         SceneTransferTest::CopyThrough(*manager, *copy, cases[i]);
         EXPECT_EQ(17, copy->GetSolverIterationCount()) << cases[i].label;
@@ -110,7 +110,7 @@ TEST_F(ManagerSettingsTest, SettingsRoundTripInEveryForm)
 TEST_F(ManagerSettingsTest, TheTableEntryIsThePhysicsManagerOnlyWhenItIsOne)
 {
     EXPECT_EQ(manager, GetPhysicsManagerPtr());
-    PhysicsManager* newer = dynamic_cast<PhysicsManager*>(CreateManagerFromCode(ClassID_PhysicsManager));
+    PhysicsManager* newer = ObjectCast<PhysicsManager>(CreateManagerFromCode(ClassID_PhysicsManager));
     ASSERT_NE(nullptr, newer);
     SetManagerInContext(kPhysicsManagerIndex, newer);
     EXPECT_EQ(newer, GetPhysicsManagerPtr());

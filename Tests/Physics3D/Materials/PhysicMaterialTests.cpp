@@ -31,7 +31,7 @@ protected:
 
     PhysicMaterial* NewMaterial(const char* name)
     {
-        PhysicMaterial* material = dynamic_cast<PhysicMaterial*>(Object::CreateByClassID(ClassID_PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        PhysicMaterial* material = ObjectCast<PhysicMaterial>(Object::CreateByClassID(ClassID_PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
         EXPECT_NE(nullptr, material);
         material->Reset();
         material->SetName(name);

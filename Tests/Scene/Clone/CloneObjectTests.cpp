@@ -471,7 +471,7 @@ TEST_F(CloneTest, HierarchyCopiesEveryObjectOnceAndRebuildsTheLinks)
     CollectHierarchy(*h.root, originals);
     const size_t before = Object::GetLoadedObjectCount();
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(h.root));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     EXPECT_EQ(Object::GetLoadedObjectCount(), before + originals.size());
@@ -538,7 +538,7 @@ TEST_F(CloneTest, ReferencesInsideTheHierarchyFollowTheCopiesAndOthersStay)
     h.meshGrand->fields.other = PPtr<Object>(h.rootScript);                // script up the tree
     h.rootScript->fields.target = PPtr<Object>(h.root);                    // its own root
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(h.root));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     Transform& t = copy->GetTransform();
@@ -599,7 +599,7 @@ TEST_F(CloneTest, ActiveStateAndBehaviourEnabledFollowTheOriginal)
     h.rootScript->SetEnabled(false);
     h.childB->SetActive(false);
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(h.root));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     EXPECT_TRUE(copy->IsActive());
@@ -624,7 +624,7 @@ TEST_F(CloneTest, FieldsLongerThanOneStreamBlockCopyWhole)
     h.rootMesh->fields.note.assign(700, 'x');
     h.meshB->fields.numbers = {9};
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(h.root));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     ProbeComponent* mesh = dynamic_cast<ProbeComponent*>(copy->QueryComponentExactClassID(ClassID_MeshFilter));
@@ -645,7 +645,7 @@ TEST_F(CloneTest, GameObjectWithoutTransformIsCopiedWithItsComponents)
     ASSERT_NE(mesh, nullptr);
     mesh->fields.target = PPtr<Object>(loose);
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObjectAt(loose, Vector3f(1, 2, 3), Quaternionf::identity()));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObjectAt(loose, Vector3f(1, 2, 3), Quaternionf::identity()));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     EXPECT_STREQ(copy->GetName(), "Loose(Clone)");
@@ -694,21 +694,21 @@ TEST_F(CloneTest, RectTransformCopyKeepsItsLayoutAndTheRebuiltLinks)
     ASSERT_NE(ProduceAndAttachComponent(*root, ClassID_RectTransform, nullptr, nullptr, &error), nullptr) << error;
     GameObject* child = MakeGameObject("Button", &root->GetTransform());
     ASSERT_NE(ProduceAndAttachComponent(*child, ClassID_RectTransform, nullptr, nullptr, &error), nullptr) << error;
-    UI::RectTransform* rootRect = dynamic_cast<UI::RectTransform*>(root->GetTransformComponent());
-    UI::RectTransform* childRect = dynamic_cast<UI::RectTransform*>(child->GetTransformComponent());
+    UI::RectTransform* rootRect = ObjectCast<UI::RectTransform>(root->GetTransformComponent());
+    UI::RectTransform* childRect = ObjectCast<UI::RectTransform>(child->GetTransformComponent());
     ASSERT_TRUE(rootRect && childRect);
     ASSERT_EQ(childRect->GetParent(), rootRect);
     childRect->SetAnchorMin(Vector2f(0.25f, 0.5f));
     childRect->SetSizeDelta(Vector2f(30, 40));
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObjectAt(root, Vector3f(3, 4, 0), Quaternionf::identity()));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObjectAt(root, Vector3f(3, 4, 0), Quaternionf::identity()));
     ASSERT_NE(copy, nullptr);
     Root(copy);
-    UI::RectTransform* copyRect = dynamic_cast<UI::RectTransform*>(copy->GetTransformComponent());
+    UI::RectTransform* copyRect = ObjectCast<UI::RectTransform>(copy->GetTransformComponent());
     ASSERT_NE(copyRect, nullptr);
     EXPECT_EQ(copyRect->GetParent(), nullptr);
     ASSERT_EQ(copyRect->GetChildrenCount(), 1u);
-    UI::RectTransform* copyChild = dynamic_cast<UI::RectTransform*>(&copyRect->GetChild(0));
+    UI::RectTransform* copyChild = ObjectCast<UI::RectTransform>(&copyRect->GetChild(0));
     ASSERT_NE(copyChild, nullptr);
     EXPECT_NE(copyChild, childRect);
     EXPECT_EQ(copyChild->GetParent(), copyRect);
@@ -734,7 +734,7 @@ TEST_F(CloneTest, AWakeUpThatClonesAgainLeavesTheOuterCloneWhole)
     g_CloneMadeOnAwake = nullptr;
     AwakeLog().clear();
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(h.root));
     g_CloneOnAwake = nullptr;
     ASSERT_NE(copy, nullptr);
     Root(copy);
@@ -766,12 +766,12 @@ TEST_F(CloneTest, AfterTheFirstCloneOnlyTheCopiesAllocate)
     GameObject* child = MakeGameObject("Trail", &root->GetTransform());
     AddProbe<ProbeComponent>(*root, ClassID_MeshFilter, 1);
     AddProbe<ProbeComponent>(*child, ClassID_Rigidbody, 2);
-    GameObject* first = dynamic_cast<GameObject*>(InstantiateObject(root));
+    GameObject* first = ObjectCast<GameObject>(InstantiateObject(root));
     ASSERT_NE(first, nullptr);
     DeleteHierarchyNow(first);
 
     SetAllocationCounting(true);
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObjectAt(root, Vector3f(1, 0, 0), Quaternionf::identity()));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObjectAt(root, Vector3f(1, 0, 0), Quaternionf::identity()));
     SetAllocationCounting(false);
     ASSERT_NE(copy, nullptr);
     Root(copy);
@@ -795,7 +795,7 @@ TEST_F(CloneTest, CopiesStayAsleepUntilAwakenedThenWakeInBucketOrder)
     AwakeLog().clear();
 
     TempRemapTable remap;
-    GameObject* copy = dynamic_cast<GameObject*>(CloneObjectImpl(h.root, remap));
+    GameObject* copy = ObjectCast<GameObject>(CloneObjectImpl(h.root, remap));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     // Registered, holding their data, but not awake.
@@ -846,7 +846,7 @@ TEST_F(CloneTest, ScriptCopyTakesTheOriginalsScriptBeforeItsDataIsRead)
     script->scriptClass = ScriptClassA();
     bridge.calls.clear();
 
-    GameObject* copy = dynamic_cast<GameObject*>(InstantiateObject(root));
+    GameObject* copy = ObjectCast<GameObject>(InstantiateObject(root));
     ASSERT_NE(copy, nullptr);
     Root(copy);
     ProbeScript* scriptCopy = dynamic_cast<ProbeScript*>(copy->QueryComponentExactClassID(ClassID_MonoBehaviour));
@@ -904,7 +904,7 @@ TEST_P(CloneFailureTest, AFailedCopyLeavesNothingBehindAndTheOriginalIntact)
     EXPECT_EQ(originals.size(), 14u);
     EXPECT_STREQ(h.root->GetName(), "Ship");
     EXPECT_EQ(h.meshB->GetGameObjectPtr(), h.childB);
-    GameObject* retry = dynamic_cast<GameObject*>(InstantiateObject(h.root));
+    GameObject* retry = ObjectCast<GameObject>(InstantiateObject(h.root));
     ASSERT_NE(retry, nullptr);
     Root(retry);
     EXPECT_EQ(Object::GetLoadedObjectCount(), before + originals.size());

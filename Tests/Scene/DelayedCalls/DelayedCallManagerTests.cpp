@@ -71,8 +71,8 @@ protected:
         // Suites later in the process run on the managers this one displaces.
         previousTime = GetManagerFromContext(kTimeManagerIndex);
         previousCalls = GetManagerFromContext(kDelayedCallManagerIndex);
-        time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
-        calls = dynamic_cast<DelayedCallManager*>(CreateManagerFromCode(ClassID_DelayedCallManager));
+        time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
+        calls = ObjectCast<DelayedCallManager>(CreateManagerFromCode(ClassID_DelayedCallManager));
         ASSERT_NE(nullptr, time);
         ASSERT_NE(nullptr, calls);
         SetManagerInContext(kTimeManagerIndex, time);

@@ -57,9 +57,9 @@ TEST_F(GameObjectTest, SceneClassesReplaceTheirStandIns)
         EXPECT_EQ(o->GetClassID(), id);
         EXPECT_EQ(o->GetClassIDVirtual(), id);
         if (id == ClassID_GameObject)
-            EXPECT_NE(dynamic_cast<GameObject*>(o), nullptr);
+            EXPECT_NE(ObjectCast<GameObject>(o), nullptr);
         else
-            EXPECT_NE(dynamic_cast<Component*>(o), nullptr);
+            EXPECT_NE(ObjectCast<Component>(o), nullptr);
         DeleteObject(o);
     }
 }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EnsureClassesRegistered();
-        input = dynamic_cast<InputManager*>(CreateManagerFromCode(ClassID_InputManager));
+        input = ObjectCast<InputManager>(CreateManagerFromCode(ClassID_InputManager));
         ASSERT_NE(nullptr, input);
     }
 
@@ -414,7 +414,7 @@ TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
     GameManager* previousTime = GetManagerFromContext(kTimeManagerIndex);
     GameManager* previousInput = GetManagerFromContext(kInputManagerIndex);
     SetTimeManagerClock(&FakeClock);
-    TimeManager* time = dynamic_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
+    TimeManager* time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
     ASSERT_NE(nullptr, time);
     SetManagerInContext(kTimeManagerIndex, time);
     SetManagerInContext(kInputManagerIndex, input);

@@ -27,10 +27,10 @@ TEST_F(AddComponentTest, ComponentClassesWithoutTheirSubsystemAreProducedAsStand
     ASSERT_NE(filter, nullptr);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(filter->GetClassID(), ClassID_MeshFilter);
-    EXPECT_NE(dynamic_cast<Component*>(filter), nullptr);
+    EXPECT_NE(ObjectCast<Component>(filter), nullptr);
     // Classes derived from Behaviour can be switched on and off.
-    EXPECT_NE(dynamic_cast<Behaviour*>(camera), nullptr);
-    EXPECT_EQ(dynamic_cast<Behaviour*>(filter), nullptr);
+    EXPECT_NE(ObjectCast<Behaviour>(camera), nullptr);
+    EXPECT_EQ(ObjectCast<Behaviour>(filter), nullptr);
     DestroySingleObject(filter);
     DestroySingleObject(camera);
 }

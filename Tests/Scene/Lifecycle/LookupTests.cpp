@@ -77,7 +77,7 @@ TEST_F(LookupTest, TaggedAndMainCameraLookupsUseTheActiveTaggedList)
     GameObject* untagged = Root("Untagged");
     Add(*untagged, "Camera");
     GameObject* off = Root("Off");
-    Behaviour* offCamera = dynamic_cast<Behaviour*>(Add(*off, "Camera"));
+    Behaviour* offCamera = ObjectCast<Behaviour>(Add(*off, "Camera"));
     ASSERT_NE(offCamera, nullptr);
     offCamera->SetEnabled(false);
     off->SetTag(kMainCamera);
@@ -137,7 +137,7 @@ TEST_F(LookupTest, TagNamesFromScriptsRaiseForNullAndUnknownNames)
     Object* manager = Object::CreateByClassID(ClassID_TagManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(manager, nullptr);
     manager->Reset();
-    SetManagerInContext(kTagManagerIndex, dynamic_cast<GameManager*>(manager));
+    SetManagerInContext(kTagManagerIndex, ObjectCast<GameManager>(manager));
 
     EXPECT_EQ(TagFromName(runtime.MakeString("Player")), 6);
     EXPECT_TRUE(runtime.raised.empty());

@@ -615,7 +615,7 @@ TEST_F(PlayerLoopTest, KeyCodesFromOutsideStayInsideTheKeyArrays)
 TEST_F(PlayerLoopTest, ClearingDelayedCallsSurvivesCallbacksThatChangeTheQueue)
 {
     GameManager* made = CreateManagerFromCode(ClassID_DelayedCallManager);
-    DelayedCallManager* calls = dynamic_cast<DelayedCallManager*>(made);
+    DelayedCallManager* calls = ObjectCast<DelayedCallManager>(made);
     ASSERT_NE(nullptr, calls);
     TestBehaviour* b = NewBehaviour("b");
     static DelayedCallManager* s_Calls = nullptr;

@@ -328,7 +328,7 @@ TEST_F(RectTransformTest, DrivenPropertiesAreReappliedThroughTheScriptingManager
 
     Object* manager = Object::CreateByClassID(ClassID_MonoManager, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(manager, nullptr);
-    SetManagerInContext(kMonoManagerIndex, dynamic_cast<GameManager*>(manager));
+    SetManagerInContext(kMonoManagerIndex, ObjectCast<GameManager>(manager));
     rect->OnCreatedOrLoaded(kAwakeIntegratedFromFile);
     rect->Deactivate(0);
     SetManagerInContext(kMonoManagerIndex, nullptr);

@@ -29,7 +29,7 @@ protected:
     {
         EnsureClassesRegistered();
         Object* object = Object::CreateByClassID(ClassID_TagManager, 0, kMemManager, kCreateObjectDefault);
-        manager = dynamic_cast<TagManager*>(object);
+        manager = ObjectCast<TagManager>(object);
         ASSERT_NE(nullptr, manager) << "class 78 must create the real manager, not a stand-in";
         manager->Reset();
     }
@@ -67,7 +67,7 @@ TEST_F(TagManagerTest, RegisteredAsGlobalManagerClass78)
 TEST_F(TagManagerTest, ManagerCreatedFromCodeKnowsTheBuiltInNames)
 {
     GameManager* created = CreateManagerFromCode(ClassID_TagManager);
-    TagManager* fromCode = dynamic_cast<TagManager*>(created);
+    TagManager* fromCode = ObjectCast<TagManager>(created);
     ASSERT_NE(nullptr, fromCode);
     EXPECT_EQ(kPlayerTag, fromCode->StringToTag("Player"));
     EXPECT_STREQ("Default", fromCode->LayerToString(0).c_str());

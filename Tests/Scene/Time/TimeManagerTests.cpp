@@ -25,7 +25,7 @@ protected:
         s_Now = 100.0;
         SetTimeManagerClock(&FakeClock);
         GameManager* manager = CreateManagerFromCode(ClassID_TimeManager);
-        time = dynamic_cast<TimeManager*>(manager);
+        time = ObjectCast<TimeManager>(manager);
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
     }

@@ -75,7 +75,7 @@ protected:
     static void Unlink(Object* o)
     {
         // Woken game objects leave the active lists first.
-        if (GameObject* go = dynamic_cast<GameObject*>(o))
+        if (GameObject* go = ObjectCast<GameObject>(o))
             go->Deactivate(2);
         CutLoadedLinks(o);
     }

@@ -405,7 +405,7 @@ protected:
     {
         GameObject* go = CreateGameObject("Panel", "RectTransform", nullptr);
         m_Sources.push_back(go);
-        UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(go->GetTransformComponent());
+        UI::RectTransform* rect = ObjectCast<UI::RectTransform>(go->GetTransformComponent());
         EXPECT_NE(nullptr, rect);
         rect->SetAnchorMin(Vector2f(0.1f, 0.2f));
         rect->SetAnchorMax(Vector2f(0.9f, 0.8f));

@@ -313,7 +313,7 @@ namespace
 TagManager* MakeTagManager(std::vector<Object*>& owned)
 {
     Object* object = Object::CreateByClassID(ClassID_TagManager, 0, kMemManager, kCreateObjectDefault);
-    TagManager* manager = dynamic_cast<TagManager*>(object);
+    TagManager* manager = ObjectCast<TagManager>(object);
     EXPECT_NE(nullptr, manager);
     if (manager == nullptr)
         return nullptr;

@@ -87,14 +87,14 @@ inline void CopyThrough(Object& source, Object& destination, const RoundTripCase
 // Objects read from bytes hold links to others; cut them before deleting.
 inline void CutLoadedLinks(Object* o)
 {
-    if (Orvix::GameObject* go = dynamic_cast<Orvix::GameObject*>(o))
+    if (Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(o))
         go->GetComponentContainerInternal().clear();
-    if (Transform* t = dynamic_cast<Transform*>(o))
+    if (Transform* t = ObjectCast<Transform>(o))
     {
         t->GetChildrenInternal().clear();
         t->SetParentInternal(nullptr);
     }
-    if (Orvix::Component* c = dynamic_cast<Orvix::Component*>(o))
+    if (Orvix::Component* c = ObjectCast<Orvix::Component>(o))
         c->SetGameObjectInternal(nullptr);
 }
 

@@ -84,7 +84,7 @@ protected:
     }
     static GameObject* Prompt()
     {
-        return dynamic_cast<GameObject*>(Object::IDToPointer(GetUserAuthorizationState().promptGameObjectID));
+        return ObjectCast<GameObject>(Object::IDToPointer(GetUserAuthorizationState().promptGameObjectID));
     }
 };
 

@@ -60,7 +60,7 @@ protected:
     MonoBehaviour* NewFetcher()
     {
         Orvix::GameObject* go = MonoTest::NewGameObject("Fetcher");
-        return dynamic_cast<MonoBehaviour*>(MonoTest::AddScript(*go, "WWWFetcher"));
+        return ObjectCast<MonoBehaviour>(MonoTest::AddScript(*go, "WWWFetcher"));
     }
 
     void StartFetching(MonoBehaviour* fetcher, const std::string& urls)

@@ -52,7 +52,7 @@ AnimationClip* ReadClip(DataView& view)
 {
     for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
         if (entry.second == ClassID_AnimationClip)
-            return dynamic_cast<AnimationClip*>(view.Read("resources.assets", entry.first));
+            return ObjectCast<AnimationClip>(view.Read("resources.assets", entry.first));
     return nullptr;
 }
 

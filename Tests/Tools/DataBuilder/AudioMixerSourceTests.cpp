@@ -44,11 +44,11 @@ TEST(AudioMixerSources, TheMixerIsCompiledWithItsGroupsAndSnapshots)
     {
         Object* object = view.Read("resources.assets", entry.first);
         if (entry.second == ClassID_AudioMixer)
-            mixer = dynamic_cast<AudioMixer*>(object);
+            mixer = ObjectCast<AudioMixer>(object);
         else if (entry.second == ClassID_AudioMixerGroup)
-            groups.push_back(dynamic_cast<AudioMixerGroup*>(object));
+            groups.push_back(ObjectCast<AudioMixerGroup>(object));
         else if (entry.second == ClassID_AudioMixerSnapshot)
-            snapshots.push_back(dynamic_cast<AudioMixerSnapshot*>(object));
+            snapshots.push_back(ObjectCast<AudioMixerSnapshot>(object));
     }
     ASSERT_NE(nullptr, mixer);
     ASSERT_TRUE(mixer->HasConstant());

@@ -28,7 +28,7 @@ std::vector<AudioClip*> ReadClips(DataView& view, const char* file)
     std::vector<AudioClip*> out;
     for (const std::pair<int64_t, int>& entry : view.List(file))
         if (entry.second == ClassID_AudioClip)
-            out.push_back(dynamic_cast<AudioClip*>(view.Read(file, entry.first)));
+            out.push_back(ObjectCast<AudioClip>(view.Read(file, entry.first)));
     return out;
 }
 

@@ -56,7 +56,7 @@ const Avatar* BuiltAvatar(DataView& view)
 {
     for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
         if (entry.second == ClassID_Avatar)
-            return dynamic_cast<Avatar*>(view.Read("resources.assets", entry.first));
+            return ObjectCast<Avatar>(view.Read("resources.assets", entry.first));
     return nullptr;
 }
 

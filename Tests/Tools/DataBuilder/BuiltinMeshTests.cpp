@@ -94,7 +94,7 @@ protected:
         for (const BuiltinMeshCase& c : kCases)
         {
             SCOPED_TRACE(c.row);
-            Mesh* mesh = dynamic_cast<Mesh*>(view.Read(kDefaultResources, c.localID));
+            Mesh* mesh = ObjectCast<Mesh>(view.Read(kDefaultResources, c.localID));
             ASSERT_NE(nullptr, mesh);
             check(*mesh, c);
         }
@@ -187,7 +187,7 @@ void CheckShape(Mesh& mesh, const BuiltinMeshCase& c)
 TEST_F(BuiltinMeshTest, CubeHasFourVerticesForEachFacing)
 {
     DataView view(m_Project.Data());
-    Mesh* mesh = dynamic_cast<Mesh*>(view.Read(kDefaultResources, 10202));
+    Mesh* mesh = ObjectCast<Mesh>(view.Read(kDefaultResources, 10202));
     ASSERT_NE(nullptr, mesh);
     ASSERT_EQ(24, mesh->GetVertexCount());
     std::vector<Vector3f> normals(24);

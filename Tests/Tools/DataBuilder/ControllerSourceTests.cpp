@@ -55,7 +55,7 @@ TEST(ControllerSources, ControllerIsBuiltWithItsPathsAndClips)
     AnimatorController* controller = nullptr;
     for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
         if (entry.second == ClassID_AnimatorController)
-            controller = dynamic_cast<AnimatorController*>(view.Read("resources.assets", entry.first));
+            controller = ObjectCast<AnimatorController>(view.Read("resources.assets", entry.first));
     ASSERT_NE(nullptr, controller);
     const trovel::ControllerConstant* c = controller->GetControllerConstant();
     ASSERT_NE(nullptr, c);

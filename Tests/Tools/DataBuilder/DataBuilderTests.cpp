@@ -261,7 +261,7 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyThePreloadDataAtPathIDOne)
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(1, stored[0].first);
     EXPECT_EQ(ClassID_PreloadData, stored[0].second);
-    PreloadData* preload = dynamic_cast<PreloadData*>(m_View->ReadFileObject("sharedassets0.assets", 1));
+    PreloadData* preload = ObjectCast<PreloadData>(m_View->ReadFileObject("sharedassets0.assets", 1));
     ASSERT_NE(nullptr, preload);
     // Only the built-in error shader, which mainData's script mapper lists.
     ASSERT_EQ(1u, preload->m_Assets.size());
@@ -275,7 +275,7 @@ TEST_F(DataBuilderTest, SharedAssetsHoldOnlyThePreloadDataAtPathIDOne)
 TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
 {
     BuildSettings* build =
-        dynamic_cast<BuildSettings*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_BuildSettings)));
+        ObjectCast<BuildSettings>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_BuildSettings)));
     ASSERT_NE(nullptr, build);
     ASSERT_EQ(1, build->GetLevelCount());
     EXPECT_STREQ("Assets/Scenes/Board.scene", build->levels[0].c_str());
@@ -287,7 +287,7 @@ TEST_F(DataBuilderTest, BuildSettingsNameTheFirstLevelAsMainData)
     BuildSettings fresh(kMemBaseObject);
     EXPECT_GT(build->GetNumericVersion(), fresh.GetNumericVersion());
 
-    PlayerSettings* player = dynamic_cast<PlayerSettings*>(m_View->ReadFileObject("mainData", 1));
+    PlayerSettings* player = ObjectCast<PlayerSettings>(m_View->ReadFileObject("mainData", 1));
     ASSERT_NE(nullptr, player);
     EXPECT_STREQ("Orvix", player->productName.c_str());
     EXPECT_STREQ("Orvix", player->companyName.c_str());
@@ -317,10 +317,10 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
         EXPECT_EQ(Bytes(freshBytes.begin(), freshBytes.end()), Bytes(loadedBytes.begin(), loadedBytes.end()))
             << Object::GetClassNameByID(classID);
     }
-    InputManager* input = dynamic_cast<InputManager*>(m_View->ReadFileObject("mainData", 2));
+    InputManager* input = ObjectCast<InputManager>(m_View->ReadFileObject("mainData", 2));
     ASSERT_NE(nullptr, input);
     EXPECT_FALSE(input->GetAxes().empty()) << "the default axes are stored";
-    QualitySettings* quality = dynamic_cast<QualitySettings*>(
+    QualitySettings* quality = ObjectCast<QualitySettings>(
         m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_QualitySettings)));
     ASSERT_NE(nullptr, quality);
     EXPECT_EQ(6, quality->GetLevelCount()) << "the built-in levels are stored";
@@ -330,7 +330,7 @@ TEST_F(DataBuilderTest, TheOtherManagersReadBackAsTheyWereMadeFromCode)
 TEST_F(DataBuilderTest, TheScriptingManagerListsTheEngineAssemblies)
 {
     MonoManager* scripting =
-        dynamic_cast<MonoManager*>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MonoManager)));
+        ObjectCast<MonoManager>(m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MonoManager)));
     ASSERT_NE(nullptr, scripting);
     ASSERT_EQ(2u, scripting->m_AssemblyNames.size());
     EXPECT_STREQ("OrvixEngine.dll", scripting->m_AssemblyNames[0].c_str());
@@ -368,7 +368,7 @@ TEST_F(DataBuilderTest, ThePlayersManagerStartUpFindsItsManagersInMainData)
 
 TEST_F(DataBuilderTest, TheStoredNetworkManagerIdlesWhileDisconnected)
 {
-    NetworkManager* network = dynamic_cast<NetworkManager*>(
+    NetworkManager* network = ObjectCast<NetworkManager>(
         m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_NetworkManager)));
     ASSERT_NE(nullptr, network);
     CapturedConsole console;
@@ -378,7 +378,7 @@ TEST_F(DataBuilderTest, TheStoredNetworkManagerIdlesWhileDisconnected)
     EXPECT_EQ(0, network->GetBoundPort()) << "no socket is opened";
     EXPECT_TRUE(network->GetPlayers().empty());
     EXPECT_EQ(0u, network->GetBufferedRPCCount());
-    MasterServerInterface* master = dynamic_cast<MasterServerInterface*>(
+    MasterServerInterface* master = ObjectCast<MasterServerInterface>(
         m_View->ReadFileObject("mainData", StoredManagerPathID(ClassID_MasterServerInterface)));
     ASSERT_NE(nullptr, master);
     for (int frame = 0; frame < 3; ++frame)
@@ -401,7 +401,7 @@ TEST_F(DataBuilderTest, TheLevelLoadsWithItsHierarchy)
 
     std::map<std::string, GameObject*> byName;
     for (int id : ids)
-        if (GameObject* go = dynamic_cast<GameObject*>(Object::IDToPointer(id)))
+        if (GameObject* go = ObjectCast<GameObject>(Object::IDToPointer(id)))
             byName[go->GetName()] = go;
     const size_t nodeCount = kBoardNodeCount;
     const BoardNode* nodes = kBoardScene;

@@ -56,7 +56,7 @@ TEST_F(DefaultFontPixelTest, AGUITextInTheDefaultFontDrawsTheGlyphsCoverage)
     ASSERT_TRUE(project.Build(error)) << error.c_str();
     DataView view(project.Data());
     InitializeBuiltinResources();
-    TextRenderingPrivate::Font* font = dynamic_cast<TextRenderingPrivate::Font*>(view.Read("library/orvix default resources", 10102));
+    TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(view.Read("library/orvix default resources", 10102));
     ASSERT_NE(nullptr, font);
 
     GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kTargetSize, kTargetSize));

@@ -43,7 +43,7 @@ TEST(FontSources, TheDefaultFontHoldsDejaVuSansAsADynamicArialWithItsMaterialAnd
     EngineString error;
     ASSERT_TRUE(project.Build(error)) << error.c_str();
     DataView view(project.Data());
-    TextRenderingPrivate::Font* font = dynamic_cast<TextRenderingPrivate::Font*>(view.Read(kDefaultResources, 10102));
+    TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(view.Read(kDefaultResources, 10102));
     ASSERT_NE(nullptr, font);
     EXPECT_TRUE(font->IsDynamic());
     EXPECT_EQ(16, font->GetFontSize());
@@ -55,9 +55,9 @@ TEST(FontSources, TheDefaultFontHoldsDejaVuSansAsADynamicArialWithItsMaterialAnd
     ASSERT_FALSE(dejaVu.empty());
     EXPECT_TRUE(std::vector<char>(dejaVu.begin(), dejaVu.end()) == font->GetFontData());
 
-    Orvix::Material* material = dynamic_cast<Orvix::Material*>(view.Read(kDefaultResources, 10100));
-    Shader* shader = dynamic_cast<Shader*>(view.Read(kDefaultResources, 10101));
-    Texture2D* texture = dynamic_cast<Texture2D*>(view.Read(kDefaultResources, 10103));
+    Orvix::Material* material = ObjectCast<Orvix::Material>(view.Read(kDefaultResources, 10100));
+    Shader* shader = ObjectCast<Shader>(view.Read(kDefaultResources, 10101));
+    Texture2D* texture = ObjectCast<Texture2D>(view.Read(kDefaultResources, 10103));
     ASSERT_NE(nullptr, material);
     ASSERT_NE(nullptr, shader);
     ASSERT_NE(nullptr, texture);

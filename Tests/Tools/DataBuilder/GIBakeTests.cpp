@@ -161,7 +161,7 @@ void BakeAndLightTheWall(std::vector<GIBakeSurface> surfaces, float& nearRed, fl
     const int atlasSize = level.result.mapping.m_SystemAtlases[0].atlasSize;
     const auto floorRed = [&](int column, int row) {
         const GISystemTextures* record = runtime.FindSystemTextures(level.guid);
-        Texture2D* texture = record != nullptr ? dynamic_cast<Texture2D*>(Object::IDToPointer(record->textures[0])) : nullptr;
+        Texture2D* texture = record != nullptr ? ObjectCast<Texture2D>(Object::IDToPointer(record->textures[0])) : nullptr;
         if (texture == nullptr)
             return -1.0f;
         std::vector<ColorRGBA32> texels(static_cast<size_t>(atlasSize) * atlasSize);
@@ -456,7 +456,7 @@ LightmapSettings* ReadLightmapSettings(data_builder_test_support::DataView& view
 {
     for (const std::pair<int64_t, int>& entry : view.List("mainData"))
         if (entry.second == ClassID_LightmapSettings)
-            return dynamic_cast<LightmapSettings*>(view.Read("mainData", entry.first));
+            return ObjectCast<LightmapSettings>(view.Read("mainData", entry.first));
     return nullptr;
 }
 
@@ -491,7 +491,7 @@ TEST(GIBake, ALevelWithRealtimeLightmapsCarriesItsGIData)
     for (size_t i = 0; i < 2; ++i)
     {
         const EnlightenRendererInformation& info = mapping.m_Renderers[i];
-        MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(static_cast<Object*>(info.renderer));
+        MeshRenderer* renderer = ObjectCast<MeshRenderer>(static_cast<Object*>(info.renderer));
         ASSERT_NE(nullptr, renderer) << i;
         EXPECT_STREQ(names[i], renderer->GetGameObject().GetName());
         EXPECT_EQ(0, renderer->GetLightmapIndex(kLightmapDynamic));

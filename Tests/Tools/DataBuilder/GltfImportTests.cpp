@@ -600,7 +600,7 @@ TEST_F(GltfSourceTest, MeshesAreAssetsAndResources)
     for (const std::pair<int64_t, int>& entry : view.List("sharedassets0.assets"))
         if (entry.second == ClassID_Mesh)
         {
-            Mesh* mesh = dynamic_cast<Mesh*>(view.Read("sharedassets0.assets", entry.first));
+            Mesh* mesh = ObjectCast<Mesh>(view.Read("sharedassets0.assets", entry.first));
             ASSERT_NE(nullptr, mesh);
             EXPECT_STREQ(meshes == 0 ? "Tri" : "Second", mesh->GetName());
             std::vector<Vector3f> vertices(mesh->GetVertexCount());

@@ -47,7 +47,7 @@ std::vector<Texture2D*> ReadTextures(DataView& view, const char* file)
     for (const std::pair<int64_t, int>& entry : view.List(file))
     {
         if (entry.second == ClassID_Texture2D)
-            out.push_back(dynamic_cast<Texture2D*>(view.Read(file, entry.first)));
+            out.push_back(ObjectCast<Texture2D>(view.Read(file, entry.first)));
     }
     return out;
 }
@@ -131,7 +131,7 @@ TEST(ImageSources, ADefaultResourcesImageIsTheBuiltinTextureItsPathNames)
     EngineString error;
     ASSERT_TRUE(project.Build(error)) << error.c_str();
     DataView view(project.Data());
-    Texture2D* box = dynamic_cast<Texture2D*>(view.Read(kDefaultResources, 11001));
+    Texture2D* box = ObjectCast<Texture2D>(view.Read(kDefaultResources, 11001));
     ASSERT_NE(nullptr, box);
     EXPECT_STREQ("box", box->GetName());
     EXPECT_EQ(8, box->GetDataWidth());
@@ -151,7 +151,7 @@ TEST(ImageSources, TheBuiltinSoftTextureIsARoundFalloff)
     EngineString error;
     ASSERT_TRUE(project.Build(error)) << error.c_str();
     DataView view(project.Data());
-    Texture2D* soft = dynamic_cast<Texture2D*>(view.Read(kDefaultResources, kSoftLocalID));
+    Texture2D* soft = ObjectCast<Texture2D>(view.Read(kDefaultResources, kSoftLocalID));
     ASSERT_NE(nullptr, soft);
     EXPECT_EQ(64, soft->GetDataWidth());
     EXPECT_GT(soft->GetMipCount(), 1);

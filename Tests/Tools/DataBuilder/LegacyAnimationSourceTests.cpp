@@ -143,7 +143,7 @@ TEST(LegacyAnimationSources, TheSameCurvesPlaceTurnAndScaleARigAlikeThroughAnima
     for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
         if (entry.second == ClassID_AnimationClip)
         {
-            AnimationClip* clip = dynamic_cast<AnimationClip*>(view.Read("resources.assets", entry.first));
+            AnimationClip* clip = ObjectCast<AnimationClip>(view.Read("resources.assets", entry.first));
             ASSERT_NE(nullptr, clip);
             (clip->IsLegacy() ? legacy : animatorClip) = clip;
         }

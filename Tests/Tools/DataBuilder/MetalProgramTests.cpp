@@ -277,7 +277,7 @@ TEST(MetalPrograms, ABuiltShaderCarriesMetalProgramsThatPassTheCheck)
     DataView view(project.Data());
     std::string script;
     for (const std::pair<int64_t, int>& entry : view.List("mainData"))
-        if (ScriptMapper* mapper = dynamic_cast<ScriptMapper*>(view.Read("mainData", entry.first)))
+        if (ScriptMapper* mapper = ObjectCast<ScriptMapper>(view.Read("mainData", entry.first)))
             for (const auto& shader : mapper->GetShaders())
                 if (Shader* object = PPtr<Shader>(shader.first))
                     script = object->GetScript().c_str();

@@ -53,7 +53,7 @@ protected:
 
     NavMeshData* NewData()
     {
-        NavMeshData* data = dynamic_cast<NavMeshData*>(
+        NavMeshData* data = ObjectCast<NavMeshData>(
             Object::CreateByClassID(ClassID_NavMeshData, 0, kMemBaseObject, kCreateObjectDefault));
         if (data != nullptr)
             made.push_back(data);

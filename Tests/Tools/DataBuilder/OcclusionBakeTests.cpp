@@ -16,7 +16,7 @@ SceneSettings* ReadSceneSettings(data_builder_test_support::DataView& view, cons
 {
     for (const std::pair<int64_t, int>& entry : view.List(file))
         if (entry.second == ClassID_SceneSettings)
-            return dynamic_cast<SceneSettings*>(view.Read(file, entry.first));
+            return ObjectCast<SceneSettings>(view.Read(file, entry.first));
     return nullptr;
 }
 

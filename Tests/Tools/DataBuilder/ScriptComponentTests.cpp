@@ -103,7 +103,7 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     Hash128 hashes[2];
     for (size_t i = 0; i < 2; ++i)
     {
-        MonoScript* script = dynamic_cast<MonoScript*>(view.Read("mainData", stored[first + 8 + i].first));
+        MonoScript* script = ObjectCast<MonoScript>(view.Read("mainData", stored[first + 8 + i].first));
         ASSERT_NE(nullptr, script);
         EXPECT_STREQ(expected[i].className, script->m_ClassName.c_str());
         EXPECT_STREQ(expected[i].className, script->GetName());
@@ -118,7 +118,7 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     MonoManager* scripting = nullptr;
     for (const std::pair<int64_t, int>& entry : stored)
         if (entry.second == ClassID_MonoManager)
-            scripting = dynamic_cast<MonoManager*>(view.Read("mainData", entry.first));
+            scripting = ObjectCast<MonoManager>(view.Read("mainData", entry.first));
     ASSERT_NE(nullptr, scripting);
     ASSERT_EQ(3u, scripting->m_AssemblyNames.size());
     EXPECT_STREQ("OrvixEngine.dll", scripting->m_AssemblyNames[0].c_str());
@@ -131,7 +131,7 @@ TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingMa
     ASSERT_EQ(3u, second.size());
     ASSERT_EQ(ClassID_MonoBehaviour, second[2].second);
     CapturedConsole console; // without a runtime here, the behaviour reports its script missing
-    MonoBehaviour* flag = dynamic_cast<MonoBehaviour*>(view.Read("level0", second[2].first));
+    MonoBehaviour* flag = ObjectCast<MonoBehaviour>(view.Read("level0", second[2].first));
     ASSERT_NE(nullptr, flag);
     EXPECT_EQ(std::make_pair(std::string("mainData"), stored[first + 9].first),
               view.IdentityOf(flag->GetScript().GetInstanceID()));

@@ -34,7 +34,7 @@ TEST(ShaderSources, ShadersAreWrittenBakedAndListedByTheirDeclaredNames)
     CapturedConsole console;
     DataView view(project.Data());
     // The built-in row of the error shader is local ID 17.
-    Shader* error17 = dynamic_cast<Shader*>(view.Read("library/orvix default resources", 17));
+    Shader* error17 = ObjectCast<Shader>(view.Read("library/orvix default resources", 17));
     ASSERT_NE(nullptr, error17);
     EXPECT_EQ(std::string(kErrorShaderText), error17->GetScript().c_str());
     EXPECT_TRUE(error17->IsBaked());
@@ -42,7 +42,7 @@ TEST(ShaderSources, ShadersAreWrittenBakedAndListedByTheirDeclaredNames)
     ScriptMapper* mapper = nullptr;
     for (const std::pair<int64_t, int>& entry : view.List("mainData"))
         if (entry.second == ClassID_ScriptMapper)
-            mapper = dynamic_cast<ScriptMapper*>(view.Read("mainData", entry.first));
+            mapper = ObjectCast<ScriptMapper>(view.Read("mainData", entry.first));
     ASSERT_NE(nullptr, mapper);
     std::map<std::string, std::string> scripts; // declared name -> text
     for (const auto& entry : mapper->GetShaders())
@@ -77,7 +77,7 @@ TEST(ShaderSources, FallbacksUsedPassesAndDependenciesAreRecorded)
         for (const std::pair<int64_t, int>& entry : view.List(file.c_str()))
             if (entry.second == ClassID_Shader)
             {
-                Shader* shader = dynamic_cast<Shader*>(view.Read(file.c_str(), entry.first));
+                Shader* shader = ObjectCast<Shader>(view.Read(file.c_str(), entry.first));
                 ASSERT_NE(nullptr, shader);
                 byName[shader->GetName()] = shader;
             }

@@ -254,7 +254,7 @@ TEST_F(SourceLayoutTest, PreloadDataListsEveryAssetALevelUsesWhereverItLies)
     for (size_t k = 0; k < expected.size(); ++k)
     {
         const std::string file = "sharedassets" + std::to_string(k) + ".assets";
-        PreloadData* preload = dynamic_cast<PreloadData*>(view.Read(file.c_str(), 1));
+        PreloadData* preload = ObjectCast<PreloadData>(view.Read(file.c_str(), 1));
         ASSERT_NE(nullptr, preload) << file;
         std::vector<Place> listed;
         for (const PPtr<Object>& asset : preload->m_Assets)
@@ -269,7 +269,7 @@ TEST_F(SourceLayoutTest, TheResourcesContainerNamesEachFileByItsPathWithItsDepen
     ResourceManager* resources = nullptr;
     for (const std::pair<int64_t, int>& entry : view.List("mainData"))
         if (entry.second == ClassID_ResourceManager)
-            resources = dynamic_cast<ResourceManager*>(view.Read("mainData", entry.first));
+            resources = ObjectCast<ResourceManager>(view.Read("mainData", entry.first));
     ASSERT_NE(nullptr, resources);
     std::vector<std::pair<std::string, Place> > container;
     for (const auto& entry : resources->GetContainer())
@@ -394,8 +394,8 @@ TEST(SourcePrefabs, EachInstanceIsACopyWithItsOwnReferencesOverridesAndChildren)
     EXPECT_EQ(Place("mainData", second), view.IdentityOf(firstLink->fields.other.GetInstanceID()))
         << "an override's reference is resolved in the scene";
 
-    GameObject* firstRoot = dynamic_cast<GameObject*>(view.Read("mainData", first));
-    GameObject* secondRoot = dynamic_cast<GameObject*>(view.Read("mainData", second));
+    GameObject* firstRoot = ObjectCast<GameObject>(view.Read("mainData", first));
+    GameObject* secondRoot = ObjectCast<GameObject>(view.Read("mainData", second));
     ASSERT_NE(nullptr, firstRoot);
     ASSERT_NE(nullptr, secondRoot);
     EXPECT_STREQ("First", firstRoot->GetName());

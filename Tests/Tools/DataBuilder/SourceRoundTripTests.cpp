@@ -377,9 +377,9 @@ TEST(SourceRoundTrip, AMeshRendererOfAPrefabReferencesItsMaterialAndMesh)
     for (const std::pair<int64_t, int>& entry : view.List("mainData"))
     {
         if (entry.second == ClassID_MeshRenderer)
-            renderer = dynamic_cast<MeshRenderer*>(view.Read("mainData", entry.first));
+            renderer = ObjectCast<MeshRenderer>(view.Read("mainData", entry.first));
         if (entry.second == ClassID_MeshFilter)
-            filter = dynamic_cast<MeshFilter*>(view.Read("mainData", entry.first));
+            filter = ObjectCast<MeshFilter>(view.Read("mainData", entry.first));
     }
     ASSERT_NE(nullptr, renderer);
     ASSERT_NE(nullptr, filter);
@@ -418,7 +418,7 @@ TEST(SourceRoundTrip, ASceneGivesItsLevelsRenderSettings)
     const std::vector<std::pair<int64_t, int> > stored = view.List("mainData");
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(ClassID_RenderSettings, stored.back().second) << "after the level's game objects";
-    RenderSettings* settings = dynamic_cast<RenderSettings*>(view.Read("mainData", stored.back().first));
+    RenderSettings* settings = ObjectCast<RenderSettings>(view.Read("mainData", stored.back().first));
     ASSERT_NE(nullptr, settings);
     EXPECT_TRUE(settings->m_Fog);
     EXPECT_EQ(kFogLinear, settings->m_FogMode);
