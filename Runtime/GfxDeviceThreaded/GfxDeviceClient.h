@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <map>
+#include <type_traits>
 
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -311,6 +312,18 @@ public:
     }
     template <class T>
     __attribute__((always_inline)) void WriteCommand(DeviceCommandId id, const T& payload);
+    // A command with the payload its table row names.
+    template <DeviceCommandId Id>
+    __attribute__((always_inline)) void Send(const typename GfxCommandTraits<Id>::Payload& payload)
+    {
+        WriteCommand(Id, payload);
+    }
+    template <DeviceCommandId Id>
+    __attribute__((always_inline)) void Send()
+    {
+        static_assert(std::is_same<typename GfxCommandTraits<Id>::Payload, GfxCmdNone>::value, "the row names a payload");
+        WriteCommand(Id);
+    }
     // Makes the written commands visible to the worker (and, without a
     // worker thread, executes them).
     void Publish();
@@ -321,9 +334,10 @@ public:
     bool AnswersOnWorker() const;
     // Writes a request into the ring (also while recording), publishes it and
     // waits until the worker has executed it.
-    void SendAndWait(DeviceCommandId id);
-    template <class T>
-    void SendAndWait(DeviceCommandId id, const T& payload);
+    // Through the ring even while recording: the list would run the request
+    // only after the wait, which would never end.
+    template <DeviceCommandId Id, class... Payload>
+    void SendAndWait(const Payload&... payload);
     // A data block in one of three forms (by pointer, streamed, in place).
     void WriteBufferData(const void* data, uint32_t size, bool byPointer);
     // Writes a block always in chunks (dynamic vertex data, compute data);
@@ -346,34 +360,35 @@ private:
     // Where the payload of a recorded command starts, once its id is written.
     uint32_t BeginRecordedPayload(DeviceCommandId id);
 
-    template <class Record, class Desc, class Real>
-    Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc, DeviceCommandId id,
+    template <DeviceCommandId Id, class Record, class Desc, class Real>
+    Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc,
                             Real* (GfxDevice::*create)(const Desc&));
-    void WriteLabel(DeviceCommandId id, const void* handle, uint32_t handleCell, const char* name);
+    template <DeviceCommandId Id>
+    void WriteLabel(const typename GfxCommandTraits<Id>::Payload& handle, const char* name);
     void ReleaseStaging(uint8_t*& staging, size_t& offset, size_t& size);
-    template <class Wrapper>
-    void WriteBufferUpdate(DeviceCommandId id, Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
+    template <DeviceCommandId Id, class Wrapper>
+    void WriteBufferUpdate(Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
                            uint32_t flags);
     template <class Wrapper>
     void* StageBufferWrite(Wrapper* wrapper, size_t offset, size_t size);
-    template <class Wrapper>
-    void WriteStagedBuffer(DeviceCommandId id, Wrapper* wrapper, size_t bytesWritten);
-    template <class Wrapper, class Base>
-    Base* CreateBufferProxy(DeviceCommandId id, Base* (GfxDevice::*create)());
-    template <class Wrapper, class Base>
-    void UpdateBufferProxy(DeviceCommandId id, Base* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags,
+    template <DeviceCommandId Id, class Wrapper>
+    void WriteStagedBuffer(Wrapper* wrapper, size_t bytesWritten);
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    Base* CreateBufferProxy(Base* (GfxDevice::*create)());
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void UpdateBufferProxy(Base* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags,
                            void (GfxDevice::*update)(Base*, int, int, size_t, const void*, uint32_t));
     template <class Wrapper, class Base>
     void* BeginBufferProxyWrite(Base* buffer, size_t offset, size_t size, void* (GfxDevice::*begin)(Base*, size_t, size_t));
-    template <class Wrapper, class Base>
-    void EndBufferProxyWrite(DeviceCommandId id, Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t));
-    template <class Wrapper, class Base>
-    void DeleteBufferProxy(DeviceCommandId id, Base* buffer, void (GfxDevice::*remove)(Base*));
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void EndBufferProxyWrite(Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t));
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void DeleteBufferProxy(Base* buffer, void (GfxDevice::*remove)(Base*));
     void LinkBuffer(IndexBuffer* buffer) { RegisterIndexBuffer(buffer); }
     void LinkBuffer(VertexBuffer* buffer) { RegisterVertexBuffer(buffer); }
     // Unlinks the wrapper; true when the worker deletes it (serializing).
-    template <class Wrapper>
-    bool SendBufferDelete(DeviceCommandId id, Wrapper* wrapper);
+    template <DeviceCommandId Id, class Wrapper>
+    bool SendBufferDelete(Wrapper* wrapper);
     RenderSurfaceBase* RealColorSurface(RenderSurfaceBase* surface) const;
     RenderSurfaceBase* RealDepthSurface(RenderSurfaceBase* surface) const;
     void SetUseState(RenderSurfaceBase* surface, int state);
@@ -428,12 +443,12 @@ inline void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
     m_CurrentStream->WriteValuePair(static_cast<int32_t>(id), payload);
 }
 
-template <class T>
-void GfxDeviceClient::SendAndWait(DeviceCommandId id, const T& payload)
+template <DeviceCommandId Id, class... Payload>
+void GfxDeviceClient::SendAndWait(const Payload&... payload)
 {
     CommandStreamBuffer* saved = m_CurrentStream;
     m_CurrentStream = m_Contexts[0].stream;
-    WriteCommand(id, payload);
+    Send<Id>(payload...);
     PublishAndWait();
     m_CurrentStream = saved;
 }
