@@ -903,7 +903,10 @@ void GfxDeviceWorker::DecodeUpdateComputeConstantBuffers(CommandStreamBuffer::Re
 }
 
 // The table's rows made one switch: each row reads its payload and runs its
-// call. Whether a command ends the run is the row's flag, known per case.
+// call. Whether a command ends the run is the row's flag, known per case. A
+// decoded row reads through a cursor of its own, out of line: were the run's
+// cursor to reach a call, it could no longer stay in registers over the
+// device calls of every other command.
 inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
                                                                            GfxDevice& device, bool threaded,
                                                                            bool changesRunState)
@@ -919,7 +922,10 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(Comma
         break;                                                                                                             \
     }
 #define GFX_COMMAND_DECODED(name, number, Payload, flags)                                                                 \
-    GFX_COMMAND(name, number, Payload, flags, Decode##name(stream, device, p))
+    GFX_COMMAND(name, number, Payload, flags, stream.ReadThroughStream([&](CommandStreamBuffer& s) {                         \
+                    CommandStreamBuffer::ReadCursor cursor(s);                                                            \
+                    Decode##name(cursor, device, p);                                                                       \
+                }))
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
 #undef GFX_COMMAND
 #undef GFX_COMMAND_DECODED

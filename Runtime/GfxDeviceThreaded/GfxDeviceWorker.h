@@ -94,7 +94,7 @@ private:
     // The table's decoded rows, one function each.
 #define GFX_COMMAND(name, id, payload, flags, ...)
 #define GFX_COMMAND_DECODED(name, id, payload, flags)                                                                     \
-    void Decode##name(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const payload& p);
+    __attribute__((noinline)) void Decode##name(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const payload& p);
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
 #undef GFX_COMMAND
 #undef GFX_COMMAND_DECODED
