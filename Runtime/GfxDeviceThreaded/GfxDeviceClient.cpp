@@ -41,6 +41,23 @@ uint32_t FloatBits(float value)
 }
 }
 
+// --- Forwarding overrides ------------------------------------------------------------------------
+// Serializing, the payload goes out; direct, the real device is called.
+#define GFX_COMMAND(name, id, payload, flags, ...)
+#define GFX_COMMAND_DECODED(name, id, payload, flags)
+#define GFX_COMMAND_FORWARD(name, id, payload, flags, parameters, arguments, value, ...)                                   \
+    void GfxDeviceClient::name parameters                                                                                  \
+    {                                                                                                                      \
+        if (m_Serializing)                                                                                                 \
+            Send<kGfxCmd_##name> value;                                                                                    \
+        else                                                                                                               \
+            m_RealDevice->name arguments;                                                                                  \
+    }
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+#undef GFX_COMMAND_FORWARD
+
 // --- Recording contexts -------------------------------------------------------------------------
 
 ClientRecordingContext::ClientRecordingContext() : stream(new CommandStreamBuffer()), heldLists(kMemGfxThread)
@@ -553,23 +570,9 @@ void GfxDeviceClient::SetLightmapScaleOffset(const Vector4f& scaleOffset)
         m_RealDevice->SetLightmapScaleOffset(scaleOffset);
 }
 
-void GfxDeviceClient::SetMirroredWinding(bool mirrored)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetMirroredWinding>(GfxCmdBool{mirrored ? uint8_t(1) : uint8_t(0), {}});
-    else
-        m_RealDevice->SetMirroredWinding(mirrored);
-}
 
 // --- Fixed function -----------------------------------------------------------------------------------
 
-void GfxDeviceClient::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetFixedFunctionLighting>(GfxCmdFixedFunctionLighting{on ? uint8_t(1) : uint8_t(0), separateSpecular ? uint8_t(1) : uint8_t(0), {}, colorMaterial});
-    else
-        m_RealDevice->SetFixedFunctionLighting(on, separateSpecular, colorMaterial);
-}
 
 void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                   const float emissive[4], float shininess)
@@ -588,13 +591,6 @@ void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4]
     Send<kGfxCmd_SetMaterial>(payload);
 }
 
-void GfxDeviceClient::SetColor(const float color[4])
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetColor>(GfxCmdFloat4{{color[0], color[1], color[2], color[3]}});
-    else
-        m_RealDevice->SetColor(color);
-}
 
 void GfxDeviceClient::SetFog(const GfxFogParams& fog)
 {
@@ -868,14 +864,6 @@ void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners,
     Publish();
 }
 
-void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                                 float bias)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetTexture>(GfxCmdSetTexture{shaderType, unit, samplerUnit, texture.m_ID, dim, bias});
-    else
-        m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
-}
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
                                        bool hasMipMap, int colorSpace)
@@ -987,13 +975,6 @@ void GfxDeviceClient::DestroyGpuProgramParameters(GpuParameterSet* params)
     Send<kGfxCmd_DestroyGpuProgramParameters>(GfxCmdRef{params});
 }
 
-void GfxDeviceClient::RegisterConstantBuffer(int name, int size)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_RegisterConstantBuffer>(GfxCmdInt2{name, size});
-    else
-        m_RealDevice->RegisterConstantBuffer(name, size);
-}
 
 void GfxDeviceClient::DisableLights(int startLight)
 {
@@ -1596,13 +1577,6 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
     m_RealDevice->SetRenderTargets(real);
 }
 
-void GfxDeviceClient::ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ResolveMultisampledColor>(GfxCmdSurfacePair{source, destination});
-    else
-        m_RealDevice->ResolveMultisampledColor(RealColorSurface(source), RealColorSurface(destination));
-}
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase* surface)
 {
@@ -1625,13 +1599,6 @@ void GfxDeviceClient::NoteRenderSurface(RenderSurfaceBase* surface)
     SetUseState(surface, 0);
 }
 
-void GfxDeviceClient::CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_CopyDepthToTexture>(GfxCmdSurfacePair{color, depth});
-    else
-        m_RealDevice->CopyDepthToTexture(RealSurface(color), RealSurface(depth));
-}
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
@@ -1644,13 +1611,6 @@ bool GfxDeviceClient::IsTextureSizeSupported(int width, int height) const
                                    : GfxDevice::IsTextureSizeSupported(width, height);
 }
 
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetSurfaceFlags>(GfxCmdSurfaceFlags{surface, flags, keepFlags});
-    else
-        m_RealDevice->SetSurfaceFlags(RealSurface(surface), flags, keepFlags);
-}
 
 // --- Textures --------------------------------------------------------------------------------------------------
 
@@ -1733,13 +1693,6 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
     WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::DeleteTexture(TextureID texture)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_DeleteTexture>(GfxCmdInt{static_cast<int32_t>(texture.m_ID)});
-    else
-        m_RealDevice->DeleteTexture(texture);
-}
 
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                                            int colorSpace)
@@ -1961,37 +1914,9 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
     Publish();
 }
 
-void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ImmediateNormal>(GfxCmdFloat3{x, y, z});
-    else
-        m_RealDevice->ImmediateNormal(x, y, z);
-}
 
-void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ImmediateColor>(GfxCmdFloat4{{r, g, b, a}});
-    else
-        m_RealDevice->ImmediateColor(r, g, b, a);
-}
 
-void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ImmediateTexCoordAll>(GfxCmdFloat3{x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoordAll(x, y, z);
-}
 
-void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ImmediateTexCoord>(GfxCmdImmediateTexCoord{unit, x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-}
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings)
 {
@@ -2230,13 +2155,6 @@ intptr_t GfxDeviceClient::GetTextureHandle(TextureID texture)
     return result;
 }
 
-void GfxDeviceClient::IssuePluginEvent(int eventID)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_IssuePluginEvent>(GfxCmdInt{eventID});
-    else
-        m_RealDevice->IssuePluginEvent(eventID);
-}
 
 // --- Compute (no device here implements it; the commands keep the stream whole) ---------------------------------
 
@@ -2263,37 +2181,9 @@ void GfxDeviceClient::GetComputeBufferData(uint32_t id, void* destination, size_
     SendAndWait<kGfxCmd_GetComputeBufferData>(GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
 }
 
-void GfxDeviceClient::CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_CopyComputeBufferCount>(GfxCmdInt3{int32_t(source), int32_t(destination), int32_t(offset)});
-    else
-        m_RealDevice->CopyComputeBufferCount(source, destination, offset);
-}
 
-void GfxDeviceClient::SetRandomWriteTargetTexture(int index, RenderSurfaceBase* surface)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetRandomWriteTargetTexture>(GfxCmdRandomWriteTexture{index, surface});
-    else
-        m_RealDevice->SetRandomWriteTargetTexture(index, RealSurface(surface));
-}
 
-void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, uint32_t buffer)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetRandomWriteTargetBuffer>(GfxCmdInt2{index, int32_t(buffer)});
-    else
-        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
-}
 
-void GfxDeviceClient::ClearRandomWriteTargets()
-{
-    if (m_Serializing)
-        Send<kGfxCmd_ClearRandomWriteTargets>();
-    else
-        m_RealDevice->ClearRandomWriteTargets();
-}
 
 intptr_t GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
 {
@@ -2358,13 +2248,6 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, const uint32_t* i
     Publish();
 }
 
-void GfxDeviceClient::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t type)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_CreateComputeBuffer>(GfxCmdCreateComputeBuffer{id, static_cast<uint32_t>(count), static_cast<uint32_t>(stride), type});
-    else
-        m_RealDevice->CreateComputeBuffer(id, count, stride, type);
-}
 
 void GfxDeviceClient::DestroyComputeBuffer(uint32_t id)
 {
@@ -2431,31 +2314,10 @@ void GfxDeviceClient::DispatchComputeProgram(intptr_t program, int threadsX, int
         m_RealDevice->DispatchComputeProgram(*handle, threadsX, threadsY, threadsZ);
 }
 
-void GfxDeviceClient::DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_DrawWithoutVertices>(GfxCmdInt3{type, vertexCount, instanceCount});
-    else
-        m_RealDevice->DrawWithoutVertices(type, vertexCount, instanceCount);
-}
 
-void GfxDeviceClient::DrawWithoutVerticesIndirect(GfxPrimitiveType type, uint32_t argsBuffer, uint32_t argsOffset)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_DrawWithoutVerticesIndirect>(GfxCmdInt3{type, int32_t(argsBuffer), int32_t(argsOffset)});
-    else
-        m_RealDevice->DrawWithoutVerticesIndirect(type, argsBuffer, argsOffset);
-}
 
 // --- Displays -------------------------------------------------------------------------------------------------------
 
-void GfxDeviceClient::SetStereoTarget(int eye)
-{
-    if (m_Serializing)
-        Send<kGfxCmd_SetStereoTarget>(GfxCmdInt{eye});
-    else
-        m_RealDevice->SetStereoTarget(eye);
-}
 
 bool GfxDeviceClient::IsStereoSupported() const
 {

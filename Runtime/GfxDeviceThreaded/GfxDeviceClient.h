@@ -90,12 +90,9 @@ public:
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override;
     void SetLODFade(float fade) override;
     void SetLightmapScaleOffset(const Vector4f& scaleOffset) override;
-    void SetMirroredWinding(bool mirrored) override;
 
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
                      float shininess) override;
-    void SetColor(const float color[4]) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     // Recording operations: each value is a constant or comes from a property
@@ -125,8 +122,6 @@ public:
     void SetTextureCombiners(TextureCombiners* combiners, const Glintor::PropertySheet* sheet, const void* context) override;
     void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
                                        const Vector4f* scaleOffsets, const Vector4f* colors) override;
-    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                    float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetShaderProperties(const MaterialPropertyBlock& properties) override;
@@ -137,7 +132,6 @@ public:
                               const uint8_t* const values[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
-    void RegisterConstantBuffer(int name, int size) override;
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
     void SetAmbient(const float ambient[4]) override;
@@ -189,17 +183,14 @@ public:
                                                 int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase* surface) override;
     void NoteActiveSurfaces() override;
     void NoteRenderSurface(RenderSurfaceBase* surface) override;
-    void CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
     int GetActiveCubemapFace() const override { return m_CubemapFace; }
     bool IsTextureSizeSupported(int width, int height) const override;
-    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,
@@ -210,7 +201,6 @@ public:
                            int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
                          int mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                               int colorSpace) override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize,
@@ -232,10 +222,6 @@ public:
     void GiveUpContextOwnership() override;
 
     void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings) override;
     void ImmediateEnd() override;
 
@@ -265,19 +251,13 @@ public:
     void* GetNativeDeviceObject() override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     intptr_t GetTextureHandle(TextureID texture) override;
-    void IssuePluginEvent(int eventID) override;
 
     void SetComputeBufferData(uint32_t id, const void* data, size_t size) override;
     void GetComputeBufferData(uint32_t id, void* destination, size_t size) override;
-    void CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset) override;
-    void SetRandomWriteTargetTexture(int index, RenderSurfaceBase* surface) override;
-    void SetRandomWriteTargetBuffer(int index, uint32_t buffer) override;
-    void ClearRandomWriteTargets() override;
     intptr_t CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
     void DestroyComputeProgram(intptr_t& program) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, uint32_t* outIDs) override;
     void DestroyComputeConstantBuffers(int count, const uint32_t* ids) override;
-    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t type) override;
     void DestroyComputeBuffer(uint32_t id) override;
     void UpdateComputeConstantBuffers(int count, const uint32_t* ids, uint32_t dirtyMask, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsetsAndBindings) override;
@@ -285,14 +265,20 @@ public:
                                 const void* buffers) override;
     void DispatchComputeProgramIndirect(uint32_t handle) override;
     void DispatchComputeProgram(intptr_t program, int threadsX, int threadsY, int threadsZ) override;
-    void DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount) override;
-    void DrawWithoutVerticesIndirect(GfxPrimitiveType type, uint32_t argsBuffer, uint32_t argsOffset) override;
 
-    void SetStereoTarget(int eye) override;
     bool IsStereoSupported() const override;
     bool IsStereoEnabled() const override { return m_StereoAnswer != 0; }
     bool SetActiveDisplay(int display) override;
     DynamicVBO* CreateDynamicVBO() override;
+
+    // The overrides that only forward, from the command table.
+#define GFX_COMMAND(name, id, payload, flags, ...)
+#define GFX_COMMAND_DECODED(name, id, payload, flags)
+#define GFX_COMMAND_FORWARD(name, id, payload, flags, parameters, arguments, value, ...) void name parameters override;
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+#undef GFX_COMMAND_FORWARD
 
     // Display-list recording.
     virtual bool BeginRecording();
