@@ -3,6 +3,7 @@
 #include <map>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -64,14 +65,7 @@ public:
     void SetMaxQueuedFrames(int frames) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjection(bool invert) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    GFX_DEVICE_STATE_OBJECT_CALLS(GFX_DEVICE_OVERRIDE)
     void SetAuxStateValue(int value) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
@@ -80,10 +74,7 @@ public:
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
 
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) override;
+    GFX_DEVICE_TRANSFORM_CALLS(GFX_DEVICE_OVERRIDE)
     void GetWorldMatrix(Matrix4x4f& out) const override { out = m_WorldMatrix; }
     void GetViewMatrix(Matrix4x4f& out) const override;
     void GetProjectionMatrix(Matrix4x4f& out) const override { out = m_ProjectionAsGiven; }
@@ -132,21 +123,9 @@ public:
                               const uint8_t* const values[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
+    GFX_DEVICE_VERTEX_LIGHT_CALLS(GFX_DEVICE_OVERRIDE)
 
-    IndexBuffer* CreateIndexBuffer() override;
-    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
-    void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteIndexBuffer(IndexBuffer* buffer) override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
-    void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteVertexBuffer(VertexBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    GFX_DEVICE_BUFFER_CALLS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;
