@@ -43,3 +43,12 @@
     X(void, EndVertexBufferWrite, (VertexBuffer * buffer, size_t bytesWritten))                                           \
     X(void, DeleteVertexBuffer, (VertexBuffer * buffer))                                                                  \
     X(VertexDeclaration*, GetVertexDeclaration, (const ChannelLayout& layout))
+
+// The fixed-function material, colour and fog.
+#define GFX_DEVICE_FIXED_FUNCTION_CALLS(X)                                                                                \
+    X(void, SetFixedFunctionLighting, (bool on, bool separateSpecular, int colorMaterial))                                \
+    X(void, SetMaterial,                                                                                                  \
+      (const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess)) \
+    X(void, SetColor, (const float color[4]))                                                                             \
+    X(void, SetFog, (const GfxFogParams& fog))                                                                            \
+    X(void, DisableFog, ())

@@ -147,12 +147,7 @@ public:
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override { out = m_DeviceProjection; }
     void SetMirroredWinding(bool mirrored) override;
 
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override;
-    void SetColor(const float color[4]) override;
-    void SetFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
+    GFX_DEVICE_FIXED_FUNCTION_CALLS(GFX_DEVICE_OVERRIDE)
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
