@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // A device without a GPU for tests of what runs above the device: buffers
@@ -38,14 +39,7 @@ public:
     ~RecordingGfxDevice() override;
 
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    GFX_DEVICE_STATE_OBJECT_CALLS(GFX_DEVICE_OVERRIDE)
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
     void SetInvertCulling(bool invert) override;
@@ -84,17 +78,7 @@ public:
     void SetLight(int light, const GfxVertexLight& data) override { SetupVertexLight(light, data); }
     void SetAmbient(const float[4]) override {}
 
-    IndexBuffer* CreateIndexBuffer() override;
-    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
-    void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteIndexBuffer(IndexBuffer* buffer) override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
-    void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteVertexBuffer(VertexBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    GFX_DEVICE_BUFFER_CALLS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;

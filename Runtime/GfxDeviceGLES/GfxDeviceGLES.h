@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <map>
+#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -107,14 +108,7 @@ public:
     void FinishPluginEvent() override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjection(bool) override {}
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    GFX_DEVICE_STATE_OBJECT_CALLS(GFX_DEVICE_OVERRIDE)
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
     void SetInvertCulling(bool invert) override;
@@ -123,22 +117,14 @@ public:
     void SetWireframe(bool) override {}
     bool GetWireframe() const override { return false; }
 
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) override;
+    GFX_DEVICE_TRANSFORM_CALLS(GFX_DEVICE_OVERRIDE)
     void GetWorldMatrix(Matrix4x4f& out) const override;
     void GetViewMatrix(Matrix4x4f& out) const override;
     void GetProjectionMatrix(Matrix4x4f& out) const override;
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override;
     void SetMirroredWinding(bool mirrored) override;
 
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override;
-    void SetColor(const float color[4]) override;
-    void SetFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
+    GFX_DEVICE_FIXED_FUNCTION_CALLS(GFX_DEVICE_OVERRIDE)
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override;
@@ -159,21 +145,9 @@ public:
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
     void ClearShaderProgramCache() override;
     void RegisterConstantBuffer(int name, int size) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
+    GFX_DEVICE_VERTEX_LIGHT_CALLS(GFX_DEVICE_OVERRIDE)
 
-    IndexBuffer* CreateIndexBuffer() override;
-    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
-    void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteIndexBuffer(IndexBuffer* buffer) override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
-    void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteVertexBuffer(VertexBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    GFX_DEVICE_BUFFER_CALLS(GFX_DEVICE_OVERRIDE)
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;

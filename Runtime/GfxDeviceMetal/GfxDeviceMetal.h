@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
 #include "Platform/Metal/MTLCommandBuffer.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -131,14 +132,7 @@ public:
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjection(bool invert) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    GFX_DEVICE_STATE_OBJECT_CALLS(GFX_DEVICE_OVERRIDE)
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
     void SetInvertCulling(bool invert) override;
@@ -146,22 +140,14 @@ public:
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
 
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) override;
+    GFX_DEVICE_TRANSFORM_CALLS(GFX_DEVICE_OVERRIDE)
     void GetWorldMatrix(Matrix4x4f& out) const override { out = m_World; }
     void GetViewMatrix(Matrix4x4f& out) const override;
     void GetProjectionMatrix(Matrix4x4f& out) const override { out = m_Projection; }
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override { out = m_DeviceProjection; }
     void SetMirroredWinding(bool mirrored) override;
 
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override;
-    void SetColor(const float color[4]) override;
-    void SetFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
+    GFX_DEVICE_FIXED_FUNCTION_CALLS(GFX_DEVICE_OVERRIDE)
 
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() const override { return m_Viewport; }
@@ -180,9 +166,7 @@ public:
     void SetShaderProperties(const MaterialPropertyBlock& properties) override;
     bool IsShaderActive(ShaderType type) const override { return m_Programs[type] != nullptr; }
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
+    GFX_DEVICE_VERTEX_LIGHT_CALLS(GFX_DEVICE_OVERRIDE)
 
     IndexBuffer* CreateIndexBuffer() override;
     void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;

@@ -11,159 +11,32 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+// The ids, from the table.
 enum DeviceCommandId
 {
-    kGfxCmd_InvalidateState = 10001,
-    kGfxCmd_SetMaxQueuedFrames = 10003,
-    kGfxCmd_Clear = 10004,
-    kGfxCmd_SetInvertCulling = 10005,
-    kGfxCmd_SetForcedCullMode = 10006,
-    kGfxCmd_SetInvertProjection = 10007,
-    kGfxCmd_CreateBlendState = 10009,
-    kGfxCmd_CreateDepthState = 10010,
-    kGfxCmd_CreateStencilState = 10011,
-    kGfxCmd_CreateRasterState = 10012,
-    kGfxCmd_SetBlendState = 10013,
-    kGfxCmd_SetDepthState = 10014,
-    kGfxCmd_SetStencilState = 10015,
-    kGfxCmd_SetRasterState = 10016,
-    kGfxCmd_SetSRGBWrite = 10017,
-    kGfxCmd_SetWorldMatrix = 10018,
-    kGfxCmd_SetViewMatrix = 10019,
-    kGfxCmd_SetProjectionMatrix = 10020,
-    kGfxCmd_SetLODFade = 10021,
-    kGfxCmd_SetLightmapScaleOffset = 10022,
-    kGfxCmd_SetMirroredWinding = 10023,
-    kGfxCmd_SetFixedFunctionLighting = 10024,
-    kGfxCmd_SetMaterial = 10025,
-    kGfxCmd_SetColor = 10026,
-    kGfxCmd_SetViewport = 10027,
-    kGfxCmd_SetScissorRect = 10028,
-    kGfxCmd_DisableScissor = 10029,
-    kGfxCmd_CreateTextureCombiners = 10030,
-    kGfxCmd_DeleteTextureCombiners = 10031,
-    kGfxCmd_SetTextureCombiners = 10032,
-    kGfxCmd_SetTexture = 10033,
-    kGfxCmd_SetTextureParams = 10034,
-    kGfxCmd_SetShaderProperties = 10035,
-    kGfxCmd_CreateGpuProgram = 10036,
-    kGfxCmd_SetShaders = 10037,
-    kGfxCmd_DestroyGpuProgramParameters = 10038,
-    kGfxCmd_RegisterConstantBuffer = 10039,
-    kGfxCmd_DisableLights = 10040,
-    kGfxCmd_SetLight = 10041,
-    kGfxCmd_SetAmbient = 10042,
-    kGfxCmd_SetFog = 10043,
-    kGfxCmd_DisableFog = 10044,
-    kGfxCmd_WaitAllSkinningJobs = 10045,
-    kGfxCmd_WaitSkinningJob = 10046,
-    kGfxCmd_ScheduleSkinningJobs = 10047,
-    kGfxCmd_BeginDynamicBatching = 10048,
-    kGfxCmd_AddBatchStats = 10049,
-    kGfxCmd_DynamicBatchMesh = 10050,
-    kGfxCmd_DynamicBatchBillboards = 10051,
-    kGfxCmd_DynamicBatchSprite = 10052,
-    kGfxCmd_EndDynamicBatching = 10053,
-    kGfxCmd_AddDrawCallStats = 10054,
-    kGfxCmd_AddImmediateDrawStats = 10055,
-    kGfxCmd_ReleaseSharedMeshData = 10056,
-    kGfxCmd_ReleaseSharedTextureData = 10057,
-    kGfxCmd_CreateGPUSkinPoseBuffer = 10058,
-    kGfxCmd_DeleteGPUSkinPoseBuffer = 10059,
-    kGfxCmd_UpdateSkinPoseBuffer = 10060,
-    kGfxCmd_RunGpuSkinning = 10061,
-    kGfxCmd_CreateRenderColorSurface = 10062,
-    kGfxCmd_CreateRenderDepthSurface = 10063,
-    kGfxCmd_DestroyRenderSurface = 10064,
-    kGfxCmd_DiscardContents = 10065,
-    kGfxCmd_SetRenderTargets = 10066,
-    kGfxCmd_ResolveMultisampledColor = 10067,
-    kGfxCmd_CopyDepthToTexture = 10068,
-    kGfxCmd_SetSurfaceFlags = 10069,
-    kGfxCmd_RegisterNativeTexture = 10070,
-    kGfxCmd_UnregisterNativeTexture = 10071,
-    kGfxCmd_UploadTexture2D = 10072,
-    kGfxCmd_UploadTextureSubData2D = 10073,
-    kGfxCmd_UploadTextureCube = 10074,
-    kGfxCmd_UploadTexture3D = 10075,
-    kGfxCmd_DeleteTexture = 10076,
-    kGfxCmd_CreateSparseTexture = 10077,
-    kGfxCmd_UploadSparseTextureTile = 10078,
-    kGfxCmd_BeginFrame = 10079,
-    kGfxCmd_EndFrame = 10080,
-    kGfxCmd_PresentFrame = 10081,
-    kGfxCmd_RecoverLostDevice = 10082,
-    kGfxCmd_FinishRendering = 10083,
-    kGfxCmd_PlaceCpuFence = 10084,
-    kGfxCmd_ImmediateVertex = 10085,
-    kGfxCmd_ImmediateNormal = 10086,
-    kGfxCmd_ImmediateColor = 10087,
-    kGfxCmd_ImmediateTexCoordAll = 10088,
-    kGfxCmd_ImmediateTexCoord = 10089,
-    kGfxCmd_ImmediateBegin = 10090,
-    kGfxCmd_ImmediateEnd = 10091,
-    kGfxCmd_CaptureScreenshot = 10092,
-    kGfxCmd_ReadPixelsToImage = 10093,
-    kGfxCmd_CopyTargetToSurface = 10094,
-    kGfxCmd_SetFrameFlag = 10095,
-    kGfxCmd_ResetFrameStats = 10096,
-    kGfxCmd_BeginFrameStats = 10097,
-    kGfxCmd_EndFrameStats = 10098,
-    kGfxCmd_SaveStats = 10099,
-    kGfxCmd_RestoreStats = 10100,
-    kGfxCmd_SyncFrameStats = 10101,
-    kGfxCmd_SetGlobalDepthBias = 10102,
-    kGfxCmd_SetWireframe = 10104,
-    kGfxCmd_Quit = 10105,
-    kGfxCmd_CreateIndexBuffer = 10106,
-    kGfxCmd_UpdateIndexBuffer = 10107,
-    kGfxCmd_WriteIndexBuffer = 10108,
-    kGfxCmd_DeleteIndexBuffer = 10109,
-    kGfxCmd_CreateVertexBuffer = 10110,
-    kGfxCmd_UpdateVertexBuffer = 10111,
-    kGfxCmd_WriteVertexBuffer = 10112,
-    kGfxCmd_DeleteVertexBuffer = 10113,
-    kGfxCmd_GetVertexDeclaration = 10114,
-    kGfxCmd_DrawBuffers = 10115,
-    kGfxCmd_DynamicVBOChunk = 10116,
-    kGfxCmd_DynamicVBODraw = 10117,
-    kGfxCmd_CallDisplayList = 10118,
-    kGfxCmd_EndDisplayList = 10119,
-    kGfxCmd_AcquireOwnership = 10126,
-    kGfxCmd_ReleaseOwnership = 10127,
-    kGfxCmd_IssuePluginEvent = 10137,
-    kGfxCmd_SetComputeBufferData = 10138,
-    kGfxCmd_GetComputeBufferData = 10139,
-    kGfxCmd_CopyComputeBufferCount = 10140,
-    kGfxCmd_SetRandomWriteTargetTexture = 10141,
-    kGfxCmd_SetRandomWriteTargetBuffer = 10142,
-    kGfxCmd_ClearRandomWriteTargets = 10143,
-    kGfxCmd_CreateComputeProgram = 10144,
-    kGfxCmd_DestroyComputeProgram = 10145,
-    kGfxCmd_CreateComputeConstantBuffers = 10146,
-    kGfxCmd_DestroyComputeConstantBuffers = 10147,
-    kGfxCmd_CreateComputeBuffer = 10148,
-    kGfxCmd_DestroyComputeBuffer = 10149,
-    kGfxCmd_UpdateComputeConstantBuffers = 10150,
-    kGfxCmd_DispatchComputeProgramIndirect = 10151,
-    kGfxCmd_UpdateComputeResources = 10152,
-    kGfxCmd_DispatchComputeProgram = 10153,
-    kGfxCmd_DrawWithoutVertices = 10154,
-    kGfxCmd_DrawWithoutVerticesIndirect = 10155,
-    kGfxCmd_SetStereoTarget = 10158,
-    kGfxCmd_SetTextureName = 10159,
-    kGfxCmd_SetRenderSurfaceName = 10160,
-    kGfxCmd_SetIndexBufferName = 10161,
-    kGfxCmd_SetVertexBufferName = 10162,
-    kGfxCmd_SetGpuProgramName = 10163,
-    kGfxCmd_SetActiveDisplay = 10164,
+#define GFX_COMMAND(name, id, payload, flags, ...) kGfxCmd_##name = id,
+#define GFX_COMMAND_DECODED(name, id, payload, flags) kGfxCmd_##name = id,
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
 
     kGfxCmdFirst = 10001,
     kGfxCmdLast = 10164
 };
 
-// Whether the worker handles `id`; every other value is reported as unhandled.
+// A table row's flags.
+enum
+{
+    kGfxCmdReleases = 1, // the reader gives the ring's space back after it
+    kGfxCmdEndsRun = 2   // it changes the stream read, the playback depth or the quit flag
+};
+
+// Whether the worker handles `id` (it has a row); every other value is reported as unhandled.
 bool IsHandledDeviceCommand(int id);
+
+// The payload record and flags of each row, for the typed writes.
+template <int Id>
+struct GfxCommandTraits;
 
 // Data blocks larger than this travel in chunks of this many bytes.
 enum { kGfxStreamChunkSize = 4096 };
@@ -658,6 +531,39 @@ struct GfxCmdDispatch
 static_assert(sizeof(GfxCmdDispatch) == 20, "dispatch");
 
 #pragma pack(pop)
+
+// The payload of a command with none.
+struct GfxCmdNone
+{
+};
+
+#define GFX_COMMAND(name, id, payloadType, commandFlags, ...)                                                             \
+    template <>                                                                                                            \
+    struct GfxCommandTraits<id>                                                                                            \
+    {                                                                                                                      \
+        typedef payloadType Payload;                                                                                       \
+        enum { flags = commandFlags };                                                                                     \
+    };
+#define GFX_COMMAND_DECODED(name, id, payloadType, commandFlags) GFX_COMMAND(name, id, payloadType, commandFlags)
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+
+// Whether the reader gives space back after `id`. Asked after every command
+// of a threaded run: inline, not a call.
+inline bool ReleasesReadsAfter(int id)
+{
+    switch (id)
+    {
+#define GFX_COMMAND(name, id, payload, flags, ...)                                                                        \
+    case id: return ((flags) & kGfxCmdReleases) != 0;
+#define GFX_COMMAND_DECODED(name, id, payload, flags) GFX_COMMAND(name, id, payload, flags)
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+        default: return false;
+    }
+}
 
 inline GfxCmdFog FogRecordFrom(const GfxFogParams& fog)
 {

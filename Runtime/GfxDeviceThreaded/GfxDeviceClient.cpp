@@ -41,6 +41,23 @@ uint32_t FloatBits(float value)
 }
 }
 
+// --- Forwarding overrides ------------------------------------------------------------------------
+// Serializing, the payload goes out; direct, the real device is called.
+#define GFX_COMMAND(name, id, payload, flags, ...)
+#define GFX_COMMAND_DECODED(name, id, payload, flags)
+#define GFX_COMMAND_FORWARD(name, id, payload, flags, parameters, arguments, value, ...)                                   \
+    void GfxDeviceClient::name parameters                                                                                  \
+    {                                                                                                                      \
+        if (m_Serializing)                                                                                                 \
+            Send<kGfxCmd_##name> value;                                                                                    \
+        else                                                                                                               \
+            m_RealDevice->name arguments;                                                                                  \
+    }
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+#undef GFX_COMMAND_FORWARD
+
 // --- Recording contexts -------------------------------------------------------------------------
 
 ClientRecordingContext::ClientRecordingContext() : stream(new CommandStreamBuffer()), heldLists(kMemGfxThread)
@@ -107,7 +124,7 @@ GfxDeviceClient::~GfxDeviceClient()
     if (m_Threaded && m_RealDevice != nullptr)
     {
         // Serializing again, whatever the ownership: the worker must see the quit.
-        WriteCommand(kGfxCmd_Quit);
+        Send<kGfxCmd_Quit>();
         if (m_Worker != nullptr)
             PublishAndWait();
     }
@@ -243,16 +260,6 @@ bool GfxDeviceClient::AnswersOnWorker() const
     return m_Threaded && m_OwnershipCount == 0;
 }
 
-void GfxDeviceClient::SendAndWait(DeviceCommandId id)
-{
-    // Through the ring even while recording: the list would run the request
-    // only after the wait, which would never end.
-    CommandStreamBuffer* saved = m_CurrentStream;
-    m_CurrentStream = m_Contexts[0].stream;
-    WriteCommand(id);
-    PublishAndWait();
-    m_CurrentStream = saved;
-}
 
 void GfxDeviceClient::SubmitOnly()
 {
@@ -318,7 +325,7 @@ void GfxDeviceClient::InvalidateState()
     GfxDevice::InvalidateState();
     ResetTransformMirror();
     if (m_Serializing)
-        WriteCommand(kGfxCmd_InvalidateState);
+        Send<kGfxCmd_InvalidateState>();
     else
         m_RealDevice->InvalidateState();
 }
@@ -327,7 +334,7 @@ void GfxDeviceClient::SetMaxQueuedFrames(int frames)
 {
     GfxDevice::SetMaxQueuedFrames(frames);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetMaxQueuedFrames, GfxCmdInt{frames});
+        Send<kGfxCmd_SetMaxQueuedFrames>(GfxCmdInt{frames});
     else
         m_RealDevice->SetMaxQueuedFrames(frames);
 }
@@ -348,7 +355,7 @@ void GfxDeviceClient::Clear(uint32_t clearFlags, const float color[4], float dep
         return;
     }
     GfxCmdClear payload = {clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil};
-    WriteCommand(kGfxCmd_Clear, payload);
+    Send<kGfxCmd_Clear>(payload);
     Publish();
 }
 
@@ -358,16 +365,16 @@ void GfxDeviceClient::SetInvertProjection(bool invert)
         return;
     GfxDevice::SetInvertProjection(invert);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetInvertProjection, GfxCmdBool{invert ? uint8_t(1) : uint8_t(0), {}});
+        Send<kGfxCmd_SetInvertProjection>(GfxCmdBool{invert ? uint8_t(1) : uint8_t(0), {}});
     else
         m_RealDevice->SetInvertProjection(invert);
 }
 
 // Callers receive the record's address as the state object; the worker (or,
 // direct, this call) fills in the real state.
-template <class Record, class Desc, class Real>
+template <DeviceCommandId Id, class Record, class Desc, class Real>
 Real* GfxDeviceClient::FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc,
-                                         DeviceCommandId id, Real* (GfxDevice::*create)(const Desc&))
+                                         Real* (GfxDevice::*create)(const Desc&))
 {
     const std::array<uint8_t, sizeof(Desc)> key = KeyOf<sizeof(Desc)>(desc);
     auto it = cache.find(key);
@@ -379,7 +386,7 @@ Real* GfxDeviceClient::FindOrCreateState(std::map<std::array<uint8_t, sizeof(Des
     cache[key] = record;
     if (m_Serializing)
     {
-        WriteCommand(id, GfxCmdRef{record});
+        Send<Id>(GfxCmdRef{record});
         Publish();
     }
     else
@@ -389,29 +396,29 @@ Real* GfxDeviceClient::FindOrCreateState(std::map<std::array<uint8_t, sizeof(Des
 
 DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
 {
-    return FindOrCreateState(m_BlendStates, state, kGfxCmd_CreateBlendState, &GfxDevice::CreateBlendState);
+    return FindOrCreateState<kGfxCmd_CreateBlendState>(m_BlendStates, state, &GfxDevice::CreateBlendState);
 }
 
 DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
 {
-    return FindOrCreateState(m_DepthStates, state, kGfxCmd_CreateDepthState, &GfxDevice::CreateDepthState);
+    return FindOrCreateState<kGfxCmd_CreateDepthState>(m_DepthStates, state, &GfxDevice::CreateDepthState);
 }
 
 DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
 {
-    return FindOrCreateState(m_StencilStates, state, kGfxCmd_CreateStencilState, &GfxDevice::CreateStencilState);
+    return FindOrCreateState<kGfxCmd_CreateStencilState>(m_StencilStates, state, &GfxDevice::CreateStencilState);
 }
 
 DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
 {
-    return FindOrCreateState(m_RasterStates, state, kGfxCmd_CreateRasterState, &GfxDevice::CreateRasterState);
+    return FindOrCreateState<kGfxCmd_CreateRasterState>(m_RasterStates, state, &GfxDevice::CreateRasterState);
 }
 
 void GfxDeviceClient::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
     const ClientBlendRecord* record = reinterpret_cast<const ClientBlendRecord*>(state);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetBlendState, GfxCmdSetStateRef{record, FloatBits(alphaRef)});
+        Send<kGfxCmd_SetBlendState>(GfxCmdSetStateRef{record, FloatBits(alphaRef)});
     else
         m_RealDevice->SetBlendState(record != nullptr ? record->realState : nullptr, alphaRef);
 }
@@ -420,7 +427,7 @@ void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
 {
     const ClientRasterRecord* record = reinterpret_cast<const ClientRasterRecord*>(state);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetRasterState, GfxCmdRef{record});
+        Send<kGfxCmd_SetRasterState>(GfxCmdRef{record});
     else
         m_RealDevice->SetRasterState(record != nullptr ? record->realState : nullptr);
 }
@@ -429,7 +436,7 @@ void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
 {
     const ClientDepthRecord* record = reinterpret_cast<const ClientDepthRecord*>(state);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetDepthState, GfxCmdRef{record});
+        Send<kGfxCmd_SetDepthState>(GfxCmdRef{record});
     else
         m_RealDevice->SetDepthState(record != nullptr ? record->realState : nullptr);
 }
@@ -438,7 +445,7 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
 {
     const ClientStencilRecord* record = reinterpret_cast<const ClientStencilRecord*>(state);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetStencilState, GfxCmdSetStateRef{record, static_cast<uint32_t>(stencilRef)});
+        Send<kGfxCmd_SetStencilState>(GfxCmdSetStateRef{record, static_cast<uint32_t>(stencilRef)});
     else
         m_RealDevice->SetStencilState(record != nullptr ? record->realState : nullptr, stencilRef);
 }
@@ -453,7 +460,7 @@ void GfxDeviceClient::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetSRGBWrite, GfxCmdBool{enable ? uint8_t(1) : uint8_t(0), {}});
+        Send<kGfxCmd_SetSRGBWrite>(GfxCmdBool{enable ? uint8_t(1) : uint8_t(0), {}});
     else
         m_RealDevice->SetSRGBWrite(enable);
 }
@@ -462,7 +469,7 @@ void GfxDeviceClient::SetInvertCulling(bool invert)
 {
     m_InvertCulling = invert;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetInvertCulling, GfxCmdBool{invert ? uint8_t(1) : uint8_t(0), {}});
+        Send<kGfxCmd_SetInvertCulling>(GfxCmdBool{invert ? uint8_t(1) : uint8_t(0), {}});
     else
         m_RealDevice->SetInvertCulling(invert);
 }
@@ -471,7 +478,7 @@ void GfxDeviceClient::SetForcedCullMode(int cullMode)
 {
     m_ForcedCullMode = cullMode;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetForcedCullMode, GfxCmdInt{cullMode});
+        Send<kGfxCmd_SetForcedCullMode>(GfxCmdInt{cullMode});
     else
         m_RealDevice->SetForcedCullMode(cullMode);
 }
@@ -480,7 +487,7 @@ void GfxDeviceClient::SetWireframe(bool wire)
 {
     m_Wireframe = wire;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetWireframe, GfxCmdBool{wire ? uint8_t(1) : uint8_t(0), {}});
+        Send<kGfxCmd_SetWireframe>(GfxCmdBool{wire ? uint8_t(1) : uint8_t(0), {}});
     else
         m_RealDevice->SetWireframe(wire);
 }
@@ -492,7 +499,7 @@ void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
     m_WorldMatrix = matrix;
     m_TransformDirty |= 1;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetWorldMatrix, matrix);
+        Send<kGfxCmd_SetWorldMatrix>(matrix);
     else
         m_RealDevice->SetWorldMatrix(matrix);
 }
@@ -504,7 +511,7 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
     m_WorldMatrix.SetIdentity();
     m_TransformDirty |= 1 | 2;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetViewMatrix, matrix);
+        Send<kGfxCmd_SetViewMatrix>(matrix);
     else
         m_RealDevice->SetViewMatrix(matrix);
 }
@@ -518,7 +525,7 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     converter.CalculateDeviceProjection(device, UsesOpenGLDepthRange(), GetInvertProjection());
     m_TransformDirty |= 4;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetProjectionMatrix, matrix);
+        Send<kGfxCmd_SetProjectionMatrix>(matrix);
     else
         m_RealDevice->SetProjectionMatrix(matrix);
 }
@@ -547,7 +554,7 @@ void GfxDeviceClient::SetLODFade(float fade)
 {
     GfxDevice::SetLODFade(fade);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetLODFade, GfxCmdFloat{fade});
+        Send<kGfxCmd_SetLODFade>(GfxCmdFloat{fade});
     else
         m_RealDevice->SetLODFade(fade);
 }
@@ -558,29 +565,14 @@ void GfxDeviceClient::SetLightmapScaleOffset(const Vector4f& scaleOffset)
     // this client's built-in values.
     GfxDevice::SetLightmapScaleOffset(scaleOffset);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetLightmapScaleOffset, GfxCmdFloat4{{scaleOffset.x, scaleOffset.y, scaleOffset.z, scaleOffset.w}});
+        Send<kGfxCmd_SetLightmapScaleOffset>(GfxCmdFloat4{{scaleOffset.x, scaleOffset.y, scaleOffset.z, scaleOffset.w}});
     else
         m_RealDevice->SetLightmapScaleOffset(scaleOffset);
 }
 
-void GfxDeviceClient::SetMirroredWinding(bool mirrored)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetMirroredWinding, GfxCmdBool{mirrored ? uint8_t(1) : uint8_t(0), {}});
-    else
-        m_RealDevice->SetMirroredWinding(mirrored);
-}
 
 // --- Fixed function -----------------------------------------------------------------------------------
 
-void GfxDeviceClient::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetFixedFunctionLighting,
-                     GfxCmdFixedFunctionLighting{on ? uint8_t(1) : uint8_t(0), separateSpecular ? uint8_t(1) : uint8_t(0), {}, colorMaterial});
-    else
-        m_RealDevice->SetFixedFunctionLighting(on, separateSpecular, colorMaterial);
-}
 
 void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                   const float emissive[4], float shininess)
@@ -596,16 +588,9 @@ void GfxDeviceClient::SetMaterial(const float ambient[4], const float diffuse[4]
     memcpy(payload.specular, specular, 16);
     memcpy(payload.emission, emissive, 16);
     payload.shininess = shininess;
-    WriteCommand(kGfxCmd_SetMaterial, payload);
+    Send<kGfxCmd_SetMaterial>(payload);
 }
 
-void GfxDeviceClient::SetColor(const float color[4])
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetColor, GfxCmdFloat4{{color[0], color[1], color[2], color[3]}});
-    else
-        m_RealDevice->SetColor(color);
-}
 
 void GfxDeviceClient::SetFog(const GfxFogParams& fog)
 {
@@ -615,10 +600,10 @@ void GfxDeviceClient::SetFog(const GfxFogParams& fog)
         m_RealDevice->SetFog(fog);
         return;
     }
-    WriteCommand(kGfxCmd_SetFog);
+    Send<kGfxCmd_SetFog>(FogRecordFrom(fog));
+    // A recording grows in place, so the record stands just before the end.
     if (m_RecordingDepth > 0)
-        m_CurrentContext->fogRecord = static_cast<int>(m_CurrentStream->GetWritePosition());
-    m_CurrentStream->WriteValueType(FogRecordFrom(fog));
+        m_CurrentContext->fogRecord = static_cast<int>(m_CurrentStream->GetWritePosition() - sizeof(GfxCmdFog));
 }
 
 void GfxDeviceClient::DisableFog()
@@ -627,7 +612,7 @@ void GfxDeviceClient::DisableFog()
     if (m_RecordingDepth > 0)
         m_CurrentContext->fogRecord = -2;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DisableFog);
+        Send<kGfxCmd_DisableFog>();
     else
         m_RealDevice->DisableFog();
 }
@@ -665,7 +650,7 @@ uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
 {
     if (m_RecordingDepth == 0)
         return 0;
-    WriteCommand(id);
+    WriteCommand(id); // the payload follows once its patch points are known
     // The recording stream grows in place: positions are offsets from its start.
     return m_CurrentStream->GetWritePosition();
 }
@@ -735,7 +720,7 @@ void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetViewport, m_Viewport);
+        Send<kGfxCmd_SetViewport>(m_Viewport);
     else
         m_RealDevice->SetViewport(m_Viewport);
 }
@@ -745,7 +730,7 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
     m_ScissorRect = rect;
     m_ScissorState = 1;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetScissorRect, rect);
+        Send<kGfxCmd_SetScissorRect>(rect);
     else
         m_RealDevice->SetScissorRect(rect);
 }
@@ -754,7 +739,7 @@ void GfxDeviceClient::DisableScissor()
 {
     m_ScissorState = 0;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DisableScissor);
+        Send<kGfxCmd_DisableScissor>();
     else
         m_RealDevice->DisableScissor();
 }
@@ -794,7 +779,7 @@ TextureCombiners* GfxDeviceClient::CreateTextureCombiners(int count, const Textu
     else
     {
         MarkUnrecordable();
-        WriteCommand(kGfxCmd_CreateTextureCombiners, GfxCmdCreateCombiners{record, count, static_cast<uint32_t>(flags)});
+        Send<kGfxCmd_CreateTextureCombiners>(GfxCmdCreateCombiners{record, count, static_cast<uint32_t>(flags)});
     }
     return reinterpret_cast<TextureCombiners*>(record);
 }
@@ -807,7 +792,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombiners*& combiners)
         return;
     if (m_Serializing)
     {
-        WriteCommand(kGfxCmd_DeleteTextureCombiners, GfxCmdRef{record});
+        Send<kGfxCmd_DeleteTextureCombiners>(GfxCmdRef{record});
         return;
     }
     m_RealDevice->DeleteTextureCombiners(record->realCombiners);
@@ -853,7 +838,7 @@ void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners,
         return;
     }
     const int count = record->count;
-    WriteCommand(kGfxCmd_SetTextureCombiners, GfxCmdRef{record});
+    Send<kGfxCmd_SetTextureCombiners>(GfxCmdRef{record});
     // The binding block starts 16-aligned from the buffer start; the reader skips the same gap.
     const uint32_t pos = m_CurrentStream->GetWritePosition();
     const uint32_t gap = ((pos + 15u) & ~15u) - pos;
@@ -879,14 +864,6 @@ void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners,
     Publish();
 }
 
-void GfxDeviceClient::SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                                 float bias)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetTexture, GfxCmdSetTexture{shaderType, unit, samplerUnit, texture.m_ID, dim, bias});
-    else
-        m_RealDevice->SetTexture(shaderType, unit, samplerUnit, texture, dim, bias);
-}
 
 void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
                                        bool hasMipMap, int colorSpace)
@@ -897,7 +874,7 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dim, 
         return;
     }
     GfxCmdTextureParams payload = {texture.m_ID, dim, filter, wrap, anisoLevel, hasMipMap ? uint8_t(1) : uint8_t(0), {}, colorSpace};
-    WriteCommand(kGfxCmd_SetTextureParams, payload);
+    Send<kGfxCmd_SetTextureParams>(payload);
     Publish();
 }
 
@@ -910,7 +887,7 @@ void GfxDeviceClient::SetShaderProperties(const MaterialPropertyBlock& propertie
     }
     const int descCount = properties.GetPropertyCount();
     const int valueCount = static_cast<int>(properties.GetValues().size());
-    WriteCommand(kGfxCmd_SetShaderProperties, GfxCmdInt2{descCount, valueCount});
+    Send<kGfxCmd_SetShaderProperties>(GfxCmdInt2{descCount, valueCount});
     if (descCount > 0)
         memcpy(m_CurrentStream->GetWriteDataPointer(descCount * sizeof(MaterialPropertyDesc)), properties.GetDescs().data(),
                descCount * sizeof(MaterialPropertyDesc));
@@ -924,7 +901,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* text, CreateGpuProgram
     if (!m_Threaded || m_RealDevice == nullptr)
         return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(text, output) : nullptr;
     GpuProgram* result = nullptr;
-    SendAndWait(kGfxCmd_CreateGpuProgram, GfxCmdCreateGpuProgram{text, &output, &result});
+    SendAndWait<kGfxCmd_CreateGpuProgram>(GfxCmdCreateGpuProgram{text, &output, &result});
     return result;
 }
 
@@ -970,7 +947,7 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderTyp
         header.params[stage] = params[stage];
         header.sizes[stage] = params[stage] != nullptr && values[stage] != nullptr ? params[stage]->GetValuesSize() : 0;
     }
-    WriteCommand(kGfxCmd_SetShaders, header);
+    Send<kGfxCmd_SetShaders>(header);
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         const uint32_t size = static_cast<uint32_t>(header.sizes[stage]);
@@ -995,23 +972,16 @@ void GfxDeviceClient::DestroyGpuProgramParameters(GpuParameterSet* params)
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_DestroyGpuProgramParameters, GfxCmdRef{params});
+    Send<kGfxCmd_DestroyGpuProgramParameters>(GfxCmdRef{params});
 }
 
-void GfxDeviceClient::RegisterConstantBuffer(int name, int size)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_RegisterConstantBuffer, GfxCmdInt2{name, size});
-    else
-        m_RealDevice->RegisterConstantBuffer(name, size);
-}
 
 void GfxDeviceClient::DisableLights(int startLight)
 {
     for (int i = startLight < 0 ? 0 : startLight; i < 8; ++i)
         m_BuiltinParams.SetVector(kShaderVecLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DisableLights, GfxCmdInt{startLight});
+        Send<kGfxCmd_DisableLights>(GfxCmdInt{startLight});
     else
         m_RealDevice->DisableLights(startLight);
 }
@@ -1022,7 +992,7 @@ void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
         return;
     SetupVertexLight(light, data);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetLight, GfxCmdSetLight{light, data});
+        Send<kGfxCmd_SetLight>(GfxCmdSetLight{light, data});
     else
         m_RealDevice->SetLight(light, data);
 }
@@ -1031,7 +1001,7 @@ void GfxDeviceClient::SetAmbient(const float ambient[4])
 {
     m_BuiltinParams.SetVector(kShaderVecLightModelAmbient, Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetAmbient, GfxCmdFloat4{{ambient[0], ambient[1], ambient[2], ambient[3]}});
+        Send<kGfxCmd_SetAmbient>(GfxCmdFloat4{{ambient[0], ambient[1], ambient[2], ambient[3]}});
     else
         m_RealDevice->SetAmbient(ambient);
 }
@@ -1040,12 +1010,12 @@ void GfxDeviceClient::SetAmbient(const float ambient[4])
 
 // Index and vertex buffers behave alike: the wrappers differ only in type,
 // command ids and the real device's operations.
-template <class Wrapper>
-void GfxDeviceClient::WriteBufferUpdate(DeviceCommandId id, Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
+template <DeviceCommandId Id, class Wrapper>
+void GfxDeviceClient::WriteBufferUpdate(Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
                                         uint32_t flags)
 {
     const int hasData = data != nullptr ? 1 : 0;
-    WriteCommand(id, GfxCmdUpdateBuffer{wrapper, usage, mode, static_cast<uint32_t>(size), flags, hasData});
+    Send<Id>(GfxCmdUpdateBuffer{wrapper, usage, mode, static_cast<uint32_t>(size), flags, hasData});
     if (hasData)
         WriteBufferData(data, static_cast<uint32_t>(size), (flags & 1) != 0);
 }
@@ -1062,40 +1032,40 @@ void* GfxDeviceClient::StageBufferWrite(Wrapper* wrapper, size_t offset, size_t 
     return wrapper->staging;
 }
 
-template <class Wrapper>
-void GfxDeviceClient::WriteStagedBuffer(DeviceCommandId id, Wrapper* wrapper, size_t bytesWritten)
+template <DeviceCommandId Id, class Wrapper>
+void GfxDeviceClient::WriteStagedBuffer(Wrapper* wrapper, size_t bytesWritten)
 {
     if (bytesWritten > wrapper->stagingSize)
         bytesWritten = wrapper->stagingSize;
     if (bytesWritten != 0 && wrapper->staging != nullptr)
     {
-        WriteCommand(id, GfxCmdWriteBuffer{wrapper, static_cast<uint32_t>(wrapper->stagingOffset),
+        Send<Id>(GfxCmdWriteBuffer{wrapper, static_cast<uint32_t>(wrapper->stagingOffset),
                                            static_cast<uint32_t>(bytesWritten)});
         WriteBufferData(wrapper->staging, static_cast<uint32_t>(bytesWritten), false);
     }
     ReleaseStaging(wrapper->staging, wrapper->stagingOffset, wrapper->stagingSize);
 }
 
-template <class Wrapper>
-bool GfxDeviceClient::SendBufferDelete(DeviceCommandId id, Wrapper* wrapper)
+template <DeviceCommandId Id, class Wrapper>
+bool GfxDeviceClient::SendBufferDelete(Wrapper* wrapper)
 {
     wrapper->UnlinkFromDevice();
     ReleaseStaging(wrapper->staging, wrapper->stagingOffset, wrapper->stagingSize);
     if (!m_Serializing)
         return false;
-    WriteCommand(id, GfxCmdRef{wrapper});
+    Send<Id>(GfxCmdRef{wrapper});
     Publish();
     return true;
 }
 
-template <class Wrapper, class Base>
-Base* GfxDeviceClient::CreateBufferProxy(DeviceCommandId id, Base* (GfxDevice::*create)())
+template <DeviceCommandId Id, class Wrapper, class Base>
+Base* GfxDeviceClient::CreateBufferProxy(Base* (GfxDevice::*create)())
 {
     Wrapper* buffer = new Wrapper();
     LinkBuffer(buffer);
     if (m_Serializing)
     {
-        WriteCommand(id, GfxCmdRef{buffer});
+        Send<Id>(GfxCmdRef{buffer});
         Publish();
     }
     else
@@ -1103,14 +1073,14 @@ Base* GfxDeviceClient::CreateBufferProxy(DeviceCommandId id, Base* (GfxDevice::*
     return buffer;
 }
 
-template <class Wrapper, class Base>
-void GfxDeviceClient::UpdateBufferProxy(DeviceCommandId id, Base* buffer, int usage, int mode, size_t size, const void* data,
+template <DeviceCommandId Id, class Wrapper, class Base>
+void GfxDeviceClient::UpdateBufferProxy(Base* buffer, int usage, int mode, size_t size, const void* data,
                                         uint32_t flags, void (GfxDevice::*update)(Base*, int, int, size_t, const void*, uint32_t))
 {
     Wrapper* wrapper = static_cast<Wrapper*>(buffer);
     wrapper->SetParams(usage, mode, size);
     if (m_Serializing)
-        WriteBufferUpdate(id, wrapper, usage, mode, size, data, flags);
+        WriteBufferUpdate<Id>(wrapper, usage, mode, size, data, flags);
     else
         (m_RealDevice->*update)(wrapper->realBuffer, usage, mode, size, data, flags);
 }
@@ -1124,21 +1094,21 @@ void* GfxDeviceClient::BeginBufferProxyWrite(Base* buffer, size_t offset, size_t
     return StageBufferWrite(wrapper, offset, size);
 }
 
-template <class Wrapper, class Base>
-void GfxDeviceClient::EndBufferProxyWrite(DeviceCommandId id, Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t))
+template <DeviceCommandId Id, class Wrapper, class Base>
+void GfxDeviceClient::EndBufferProxyWrite(Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t))
 {
     Wrapper* wrapper = static_cast<Wrapper*>(buffer);
     if (m_Serializing)
-        WriteStagedBuffer(id, wrapper, bytesWritten);
+        WriteStagedBuffer<Id>(wrapper, bytesWritten);
     else
         (m_RealDevice->*end)(wrapper->realBuffer, bytesWritten);
 }
 
-template <class Wrapper, class Base>
-void GfxDeviceClient::DeleteBufferProxy(DeviceCommandId id, Base* buffer, void (GfxDevice::*remove)(Base*))
+template <DeviceCommandId Id, class Wrapper, class Base>
+void GfxDeviceClient::DeleteBufferProxy(Base* buffer, void (GfxDevice::*remove)(Base*))
 {
     Wrapper* wrapper = static_cast<Wrapper*>(buffer);
-    if (wrapper == nullptr || SendBufferDelete(id, wrapper))
+    if (wrapper == nullptr || SendBufferDelete<Id>(wrapper))
         return;
     if (wrapper->realBuffer != nullptr)
         (m_RealDevice->*remove)(wrapper->realBuffer);
@@ -1147,12 +1117,12 @@ void GfxDeviceClient::DeleteBufferProxy(DeviceCommandId id, Base* buffer, void (
 
 IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
 {
-    return CreateBufferProxy<ThreadedIndexBuffer, IndexBuffer>(kGfxCmd_CreateIndexBuffer, &GfxDevice::CreateIndexBuffer);
+    return CreateBufferProxy<kGfxCmd_CreateIndexBuffer, ThreadedIndexBuffer, IndexBuffer>(&GfxDevice::CreateIndexBuffer);
 }
 
 void GfxDeviceClient::UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags)
 {
-    UpdateBufferProxy<ThreadedIndexBuffer>(kGfxCmd_UpdateIndexBuffer, buffer, usage, mode, size, data, flags,
+    UpdateBufferProxy<kGfxCmd_UpdateIndexBuffer, ThreadedIndexBuffer>(buffer, usage, mode, size, data, flags,
                                            &GfxDevice::UpdateIndexBuffer);
 }
 
@@ -1163,22 +1133,22 @@ void* GfxDeviceClient::BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset,
 
 void GfxDeviceClient::EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten)
 {
-    EndBufferProxyWrite<ThreadedIndexBuffer>(kGfxCmd_WriteIndexBuffer, buffer, bytesWritten, &GfxDevice::EndIndexBufferWrite);
+    EndBufferProxyWrite<kGfxCmd_WriteIndexBuffer, ThreadedIndexBuffer>(buffer, bytesWritten, &GfxDevice::EndIndexBufferWrite);
 }
 
 void GfxDeviceClient::DeleteIndexBuffer(IndexBuffer* buffer)
 {
-    DeleteBufferProxy<ThreadedIndexBuffer>(kGfxCmd_DeleteIndexBuffer, buffer, &GfxDevice::DeleteIndexBuffer);
+    DeleteBufferProxy<kGfxCmd_DeleteIndexBuffer, ThreadedIndexBuffer>(buffer, &GfxDevice::DeleteIndexBuffer);
 }
 
 VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
 {
-    return CreateBufferProxy<ThreadedVertexBuffer, VertexBuffer>(kGfxCmd_CreateVertexBuffer, &GfxDevice::CreateVertexBuffer);
+    return CreateBufferProxy<kGfxCmd_CreateVertexBuffer, ThreadedVertexBuffer, VertexBuffer>(&GfxDevice::CreateVertexBuffer);
 }
 
 void GfxDeviceClient::UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags)
 {
-    UpdateBufferProxy<ThreadedVertexBuffer>(kGfxCmd_UpdateVertexBuffer, buffer, usage, mode, size, data, flags,
+    UpdateBufferProxy<kGfxCmd_UpdateVertexBuffer, ThreadedVertexBuffer>(buffer, usage, mode, size, data, flags,
                                             &GfxDevice::UpdateVertexBuffer);
 }
 
@@ -1189,12 +1159,12 @@ void* GfxDeviceClient::BeginVertexBufferWrite(VertexBuffer* buffer, size_t offse
 
 void GfxDeviceClient::EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten)
 {
-    EndBufferProxyWrite<ThreadedVertexBuffer>(kGfxCmd_WriteVertexBuffer, buffer, bytesWritten, &GfxDevice::EndVertexBufferWrite);
+    EndBufferProxyWrite<kGfxCmd_WriteVertexBuffer, ThreadedVertexBuffer>(buffer, bytesWritten, &GfxDevice::EndVertexBufferWrite);
 }
 
 void GfxDeviceClient::DeleteVertexBuffer(VertexBuffer* buffer)
 {
-    DeleteBufferProxy<ThreadedVertexBuffer>(kGfxCmd_DeleteVertexBuffer, buffer, &GfxDevice::DeleteVertexBuffer);
+    DeleteBufferProxy<kGfxCmd_DeleteVertexBuffer, ThreadedVertexBuffer>(buffer, &GfxDevice::DeleteVertexBuffer);
 }
 
 void GfxDeviceClient::ReleaseStaging(uint8_t*& staging, size_t& offset, size_t& size)
@@ -1215,7 +1185,7 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const ChannelLayout& la
         return declaration;
     if (m_Threaded)
     {
-        WriteCommand(kGfxCmd_GetVertexDeclaration, GfxCmdVertexDeclaration{declaration, layout});
+        Send<kGfxCmd_GetVertexDeclaration>(GfxCmdVertexDeclaration{declaration, layout});
         Publish();
     }
     else if (m_RealDevice != nullptr)
@@ -1265,7 +1235,7 @@ void GfxDeviceClient::ScheduleSkinningJobs(JobFunc* function, SkinningJobRecord*
         m_RealDevice->ScheduleSkinningJobs(function, jobs, count);
         return;
     }
-    WriteCommand(kGfxCmd_ScheduleSkinningJobs, GfxCmdScheduleSkinning{reinterpret_cast<const void*>(function), count});
+    Send<kGfxCmd_ScheduleSkinningJobs>(GfxCmdScheduleSkinning{reinterpret_cast<const void*>(function), count});
     for (int i = 0; i < count; ++i)
         m_CurrentStream->WriteValueType(
             GfxCmdSkinJob{jobs[i].jobIndex, jobs[i].destinationAddress, jobs[i].buffer, jobs[i].writeOffset, jobs[i].writeSize});
@@ -1279,7 +1249,7 @@ void GfxDeviceClient::WaitSkinningJob(uint32_t fence)
         m_RealDevice->WaitSkinningJob(fence);
         return;
     }
-    WriteCommand(kGfxCmd_WaitSkinningJob, GfxCmdInt{static_cast<int32_t>(fence & 0xFFFFFFu)});
+    Send<kGfxCmd_WaitSkinningJob>(GfxCmdInt{static_cast<int32_t>(fence & 0xFFFFFFu)});
 }
 
 void GfxDeviceClient::WaitAllSkinningJobs()
@@ -1291,7 +1261,7 @@ void GfxDeviceClient::WaitAllSkinningJobs()
         m_RealDevice->WaitAllSkinningJobs();
         return;
     }
-    WriteCommand(kGfxCmd_WaitAllSkinningJobs);
+    Send<kGfxCmd_WaitAllSkinningJobs>();
     Publish();
 }
 
@@ -1300,7 +1270,7 @@ void GfxDeviceClient::WaitAllSkinningJobs()
 void GfxDeviceClient::AddBatchStats(int primitives, int vertices, int ranges)
 {
     if (m_Threaded)
-        WriteCommand(kGfxCmd_AddBatchStats, GfxCmdInt3{primitives, vertices, ranges});
+        Send<kGfxCmd_AddBatchStats>(GfxCmdInt3{primitives, vertices, ranges});
     else
         m_RealDevice->AddBatchStats(primitives, vertices, ranges);
 }
@@ -1315,8 +1285,7 @@ void GfxDeviceClient::BeginDynamicBatching(const VertexInputBindings& bindings, 
                                            indexCount, topology);
         return;
     }
-    WriteCommand(kGfxCmd_BeginDynamicBatching,
-                 GfxCmdBeginBatching{bindings, channelMask, stride, declaration, vertexCount, indexCount, topology});
+    Send<kGfxCmd_BeginDynamicBatching>(GfxCmdBeginBatching{bindings, channelMask, stride, declaration, vertexCount, indexCount, topology});
 }
 
 void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
@@ -1340,7 +1309,7 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVert
     payload.indices = indices;
     payload.indexCount = indexCount;
     payload.flags = flags;
-    WriteCommand(kGfxCmd_DynamicBatchMesh, payload);
+    Send<kGfxCmd_DynamicBatchMesh>(payload);
     Publish();
 }
 
@@ -1351,7 +1320,7 @@ void GfxDeviceClient::EndDynamicBatching(int transformType)
         m_RealDevice->EndDynamicBatching(transformType);
         return;
     }
-    WriteCommand(kGfxCmd_EndDynamicBatching, GfxCmdInt{transformType});
+    Send<kGfxCmd_EndDynamicBatching>(GfxCmdInt{transformType});
     Publish();
 }
 
@@ -1365,8 +1334,7 @@ void GfxDeviceClient::DynamicBatchBillboards(const void* items, int itemCount, c
     }
     itemCount = itemCount > 0 ? itemCount : 0;
     count = count > 0 ? count : 0;
-    WriteCommand(kGfxCmd_DynamicBatchBillboards,
-                 GfxCmdBatchBillboards{itemCount, count, reinterpret_cast<const void*>(writer)});
+    Send<kGfxCmd_DynamicBatchBillboards>(GfxCmdBatchBillboards{itemCount, count, reinterpret_cast<const void*>(writer)});
     for (int i = 0; i < itemCount; ++i)
         m_CurrentStream->WriteValueType(GfxCmdRef{static_cast<const void* const*>(items)[i]});
     WriteBufferData(templates, uint32_t(count) * 4u, false);
@@ -1380,14 +1348,14 @@ void GfxDeviceClient::DynamicBatchSprite(const Matrix4x4f& matrix, const void* v
         m_RealDevice->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
         return;
     }
-    WriteCommand(kGfxCmd_DynamicBatchSprite, GfxCmdBatchSprite{matrix, vertices, vertexCount, indices, indexCount, color});
+    Send<kGfxCmd_DynamicBatchSprite>(GfxCmdBatchSprite{matrix, vertices, vertexCount, indices, indexCount, color});
     Publish();
 }
 
 void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects)
 {
     if (m_Threaded)
-        WriteCommand(kGfxCmd_AddDrawCallStats, GfxCmdInt3{primitives, vertices, objects});
+        Send<kGfxCmd_AddDrawCallStats>(GfxCmdInt3{primitives, vertices, objects});
     else
         m_RealDevice->AddDrawCallStats(primitives, vertices, objects);
 }
@@ -1395,7 +1363,7 @@ void GfxDeviceClient::AddDrawCallStats(int primitives, int vertices, int objects
 void GfxDeviceClient::AddImmediateDrawStats()
 {
     if (m_Threaded)
-        WriteCommand(kGfxCmd_AddImmediateDrawStats);
+        Send<kGfxCmd_AddImmediateDrawStats>();
     else
         m_RealDevice->AddImmediateDrawStats();
 }
@@ -1405,7 +1373,7 @@ void GfxDeviceClient::AddImmediateDrawStats()
 void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* data)
 {
     if (m_Threaded && m_RealDevice != nullptr)
-        WriteCommand(kGfxCmd_ReleaseSharedMeshData, GfxCmdRef{data});
+        Send<kGfxCmd_ReleaseSharedMeshData>(GfxCmdRef{data});
     else
         GfxDevice::ReleaseSharedMeshData(data);
 }
@@ -1413,7 +1381,7 @@ void GfxDeviceClient::ReleaseSharedMeshData(ThreadSharedObject* data)
 void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedObject* data)
 {
     if (m_Threaded && m_RealDevice != nullptr)
-        WriteCommand(kGfxCmd_ReleaseSharedTextureData, GfxCmdRef{data});
+        Send<kGfxCmd_ReleaseSharedTextureData>(GfxCmdRef{data});
     else
         GfxDevice::ReleaseSharedTextureData(data);
 }
@@ -1423,7 +1391,7 @@ GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
     ThreadedGPUSkinPoseBuffer* buffer = new ThreadedGPUSkinPoseBuffer();
     if (m_Threaded)
     {
-        WriteCommand(kGfxCmd_CreateGPUSkinPoseBuffer, GfxCmdRef{buffer});
+        Send<kGfxCmd_CreateGPUSkinPoseBuffer>(GfxCmdRef{buffer});
         Publish();
     }
     else
@@ -1438,7 +1406,7 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
         return;
     if (m_Threaded)
     {
-        WriteCommand(kGfxCmd_DeleteGPUSkinPoseBuffer, GfxCmdRef{wrapper});
+        Send<kGfxCmd_DeleteGPUSkinPoseBuffer>(GfxCmdRef{wrapper});
         Publish();
         return;
     }
@@ -1458,7 +1426,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matr
         m_RealDevice->UpdateSkinPoseBuffer(wrapper->realBuffer, bones, boneCount);
         return;
     }
-    WriteCommand(kGfxCmd_UpdateSkinPoseBuffer, GfxCmdPoseUpdate{wrapper, boneCount});
+    Send<kGfxCmd_UpdateSkinPoseBuffer>(GfxCmdPoseUpdate{wrapper, boneCount});
     WriteBufferData(bones, static_cast<uint32_t>(boneCount) * sizeof(Matrix4x4f), false);
     Publish();
 }
@@ -1474,8 +1442,7 @@ void GfxDeviceClient::RunGpuSkinning(const VertexStreamSource& source, VertexBuf
                                      vertexCount, bonesPerVertex, channelMask, runNow);
         return;
     }
-    WriteCommand(kGfxCmd_RunGpuSkinning,
-                 GfxCmdGpuSkinning{source.buffer, source.stride, boneInfo, pose, destination, vertexCount, bonesPerVertex,
+    Send<kGfxCmd_RunGpuSkinning>(GfxCmdGpuSkinning{source.buffer, source.stride, boneInfo, pose, destination, vertexCount, bonesPerVertex,
                                    channelMask, GfxCmdBool{runNow ? uint8_t(1) : uint8_t(0), {}}});
     Publish();
 }
@@ -1499,8 +1466,7 @@ RenderSurfaceBase* GfxDeviceClient::CreateRenderColorSurface(TextureID texture, 
     record->realSurface = nullptr;
     record->useState = 0;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_CreateRenderColorSurface,
-                     GfxCmdCreateColorSurface{record, texture.m_ID, width, height, samples, depth, dim, format, createFlags});
+        Send<kGfxCmd_CreateRenderColorSurface>(GfxCmdCreateColorSurface{record, texture.m_ID, width, height, samples, depth, dim, format, createFlags});
     else
         record->realSurface = m_RealDevice->CreateRenderColorSurface(texture, width, height, samples, depth, dim, format, createFlags);
     return record;
@@ -1522,8 +1488,7 @@ RenderSurfaceBase* GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, 
     record->realSurface = nullptr;
     record->useState = 0;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_CreateRenderDepthSurface,
-                     GfxCmdCreateDepthSurface{record, texture.m_ID, width, height, samples, dim, depthFormat, createFlags});
+        Send<kGfxCmd_CreateRenderDepthSurface>(GfxCmdCreateDepthSurface{record, texture.m_ID, width, height, samples, dim, depthFormat, createFlags});
     else
         record->realSurface = m_RealDevice->CreateRenderDepthSurface(texture, width, height, samples, dim, depthFormat, createFlags);
     return record;
@@ -1542,7 +1507,7 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceBase*& surface)
         m_ActiveDepth = nullptr;
     if (m_Serializing)
     {
-        WriteCommand(kGfxCmd_DestroyRenderSurface, GfxCmdRef{record});
+        Send<kGfxCmd_DestroyRenderSurface>(GfxCmdRef{record});
         return;
     }
     if (record->realSurface != nullptr)
@@ -1601,7 +1566,7 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
         ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (m_Serializing)
     {
-        WriteCommand(kGfxCmd_SetRenderTargets, setup);
+        Send<kGfxCmd_SetRenderTargets>(setup);
         Publish();
         return;
     }
@@ -1612,19 +1577,12 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
     m_RealDevice->SetRenderTargets(real);
 }
 
-void GfxDeviceClient::ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ResolveMultisampledColor, GfxCmdSurfacePair{source, destination});
-    else
-        m_RealDevice->ResolveMultisampledColor(RealColorSurface(source), RealColorSurface(destination));
-}
 
 void GfxDeviceClient::DiscardContents(RenderSurfaceBase* surface)
 {
     SetUseState(surface, 0);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DiscardContents, GfxCmdRef{surface});
+        Send<kGfxCmd_DiscardContents>(GfxCmdRef{surface});
     else
         m_RealDevice->DiscardContents(RealSurface(surface));
 }
@@ -1641,13 +1599,6 @@ void GfxDeviceClient::NoteRenderSurface(RenderSurfaceBase* surface)
     SetUseState(surface, 0);
 }
 
-void GfxDeviceClient::CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_CopyDepthToTexture, GfxCmdSurfacePair{color, depth});
-    else
-        m_RealDevice->CopyDepthToTexture(RealSurface(color), RealSurface(depth));
-}
 
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 {
@@ -1660,13 +1611,6 @@ bool GfxDeviceClient::IsTextureSizeSupported(int width, int height) const
                                    : GfxDevice::IsTextureSizeSupported(width, height);
 }
 
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetSurfaceFlags, GfxCmdSurfaceFlags{surface, flags, keepFlags});
-    else
-        m_RealDevice->SetSurfaceFlags(RealSurface(surface), flags, keepFlags);
-}
 
 // --- Textures --------------------------------------------------------------------------------------------------
 
@@ -1677,7 +1621,7 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
         m_RealDevice->RegisterNativeTexture(texture, nativeTexture);
         return;
     }
-    WriteCommand(kGfxCmd_RegisterNativeTexture, GfxCmdNativeTexture{texture.m_ID, nativeTexture, 0});
+    Send<kGfxCmd_RegisterNativeTexture>(GfxCmdNativeTexture{texture.m_ID, nativeTexture, 0});
     Publish();
 }
 
@@ -1688,7 +1632,7 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
         m_RealDevice->UnregisterNativeTexture(texture);
         return;
     }
-    WriteCommand(kGfxCmd_UnregisterNativeTexture, GfxCmdInt{static_cast<int32_t>(texture.m_ID)});
+    Send<kGfxCmd_UnregisterNativeTexture>(GfxCmdInt{static_cast<int32_t>(texture.m_ID)});
     Publish();
 }
 
@@ -1701,7 +1645,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dim, c
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_UploadTexture2D, GfxCmdUpload2D{texture.m_ID, dim, static_cast<uint32_t>(dataSize), width, height,
+    Send<kGfxCmd_UploadTexture2D>(GfxCmdUpload2D{texture.m_ID, dim, static_cast<uint32_t>(dataSize), width, height,
                                                          format, mipCount, uploadFlags, usage, colorSpace});
     WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
 }
@@ -1715,7 +1659,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_UploadTextureSubData2D, GfxCmdUploadSubData{texture.m_ID, static_cast<uint32_t>(dataSize), mipLevel, x,
+    Send<kGfxCmd_UploadTextureSubData2D>(GfxCmdUploadSubData{texture.m_ID, static_cast<uint32_t>(dataSize), mipLevel, x,
                                                                      y, width, height, format, colorSpace});
     WriteBufferData(data, static_cast<uint32_t>(dataSize), false);
 }
@@ -1729,7 +1673,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_UploadTextureCube, GfxCmdUploadCube{texture.m_ID, static_cast<uint32_t>(dataSize),
+    Send<kGfxCmd_UploadTextureCube>(GfxCmdUploadCube{texture.m_ID, static_cast<uint32_t>(dataSize),
                                                              static_cast<uint32_t>(faceDataSize), size, format, mipCount,
                                                              uploadFlags, colorSpace});
     WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
@@ -1744,18 +1688,11 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_UploadTexture3D, GfxCmdUpload3D{texture.m_ID, static_cast<uint32_t>(dataSize), width, height, depth,
+    Send<kGfxCmd_UploadTexture3D>(GfxCmdUpload3D{texture.m_ID, static_cast<uint32_t>(dataSize), width, height, depth,
                                                          format, mipCount, uploadFlags});
     WriteBufferData(data, static_cast<uint32_t>(dataSize), (uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::DeleteTexture(TextureID texture)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_DeleteTexture, GfxCmdInt{static_cast<int32_t>(texture.m_ID)});
-    else
-        m_RealDevice->DeleteTexture(texture);
-}
 
 SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                                            int colorSpace)
@@ -1764,8 +1701,7 @@ SparseTextureTileSize GfxDeviceClient::CreateSparseTexture(TextureID texture, in
     if (!AnswersOnWorker())
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     SparseTextureTileSize result = {1, 1};
-    SendAndWait(kGfxCmd_CreateSparseTexture,
-                GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
+    SendAndWait<kGfxCmd_CreateSparseTexture>(GfxCmdSparseTexture{texture.m_ID, width, height, format, mipCount, colorSpace, &result});
     return result;
 }
 
@@ -1779,8 +1715,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int 
     }
     MarkUnrecordable();
     const uint32_t hasData = data != nullptr && dataSize != 0 ? 1u : 0u;
-    WriteCommand(kGfxCmd_UploadSparseTextureTile,
-                 GfxCmdSparseTile{texture.m_ID, tileX, tileY, mip, static_cast<uint32_t>(dataSize), rowPitch, hasData});
+    Send<kGfxCmd_UploadSparseTextureTile>(GfxCmdSparseTile{texture.m_ID, tileX, tileY, mip, static_cast<uint32_t>(dataSize), rowPitch, hasData});
     if (hasData)
         WriteBufferData(data, static_cast<uint32_t>(dataSize), false);
 }
@@ -1803,7 +1738,7 @@ void GfxDeviceClient::BeginFrame()
             ++m_PresentWaits;
         }
         m_PresentOutstanding = false;
-        WriteCommand(kGfxCmd_BeginFrame);
+        Send<kGfxCmd_BeginFrame>();
     }
     else
         m_RealDevice->BeginFrame();
@@ -1820,7 +1755,7 @@ void GfxDeviceClient::EndFrame()
         return;
     SetInsideFrame(false);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_EndFrame);
+        Send<kGfxCmd_EndFrame>();
     else
         m_RealDevice->EndFrame();
 }
@@ -1849,7 +1784,7 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
     ++m_PresentCounter;
     GfxCmdPresent payload = {wasOutstanding ? uint8_t(0) : uint8_t(1), record != nullptr ? uint8_t(1) : uint8_t(0), {},
                              m_PresentCounter};
-    WriteCommand(kGfxCmd_PresentFrame, payload);
+    Send<kGfxCmd_PresentFrame>(payload);
     if (record != nullptr)
     {
         GfxPresentRecordData data;
@@ -1900,7 +1835,7 @@ void GfxDeviceClient::FinishRendering()
         m_RealDevice->FinishRendering();
         return;
     }
-    SendAndWait(kGfxCmd_FinishRendering);
+    SendAndWait<kGfxCmd_FinishRendering>();
 }
 
 void GfxDeviceClient::SetFrameFlag(int value)
@@ -1910,14 +1845,14 @@ void GfxDeviceClient::SetFrameFlag(int value)
         m_RealDevice->SetFrameFlag(value);
         return;
     }
-    SendAndWait(kGfxCmd_SetFrameFlag, GfxCmdInt{value});
+    SendAndWait<kGfxCmd_SetFrameFlag>(GfxCmdInt{value});
 }
 
 void GfxDeviceClient::PlaceCpuFence()
 {
     if (!m_Threaded)
         return;
-    WriteCommand(kGfxCmd_PlaceCpuFence);
+    Send<kGfxCmd_PlaceCpuFence>();
     Publish();
     ++m_IssuedFences;
 }
@@ -1945,7 +1880,7 @@ void GfxDeviceClient::TakeContextOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
-    SendAndWait(kGfxCmd_ReleaseOwnership);
+    SendAndWait<kGfxCmd_ReleaseOwnership>();
     if (m_RealDevice != nullptr)
         m_RealDevice->TakeContextOwnership();
     SetRenderThread();
@@ -1963,7 +1898,7 @@ void GfxDeviceClient::GiveUpContextOwnership()
     if (m_RealDevice != nullptr)
         m_RealDevice->GiveUpContextOwnership();
     m_Serializing = true;
-    SendAndWait(kGfxCmd_AcquireOwnership);
+    SendAndWait<kGfxCmd_AcquireOwnership>();
 }
 
 // --- Immediate mode ---------------------------------------------------------------------------------------------
@@ -1975,41 +1910,13 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
         m_RealDevice->ImmediateVertex(x, y, z);
         return;
     }
-    WriteCommand(kGfxCmd_ImmediateVertex, GfxCmdFloat3{x, y, z});
+    Send<kGfxCmd_ImmediateVertex>(GfxCmdFloat3{x, y, z});
     Publish();
 }
 
-void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ImmediateNormal, GfxCmdFloat3{x, y, z});
-    else
-        m_RealDevice->ImmediateNormal(x, y, z);
-}
 
-void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ImmediateColor, GfxCmdFloat4{{r, g, b, a}});
-    else
-        m_RealDevice->ImmediateColor(r, g, b, a);
-}
 
-void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ImmediateTexCoordAll, GfxCmdFloat3{x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoordAll(x, y, z);
-}
 
-void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ImmediateTexCoord, GfxCmdImmediateTexCoord{unit, x, y, z});
-    else
-        m_RealDevice->ImmediateTexCoord(unit, x, y, z);
-}
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings)
 {
@@ -2018,7 +1925,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const VertexInputBin
         m_RealDevice->ImmediateBegin(type, bindings);
         return;
     }
-    WriteCommand(kGfxCmd_ImmediateBegin, GfxCmdImmediateBegin{type, bindings != nullptr ? 1 : 0});
+    Send<kGfxCmd_ImmediateBegin>(GfxCmdImmediateBegin{type, bindings != nullptr ? 1 : 0});
     if (bindings != nullptr)
         m_CurrentStream->WriteValueType(*bindings);
     Publish();
@@ -2032,7 +1939,7 @@ void GfxDeviceClient::ImmediateEnd()
         return;
     }
     PrepareDraw();
-    WriteCommand(kGfxCmd_ImmediateEnd);
+    Send<kGfxCmd_ImmediateEnd>();
     Publish();
 }
 
@@ -2043,7 +1950,7 @@ bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uin
     if (!AnswersOnWorker())
         return m_RealDevice->CaptureScreenshot(x, y, width, height, rgba);
     bool result = false;
-    SendAndWait(kGfxCmd_CaptureScreenshot, GfxCmdScreenshot{x, y, width, height, rgba, &result});
+    SendAndWait<kGfxCmd_CaptureScreenshot>(GfxCmdScreenshot{x, y, width, height, rgba, &result});
     return result;
 }
 
@@ -2052,7 +1959,7 @@ bool GfxDeviceClient::ReadPixelsToImage(ImageView& image, int x, int y, int widt
     if (!AnswersOnWorker())
         return m_RealDevice->ReadPixelsToImage(image, x, y, width, height, destX, destY);
     bool result = false;
-    SendAndWait(kGfxCmd_ReadPixelsToImage, GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
+    SendAndWait<kGfxCmd_ReadPixelsToImage>(GfxCmdReadPixels{&image, x, y, width, height, destX, destY, &result});
     return result;
 }
 
@@ -2063,7 +1970,7 @@ void GfxDeviceClient::CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfac
         m_RealDevice->CopyTargetToSurface(RealSurface(color), RealSurface(depth), x, y, width, height);
         return;
     }
-    WriteCommand(kGfxCmd_CopyTargetToSurface, GfxCmdCopyTarget{color, depth, x, y, width, height});
+    Send<kGfxCmd_CopyTargetToSurface>(GfxCmdCopyTarget{color, depth, x, y, width, height});
     Publish();
 }
 
@@ -2082,7 +1989,7 @@ void GfxDeviceClient::ResetFrameStats()
 {
     m_Stats.ResetFrameStats();
     if (m_Serializing)
-        WriteCommand(kGfxCmd_ResetFrameStats);
+        Send<kGfxCmd_ResetFrameStats>();
     else
         m_RealDevice->ResetFrameStats();
 }
@@ -2094,7 +2001,7 @@ void GfxDeviceClient::BeginFrameStats()
     m_StatsTiming = true;
     m_Stats.BeginFrameStats();
     if (m_Serializing)
-        WriteCommand(kGfxCmd_BeginFrameStats);
+        Send<kGfxCmd_BeginFrameStats>();
     else
         m_RealDevice->BeginFrameStats();
 }
@@ -2104,7 +2011,7 @@ void GfxDeviceClient::EndFrameStats()
     m_StatsTiming = false;
     m_Stats.EndFrameStats();
     if (m_Serializing)
-        WriteCommand(kGfxCmd_EndFrameStats);
+        Send<kGfxCmd_EndFrameStats>();
     else
         m_RealDevice->EndFrameStats();
 }
@@ -2113,7 +2020,7 @@ void GfxDeviceClient::SaveStats()
 {
     m_SavedStats.CopyCountersFrom(m_Stats);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SaveStats);
+        Send<kGfxCmd_SaveStats>();
     else
         m_RealDevice->SaveStats();
 }
@@ -2122,7 +2029,7 @@ void GfxDeviceClient::RestoreStats()
 {
     m_Stats.CopyCountersFrom(m_SavedStats);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_RestoreStats);
+        Send<kGfxCmd_RestoreStats>();
     else
         m_RealDevice->RestoreStats();
 }
@@ -2139,29 +2046,26 @@ void GfxDeviceClient::SyncFrameStats()
     GfxDeviceStats snapshot;
     m_Worker->GetFrameStats(snapshot);
     m_Stats.CopyCountersFrom(snapshot);
-    WriteCommand(kGfxCmd_SyncFrameStats);
+    Send<kGfxCmd_SyncFrameStats>();
 }
 
 void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     if (m_Serializing)
-        WriteCommand(kGfxCmd_SetGlobalDepthBias, GfxCmdFloat2{bias, slopeBias});
+        Send<kGfxCmd_SetGlobalDepthBias>(GfxCmdFloat2{bias, slopeBias});
     else
         m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
 }
 
 // --- Labels -------------------------------------------------------------------------------------------------------
 
-void GfxDeviceClient::WriteLabel(DeviceCommandId id, const void* handle, uint32_t handleCell, const char* name)
+template <DeviceCommandId Id>
+void GfxDeviceClient::WriteLabel(const typename GfxCommandTraits<Id>::Payload& handle, const char* name)
 {
     if (name == nullptr)
         name = "";
-    WriteCommand(id);
-    if (id == kGfxCmd_SetTextureName)
-        m_CurrentStream->WriteValueType(GfxCmdInt{static_cast<int32_t>(handleCell)});
-    else
-        m_CurrentStream->WriteValueType(GfxCmdRef{handle});
+    Send<Id>(handle);
     const uint32_t length = static_cast<uint32_t>(strlen(name)) + 1;
     m_CurrentStream->WriteValueType(length);
     uint8_t* dest = m_CurrentStream->GetWriteDataPointer(GfxCmdCellAlign(length));
@@ -2172,7 +2076,7 @@ void GfxDeviceClient::WriteLabel(DeviceCommandId id, const void* handle, uint32_
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
     if (m_Serializing)
-        WriteLabel(kGfxCmd_SetTextureName, nullptr, texture.m_ID, name);
+        WriteLabel<kGfxCmd_SetTextureName>(GfxCmdInt{static_cast<int32_t>(texture.m_ID)}, name);
     else
         m_RealDevice->SetTextureName(texture, name);
 }
@@ -2180,7 +2084,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     if (m_Serializing)
-        WriteLabel(kGfxCmd_SetRenderSurfaceName, surface, 0, name);
+        WriteLabel<kGfxCmd_SetRenderSurfaceName>(GfxCmdRef{surface}, name);
     else
         m_RealDevice->SetRenderSurfaceName(RealSurface(surface), name);
 }
@@ -2188,7 +2092,7 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
 void GfxDeviceClient::SetIndexBufferName(IndexBuffer* buffer, const char* name)
 {
     if (m_Serializing)
-        WriteLabel(kGfxCmd_SetIndexBufferName, buffer, 0, name);
+        WriteLabel<kGfxCmd_SetIndexBufferName>(GfxCmdRef{buffer}, name);
     else
         m_RealDevice->SetIndexBufferName(RealIndexBuffer(buffer), name);
 }
@@ -2196,7 +2100,7 @@ void GfxDeviceClient::SetIndexBufferName(IndexBuffer* buffer, const char* name)
 void GfxDeviceClient::SetVertexBufferName(VertexBuffer* buffer, const char* name)
 {
     if (m_Serializing)
-        WriteLabel(kGfxCmd_SetVertexBufferName, buffer, 0, name);
+        WriteLabel<kGfxCmd_SetVertexBufferName>(GfxCmdRef{buffer}, name);
     else
         m_RealDevice->SetVertexBufferName(RealVertexBuffer(buffer), name);
 }
@@ -2204,7 +2108,7 @@ void GfxDeviceClient::SetVertexBufferName(VertexBuffer* buffer, const char* name
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (m_Serializing)
-        WriteLabel(kGfxCmd_SetGpuProgramName, program, 0, name);
+        WriteLabel<kGfxCmd_SetGpuProgramName>(GfxCmdRef{program}, name);
     else
         m_RealDevice->SetGpuProgramName(program, name);
 }
@@ -2251,13 +2155,6 @@ intptr_t GfxDeviceClient::GetTextureHandle(TextureID texture)
     return result;
 }
 
-void GfxDeviceClient::IssuePluginEvent(int eventID)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_IssuePluginEvent, GfxCmdInt{eventID});
-    else
-        m_RealDevice->IssuePluginEvent(eventID);
-}
 
 // --- Compute (no device here implements it; the commands keep the stream whole) ---------------------------------
 
@@ -2269,7 +2166,7 @@ void GfxDeviceClient::SetComputeBufferData(uint32_t id, const void* data, size_t
         return;
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_SetComputeBufferData, GfxCmdComputeData{id, static_cast<uint32_t>(size)});
+    Send<kGfxCmd_SetComputeBufferData>(GfxCmdComputeData{id, static_cast<uint32_t>(size)});
     WriteStreamedData(data, static_cast<uint32_t>(size));
     Publish();
 }
@@ -2281,40 +2178,12 @@ void GfxDeviceClient::GetComputeBufferData(uint32_t id, void* destination, size_
         m_RealDevice->GetComputeBufferData(id, destination, size);
         return;
     }
-    SendAndWait(kGfxCmd_GetComputeBufferData, GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
+    SendAndWait<kGfxCmd_GetComputeBufferData>(GfxCmdComputeRead{id, static_cast<uint32_t>(size), destination});
 }
 
-void GfxDeviceClient::CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_CopyComputeBufferCount, GfxCmdInt3{int32_t(source), int32_t(destination), int32_t(offset)});
-    else
-        m_RealDevice->CopyComputeBufferCount(source, destination, offset);
-}
 
-void GfxDeviceClient::SetRandomWriteTargetTexture(int index, RenderSurfaceBase* surface)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetRandomWriteTargetTexture, GfxCmdRandomWriteTexture{index, surface});
-    else
-        m_RealDevice->SetRandomWriteTargetTexture(index, RealSurface(surface));
-}
 
-void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, uint32_t buffer)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetRandomWriteTargetBuffer, GfxCmdInt2{index, int32_t(buffer)});
-    else
-        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
-}
 
-void GfxDeviceClient::ClearRandomWriteTargets()
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_ClearRandomWriteTargets);
-    else
-        m_RealDevice->ClearRandomWriteTargets();
-}
 
 intptr_t GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize)
 {
@@ -2325,7 +2194,7 @@ intptr_t GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeS
         return reinterpret_cast<intptr_t>(handle);
     }
     MarkUnrecordable();
-    WriteCommand(kGfxCmd_CreateComputeProgram, GfxCmdComputeProgram{handle, static_cast<uint32_t>(codeSize)});
+    Send<kGfxCmd_CreateComputeProgram>(GfxCmdComputeProgram{handle, static_cast<uint32_t>(codeSize)});
     WriteStreamedData(code, static_cast<uint32_t>(codeSize));
     Publish();
     return reinterpret_cast<intptr_t>(handle);
@@ -2339,7 +2208,7 @@ void GfxDeviceClient::DestroyComputeProgram(intptr_t& program)
         return;
     if (m_Serializing)
     {
-        WriteCommand(kGfxCmd_DestroyComputeProgram, GfxCmdRef{handle});
+        Send<kGfxCmd_DestroyComputeProgram>(GfxCmdRef{handle});
         return;
     }
     m_RealDevice->DestroyComputeProgram(*handle);
@@ -2358,7 +2227,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
     // The ids stay 0: no device here makes constant buffers.
     for (int i = 0; i < count; ++i)
         outIDs[i] = 0;
-    WriteCommand(kGfxCmd_CreateComputeConstantBuffers, GfxCmdInt{count});
+    Send<kGfxCmd_CreateComputeConstantBuffers>(GfxCmdInt{count});
     for (int i = 0; i < count; ++i)
         m_CurrentStream->WriteValueType(sizes[i]);
     Publish();
@@ -2373,27 +2242,19 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, const uint32_t* i
         m_RealDevice->DestroyComputeConstantBuffers(count, ids);
         return;
     }
-    WriteCommand(kGfxCmd_DestroyComputeConstantBuffers, GfxCmdInt{count});
+    Send<kGfxCmd_DestroyComputeConstantBuffers>(GfxCmdInt{count});
     for (int i = 0; i < count; ++i)
         m_CurrentStream->WriteValueType(ids[i]);
     Publish();
 }
 
-void GfxDeviceClient::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t type)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_CreateComputeBuffer,
-                     GfxCmdCreateComputeBuffer{id, static_cast<uint32_t>(count), static_cast<uint32_t>(stride), type});
-    else
-        m_RealDevice->CreateComputeBuffer(id, count, stride, type);
-}
 
 void GfxDeviceClient::DestroyComputeBuffer(uint32_t id)
 {
     if (id == 0)
         return;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DestroyComputeBuffer, GfxCmdInt{int32_t(id)});
+        Send<kGfxCmd_DestroyComputeBuffer>(GfxCmdInt{int32_t(id)});
     else
         m_RealDevice->DestroyComputeBuffer(id);
 }
@@ -2408,7 +2269,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const uint32_t* id
         m_RealDevice->UpdateComputeConstantBuffers(count, ids, dirtyMask, data, sizes, offsetsAndBindings);
         return;
     }
-    WriteCommand(kGfxCmd_UpdateComputeConstantBuffers, GfxCmdInt2{count, int32_t(dirtyMask)});
+    Send<kGfxCmd_UpdateComputeConstantBuffers>(GfxCmdInt2{count, int32_t(dirtyMask)});
     uint32_t dataSize = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -2425,7 +2286,7 @@ void GfxDeviceClient::UpdateComputeResources(int textureCount, const void* textu
 {
     if (m_Serializing)
     {
-        WriteCommand(kGfxCmd_UpdateComputeResources, GfxCmdComputeResources{textureCount, textures, samplers, bufferCount, buffers});
+        Send<kGfxCmd_UpdateComputeResources>(GfxCmdComputeResources{textureCount, textures, samplers, bufferCount, buffers});
         Publish();
     }
     else
@@ -2437,7 +2298,7 @@ void GfxDeviceClient::DispatchComputeProgramIndirect(uint32_t handle)
     if (handle == 0)
         return;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DispatchComputeProgramIndirect, GfxCmdInt{int32_t(handle)});
+        Send<kGfxCmd_DispatchComputeProgramIndirect>(GfxCmdInt{int32_t(handle)});
     else
         m_RealDevice->DispatchComputeProgramIndirect(handle);
 }
@@ -2448,36 +2309,15 @@ void GfxDeviceClient::DispatchComputeProgram(intptr_t program, int threadsX, int
     if (handle == nullptr)
         return;
     if (m_Serializing)
-        WriteCommand(kGfxCmd_DispatchComputeProgram, GfxCmdDispatch{program, threadsX, threadsY, threadsZ});
+        Send<kGfxCmd_DispatchComputeProgram>(GfxCmdDispatch{program, threadsX, threadsY, threadsZ});
     else
         m_RealDevice->DispatchComputeProgram(*handle, threadsX, threadsY, threadsZ);
 }
 
-void GfxDeviceClient::DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_DrawWithoutVertices, GfxCmdInt3{type, vertexCount, instanceCount});
-    else
-        m_RealDevice->DrawWithoutVertices(type, vertexCount, instanceCount);
-}
 
-void GfxDeviceClient::DrawWithoutVerticesIndirect(GfxPrimitiveType type, uint32_t argsBuffer, uint32_t argsOffset)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_DrawWithoutVerticesIndirect, GfxCmdInt3{type, int32_t(argsBuffer), int32_t(argsOffset)});
-    else
-        m_RealDevice->DrawWithoutVerticesIndirect(type, argsBuffer, argsOffset);
-}
 
 // --- Displays -------------------------------------------------------------------------------------------------------
 
-void GfxDeviceClient::SetStereoTarget(int eye)
-{
-    if (m_Serializing)
-        WriteCommand(kGfxCmd_SetStereoTarget, GfxCmdInt{eye});
-    else
-        m_RealDevice->SetStereoTarget(eye);
-}
 
 bool GfxDeviceClient::IsStereoSupported() const
 {
@@ -2488,7 +2328,7 @@ bool GfxDeviceClient::SetActiveDisplay(int display)
 {
     if (!m_Serializing)
         return m_RealDevice->SetActiveDisplay(display);
-    WriteCommand(kGfxCmd_SetActiveDisplay, GfxCmdInt{display});
+    Send<kGfxCmd_SetActiveDisplay>(GfxCmdInt{display});
     Publish();
     return true;
 }
@@ -2528,7 +2368,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const Glintor:
     if (m_RecordingDepth == 0)
         return false;
     ClientRecordingContext& context = m_Contexts[1];
-    WriteCommand(kGfxCmd_EndDisplayList);
+    Send<kGfxCmd_EndDisplayList>();
     const bool unrecordable = context.unrecordable;
     ThreadedDisplayList* list = new ThreadedDisplayList(*this, context.stream->GetBuffer(), context.stream->GetCurrentSize(), context);
     context.Reset();

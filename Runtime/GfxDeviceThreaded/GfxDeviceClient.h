@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <map>
+#include <type_traits>
 
+#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -63,14 +65,7 @@ public:
     void SetMaxQueuedFrames(int frames) override;
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjection(bool invert) override;
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    GFX_DEVICE_STATE_OBJECT_CALLS(GFX_DEVICE_OVERRIDE)
     void SetAuxStateValue(int value) override;
     void SetSRGBWrite(bool enable) override;
     bool GetSRGBWrite() override { return m_SRGBWrite; }
@@ -79,22 +74,16 @@ public:
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
 
-    void SetWorldMatrix(const Matrix4x4f& matrix) override;
-    void SetViewMatrix(const Matrix4x4f& matrix) override;
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    void GetWorldViewMatrix(Matrix4x4f& out) override;
+    GFX_DEVICE_TRANSFORM_CALLS(GFX_DEVICE_OVERRIDE)
     void GetWorldMatrix(Matrix4x4f& out) const override { out = m_WorldMatrix; }
     void GetViewMatrix(Matrix4x4f& out) const override;
     void GetProjectionMatrix(Matrix4x4f& out) const override { out = m_ProjectionAsGiven; }
     void GetDeviceProjectionMatrix(Matrix4x4f& out) const override;
     void SetLODFade(float fade) override;
     void SetLightmapScaleOffset(const Vector4f& scaleOffset) override;
-    void SetMirroredWinding(bool mirrored) override;
 
-    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
                      float shininess) override;
-    void SetColor(const float color[4]) override;
     void SetFog(const GfxFogParams& fog) override;
     void DisableFog() override;
     // Recording operations: each value is a constant or comes from a property
@@ -124,8 +113,6 @@ public:
     void SetTextureCombiners(TextureCombiners* combiners, const Glintor::PropertySheet* sheet, const void* context) override;
     void SetTextureCombinersThreadable(TextureCombiners* combiners, const GpuTextureBinding* textures,
                                        const Vector4f* scaleOffsets, const Vector4f* colors) override;
-    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                    float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetShaderProperties(const MaterialPropertyBlock& properties) override;
@@ -136,22 +123,9 @@ public:
                               const uint8_t* const values[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
     void DestroyGpuProgramParameters(GpuParameterSet* params) override;
-    void RegisterConstantBuffer(int name, int size) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
+    GFX_DEVICE_VERTEX_LIGHT_CALLS(GFX_DEVICE_OVERRIDE)
 
-    IndexBuffer* CreateIndexBuffer() override;
-    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t size) override;
-    void EndIndexBufferWrite(IndexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteIndexBuffer(IndexBuffer* buffer) override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
-    void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
-    void EndVertexBufferWrite(VertexBuffer* buffer, size_t bytesWritten) override;
-    void DeleteVertexBuffer(VertexBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const ChannelLayout& layout) override;
+    GFX_DEVICE_BUFFER_CALLS(GFX_DEVICE_OVERRIDE)
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;
@@ -188,17 +162,14 @@ public:
                                                 int depthFormat, uint32_t createFlags) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase* surface) override;
     void NoteActiveSurfaces() override;
     void NoteRenderSurface(RenderSurfaceBase* surface) override;
-    void CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveDepth; }
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
     int GetActiveCubemapFace() const override { return m_CubemapFace; }
     bool IsTextureSizeSupported(int width, int height) const override;
-    void SetSurfaceFlags(RenderSurfaceBase* surface, uint32_t flags, uint32_t keepFlags) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,
@@ -209,7 +180,6 @@ public:
                            int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
                          int mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
     SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                               int colorSpace) override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize,
@@ -231,10 +201,6 @@ public:
     void GiveUpContextOwnership() override;
 
     void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings) override;
     void ImmediateEnd() override;
 
@@ -264,19 +230,13 @@ public:
     void* GetNativeDeviceObject() override;
     intptr_t GetNativeTexturePointer(TextureID texture) override;
     intptr_t GetTextureHandle(TextureID texture) override;
-    void IssuePluginEvent(int eventID) override;
 
     void SetComputeBufferData(uint32_t id, const void* data, size_t size) override;
     void GetComputeBufferData(uint32_t id, void* destination, size_t size) override;
-    void CopyComputeBufferCount(uint32_t source, uint32_t destination, uint32_t offset) override;
-    void SetRandomWriteTargetTexture(int index, RenderSurfaceBase* surface) override;
-    void SetRandomWriteTargetBuffer(int index, uint32_t buffer) override;
-    void ClearRandomWriteTargets() override;
     intptr_t CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
     void DestroyComputeProgram(intptr_t& program) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, uint32_t* outIDs) override;
     void DestroyComputeConstantBuffers(int count, const uint32_t* ids) override;
-    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t type) override;
     void DestroyComputeBuffer(uint32_t id) override;
     void UpdateComputeConstantBuffers(int count, const uint32_t* ids, uint32_t dirtyMask, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsetsAndBindings) override;
@@ -284,14 +244,20 @@ public:
                                 const void* buffers) override;
     void DispatchComputeProgramIndirect(uint32_t handle) override;
     void DispatchComputeProgram(intptr_t program, int threadsX, int threadsY, int threadsZ) override;
-    void DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount) override;
-    void DrawWithoutVerticesIndirect(GfxPrimitiveType type, uint32_t argsBuffer, uint32_t argsOffset) override;
 
-    void SetStereoTarget(int eye) override;
     bool IsStereoSupported() const override;
     bool IsStereoEnabled() const override { return m_StereoAnswer != 0; }
     bool SetActiveDisplay(int display) override;
     DynamicVBO* CreateDynamicVBO() override;
+
+    // The overrides that only forward, from the command table.
+#define GFX_COMMAND(name, id, payload, flags, ...)
+#define GFX_COMMAND_DECODED(name, id, payload, flags)
+#define GFX_COMMAND_FORWARD(name, id, payload, flags, parameters, arguments, value, ...) void name parameters override;
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+#undef GFX_COMMAND_FORWARD
 
     // Display-list recording.
     virtual bool BeginRecording();
@@ -311,6 +277,18 @@ public:
     }
     template <class T>
     __attribute__((always_inline)) void WriteCommand(DeviceCommandId id, const T& payload);
+    // A command with the payload its table row names.
+    template <DeviceCommandId Id>
+    __attribute__((always_inline)) void Send(const typename GfxCommandTraits<Id>::Payload& payload)
+    {
+        WriteCommand(Id, payload);
+    }
+    template <DeviceCommandId Id>
+    __attribute__((always_inline)) void Send()
+    {
+        static_assert(std::is_same<typename GfxCommandTraits<Id>::Payload, GfxCmdNone>::value, "the row names a payload");
+        WriteCommand(Id);
+    }
     // Makes the written commands visible to the worker (and, without a
     // worker thread, executes them).
     void Publish();
@@ -321,9 +299,10 @@ public:
     bool AnswersOnWorker() const;
     // Writes a request into the ring (also while recording), publishes it and
     // waits until the worker has executed it.
-    void SendAndWait(DeviceCommandId id);
-    template <class T>
-    void SendAndWait(DeviceCommandId id, const T& payload);
+    // Through the ring even while recording: the list would run the request
+    // only after the wait, which would never end.
+    template <DeviceCommandId Id, class... Payload>
+    void SendAndWait(const Payload&... payload);
     // A data block in one of three forms (by pointer, streamed, in place).
     void WriteBufferData(const void* data, uint32_t size, bool byPointer);
     // Writes a block always in chunks (dynamic vertex data, compute data);
@@ -346,34 +325,35 @@ private:
     // Where the payload of a recorded command starts, once its id is written.
     uint32_t BeginRecordedPayload(DeviceCommandId id);
 
-    template <class Record, class Desc, class Real>
-    Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc, DeviceCommandId id,
+    template <DeviceCommandId Id, class Record, class Desc, class Real>
+    Real* FindOrCreateState(std::map<std::array<uint8_t, sizeof(Desc)>, Record*>& cache, const Desc& desc,
                             Real* (GfxDevice::*create)(const Desc&));
-    void WriteLabel(DeviceCommandId id, const void* handle, uint32_t handleCell, const char* name);
+    template <DeviceCommandId Id>
+    void WriteLabel(const typename GfxCommandTraits<Id>::Payload& handle, const char* name);
     void ReleaseStaging(uint8_t*& staging, size_t& offset, size_t& size);
-    template <class Wrapper>
-    void WriteBufferUpdate(DeviceCommandId id, Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
+    template <DeviceCommandId Id, class Wrapper>
+    void WriteBufferUpdate(Wrapper* wrapper, int usage, int mode, size_t size, const void* data,
                            uint32_t flags);
     template <class Wrapper>
     void* StageBufferWrite(Wrapper* wrapper, size_t offset, size_t size);
-    template <class Wrapper>
-    void WriteStagedBuffer(DeviceCommandId id, Wrapper* wrapper, size_t bytesWritten);
-    template <class Wrapper, class Base>
-    Base* CreateBufferProxy(DeviceCommandId id, Base* (GfxDevice::*create)());
-    template <class Wrapper, class Base>
-    void UpdateBufferProxy(DeviceCommandId id, Base* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags,
+    template <DeviceCommandId Id, class Wrapper>
+    void WriteStagedBuffer(Wrapper* wrapper, size_t bytesWritten);
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    Base* CreateBufferProxy(Base* (GfxDevice::*create)());
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void UpdateBufferProxy(Base* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags,
                            void (GfxDevice::*update)(Base*, int, int, size_t, const void*, uint32_t));
     template <class Wrapper, class Base>
     void* BeginBufferProxyWrite(Base* buffer, size_t offset, size_t size, void* (GfxDevice::*begin)(Base*, size_t, size_t));
-    template <class Wrapper, class Base>
-    void EndBufferProxyWrite(DeviceCommandId id, Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t));
-    template <class Wrapper, class Base>
-    void DeleteBufferProxy(DeviceCommandId id, Base* buffer, void (GfxDevice::*remove)(Base*));
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void EndBufferProxyWrite(Base* buffer, size_t bytesWritten, void (GfxDevice::*end)(Base*, size_t));
+    template <DeviceCommandId Id, class Wrapper, class Base>
+    void DeleteBufferProxy(Base* buffer, void (GfxDevice::*remove)(Base*));
     void LinkBuffer(IndexBuffer* buffer) { RegisterIndexBuffer(buffer); }
     void LinkBuffer(VertexBuffer* buffer) { RegisterVertexBuffer(buffer); }
     // Unlinks the wrapper; true when the worker deletes it (serializing).
-    template <class Wrapper>
-    bool SendBufferDelete(DeviceCommandId id, Wrapper* wrapper);
+    template <DeviceCommandId Id, class Wrapper>
+    bool SendBufferDelete(Wrapper* wrapper);
     RenderSurfaceBase* RealColorSurface(RenderSurfaceBase* surface) const;
     RenderSurfaceBase* RealDepthSurface(RenderSurfaceBase* surface) const;
     void SetUseState(RenderSurfaceBase* surface, int state);
@@ -428,12 +408,12 @@ inline void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
     m_CurrentStream->WriteValuePair(static_cast<int32_t>(id), payload);
 }
 
-template <class T>
-void GfxDeviceClient::SendAndWait(DeviceCommandId id, const T& payload)
+template <DeviceCommandId Id, class... Payload>
+void GfxDeviceClient::SendAndWait(const Payload&... payload)
 {
     CommandStreamBuffer* saved = m_CurrentStream;
     m_CurrentStream = m_Contexts[0].stream;
-    WriteCommand(id, payload);
+    Send<Id>(payload...);
     PublishAndWait();
     m_CurrentStream = saved;
 }

@@ -76,6 +76,53 @@ float FloatFromBits(uint32_t bits)
     return value;
 }
 
+// A row's payload: nothing, a matrix where it lies (read-only, used before
+// the reads are released), or a copy.
+template <class T>
+inline __attribute__((always_inline)) decltype(auto) ReadPayload(CommandStreamBuffer::ReadCursor& stream)
+{
+    if constexpr (std::is_same<T, GfxCmdNone>::value)
+        return GfxCmdNone();
+    else if constexpr (std::is_same<T, Matrix4x4f>::value)
+        return ReadInPlace<T>(stream);
+    else
+        return Read<T>(stream);
+}
+
+// The real state behind a client's state record (none for none).
+template <class Record>
+inline auto RealState(const void* record) -> decltype(static_cast<const Record*>(record)->realState)
+{
+    const Record* r = static_cast<const Record*>(record);
+    return r != nullptr ? r->realState : nullptr;
+}
+
+// A state record's real state made from its description.
+template <class Record, class Real, class Desc>
+inline void FillState(GfxDevice& device, const GfxCmdRef& ref, Real* (GfxDevice::*create)(const Desc&))
+{
+    Record* r = PointerFrom<Record>(ref.object);
+    r->realState = (device.*create)(r->description);
+}
+
+// A proxy deleted with its real object, when it has one.
+template <class Proxy, class Real>
+inline void DeleteProxy(GfxDevice& device, const GfxCmdRef& ref, void (GfxDevice::*remove)(Real*))
+{
+    Proxy* proxy = PointerFrom<Proxy>(ref.object);
+    if (proxy->realBuffer != nullptr)
+        (device.*remove)(proxy->realBuffer);
+    delete proxy;
+}
+
+inline void ReleaseShared(const GfxCmdRef& ref, MemLabelIdentifier memoryLabel)
+{
+    ThreadSharedObject* data = PointerFrom<ThreadSharedObject>(ref.object);
+    if (data != nullptr)
+        data->Release(memoryLabel);
+}
+
+
 // A label: its length with the terminator, then the padded text. Answers the
 // text, terminated within the cells read even when the length lied.
 std::string ReadLabel(CommandStreamBuffer& stream)
@@ -92,37 +139,20 @@ inline __attribute__((always_inline)) std::string ReadLabel(CommandStreamBuffer:
     return label;
 }
 
-// The commands after which the reader gives the stream's space back. Asked
-// after every command of a threaded run: inline, not a call.
-inline bool ReleasesReadsAfter(int id)
-{
-    switch (id)
-    {
-        case 10004: case 10009: case 10010: case 10011: case 10012: case 10034: case 10036: case 10045: case 10047:
-        case 10049: case 10050: case 10051: case 10052: case 10053: case 10054: case 10081: case 10084: case 10085:
-        case 10086: case 10087: case 10088: case 10089: case 10091: case 10092: case 10094: case 10115: case 10116:
-        case 10117: case 10139: case 10146: case 10147: case 10150: case 10152:
-            return true;
-        default:
-            return (id >= 10061 && id <= 10069) || (id >= 10072 && id <= 10078);
-    }
-}
 }
 
 bool IsHandledDeviceCommand(int id)
 {
-    if (id < kGfxCmdFirst || id > kGfxCmdLast)
-        return false;
     switch (id)
     {
-        case 10002: case 10008: case 10103: case 10156: case 10157: return false;
-        default: break;
+#define GFX_COMMAND(name, number, ...) case number:
+#define GFX_COMMAND_DECODED(name, number, ...) case number:
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+            return true;
+        default: return false;
     }
-    if (id >= 10120 && id <= 10125)
-        return false;
-    if (id >= 10128 && id <= 10136)
-        return false;
-    return true;
 }
 
 int GfxDeviceWorker::GetLastCommand()
@@ -400,879 +430,505 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     }
 }
 
+// --- Commands with more than one device call ------------------------------------------------
+// The table's decoded rows: each gets its payload read, the rest of its data
+// still at the cursor.
+
+void GfxDeviceWorker::DecodeCreateTextureCombiners(CommandStreamBuffer::ReadCursor&, GfxDevice& device,
+                                                   const GfxCmdCreateCombiners& p)
+{
+    ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(p.record);
+    r->realCombiners = device.CreateTextureCombiners(p.count, r->descriptions, nullptr, static_cast<int>(p.flags));
+}
+
+void GfxDeviceWorker::DecodeDeleteTextureCombiners(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdRef& p)
+{
+    ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(p.object);
+    if (r->realCombiners != nullptr)
+        device.DeleteTextureCombiners(r->realCombiners);
+    delete[] r->descriptions;
+    delete r;
+}
+
+void GfxDeviceWorker::DecodeSetTextureCombiners(CommandStreamBuffer::ReadCursor& stream, GfxDevice&, const GfxCmdRef& p)
+{
+    ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(p.object);
+    const uint32_t pos = stream.GetReadPosition();
+    const uint32_t gap = ((pos + 15u) & ~15u) - pos;
+    if (gap > 0)
+        stream.GetReadDataPointer(gap);
+    const uint32_t blockSize = r->count * (sizeof(GpuTextureBinding) + 16);
+    const uint8_t* block = stream.GetReadDataPointer((blockSize + 15u) & ~15u);
+    const uint8_t* colors = r->count > 0 ? stream.GetReadDataPointer(r->count * 16) : nullptr;
+    GfxThreadableDevice* threadable = Threadable();
+    if (r->realCombiners != nullptr && threadable != nullptr)
+        threadable->SetTextureCombinersThreadable(r->realCombiners, reinterpret_cast<const GpuTextureBinding*>(block),
+                                                  reinterpret_cast<const Vector4f*>(block + r->count * sizeof(GpuTextureBinding)),
+                                                  reinterpret_cast<const Vector4f*>(colors));
+}
+
+void GfxDeviceWorker::DecodeSetShaderProperties(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdInt2& p)
+{
+    const int descCount = p.a > 0 ? p.a : 0;
+    const int valueCount = p.b > 0 ? p.b : 0;
+    const MaterialPropertyDesc* descs =
+        reinterpret_cast<const MaterialPropertyDesc*>(stream.GetReadDataPointer(descCount * sizeof(MaterialPropertyDesc)));
+    const uint32_t* values = reinterpret_cast<const uint32_t*>(stream.GetReadDataPointer(valueCount * 4));
+    MaterialPropertyBlock block;
+    if (block.Assign(descs, descCount, values, valueCount))
+        device.SetShaderProperties(block);
+}
+
+void GfxDeviceWorker::DecodeCreateGpuProgram(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                             const GfxCmdCreateGpuProgram& p)
+{
+    const std::string text(p.text != nullptr ? p.text : "");
+    GpuProgram* program = device.CreateGpuProgram(text.c_str(), *static_cast<CreateGpuProgramOutput*>(p.output));
+    *static_cast<GpuProgram**>(p.result) = program;
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeSetShaders(CommandStreamBuffer::ReadCursor& stream, GfxDevice&, const GfxCmdSetShaders& p)
+{
+    GpuProgram* programs[kShaderTypeCount];
+    const GpuParameterSet* params[kShaderTypeCount];
+    const uint8_t* values[kShaderTypeCount];
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        programs[stage] = PointerFrom<GpuProgram>(p.programs[stage]);
+        params[stage] = static_cast<const GpuParameterSet*>(p.params[stage]);
+        values[stage] = p.sizes[stage] > 0 ? stream.GetReadDataPointer(GfxCmdCellAlign(p.sizes[stage])) : nullptr;
+    }
+    if (GfxThreadableDevice* threadable = Threadable())
+        threadable->SetShadersThreadable(programs, params, values);
+}
+
+void GfxDeviceWorker::DecodeScheduleSkinningJobs(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                 const GfxCmdScheduleSkinning& p)
+{
+    const int count = p.count > 0 ? p.count : 0;
+    dynamic_array<SkinningJobRecord> jobs(kMemGfxThread);
+    jobs.resize_uninitialized(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const GfxCmdSkinJob r = Read<GfxCmdSkinJob>(stream);
+        jobs[i] = SkinningJobRecord{r.jobIndex, r.destinationAddress, RealVertexBuffer(static_cast<const VertexBuffer*>(r.buffer)),
+                                    r.writeOffset, r.writeSize};
+    }
+    device.ScheduleSkinningJobs(reinterpret_cast<JobFunc*>(const_cast<void*>(p.function)), jobs.data(), count);
+}
+
+void GfxDeviceWorker::DecodeDynamicBatchMesh(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdBatchMesh& p)
+{
+    BatchVertexSource source;
+    for (int i = 0; i < 4; ++i)
+    {
+        source.streams[i] = static_cast<const uint8_t*>(p.streams[i]);
+        source.strides[i] = p.strides[i];
+    }
+    source.layout = p.layout;
+    device.DynamicBatchMesh(p.matrix, source, p.firstVertex, p.vertexCount, p.indices, p.indexCount, p.flags);
+}
+
+void GfxDeviceWorker::DecodeDynamicBatchBillboards(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                   const GfxCmdBatchBillboards& p)
+{
+    std::vector<const void*> items(size_t(p.itemCount));
+    for (const void*& item : items)
+        item = Read<GfxCmdRef>(stream).object;
+    const uint8_t* templates = ReadBufferData(stream, uint32_t(p.count) * 4u, false);
+    device.DynamicBatchBillboards(items.data(), p.itemCount, templates, p.count,
+                                  reinterpret_cast<GfxDevice::BillboardWriter>(const_cast<void*>(p.writer)));
+}
+
+void GfxDeviceWorker::DecodeUpdateSkinPoseBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                 const GfxCmdPoseUpdate& p)
+{
+    const int count = p.boneCount > 0 ? p.boneCount : 0;
+    const uint8_t* data = ReadBufferData(stream, static_cast<uint32_t>(count) * sizeof(Matrix4x4f), false);
+    Matrix4x4f* bones = reinterpret_cast<Matrix4x4f*>(const_cast<uint8_t*>(data));
+    device.UpdateSkinPoseBuffer(RealPoseBuffer(static_cast<const GPUSkinPoseBuffer*>(p.buffer)), bones, count);
+}
+
+void GfxDeviceWorker::DecodeRunGpuSkinning(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdGpuSkinning& p)
+{
+    VertexStreamSource source = {RealVertexBuffer(static_cast<const VertexBuffer*>(p.source)), p.sourceStride};
+    device.RunGpuSkinning(source, RealVertexBuffer(static_cast<const VertexBuffer*>(p.boneInfo)),
+                          RealPoseBuffer(static_cast<const GPUSkinPoseBuffer*>(p.pose)),
+                          RealVertexBuffer(static_cast<const VertexBuffer*>(p.destination)), p.vertexCount, p.bonesPerVertex,
+                          p.channelMask, p.runNow.value != 0);
+}
+
+void GfxDeviceWorker::DecodeDestroyRenderSurface(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdRef& p)
+{
+    ClientSurfaceRecord* r = PointerFrom<ClientSurfaceRecord>(p.object);
+    if (r->realSurface != nullptr)
+        device.DestroyRenderSurface(r->realSurface);
+    delete r;
+}
+
+void GfxDeviceWorker::DecodeSetRenderTargets(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const RenderTargetSetup& p)
+{
+    RenderTargetSetup setup = p;
+    int count = setup.colorCount;
+    if (count > RenderTargetSetup::kMaxColorSurfaces)
+        count = RenderTargetSetup::kMaxColorSurfaces;
+    for (int i = 0; i < count; ++i)
+        setup.color[i] = TranslateColor(setup.color[i]);
+    for (int i = count < 0 ? 0 : count; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
+        setup.color[i] = RealSurface(setup.color[i]);
+    setup.depth = TranslateDepth(setup.depth);
+    device.SetRenderTargets(setup);
+}
+
+// Uploads end their data's life: the reads go back and a streamed block's
+// copy is freed.
+void GfxDeviceWorker::EndUpload(CommandStreamBuffer::ReadCursor& stream)
+{
+    stream.ReleaseReadData();
+    FreeTemporary();
+}
+
+void GfxDeviceWorker::DecodeUploadTexture2D(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdUpload2D& p)
+{
+    const uint8_t* data = ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0);
+    device.UploadTexture2D(TextureID(p.texture), static_cast<TextureDimension>(p.dimension), data, p.dataSize, p.width, p.height,
+                           p.format, p.mipCount, p.uploadFlags, p.usage, p.colorSpace);
+    EndUpload(stream);
+}
+
+void GfxDeviceWorker::DecodeUploadTextureSubData2D(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                   const GfxCmdUploadSubData& p)
+{
+    const uint8_t* data = ReadBufferData(stream, p.dataSize, false);
+    device.UploadTextureSubData2D(TextureID(p.texture), data, p.dataSize, p.mipLevel, p.x, p.y, p.width, p.height, p.format,
+                                  p.colorSpace);
+    EndUpload(stream);
+}
+
+void GfxDeviceWorker::DecodeUploadTextureCube(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdUploadCube& p)
+{
+    const uint8_t* data = ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0);
+    device.UploadTextureCube(TextureID(p.texture), data, p.dataSize, p.faceDataSize, p.size, p.format, p.mipCount, p.uploadFlags,
+                             p.colorSpace);
+    EndUpload(stream);
+}
+
+void GfxDeviceWorker::DecodeUploadTexture3D(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdUpload3D& p)
+{
+    const uint8_t* data = ReadBufferData(stream, p.dataSize, (p.uploadFlags & 1) != 0);
+    device.UploadTexture3D(TextureID(p.texture), data, p.dataSize, p.width, p.height, p.depth, p.format, p.mipCount,
+                           p.uploadFlags);
+    EndUpload(stream);
+}
+
+void GfxDeviceWorker::DecodeCreateSparseTexture(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                const GfxCmdSparseTexture& p)
+{
+    *static_cast<SparseTextureTileSize*>(p.result) =
+        device.CreateSparseTexture(TextureID(p.texture), p.width, p.height, p.format, p.mipCount, p.colorSpace);
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeUploadSparseTextureTile(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                    const GfxCmdSparseTile& p)
+{
+    const uint8_t* data = p.hasData != 0 ? ReadBufferData(stream, p.dataSize, false) : nullptr;
+    device.UploadSparseTextureTile(TextureID(p.texture), p.tileX, p.tileY, p.mip, data, data != nullptr ? p.dataSize : 0,
+                                   p.rowPitch);
+    EndUpload(stream);
+}
+
+void GfxDeviceWorker::DecodePresentFrame(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdPresent& p)
+{
+    if (p.hasRecord & 1)
+    {
+        const GfxPresentRecordData record = Read<GfxPresentRecordData>(stream);
+        device.PresentWithRecord(reinterpret_cast<const GfxPresentRecord*>(&record));
+    }
+    else
+        device.PresentFrame();
+    if (p.signalRequest & 1)
+        m_PresentSemaphore.Signal();
+}
+
+void GfxDeviceWorker::DecodeRecoverLostDevice(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdRef& p)
+{
+    bool* result = PointerFrom<bool>(p.object);
+    const bool recovered = device.RecoverLostDevice();
+    if (result != nullptr)
+        *result = recovered;
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeFinishRendering(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdNone&)
+{
+    device.FinishRendering();
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodePlaceCpuFence(CommandStreamBuffer::ReadCursor& stream, GfxDevice&, const GfxCmdNone&)
+{
+    stream.ReleaseReadData();
+    m_CompletedFences.fetch_add(1, std::memory_order_release);
+}
+
+void GfxDeviceWorker::DecodeImmediateBegin(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                           const GfxCmdImmediateBegin& p)
+{
+    if (p.hasLayout != 0)
+    {
+        const VertexInputBindings bindings = Read<VertexInputBindings>(stream);
+        device.ImmediateBegin(static_cast<GfxPrimitiveType>(p.topology), &bindings);
+    }
+    else
+        device.ImmediateBegin(static_cast<GfxPrimitiveType>(p.topology), nullptr);
+}
+
+void GfxDeviceWorker::DecodeCaptureScreenshot(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                              const GfxCmdScreenshot& p)
+{
+    *p.result = device.CaptureScreenshot(p.x, p.y, p.width, p.height, p.destination);
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeReadPixelsToImage(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdReadPixels& p)
+{
+    *p.result = device.ReadPixelsToImage(*static_cast<ImageView*>(p.image), p.x, p.y, p.width, p.height, p.destX, p.destY);
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeSetFrameFlag(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdInt& p)
+{
+    device.SetFrameFlag(p.value);
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeSyncFrameStats(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdNone&)
+{
+    MutexAutoLock lock(m_StatsLock);
+    m_StatsSnapshot = device.GetFrameStats();
+}
+
+void GfxDeviceWorker::DecodeQuit(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdNone&)
+{
+    // The thread ends here: the context must not stay current on it.
+    if (m_Thread != nullptr && m_OwnsDevice)
+    {
+        device.GiveUpContextOwnership();
+        m_OwnsDevice = false;
+    }
+    m_Quit = true;
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeUpdateIndexBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                              const GfxCmdUpdateBuffer& p)
+{
+    const uint8_t* data = p.hasData != 0 ? ReadBufferData(stream, p.size, (p.flags & 1) != 0) : nullptr;
+    device.UpdateIndexBuffer(RealIndexBuffer(static_cast<const IndexBuffer*>(p.buffer)), p.usage, p.mode, p.size, data, p.flags);
+}
+
+void GfxDeviceWorker::DecodeUpdateVertexBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                               const GfxCmdUpdateBuffer& p)
+{
+    const uint8_t* data = p.hasData != 0 ? ReadBufferData(stream, p.size, (p.flags & 1) != 0) : nullptr;
+    device.UpdateVertexBuffer(RealVertexBuffer(static_cast<const VertexBuffer*>(p.buffer)), p.usage, p.mode, p.size, data,
+                              p.flags);
+}
+
+// A staged write of an index or vertex buffer, checked against the real buffer's size.
+template <class Buffer>
+void GfxDeviceWorker::WriteBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdWriteBuffer& p,
+                                  Buffer* real, const char* refusal, void* (GfxDevice::*begin)(Buffer*, size_t, size_t),
+                                  void (GfxDevice::*end)(Buffer*, size_t))
+{
+    const uint8_t* data = ReadBufferData(stream, p.size, false);
+    const uint64_t bufferSize = real != nullptr ? real->GetBufferSize() : 0;
+    if (bufferSize < p.offset || bufferSize < p.size || bufferSize < uint64_t(p.offset) + p.size)
+    {
+        ErrorString(refusal);
+        return;
+    }
+    void* dest = (device.*begin)(real, p.offset, p.size);
+    if (dest == nullptr)
+        return;
+    memcpy(dest, data, p.size);
+    (device.*end)(real, p.size);
+}
+
+void GfxDeviceWorker::DecodeWriteIndexBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdWriteBuffer& p)
+{
+    WriteBuffer(stream, device, p, RealIndexBuffer(static_cast<const IndexBuffer*>(p.buffer)),
+                "Illegal offset/size in BeginWriteIndices()", &GfxDevice::BeginIndexBufferWrite, &GfxDevice::EndIndexBufferWrite);
+}
+
+void GfxDeviceWorker::DecodeWriteVertexBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                              const GfxCmdWriteBuffer& p)
+{
+    WriteBuffer(stream, device, p, RealVertexBuffer(static_cast<const VertexBuffer*>(p.buffer)),
+                "Illegal offset/size in BeginWriteVertices()", &GfxDevice::BeginVertexBufferWrite,
+                &GfxDevice::EndVertexBufferWrite);
+}
+
+void GfxDeviceWorker::DecodeDrawBuffers(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                        const GfxCmdDrawBuffersHeader& p)
+{
+    const int streamCount = p.streamCount > 0 ? p.streamCount : 0;
+    const int rangeCount = p.rangeCount > 0 ? p.rangeCount : 0;
+    dynamic_array<VertexStreamSource> streams(kMemGfxThread);
+    streams.resize_uninitialized(streamCount);
+    for (int i = 0; i < streamCount; ++i)
+    {
+        const GfxCmdDrawStream s = Read<GfxCmdDrawStream>(stream);
+        streams[i] = VertexStreamSource{RealVertexBuffer(static_cast<const VertexBuffer*>(s.buffer)), s.stride};
+    }
+    const DrawBuffersRange* ranges =
+        reinterpret_cast<const DrawBuffersRange*>(stream.GetReadDataPointer(rangeCount * sizeof(DrawBuffersRange)));
+    device.DrawBuffers(RealIndexBuffer(static_cast<const IndexBuffer*>(p.indexBuffer)), streams.data(), streamCount, ranges,
+                       rangeCount, RealDeclaration(static_cast<const VertexDeclaration*>(p.declaration)), p.bindings);
+}
+
+void GfxDeviceWorker::DecodeDynamicVBOChunk(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                            const GfxCmdDynamicChunk& p)
+{
+    DynamicVBO& vbo = device.AcquireDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const bool granted = p.vertexCount > 0 && vbo.GetChunk(p.stride, p.vertexCount, p.indexCount, p.topology, &vertices,
+                                                          p.indexCount != 0 ? &indices : nullptr);
+    if (!granted)
+        vertices = indices = nullptr;
+    stream.ReadStreamingData(vertices, p.stride * p.vertexCount, 4, kGfxStreamChunkSize);
+    if (p.indexCount != 0)
+        stream.ReadStreamingData(indices, p.indexCount * 2u, 4, kGfxStreamChunkSize);
+    if (granted)
+        vbo.ReleaseChunk(p.vertexCount, p.indexCount);
+}
+
+void GfxDeviceWorker::DecodeCallDisplayList(CommandStreamBuffer::ReadCursor& stream, GfxDevice&, const GfxCmdRef& p)
+{
+    ThreadedDisplayList* list = PointerFrom<ThreadedDisplayList>(p.object);
+    stream.ReadThroughStream([list](CommandStreamBuffer& s) { list->ReadPatchValues(s); });
+    PushDisplayList(list);
+}
+
+void GfxDeviceWorker::DecodeAcquireOwnership(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdNone&)
+{
+    device.TakeContextOwnership();
+    SetRenderThread();
+    m_OwnsDevice = true;
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeReleaseOwnership(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdNone&)
+{
+    device.GiveUpContextOwnership();
+    m_OwnsDevice = false;
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeSetComputeBufferData(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                 const GfxCmdComputeData& p)
+{
+    m_Temporary.resize_uninitialized(p.size);
+    stream.ReadStreamingData(m_Temporary.data(), p.size, 4, kGfxStreamChunkSize);
+    device.SetComputeBufferData(p.id, m_Temporary.data(), p.size);
+    FreeTemporary();
+}
+
+void GfxDeviceWorker::DecodeGetComputeBufferData(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                 const GfxCmdComputeRead& p)
+{
+    device.GetComputeBufferData(p.id, p.destination, p.size);
+    stream.ReleaseReadData();
+    Signal();
+}
+
+void GfxDeviceWorker::DecodeCreateComputeProgram(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                 const GfxCmdComputeProgram& p)
+{
+    m_Temporary.resize_uninitialized(p.codeSize);
+    stream.ReadStreamingData(m_Temporary.data(), p.codeSize, 4, kGfxStreamChunkSize);
+    *static_cast<intptr_t*>(p.handle) = device.CreateComputeProgram(m_Temporary.data(), p.codeSize);
+    FreeTemporary();
+}
+
+void GfxDeviceWorker::DecodeDestroyComputeProgram(CommandStreamBuffer::ReadCursor&, GfxDevice& device, const GfxCmdRef& p)
+{
+    intptr_t* handle = PointerFrom<intptr_t>(p.object);
+    device.DestroyComputeProgram(*handle);
+    delete handle;
+}
+
+void GfxDeviceWorker::DecodeCreateComputeConstantBuffers(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                         const GfxCmdInt& p)
+{
+    const int n = p.value > 0 ? p.value : 0;
+    const uint32_t* sizes = reinterpret_cast<const uint32_t*>(stream.GetReadDataPointer(n * 4u));
+    dynamic_array<uint32_t> ids(kMemGfxThread);
+    ids.resize_initialized(n, 0u);
+    device.CreateComputeConstantBuffers(n, sizes, ids.data());
+}
+
+void GfxDeviceWorker::DecodeDestroyComputeConstantBuffers(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                          const GfxCmdInt& p)
+{
+    const int n = p.value > 0 ? p.value : 0;
+    device.DestroyComputeConstantBuffers(n, reinterpret_cast<const uint32_t*>(stream.GetReadDataPointer(n * 4u)));
+}
+
+void GfxDeviceWorker::DecodeUpdateComputeConstantBuffers(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device,
+                                                         const GfxCmdInt2& p)
+{
+    const int count = p.a > 0 ? p.a : 0;
+    dynamic_array<uint32_t> ids(kMemGfxThread), sizes(kMemGfxThread), bindings(kMemGfxThread);
+    for (int i = 0; i < count; ++i)
+    {
+        const GfxCmdInt3 entry = Read<GfxCmdInt3>(stream);
+        ids.push_back(uint32_t(entry.a));
+        sizes.push_back(uint32_t(entry.b));
+        bindings.push_back(uint32_t(entry.c));
+    }
+    const uint32_t dataSize = Read<uint32_t>(stream);
+    m_Temporary.resize_uninitialized(dataSize);
+    stream.ReadStreamingData(m_Temporary.data(), dataSize, 4, kGfxStreamChunkSize);
+    device.UpdateComputeConstantBuffers(count, ids.data(), uint32_t(p.b), m_Temporary.data(), sizes.data(), bindings.data());
+    FreeTemporary();
+}
+
+// The table's rows made one switch: each row reads its payload and runs its
+// call. Whether a command ends the run is the row's flag, known per case. A
+// decoded row reads through a cursor of its own, out of line: were the run's
+// cursor to reach a call, it could no longer stay in registers over the
+// device calls of every other command.
 inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
-                                                                           GfxDevice& device,
-                                                                           bool threaded, bool changesRunState)
+                                                                           GfxDevice& device, bool threaded,
+                                                                           bool changesRunState)
 {
     switch (id)
     {
-        case kGfxCmd_InvalidateState: device.InvalidateState(); break;
-        case kGfxCmd_SetMaxQueuedFrames: device.SetMaxQueuedFrames(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_Clear:
-        {
-            const GfxCmdClear c = Read<GfxCmdClear>(stream);
-            device.Clear(c.flags, c.color, c.depth, c.stencil);
-            break;
-        }
-        case kGfxCmd_SetInvertCulling: device.SetInvertCulling(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_SetForcedCullMode: device.SetForcedCullMode(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_SetInvertProjection: device.SetInvertProjection(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_CreateBlendState:
-        {
-            ClientBlendRecord* r = PointerFrom<ClientBlendRecord>(Read<GfxCmdRef>(stream).object);
-            r->realState = device.CreateBlendState(r->description);
-            break;
-        }
-        case kGfxCmd_CreateDepthState:
-        {
-            ClientDepthRecord* r = PointerFrom<ClientDepthRecord>(Read<GfxCmdRef>(stream).object);
-            r->realState = device.CreateDepthState(r->description);
-            break;
-        }
-        case kGfxCmd_CreateStencilState:
-        {
-            ClientStencilRecord* r = PointerFrom<ClientStencilRecord>(Read<GfxCmdRef>(stream).object);
-            r->realState = device.CreateStencilState(r->description);
-            break;
-        }
-        case kGfxCmd_CreateRasterState:
-        {
-            ClientRasterRecord* r = PointerFrom<ClientRasterRecord>(Read<GfxCmdRef>(stream).object);
-            r->realState = device.CreateRasterState(r->description);
-            break;
-        }
-        case kGfxCmd_SetBlendState:
-        {
-            const GfxCmdSetStateRef c = Read<GfxCmdSetStateRef>(stream);
-            const ClientBlendRecord* r = static_cast<const ClientBlendRecord*>(c.record);
-            device.SetBlendState(r != nullptr ? r->realState : nullptr, FloatFromBits(c.argument));
-            break;
-        }
-        case kGfxCmd_SetDepthState:
-        {
-            const ClientDepthRecord* r = static_cast<const ClientDepthRecord*>(Read<GfxCmdRef>(stream).object);
-            device.SetDepthState(r != nullptr ? r->realState : nullptr);
-            break;
-        }
-        case kGfxCmd_SetStencilState:
-        {
-            const GfxCmdSetStateRef c = Read<GfxCmdSetStateRef>(stream);
-            const ClientStencilRecord* r = static_cast<const ClientStencilRecord*>(c.record);
-            device.SetStencilState(r != nullptr ? r->realState : nullptr, static_cast<int>(c.argument));
-            break;
-        }
-        case kGfxCmd_SetRasterState:
-        {
-            const ClientRasterRecord* r = static_cast<const ClientRasterRecord*>(Read<GfxCmdRef>(stream).object);
-            device.SetRasterState(r != nullptr ? r->realState : nullptr);
-            break;
-        }
-        case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
-        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
-        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(ReadInPlace<Matrix4x4f>(stream)); break;
-        case kGfxCmd_SetLODFade: device.SetLODFade(Read<GfxCmdFloat>(stream).value); break;
-        case kGfxCmd_SetLightmapScaleOffset:
-        {
-            const GfxCmdFloat4 v = Read<GfxCmdFloat4>(stream);
-            device.SetLightmapScaleOffset(Vector4f(v.v[0], v.v[1], v.v[2], v.v[3]));
-            break;
-        }
-        case kGfxCmd_SetMirroredWinding: device.SetMirroredWinding(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_SetFixedFunctionLighting:
-        {
-            const GfxCmdFixedFunctionLighting c = Read<GfxCmdFixedFunctionLighting>(stream);
-            device.SetFixedFunctionLighting(c.lighting != 0, c.separateSpecular != 0, c.colorMaterial);
-            break;
-        }
-        case kGfxCmd_SetMaterial:
-        {
-            const GfxCmdMaterial m = Read<GfxCmdMaterial>(stream);
-            device.SetMaterial(m.ambient, m.diffuse, m.specular, m.emission, m.shininess);
-            break;
-        }
-        case kGfxCmd_SetColor: device.SetColor(Read<GfxCmdFloat4>(stream).v); break;
-        case kGfxCmd_SetViewport: device.SetViewport(Read<RectInt>(stream)); break;
-        case kGfxCmd_SetScissorRect: device.SetScissorRect(Read<RectInt>(stream)); break;
-        case kGfxCmd_DisableScissor: device.DisableScissor(); break;
-        case kGfxCmd_CreateTextureCombiners:
-        {
-            const GfxCmdCreateCombiners c = Read<GfxCmdCreateCombiners>(stream);
-            ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(c.record);
-            r->realCombiners = device.CreateTextureCombiners(c.count, r->descriptions, nullptr, static_cast<int>(c.flags));
-            break;
-        }
-        case kGfxCmd_DeleteTextureCombiners:
-        {
-            ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(Read<GfxCmdRef>(stream).object);
-            if (r->realCombiners != nullptr)
-                device.DeleteTextureCombiners(r->realCombiners);
-            delete[] r->descriptions;
-            delete r;
-            break;
-        }
-        case kGfxCmd_SetTextureCombiners:
-        {
-            ClientCombinerRecord* r = PointerFrom<ClientCombinerRecord>(Read<GfxCmdRef>(stream).object);
-            const uint32_t pos = stream.GetReadPosition();
-            const uint32_t gap = ((pos + 15u) & ~15u) - pos;
-            if (gap > 0)
-                stream.GetReadDataPointer(gap);
-            const uint32_t blockSize = r->count * (sizeof(GpuTextureBinding) + 16);
-            const uint8_t* block = stream.GetReadDataPointer((blockSize + 15u) & ~15u);
-            const uint8_t* colors = r->count > 0 ? stream.GetReadDataPointer(r->count * 16) : nullptr;
-            GfxThreadableDevice* threadable = Threadable();
-            if (r->realCombiners != nullptr && threadable != nullptr)
-                threadable->SetTextureCombinersThreadable(
-                    r->realCombiners, reinterpret_cast<const GpuTextureBinding*>(block),
-                    reinterpret_cast<const Vector4f*>(block + r->count * sizeof(GpuTextureBinding)),
-                    reinterpret_cast<const Vector4f*>(colors));
-            break;
-        }
-        case kGfxCmd_SetTexture:
-        {
-            const GfxCmdSetTexture c = Read<GfxCmdSetTexture>(stream);
-            device.SetTexture(static_cast<ShaderType>(c.shaderType), c.unit, c.samplerUnit, TextureID(c.texture),
-                              static_cast<TextureDimension>(c.dimension), c.bias);
-            break;
-        }
-        case kGfxCmd_SetTextureParams:
-        {
-            const GfxCmdTextureParams c = Read<GfxCmdTextureParams>(stream);
-            device.SetTextureParams(TextureID(c.texture), static_cast<TextureDimension>(c.dimension), c.filter, c.wrap,
-                                    c.anisoLevel, c.hasMipMap != 0, c.colorSpace);
-            break;
-        }
-        case kGfxCmd_SetShaderProperties:
-        {
-            const GfxCmdInt2 counts = Read<GfxCmdInt2>(stream);
-            const int descCount = counts.a > 0 ? counts.a : 0;
-            const int valueCount = counts.b > 0 ? counts.b : 0;
-            const MaterialPropertyDesc* descs =
-                reinterpret_cast<const MaterialPropertyDesc*>(stream.GetReadDataPointer(descCount * sizeof(MaterialPropertyDesc)));
-            const uint32_t* values = reinterpret_cast<const uint32_t*>(stream.GetReadDataPointer(valueCount * 4));
-            MaterialPropertyBlock block;
-            if (block.Assign(descs, descCount, values, valueCount))
-                device.SetShaderProperties(block);
-            break;
-        }
-        case kGfxCmd_CreateGpuProgram:
-        {
-            const GfxCmdCreateGpuProgram c = Read<GfxCmdCreateGpuProgram>(stream);
-            const std::string text(c.text != nullptr ? c.text : "");
-            GpuProgram* program = device.CreateGpuProgram(text.c_str(), *static_cast<CreateGpuProgramOutput*>(c.output));
-            *static_cast<GpuProgram**>(c.result) = program;
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        }
-        case kGfxCmd_SetShaders:
-        {
-            const GfxCmdSetShaders header = Read<GfxCmdSetShaders>(stream);
-            GpuProgram* programs[kShaderTypeCount];
-            const GpuParameterSet* params[kShaderTypeCount];
-            const uint8_t* values[kShaderTypeCount];
-            for (int stage = 0; stage < kShaderTypeCount; ++stage)
-            {
-                programs[stage] = PointerFrom<GpuProgram>(header.programs[stage]);
-                params[stage] = static_cast<const GpuParameterSet*>(header.params[stage]);
-                values[stage] = header.sizes[stage] > 0 ? stream.GetReadDataPointer(GfxCmdCellAlign(header.sizes[stage])) : nullptr;
-            }
-            if (GfxThreadableDevice* threadable = Threadable())
-                threadable->SetShadersThreadable(programs, params, values);
-            break;
-        }
-        case kGfxCmd_DestroyGpuProgramParameters:
-            device.DestroyGpuProgramParameters(PointerFrom<GpuParameterSet>(Read<GfxCmdRef>(stream).object));
-            break;
-        case kGfxCmd_RegisterConstantBuffer:
-        {
-            const GfxCmdInt2 c = Read<GfxCmdInt2>(stream);
-            device.RegisterConstantBuffer(c.a, c.b);
-            break;
-        }
-        case kGfxCmd_DisableLights: device.DisableLights(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_SetLight:
-        {
-            const GfxCmdSetLight c = Read<GfxCmdSetLight>(stream);
-            device.SetLight(c.index, c.light);
-            break;
-        }
-        case kGfxCmd_SetAmbient: device.SetAmbient(Read<GfxCmdFloat4>(stream).v); break;
-        case kGfxCmd_SetFog:
-        {
-            device.SetFog(FogParamsFrom(Read<GfxCmdFog>(stream)));
-            break;
-        }
-        case kGfxCmd_DisableFog: device.DisableFog(); break;
-        case kGfxCmd_WaitAllSkinningJobs: device.WaitAllSkinningJobs(); break;
-        case kGfxCmd_WaitSkinningJob: device.WaitSkinningJob(static_cast<uint32_t>(Read<GfxCmdInt>(stream).value)); break;
-        case kGfxCmd_ScheduleSkinningJobs:
-        {
-            const GfxCmdScheduleSkinning c = Read<GfxCmdScheduleSkinning>(stream);
-            const int count = c.count > 0 ? c.count : 0;
-            dynamic_array<SkinningJobRecord> jobs(kMemGfxThread);
-            jobs.resize_uninitialized(count);
-            for (int i = 0; i < count; ++i)
-            {
-                const GfxCmdSkinJob r = Read<GfxCmdSkinJob>(stream);
-                jobs[i] = SkinningJobRecord{r.jobIndex, r.destinationAddress,
-                                            RealVertexBuffer(static_cast<const VertexBuffer*>(r.buffer)), r.writeOffset,
-                                            r.writeSize};
-            }
-            device.ScheduleSkinningJobs(reinterpret_cast<JobFunc*>(const_cast<void*>(c.function)), jobs.data(), count);
-            break;
-        }
-        case kGfxCmd_BeginDynamicBatching:
-        {
-            const GfxCmdBeginBatching c = Read<GfxCmdBeginBatching>(stream);
-            device.BeginDynamicBatching(c.bindings, c.channelMask, c.stride,
-                                        RealDeclaration(static_cast<const VertexDeclaration*>(c.declaration)), c.vertexCount,
-                                        c.indexCount, c.topology);
-            break;
-        }
-        case kGfxCmd_AddBatchStats:
-        {
-            const GfxCmdInt3 c = Read<GfxCmdInt3>(stream);
-            device.AddBatchStats(c.a, c.b, c.c);
-            break;
-        }
-        case kGfxCmd_DynamicBatchMesh:
-        {
-            const GfxCmdBatchMesh c = Read<GfxCmdBatchMesh>(stream);
-            BatchVertexSource source;
-            for (int i = 0; i < 4; ++i)
-            {
-                source.streams[i] = static_cast<const uint8_t*>(c.streams[i]);
-                source.strides[i] = c.strides[i];
-            }
-            source.layout = c.layout;
-            device.DynamicBatchMesh(c.matrix, source, c.firstVertex, c.vertexCount, c.indices, c.indexCount, c.flags);
-            break;
-        }
-        case kGfxCmd_DynamicBatchBillboards:
-        {
-            const GfxCmdBatchBillboards c = Read<GfxCmdBatchBillboards>(stream);
-            std::vector<const void*> items(size_t(c.itemCount));
-            for (const void*& item : items)
-                item = Read<GfxCmdRef>(stream).object;
-            const uint8_t* templates = ReadBufferData(stream, uint32_t(c.count) * 4u, false);
-            device.DynamicBatchBillboards(items.data(), c.itemCount, templates, c.count,
-                                          reinterpret_cast<GfxDevice::BillboardWriter>(const_cast<void*>(c.writer)));
-            break;
-        }
-        case kGfxCmd_DynamicBatchSprite:
-        {
-            const GfxCmdBatchSprite c = Read<GfxCmdBatchSprite>(stream);
-            device.DynamicBatchSprite(c.matrix, c.vertices, c.vertexCount, c.indices, c.indexCount, c.color);
-            break;
-        }
-        case kGfxCmd_EndDynamicBatching: device.EndDynamicBatching(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_AddDrawCallStats:
-        {
-            const GfxCmdInt3 c = Read<GfxCmdInt3>(stream);
-            device.AddDrawCallStats(c.a, c.b, c.c);
-            break;
-        }
-        case kGfxCmd_AddImmediateDrawStats: device.AddImmediateDrawStats(); break;
-        case kGfxCmd_ReleaseSharedMeshData:
-        {
-            ThreadSharedObject* data = PointerFrom<ThreadSharedObject>(Read<GfxCmdRef>(stream).object);
-            if (data != nullptr)
-                data->Release(kMemVertexData);
-            break;
-        }
-        case kGfxCmd_ReleaseSharedTextureData:
-        {
-            ThreadSharedObject* data = PointerFrom<ThreadSharedObject>(Read<GfxCmdRef>(stream).object);
-            if (data != nullptr)
-                data->Release(kMemTexture);
-            break;
-        }
-        case kGfxCmd_CreateGPUSkinPoseBuffer:
-        {
-            ThreadedGPUSkinPoseBuffer* w = PointerFrom<ThreadedGPUSkinPoseBuffer>(Read<GfxCmdRef>(stream).object);
-            w->realBuffer = device.CreateGPUSkinPoseBuffer();
-            break;
-        }
-        case kGfxCmd_DeleteGPUSkinPoseBuffer:
-        {
-            ThreadedGPUSkinPoseBuffer* w = PointerFrom<ThreadedGPUSkinPoseBuffer>(Read<GfxCmdRef>(stream).object);
-            if (w->realBuffer != nullptr)
-                device.DeleteGPUSkinPoseBuffer(w->realBuffer);
-            delete w;
-            break;
-        }
-        case kGfxCmd_UpdateSkinPoseBuffer:
-        {
-            const GfxCmdPoseUpdate c = Read<GfxCmdPoseUpdate>(stream);
-            const int count = c.boneCount > 0 ? c.boneCount : 0;
-            const uint8_t* data = ReadBufferData(stream, static_cast<uint32_t>(count) * sizeof(Matrix4x4f), false);
-            Matrix4x4f* bones = reinterpret_cast<Matrix4x4f*>(const_cast<uint8_t*>(data));
-            device.UpdateSkinPoseBuffer(RealPoseBuffer(static_cast<const GPUSkinPoseBuffer*>(c.buffer)), bones, count);
-            break;
-        }
-        case kGfxCmd_RunGpuSkinning:
-        {
-            const GfxCmdGpuSkinning c = Read<GfxCmdGpuSkinning>(stream);
-            VertexStreamSource source = {RealVertexBuffer(static_cast<const VertexBuffer*>(c.source)), c.sourceStride};
-            device.RunGpuSkinning(source, RealVertexBuffer(static_cast<const VertexBuffer*>(c.boneInfo)),
-                                  RealPoseBuffer(static_cast<const GPUSkinPoseBuffer*>(c.pose)),
-                                  RealVertexBuffer(static_cast<const VertexBuffer*>(c.destination)), c.vertexCount,
-                                  c.bonesPerVertex, c.channelMask, c.runNow.value != 0);
-            break;
-        }
-        case kGfxCmd_CreateRenderColorSurface:
-        {
-            const GfxCmdCreateColorSurface c = Read<GfxCmdCreateColorSurface>(stream);
-            PointerFrom<ClientSurfaceRecord>(c.record)->realSurface =
-                device.CreateRenderColorSurface(TextureID(c.texture), c.width, c.height, c.samples, c.depth,
-                                                static_cast<TextureDimension>(c.dimension), c.format, c.flags);
-            break;
-        }
-        case kGfxCmd_CreateRenderDepthSurface:
-        {
-            const GfxCmdCreateDepthSurface c = Read<GfxCmdCreateDepthSurface>(stream);
-            PointerFrom<ClientSurfaceRecord>(c.record)->realSurface =
-                device.CreateRenderDepthSurface(TextureID(c.texture), c.width, c.height, c.samples,
-                                                static_cast<TextureDimension>(c.dimension), c.depthFormat, c.flags);
-            break;
-        }
-        case kGfxCmd_DestroyRenderSurface:
-        {
-            ClientSurfaceRecord* r = PointerFrom<ClientSurfaceRecord>(Read<GfxCmdRef>(stream).object);
-            if (r->realSurface != nullptr)
-                device.DestroyRenderSurface(r->realSurface);
-            delete r;
-            break;
-        }
-        case kGfxCmd_DiscardContents:
-            device.DiscardContents(RealSurface(static_cast<const RenderSurfaceBase*>(Read<GfxCmdRef>(stream).object)));
-            break;
-        case kGfxCmd_SetRenderTargets:
-        {
-            RenderTargetSetup setup = Read<RenderTargetSetup>(stream);
-            int count = setup.colorCount;
-            if (count > RenderTargetSetup::kMaxColorSurfaces)
-                count = RenderTargetSetup::kMaxColorSurfaces;
-            for (int i = 0; i < count; ++i)
-                setup.color[i] = TranslateColor(setup.color[i]);
-            for (int i = count < 0 ? 0 : count; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
-                setup.color[i] = RealSurface(setup.color[i]);
-            setup.depth = TranslateDepth(setup.depth);
-            device.SetRenderTargets(setup);
-            break;
-        }
-        case kGfxCmd_ResolveMultisampledColor:
-        {
-            const GfxCmdSurfacePair c = Read<GfxCmdSurfacePair>(stream);
-            device.ResolveMultisampledColor(TranslateColor(c.first), TranslateColor(c.second));
-            break;
-        }
-        case kGfxCmd_CopyDepthToTexture:
-        {
-            const GfxCmdSurfacePair c = Read<GfxCmdSurfacePair>(stream);
-            device.CopyDepthToTexture(RealSurface(static_cast<const RenderSurfaceBase*>(c.first)),
-                                      RealSurface(static_cast<const RenderSurfaceBase*>(c.second)));
-            break;
-        }
-        case kGfxCmd_SetSurfaceFlags:
-        {
-            const GfxCmdSurfaceFlags c = Read<GfxCmdSurfaceFlags>(stream);
-            device.SetSurfaceFlags(RealSurface(static_cast<const RenderSurfaceBase*>(c.record)), c.flags, c.keepFlags);
-            break;
-        }
-        case kGfxCmd_RegisterNativeTexture:
-        {
-            const GfxCmdNativeTexture c = Read<GfxCmdNativeTexture>(stream);
-            device.RegisterNativeTexture(TextureID(c.texture), c.nativeTexture);
-            break;
-        }
-        case kGfxCmd_UnregisterNativeTexture:
-            device.UnregisterNativeTexture(TextureID(static_cast<uint32_t>(Read<GfxCmdInt>(stream).value)));
-            break;
-        case kGfxCmd_UploadTexture2D:
-        {
-            const GfxCmdUpload2D c = Read<GfxCmdUpload2D>(stream);
-            const uint8_t* data = ReadBufferData(stream, c.dataSize, (c.uploadFlags & 1) != 0);
-            device.UploadTexture2D(TextureID(c.texture), static_cast<TextureDimension>(c.dimension), data, c.dataSize, c.width,
-                                   c.height, c.format, c.mipCount, c.uploadFlags, c.usage, c.colorSpace);
-            stream.ReleaseReadData();
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_UploadTextureSubData2D:
-        {
-            const GfxCmdUploadSubData c = Read<GfxCmdUploadSubData>(stream);
-            const uint8_t* data = ReadBufferData(stream, c.dataSize, false);
-            device.UploadTextureSubData2D(TextureID(c.texture), data, c.dataSize, c.mipLevel, c.x, c.y, c.width, c.height,
-                                          c.format, c.colorSpace);
-            stream.ReleaseReadData();
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_UploadTextureCube:
-        {
-            const GfxCmdUploadCube c = Read<GfxCmdUploadCube>(stream);
-            const uint8_t* data = ReadBufferData(stream, c.dataSize, (c.uploadFlags & 1) != 0);
-            device.UploadTextureCube(TextureID(c.texture), data, c.dataSize, c.faceDataSize, c.size, c.format, c.mipCount,
-                                     c.uploadFlags, c.colorSpace);
-            stream.ReleaseReadData();
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_UploadTexture3D:
-        {
-            const GfxCmdUpload3D c = Read<GfxCmdUpload3D>(stream);
-            const uint8_t* data = ReadBufferData(stream, c.dataSize, (c.uploadFlags & 1) != 0);
-            device.UploadTexture3D(TextureID(c.texture), data, c.dataSize, c.width, c.height, c.depth, c.format, c.mipCount,
-                                   c.uploadFlags);
-            stream.ReleaseReadData();
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_DeleteTexture: device.DeleteTexture(TextureID(static_cast<uint32_t>(Read<GfxCmdInt>(stream).value))); break;
-        case kGfxCmd_CreateSparseTexture:
-        {
-            const GfxCmdSparseTexture c = Read<GfxCmdSparseTexture>(stream);
-            *static_cast<SparseTextureTileSize*>(c.result) =
-                device.CreateSparseTexture(TextureID(c.texture), c.width, c.height, c.format, c.mipCount, c.colorSpace);
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        }
-        case kGfxCmd_UploadSparseTextureTile:
-        {
-            const GfxCmdSparseTile c = Read<GfxCmdSparseTile>(stream);
-            const uint8_t* data = c.hasData != 0 ? ReadBufferData(stream, c.dataSize, false) : nullptr;
-            device.UploadSparseTextureTile(TextureID(c.texture), c.tileX, c.tileY, c.mip, data, data != nullptr ? c.dataSize : 0,
-                                           c.rowPitch);
-            stream.ReleaseReadData();
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_BeginFrame: device.BeginFrame(); break;
-        case kGfxCmd_EndFrame: device.EndFrame(); break;
-        case kGfxCmd_PresentFrame:
-        {
-            const GfxCmdPresent c = Read<GfxCmdPresent>(stream);
-            if (c.hasRecord & 1)
-            {
-                const GfxPresentRecordData record = Read<GfxPresentRecordData>(stream);
-                device.PresentWithRecord(reinterpret_cast<const GfxPresentRecord*>(&record));
-            }
-            else
-                device.PresentFrame();
-            if (c.signalRequest & 1)
-                m_PresentSemaphore.Signal();
-            break;
-        }
-        case kGfxCmd_RecoverLostDevice:
-        {
-            bool* result = PointerFrom<bool>(Read<GfxCmdRef>(stream).object);
-            const bool recovered = device.RecoverLostDevice();
-            if (result != nullptr)
-                *result = recovered;
-            Signal();
-            break;
-        }
-        case kGfxCmd_FinishRendering:
-            device.FinishRendering();
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        case kGfxCmd_PlaceCpuFence:
-            stream.ReleaseReadData();
-            m_CompletedFences.fetch_add(1, std::memory_order_release);
-            break;
-        case kGfxCmd_ImmediateVertex:
-        {
-            const GfxCmdFloat3 c = Read<GfxCmdFloat3>(stream);
-            device.ImmediateVertex(c.x, c.y, c.z);
-            break;
-        }
-        case kGfxCmd_ImmediateNormal:
-        {
-            const GfxCmdFloat3 c = Read<GfxCmdFloat3>(stream);
-            device.ImmediateNormal(c.x, c.y, c.z);
-            break;
-        }
-        case kGfxCmd_ImmediateColor:
-        {
-            const GfxCmdFloat4 c = Read<GfxCmdFloat4>(stream);
-            device.ImmediateColor(c.v[0], c.v[1], c.v[2], c.v[3]);
-            break;
-        }
-        case kGfxCmd_ImmediateTexCoordAll:
-        {
-            const GfxCmdFloat3 c = Read<GfxCmdFloat3>(stream);
-            device.ImmediateTexCoordAll(c.x, c.y, c.z);
-            break;
-        }
-        case kGfxCmd_ImmediateTexCoord:
-        {
-            const GfxCmdImmediateTexCoord c = Read<GfxCmdImmediateTexCoord>(stream);
-            device.ImmediateTexCoord(c.unit, c.x, c.y, c.z);
-            break;
-        }
-        case kGfxCmd_ImmediateBegin:
-        {
-            const GfxCmdImmediateBegin c = Read<GfxCmdImmediateBegin>(stream);
-            if (c.hasLayout != 0)
-            {
-                const VertexInputBindings bindings = Read<VertexInputBindings>(stream);
-                device.ImmediateBegin(static_cast<GfxPrimitiveType>(c.topology), &bindings);
-            }
-            else
-                device.ImmediateBegin(static_cast<GfxPrimitiveType>(c.topology), nullptr);
-            break;
-        }
-        case kGfxCmd_ImmediateEnd: device.ImmediateEnd(); break;
-        case kGfxCmd_CaptureScreenshot:
-        {
-            const GfxCmdScreenshot c = Read<GfxCmdScreenshot>(stream);
-            *c.result = device.CaptureScreenshot(c.x, c.y, c.width, c.height, c.destination);
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        }
-        case kGfxCmd_ReadPixelsToImage:
-        {
-            const GfxCmdReadPixels c = Read<GfxCmdReadPixels>(stream);
-            *c.result = device.ReadPixelsToImage(*static_cast<ImageView*>(c.image), c.x, c.y, c.width, c.height, c.destX, c.destY);
-            Signal();
-            break;
-        }
-        case kGfxCmd_CopyTargetToSurface:
-        {
-            const GfxCmdCopyTarget c = Read<GfxCmdCopyTarget>(stream);
-            device.CopyTargetToSurface(RealSurface(static_cast<const RenderSurfaceBase*>(c.color)),
-                                       RealSurface(static_cast<const RenderSurfaceBase*>(c.depth)), c.x, c.y, c.width,
-                                       c.height);
-            break;
-        }
-        case kGfxCmd_SetFrameFlag:
-            device.SetFrameFlag(Read<GfxCmdInt>(stream).value);
-            Signal();
-            break;
-        case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
-        case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
-        case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
-        case kGfxCmd_SaveStats: device.SaveStats(); break;
-        case kGfxCmd_RestoreStats: device.RestoreStats(); break;
-        case kGfxCmd_SyncFrameStats:
-        {
-            MutexAutoLock lock(m_StatsLock);
-            m_StatsSnapshot = device.GetFrameStats();
-            break;
-        }
-        case kGfxCmd_SetGlobalDepthBias:
-        {
-            const GfxCmdFloat2 c = Read<GfxCmdFloat2>(stream);
-            device.SetGlobalDepthBias(c.a, c.b);
-            break;
-        }
-        case kGfxCmd_SetWireframe: device.SetWireframe(Read<GfxCmdBool>(stream).value != 0); break;
-        case kGfxCmd_Quit:
-            changesRunState = true;
-            // The thread ends here: the context must not stay current on it.
-            if (threaded && m_OwnsDevice)
-            {
-                device.GiveUpContextOwnership();
-                m_OwnsDevice = false;
-            }
-            m_Quit = true;
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        case kGfxCmd_CreateIndexBuffer:
-            PointerFrom<ThreadedIndexBuffer>(Read<GfxCmdRef>(stream).object)->realBuffer = device.CreateIndexBuffer();
-            break;
-        case kGfxCmd_CreateVertexBuffer:
-            PointerFrom<ThreadedVertexBuffer>(Read<GfxCmdRef>(stream).object)->realBuffer = device.CreateVertexBuffer();
-            break;
-        case kGfxCmd_UpdateIndexBuffer:
-        case kGfxCmd_UpdateVertexBuffer:
-        {
-            const GfxCmdUpdateBuffer c = Read<GfxCmdUpdateBuffer>(stream);
-            const uint8_t* data = c.hasData != 0 ? ReadBufferData(stream, c.size, (c.flags & 1) != 0) : nullptr;
-            if (id == kGfxCmd_UpdateIndexBuffer)
-                device.UpdateIndexBuffer(RealIndexBuffer(static_cast<const IndexBuffer*>(c.buffer)), c.usage, c.mode, c.size,
-                                         data, c.flags);
-            else
-                device.UpdateVertexBuffer(RealVertexBuffer(static_cast<const VertexBuffer*>(c.buffer)), c.usage, c.mode, c.size,
-                                          data, c.flags);
-            break;
-        }
-        case kGfxCmd_WriteIndexBuffer:
-        case kGfxCmd_WriteVertexBuffer:
-        {
-            const GfxCmdWriteBuffer c = Read<GfxCmdWriteBuffer>(stream);
-            const uint8_t* data = ReadBufferData(stream, c.size, false);
-            const bool indices = id == kGfxCmd_WriteIndexBuffer;
-            GfxBuffer* real = indices ? static_cast<GfxBuffer*>(RealIndexBuffer(static_cast<const IndexBuffer*>(c.buffer)))
-                                      : static_cast<GfxBuffer*>(RealVertexBuffer(static_cast<const VertexBuffer*>(c.buffer)));
-            const uint64_t bufferSize = real != nullptr ? real->GetBufferSize() : 0;
-            if (bufferSize < c.offset || bufferSize < c.size || bufferSize < uint64_t(c.offset) + c.size)
-            {
-                ErrorString(indices ? "Illegal offset/size in BeginWriteIndices()" : "Illegal offset/size in BeginWriteVertices()");
-                break;
-            }
-            void* dest = indices ? device.BeginIndexBufferWrite(static_cast<IndexBuffer*>(real), c.offset, c.size)
-                                 : device.BeginVertexBufferWrite(static_cast<VertexBuffer*>(real), c.offset, c.size);
-            if (dest == nullptr)
-                break;
-            memcpy(dest, data, c.size);
-            if (indices)
-                device.EndIndexBufferWrite(static_cast<IndexBuffer*>(real), c.size);
-            else
-                device.EndVertexBufferWrite(static_cast<VertexBuffer*>(real), c.size);
-            break;
-        }
-        case kGfxCmd_DeleteIndexBuffer:
-        {
-            ThreadedIndexBuffer* w = PointerFrom<ThreadedIndexBuffer>(Read<GfxCmdRef>(stream).object);
-            if (w->realBuffer != nullptr)
-                device.DeleteIndexBuffer(w->realBuffer);
-            delete w;
-            break;
-        }
-        case kGfxCmd_DeleteVertexBuffer:
-        {
-            ThreadedVertexBuffer* w = PointerFrom<ThreadedVertexBuffer>(Read<GfxCmdRef>(stream).object);
-            if (w->realBuffer != nullptr)
-                device.DeleteVertexBuffer(w->realBuffer);
-            delete w;
-            break;
-        }
-        case kGfxCmd_GetVertexDeclaration:
-        {
-            const GfxCmdVertexDeclaration c = Read<GfxCmdVertexDeclaration>(stream);
-            PointerFrom<ThreadedVertexDeclaration>(c.declaration)->realDeclaration = device.GetVertexDeclaration(c.layout);
-            break;
-        }
-        case kGfxCmd_DrawBuffers:
-        {
-            const GfxCmdDrawBuffersHeader h = Read<GfxCmdDrawBuffersHeader>(stream);
-            const int streamCount = h.streamCount > 0 ? h.streamCount : 0;
-            const int rangeCount = h.rangeCount > 0 ? h.rangeCount : 0;
-            dynamic_array<VertexStreamSource> streams(kMemGfxThread);
-            streams.resize_uninitialized(streamCount);
-            for (int i = 0; i < streamCount; ++i)
-            {
-                const GfxCmdDrawStream s = Read<GfxCmdDrawStream>(stream);
-                streams[i] = VertexStreamSource{RealVertexBuffer(static_cast<const VertexBuffer*>(s.buffer)), s.stride};
-            }
-            const DrawBuffersRange* ranges =
-                reinterpret_cast<const DrawBuffersRange*>(stream.GetReadDataPointer(rangeCount * sizeof(DrawBuffersRange)));
-            device.DrawBuffers(RealIndexBuffer(static_cast<const IndexBuffer*>(h.indexBuffer)), streams.data(), streamCount,
-                               ranges, rangeCount, RealDeclaration(static_cast<const VertexDeclaration*>(h.declaration)),
-                               h.bindings);
-            break;
-        }
-        case kGfxCmd_DynamicVBOChunk:
-        {
-            const GfxCmdDynamicChunk c = Read<GfxCmdDynamicChunk>(stream);
-            DynamicVBO& vbo = device.AcquireDynamicVBO();
-            void* vertices = nullptr;
-            uint16_t* indices = nullptr;
-            const bool granted = c.vertexCount > 0 &&
-                                 vbo.GetChunk(c.stride, c.vertexCount, c.indexCount, c.topology, &vertices,
-                                              c.indexCount != 0 ? &indices : nullptr);
-            if (!granted)
-                vertices = indices = nullptr;
-            stream.ReadStreamingData(vertices, c.stride * c.vertexCount, 4, kGfxStreamChunkSize);
-            if (c.indexCount != 0)
-                stream.ReadStreamingData(indices, c.indexCount * 2u, 4, kGfxStreamChunkSize);
-            if (granted)
-                vbo.ReleaseChunk(c.vertexCount, c.indexCount);
-            break;
-        }
-        case kGfxCmd_DynamicVBODraw:
-        {
-            const GfxCmdDynamicDraw c = Read<GfxCmdDynamicDraw>(stream);
-            device.AcquireDynamicVBO().DrawChunk(c.bindings, RealDeclaration(static_cast<const VertexDeclaration*>(c.declaration)));
-            break;
-        }
-        case kGfxCmd_CallDisplayList:
-        {
-            ThreadedDisplayList* list = PointerFrom<ThreadedDisplayList>(Read<GfxCmdRef>(stream).object);
-            stream.ReadThroughStream([list](CommandStreamBuffer& s) { list->ReadPatchValues(s); });
-            PushDisplayList(list);
-            changesRunState = true;
-            break;
-        }
-        case kGfxCmd_EndDisplayList:
-            PopDisplayList();
-            changesRunState = true;
-            break;
-        case kGfxCmd_AcquireOwnership:
-            device.TakeContextOwnership();
-            SetRenderThread();
-            m_OwnsDevice = true;
-            Signal();
-            break;
-        case kGfxCmd_ReleaseOwnership:
-            device.GiveUpContextOwnership();
-            m_OwnsDevice = false;
-            Signal();
-            break;
-        case kGfxCmd_IssuePluginEvent: device.IssuePluginEvent(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_SetComputeBufferData:
-        {
-            const GfxCmdComputeData c = Read<GfxCmdComputeData>(stream);
-            m_Temporary.resize_uninitialized(c.size);
-            stream.ReadStreamingData(m_Temporary.data(), c.size, 4, kGfxStreamChunkSize);
-            device.SetComputeBufferData(c.id, m_Temporary.data(), c.size);
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_GetComputeBufferData:
-        {
-            const GfxCmdComputeRead c = Read<GfxCmdComputeRead>(stream);
-            device.GetComputeBufferData(c.id, c.destination, c.size);
-            stream.ReleaseReadData();
-            Signal();
-            break;
-        }
-        case kGfxCmd_CopyComputeBufferCount:
-        {
-            const GfxCmdInt3 c = Read<GfxCmdInt3>(stream);
-            device.CopyComputeBufferCount(uint32_t(c.a), uint32_t(c.b), uint32_t(c.c));
-            break;
-        }
-        case kGfxCmd_SetRandomWriteTargetTexture:
-        {
-            const GfxCmdRandomWriteTexture c = Read<GfxCmdRandomWriteTexture>(stream);
-            device.SetRandomWriteTargetTexture(c.index, RealSurface(static_cast<const RenderSurfaceBase*>(c.surface)));
-            break;
-        }
-        case kGfxCmd_SetRandomWriteTargetBuffer:
-        {
-            const GfxCmdInt2 c = Read<GfxCmdInt2>(stream);
-            device.SetRandomWriteTargetBuffer(c.a, uint32_t(c.b));
-            break;
-        }
-        case kGfxCmd_ClearRandomWriteTargets: device.ClearRandomWriteTargets(); break;
-        case kGfxCmd_CreateComputeProgram:
-        {
-            const GfxCmdComputeProgram c = Read<GfxCmdComputeProgram>(stream);
-            m_Temporary.resize_uninitialized(c.codeSize);
-            stream.ReadStreamingData(m_Temporary.data(), c.codeSize, 4, kGfxStreamChunkSize);
-            *static_cast<intptr_t*>(c.handle) = device.CreateComputeProgram(m_Temporary.data(), c.codeSize);
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_DestroyComputeProgram:
-        {
-            intptr_t* handle = PointerFrom<intptr_t>(Read<GfxCmdRef>(stream).object);
-            device.DestroyComputeProgram(*handle);
-            delete handle;
-            break;
-        }
-        case kGfxCmd_CreateComputeConstantBuffers:
-        case kGfxCmd_DestroyComputeConstantBuffers:
-        {
-            const int count = Read<GfxCmdInt>(stream).value;
-            const int n = count > 0 ? count : 0;
-            const uint32_t* words = reinterpret_cast<const uint32_t*>(stream.GetReadDataPointer(n * 4u));
-            if (id == kGfxCmd_CreateComputeConstantBuffers)
-            {
-                dynamic_array<uint32_t> ids(kMemGfxThread);
-                ids.resize_initialized(n, 0u);
-                device.CreateComputeConstantBuffers(n, words, ids.data());
-            }
-            else
-                device.DestroyComputeConstantBuffers(n, words);
-            break;
-        }
-        case kGfxCmd_CreateComputeBuffer:
-        {
-            const GfxCmdCreateComputeBuffer c = Read<GfxCmdCreateComputeBuffer>(stream);
-            device.CreateComputeBuffer(c.id, c.count, c.stride, c.type);
-            break;
-        }
-        case kGfxCmd_DestroyComputeBuffer: device.DestroyComputeBuffer(uint32_t(Read<GfxCmdInt>(stream).value)); break;
-        case kGfxCmd_UpdateComputeConstantBuffers:
-        {
-            const GfxCmdInt2 head = Read<GfxCmdInt2>(stream);
-            const int count = head.a > 0 ? head.a : 0;
-            dynamic_array<uint32_t> ids(kMemGfxThread), sizes(kMemGfxThread), bindings(kMemGfxThread);
-            for (int i = 0; i < count; ++i)
-            {
-                const GfxCmdInt3 entry = Read<GfxCmdInt3>(stream);
-                ids.push_back(uint32_t(entry.a));
-                sizes.push_back(uint32_t(entry.b));
-                bindings.push_back(uint32_t(entry.c));
-            }
-            const uint32_t dataSize = Read<uint32_t>(stream);
-            m_Temporary.resize_uninitialized(dataSize);
-            stream.ReadStreamingData(m_Temporary.data(), dataSize, 4, kGfxStreamChunkSize);
-            device.UpdateComputeConstantBuffers(count, ids.data(), uint32_t(head.b), m_Temporary.data(), sizes.data(),
-                                                bindings.data());
-            FreeTemporary();
-            break;
-        }
-        case kGfxCmd_DispatchComputeProgramIndirect:
-            device.DispatchComputeProgramIndirect(uint32_t(Read<GfxCmdInt>(stream).value));
-            break;
-        case kGfxCmd_UpdateComputeResources:
-        {
-            const GfxCmdComputeResources c = Read<GfxCmdComputeResources>(stream);
-            device.UpdateComputeResources(c.textureCount, c.textures, c.samplers, c.bufferCount, c.buffers);
-            break;
-        }
-        case kGfxCmd_DispatchComputeProgram:
-        {
-            const GfxCmdDispatch c = Read<GfxCmdDispatch>(stream);
-            const intptr_t* handle = reinterpret_cast<const intptr_t*>(c.program);
-            device.DispatchComputeProgram(handle != nullptr ? *handle : 0, c.x, c.y, c.z);
-            break;
-        }
-        case kGfxCmd_DrawWithoutVertices:
-        {
-            const GfxCmdInt3 c = Read<GfxCmdInt3>(stream);
-            device.DrawWithoutVertices(static_cast<GfxPrimitiveType>(c.a), c.b, c.c);
-            break;
-        }
-        case kGfxCmd_DrawWithoutVerticesIndirect:
-        {
-            const GfxCmdInt3 c = Read<GfxCmdInt3>(stream);
-            device.DrawWithoutVerticesIndirect(static_cast<GfxPrimitiveType>(c.a), uint32_t(c.b), uint32_t(c.c));
-            break;
-        }
-        case kGfxCmd_SetStereoTarget: device.SetStereoTarget(Read<GfxCmdInt>(stream).value); break;
-        case kGfxCmd_SetTextureName:
-        {
-            const uint32_t texture = uint32_t(Read<GfxCmdInt>(stream).value);
-            device.SetTextureName(TextureID(texture), ReadLabel(stream).c_str());
-            break;
-        }
-        case kGfxCmd_SetRenderSurfaceName:
-        {
-            const void* handle = Read<GfxCmdRef>(stream).object;
-            device.SetRenderSurfaceName(RealSurface(static_cast<const RenderSurfaceBase*>(handle)), ReadLabel(stream).c_str());
-            break;
-        }
-        case kGfxCmd_SetIndexBufferName:
-        {
-            const void* handle = Read<GfxCmdRef>(stream).object;
-            device.SetIndexBufferName(RealIndexBuffer(static_cast<const IndexBuffer*>(handle)), ReadLabel(stream).c_str());
-            break;
-        }
-        case kGfxCmd_SetVertexBufferName:
-        {
-            const void* handle = Read<GfxCmdRef>(stream).object;
-            device.SetVertexBufferName(RealVertexBuffer(static_cast<const VertexBuffer*>(handle)), ReadLabel(stream).c_str());
-            break;
-        }
-        case kGfxCmd_SetGpuProgramName:
-        {
-            const void* handle = Read<GfxCmdRef>(stream).object;
-            device.SetGpuProgramName(PointerFrom<GpuProgram>(handle), ReadLabel(stream).c_str());
-            break;
-        }
-        case kGfxCmd_SetActiveDisplay: device.SetActiveDisplay(Read<GfxCmdInt>(stream).value); break;
+#define GFX_COMMAND(name, number, Payload, flags, ...)                                                                    \
+    case number:                                                                                                           \
+    {                                                                                                                      \
+        [[maybe_unused]] auto&& p = ReadPayload<Payload>(stream);                                                          \
+        __VA_ARGS__;                                                                                                       \
+        changesRunState |= ((flags) & kGfxCmdEndsRun) != 0;                                                                \
+        break;                                                                                                             \
+    }
+#define GFX_COMMAND_DECODED(name, number, Payload, flags)                                                                 \
+    GFX_COMMAND(name, number, Payload, flags, stream.ReadThroughStream([&](CommandStreamBuffer& s) {                         \
+                    CommandStreamBuffer::ReadCursor cursor(s);                                                            \
+                    Decode##name(cursor, device, p);                                                                       \
+                }))
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
         default: ReportUnhandledCommand(s_LastCommand.load(), id); break;
     }
     // Space goes back to the writer after the commands that end a batch of

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 
 class GfxDevice;
 class GfxThreadableDevice;
@@ -85,6 +86,18 @@ private:
     void PushDisplayList(ThreadedDisplayList* list);
     void PopDisplayList();
     void FreeTemporary();
+    void EndUpload(CommandStreamBuffer::ReadCursor& stream);
+    template <class Buffer>
+    void WriteBuffer(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const GfxCmdWriteBuffer& p, Buffer* real,
+                     const char* refusal, void* (GfxDevice::*begin)(Buffer*, size_t, size_t),
+                     void (GfxDevice::*end)(Buffer*, size_t));
+    // The table's decoded rows, one function each.
+#define GFX_COMMAND(name, id, payload, flags, ...)
+#define GFX_COMMAND_DECODED(name, id, payload, flags)                                                                     \
+    __attribute__((noinline)) void Decode##name(CommandStreamBuffer::ReadCursor& stream, GfxDevice& device, const payload& p);
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
 
     dynamic_array<uint8_t> m_Temporary; // streamed blocks land here
     CountingSemaphore m_PresentSemaphore;

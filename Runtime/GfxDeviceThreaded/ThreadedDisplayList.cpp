@@ -191,13 +191,13 @@ void ThreadedDisplayList::Call(const Glintor::PropertySheet* properties)
         // Called inside another recording: the outer list holds this one.
         AddRef();
         client.GetCurrentContext().heldLists.push_back(this);
-        client.WriteCommand(kGfxCmd_CallDisplayList, GfxCmdRef{this});
+        client.Send<kGfxCmd_CallDisplayList>(GfxCmdRef{this});
         WritePatchValues(client.GetCurrentStream(), properties);
     }
     else if (client.IsSerializing())
     {
         TakePlayReferences();
-        client.WriteCommand(kGfxCmd_CallDisplayList, GfxCmdRef{this});
+        client.Send<kGfxCmd_CallDisplayList>(GfxCmdRef{this});
         WritePatchValues(client.GetCurrentStream(), properties);
         client.Publish();
     }

@@ -44,7 +44,7 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t vertexCount, uint32_t indexCount)
                    vertexBytes <= m_VertexStaging.size() && indexCount <= m_IndexStaging.size();
     if (m_ChunkValid)
     {
-        m_Client.WriteCommand(kGfxCmd_DynamicVBOChunk, GfxCmdDynamicChunk{m_Stride, vertexCount, indexCount, m_RenderMode});
+        m_Client.Send<kGfxCmd_DynamicVBOChunk>(GfxCmdDynamicChunk{m_Stride, vertexCount, indexCount, m_RenderMode});
         m_Client.WriteStreamedData(m_VertexStaging.data(), static_cast<uint32_t>(vertexBytes));
         if (indexCount != 0)
             m_Client.WriteStreamedData(m_IndexStaging.data(), indexCount * 2u);
@@ -64,6 +64,6 @@ void ThreadedDynamicVBO::DrawChunk(const VertexInputBindings& bindings, VertexDe
     if (!m_ChunkValid)
         return;
     m_Client.PrepareDraw();
-    m_Client.WriteCommand(kGfxCmd_DynamicVBODraw, GfxCmdDynamicDraw{bindings, declaration});
+    m_Client.Send<kGfxCmd_DynamicVBODraw>(GfxCmdDynamicDraw{bindings, declaration});
     m_Client.Publish();
 }
