@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICommands.h"

@@ -1,4 +1,4 @@
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 
 #include <enet/enet.h>
 
@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/StringCompressor.h"
 
 namespace RakNet
 {

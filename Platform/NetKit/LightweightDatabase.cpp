@@ -1,9 +1,9 @@
-#include "Platform/RakNet/LightweightDatabase.h"
+#include "Platform/NetKit/LightweightDatabase.h"
 
 #include <cstring>
 #include <utility>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 namespace RakNet
 {

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "Platform/Enlighten/GeoCore.h"
-#include "Platform/Enlighten/InputLighting.h"
-#include "Platform/Enlighten/Occluders.h"
-#include "Platform/Enlighten/RadiositySolver.h"
-#include "Platform/Enlighten/ThreadGroup.h"
+#include "Platform/GIKit/GeoCore.h"
+#include "Platform/GIKit/InputLighting.h"
+#include "Platform/GIKit/Occluders.h"
+#include "Platform/GIKit/RadiositySolver.h"
+#include "Platform/GIKit/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 

@@ -1,10 +1,10 @@
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 namespace RakNet
 {

@@ -1,6 +1,6 @@
-#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/NetKit/StringCompressor.h"
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 namespace RakNet
 {

@@ -1,9 +1,9 @@
-#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/GIKit/KitObjects.h"
 
 #include <cstring>
 #include <memory>
 
-#include "Platform/Enlighten/RadiositySolver.h"
+#include "Platform/GIKit/RadiositySolver.h"
 
 namespace Enlighten
 {

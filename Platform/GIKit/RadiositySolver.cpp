@@ -1,4 +1,4 @@
-#include "Platform/Enlighten/RadiositySolver.h"
+#include "Platform/GIKit/RadiositySolver.h"
 
 #include <algorithm>
 #include <cmath>

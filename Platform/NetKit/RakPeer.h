@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 namespace RakNet
 {

@@ -1,4 +1,4 @@
-#include "Platform/Enlighten/UpdateManager.h"
+#include "Platform/GIKit/UpdateManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "Platform/Enlighten/GpuTexture.h"
-#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/GIKit/GpuTexture.h"
+#include "Platform/GIKit/KitObjects.h"
 
 namespace Enlighten
 {

@@ -4,7 +4,7 @@
 // where the other is and which one started, and both punch (RakPeer::Punch).
 #include <cstdint>
 
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 namespace RakNet
 {

@@ -1,4 +1,4 @@
-#include "Platform/Enlighten/Occluders.h"
+#include "Platform/GIKit/Occluders.h"
 
 #include <algorithm>
 #include <cmath>

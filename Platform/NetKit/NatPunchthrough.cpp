@@ -1,9 +1,9 @@
-#include "Platform/RakNet/NatPunchthrough.h"
+#include "Platform/NetKit/NatPunchthrough.h"
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/RakPeer.h"
 
 namespace RakNet
 {

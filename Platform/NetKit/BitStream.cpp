@@ -1,4 +1,4 @@
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 #include <cstring>
 

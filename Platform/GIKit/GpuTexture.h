@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 
 // What the kit asks of the host to write lit cube maps: an allocator that
 // makes textures, the texture handle, and an updater that tells where each

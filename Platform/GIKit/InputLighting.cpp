@@ -1,4 +1,4 @@
-#include "Platform/Enlighten/InputLighting.h"
+#include "Platform/GIKit/InputLighting.h"
 
 namespace Enlighten
 {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 
 // The precomputed objects of the kit and their readers. Every object file
 // is framed alike: the tag 0xAD105174, the kind's version, a fixed header,

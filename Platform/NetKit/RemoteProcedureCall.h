@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 namespace RakNet
 {

@@ -1,4 +1,4 @@
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 
 #include <vector>
 
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/StringCompressor.h"
 
 namespace RakNet
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 
 // How the kit's update thread hands the tasks of one phase to the host's
 // threads: one task record per thread; each thread asks the processor for
