@@ -29,7 +29,7 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureImageLoading.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Navigation/NavMeshTestSupport.h"

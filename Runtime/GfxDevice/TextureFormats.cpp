@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 
 namespace Orvix
 {
