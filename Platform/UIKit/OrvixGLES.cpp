@@ -8,8 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/NativeWindow.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
@@ -63,7 +63,7 @@ void ReportEGLFailure(const char* what)
 {
     char message[256];
     snprintf(message, sizeof(message), "%s failed: %s", what, DescribeEGLError(eglGetError()));
-    ErrorString(message);
+    PlatformErrorString(message);
 }
 
 bool HasClientExtension(const char* name)
@@ -262,7 +262,7 @@ void* CreateSharedGLESContext(void* other)
 {
     if (other == nullptr || s_GLES.display == EGL_NO_DISPLAY || s_GLES.config == nullptr)
     {
-        ErrorString("A shared OpenGL ES context needs an existing context");
+        PlatformErrorString("A shared OpenGL ES context needs an existing context");
         return nullptr;
     }
     EGLint version = 0;
@@ -347,7 +347,9 @@ void GetRequestedRenderingResolution(int& outWidth, int& outHeight)
 
 void RequestRenderingResolutionMain(unsigned width, unsigned height)
 {
-    PrintConsoleLog("Requesting Resolution: %ux%u\n", width, height);
+    char line[64];
+    snprintf(line, sizeof(line), "Requesting Resolution: %ux%u\n", width, height);
+    PlatformLog(kPlatformLogConsole, line, __LINE__);
     GetScreenServices().RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
 }
 
