@@ -12,6 +12,8 @@
 #include "Platform/UIKit/GLESDisplayHost.h"
 #include "Platform/UIKit/NativeWindow.h"
 
+// The screen and the cameras are the engine's: the hooks reach them through
+// the host its core installs (GLESDisplayHost.h).
 namespace
 {
 enum
