@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Platform/Enlighten/RadiositySolver.h"
+#include "Platform/GIKit/RadiositySolver.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "bench/PeerTable.h"
 

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"

@@ -8,10 +8,10 @@
 #include <png.h>
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"

@@ -1,17 +1,24 @@
-# Fails when an include runs upward across areas: every engine and platform
-# source may include only its own area and the areas before it in the module
-# order (Runtime/Core/Startup/EngineModules.def). Run as a test:
+# Fails when an include or a link runs upward across areas: every engine and
+# platform source may include only its own area and the areas below it, and
+# every area library may link only libraries of its own area and the areas
+# below it. Run as a test:
 #   cmake -DORVIX_SOURCE_DIR=<checkout> -P cmake/CheckLayers.cmake
 #
 # Ranks, lowest first:
-# - Platform/: the platform layers. They sit below Core but still use its
-#   strings and file helpers, so they share Core's rank: they may include
-#   Core and each other, nothing above.
-# - Runtime/<Folder>/: the place of its module in the order. A folder and its
-#   module are named alike except where kFolderModules says otherwise.
+# - Platform/: the platform layers, below everything of Runtime/ (Core
+#   included). They may include each other; what they need from the engine
+#   comes in through interfaces they declare (their log seam is
+#   Platform/Log/PlatformLog.h).
+# - Runtime/<Folder>/: the place of its module in the order
+#   (Runtime/Core/Startup/EngineModules.def). A folder and its module are
+#   named alike except where kFolderModules says otherwise.
 # - Runtime/iOSPlatform/ (the shell's side of the engine) and every folder
 #   outside Runtime/ and Platform/ (shell, tools, bindings, tests): above all.
-# Sources listed in cmake/CheckLayers.allow are not checked.
+# Link lines are the orvix_area_library and orvix_optional_area calls of
+# Platform/CMakeLists.txt and Runtime/CMakeLists.txt; a library takes the rank
+# of the folder it is built from.
+# cmake/CheckLayers.allow names the sources and links not checked, each with
+# the reason.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,13 +27,13 @@ if(NOT ORVIX_SOURCE_DIR)
 endif()
 set(root "${ORVIX_SOURCE_DIR}")
 
-# Textures shares the graphics device's rank: the device takes the texture
-# format numbers Textures defines, and textures upload through the device.
-# PhysicsBodies, the piece the 2D and 3D physics share, ranks with the 3D
-# physics, below the 2D physics.
-set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics" "Textures=GfxDevice")
+# The 3D physics folder is the Physics module; PhysicsBodies, the piece the
+# 2D and 3D physics share and no module of its own, ranks with it, below the
+# 2D physics.
+set(kFolderModules "Physics3D=Physics" "PhysicsBodies=Physics")
 set(kTopRuntimeFolders iOSPlatform ScriptBindings)
 set(kTopRank 1000)
+set(kPlatformRank -1)
 
 file(STRINGS "${root}/Runtime/Core/Startup/EngineModules.def" module_lines REGEX "^ORVIX_ENGINE_MODULE\\(")
 set(order "")
@@ -34,9 +41,8 @@ foreach(line IN LISTS module_lines)
   string(REGEX REPLACE "^ORVIX_ENGINE_MODULE\\(([A-Za-z0-9_]+)\\).*$" "\\1" name "${line}")
   list(APPEND order "${name}")
 endforeach()
-list(FIND order Core core_rank)
-if(core_rank LESS 0)
-  message(FATAL_ERROR "CheckLayers: EngineModules.def does not list Core")
+if(NOT order)
+  message(FATAL_ERROR "CheckLayers: EngineModules.def lists no module")
 endif()
 
 # Sets `out_area` and `out_rank` for a path relative to the checkout; an
@@ -49,7 +55,7 @@ function(orvix_layer_of path out_area out_rank)
   set(rank "")
   if(top STREQUAL "Platform" AND depth GREATER 2)
     set(area "Platform")
-    set(rank ${core_rank})
+    set(rank ${kPlatformRank})
   elseif(top STREQUAL "Runtime" AND depth GREATER 2)
     list(GET parts 1 folder)
     set(module "${folder}")
@@ -74,17 +80,27 @@ function(orvix_layer_of path out_area out_rank)
   set(${out_rank} "${rank}" PARENT_SCOPE)
 endfunction()
 
-# The allow-list: one path or glob per line, relative to the checkout.
+# The allow list: "<path or glob>: <why>" for a source, "<library> -> <library>:
+# <why>" for a link; lines starting with # are comments.
 set(allowed "")
+set(allowed_links "")
 file(STRINGS "${root}/cmake/CheckLayers.allow" allow_lines)
 foreach(line IN LISTS allow_lines)
   string(STRIP "${line}" line)
   if(line STREQUAL "" OR line MATCHES "^#")
     continue()
   endif()
-  file(GLOB matched RELATIVE "${root}" "${root}/${line}")
+  if(NOT line MATCHES "^([^:]+):[ \t]*([^ \t].*)$")
+    message(FATAL_ERROR "CheckLayers: the allowed entry '${line}' gives no reason: write '<entry>: <why>'")
+  endif()
+  string(STRIP "${CMAKE_MATCH_1}" entry)
+  if(entry MATCHES "^([A-Za-z0-9_]+)[ \t]*->[ \t]*([A-Za-z0-9_]+)$")
+    list(APPEND allowed_links "${CMAKE_MATCH_1}->${CMAKE_MATCH_2}")
+    continue()
+  endif()
+  file(GLOB matched RELATIVE "${root}" "${root}/${entry}")
   if(NOT matched)
-    message(FATAL_ERROR "CheckLayers: the allowed entry '${line}' matches no file: remove it")
+    message(FATAL_ERROR "CheckLayers: the allowed entry '${entry}' matches no file: remove it")
   endif()
   list(APPEND allowed ${matched})
 endforeach()
@@ -110,7 +126,54 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     if(to_rank GREATER from_rank)
-      message("${source}: includes \"${included}\": ${to_area} comes after ${from_area} in the module order")
+      message("${source}: includes \"${included}\": ${to_area} ranks above ${from_area}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+# The area libraries and what each links.
+set(library_files "")
+foreach(list_file Platform/CMakeLists.txt Runtime/CMakeLists.txt)
+  if(EXISTS "${root}/${list_file}")
+    list(APPEND library_files "${list_file}")
+  endif()
+endforeach()
+set(libraries "")
+foreach(list_file IN LISTS library_files)
+  get_filename_component(top "${list_file}" DIRECTORY)
+  file(READ "${root}/${list_file}" text)
+  # Comments could hold a parenthesis; drop them first.
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "orvix_(area_library|optional_area)[ \t]*\\([^)]*\\)" calls "${text}")
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "^orvix_[a-z_]+[ \t]*\\(([^)]*)\\)$" "\\1" arguments "${call}")
+    string(REGEX REPLACE "[ \t\r\n]+" ";" arguments "${arguments}")
+    list(FILTER arguments EXCLUDE REGEX "^$")
+    list(POP_FRONT arguments library folder)
+    string(REGEX REPLACE "^\\$\\{CMAKE_CURRENT_SOURCE_DIR\\}/" "" folder "${folder}")
+    # The wrapper macros pass their arguments on; only literal calls count.
+    if(library MATCHES "\\$" OR folder MATCHES "\\$")
+      continue()
+    endif()
+    orvix_layer_of("${top}/${folder}/-" area rank)
+    if(area STREQUAL "")
+      continue()
+    endif()
+    list(APPEND libraries "${library}")
+    set(area_of_${library} "${area}")
+    set(rank_of_${library} "${rank}")
+    set(links_of_${library} ${arguments})
+    set(file_of_${library} "${list_file}")
+  endforeach()
+endforeach()
+foreach(library IN LISTS libraries)
+  foreach(linked IN LISTS links_of_${library})
+    if(NOT linked IN_LIST libraries OR "${library}->${linked}" IN_LIST allowed_links)
+      continue()
+    endif()
+    if(NOT area_of_${linked} STREQUAL area_of_${library} AND rank_of_${linked} GREATER rank_of_${library})
+      message("${file_of_${library}}: ${library} links ${linked}: ${area_of_${linked}} ranks above ${area_of_${library}}")
       math(EXPR faults "${faults} + 1")
     endif()
   endforeach()
@@ -118,8 +181,9 @@ endforeach()
 
 if(faults GREATER 0)
   list(JOIN order ", " order_text)
-  message(FATAL_ERROR "CheckLayers: ${faults} include(s) run upward; the order: Platform with Core, ${order_text}; "
+  message(FATAL_ERROR "CheckLayers: ${faults} include(s) or link(s) run upward; the order: Platform, ${order_text}; "
                       "the shell's side above all")
 endif()
 list(LENGTH sources checked)
-message(STATUS "CheckLayers: ${checked} sources, every include runs downward")
+list(LENGTH libraries linked)
+message(STATUS "CheckLayers: ${checked} sources and ${linked} libraries, every include and link runs downward")

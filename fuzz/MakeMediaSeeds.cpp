@@ -27,7 +27,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Tools/DataBuilder/AnimationClipSources.h"
 #include "Tools/DataBuilder/FontSources.h"

@@ -4,9 +4,8 @@
 #include <csignal>
 #include <vector>
 
+#include "Platform/Time/PlatformClock.h"
 #include "Platform/UIKit/CADisplayLink.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
 
 struct NSRunLoop::Task
 {
@@ -41,7 +40,7 @@ NSRunLoop& NSRunLoop::Main()
 void NSRunLoop::PerformAfterDelay(const std::function<void()>& task, double delaySeconds)
 {
     Task entry;
-    entry.due = GetTimeSinceStartup() + (delaySeconds > 0.0 ? delaySeconds : 0.0);
+    entry.due = PlatformTimeSinceStartup() + (delaySeconds > 0.0 ? delaySeconds : 0.0);
     entry.sequence = m_State->nextSequence++;
     entry.action = task;
     m_State->tasks.push_back(entry);
@@ -65,7 +64,7 @@ void NSRunLoop::RemoveDisplayLink(CADisplayLink* link)
 
 void NSRunLoop::RunOnce()
 {
-    const double now = GetTimeSinceStartup();
+    const double now = PlatformTimeSinceStartup();
     const uint64_t sequenceAtStart = m_State->nextSequence;
     // Take the due tasks out first: a task may queue more, or reset the loop.
     std::vector<Task> due;
@@ -91,7 +90,7 @@ void NSRunLoop::RunOnce()
         FireRefresh();
         return;
     }
-    const double afterTasks = GetTimeSinceStartup();
+    const double afterTasks = PlatformTimeSinceStartup();
     if (m_NextRefresh == 0.0)
         m_NextRefresh = afterTasks + kRefreshPeriod;
     if (afterTasks >= m_NextRefresh)
@@ -123,9 +122,9 @@ void NSRunLoop::Run()
         RunOnce();
         if (IsStopRequested())
             break;
-        const double wait = SecondsUntilNextEvent(GetTimeSinceStartup());
+        const double wait = SecondsUntilNextEvent(PlatformTimeSinceStartup());
         if (wait > 0.0)
-            Thread::Sleep(wait);
+            PlatformSleep(wait);
     }
 }
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIKeyboard.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -89,7 +89,7 @@ bool OpenNativeWindow(int width, int height, const char* title)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
     {
-        ErrorString("The X display named by DISPLAY cannot be opened; the player runs without a window.");
+        PlatformErrorString("The X display named by DISPLAY cannot be opened; the player runs without a window.");
         return false;
     }
     const int screen = DefaultScreen(display);
@@ -109,7 +109,9 @@ bool OpenNativeWindow(int width, int height, const char* title)
     while (event.type != MapNotify);
     s_Native.display = display;
     s_Native.window = window;
-    PrintConsoleLog("Window: %dx%d on display %s\n", width, height, name);
+    char line[256];
+    snprintf(line, sizeof(line), "Window: %dx%d on display %s\n", width, height, name);
+    PlatformLog(kPlatformLogConsole, line, __LINE__);
     return true;
 }
 

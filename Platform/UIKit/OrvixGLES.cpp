@@ -8,12 +8,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/Log/PlatformLog.h"
+#include "Platform/UIKit/GLESDisplayHost.h"
 #include "Platform/UIKit/NativeWindow.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Services/CameraServices.h"
-#include "Runtime/Core/Services/ScreenServices.h"
 
+// The screen and the cameras are the engine's: the hooks reach them through
+// the host its core installs (GLESDisplayHost.h).
 namespace
 {
 enum
@@ -63,7 +63,7 @@ void ReportEGLFailure(const char* what)
 {
     char message[256];
     snprintf(message, sizeof(message), "%s failed: %s", what, DescribeEGLError(eglGetError()));
-    ErrorString(message);
+    PlatformErrorString(message);
 }
 
 bool HasClientExtension(const char* name)
@@ -262,7 +262,7 @@ void* CreateSharedGLESContext(void* other)
 {
     if (other == nullptr || s_GLES.display == EGL_NO_DISPLAY || s_GLES.config == nullptr)
     {
-        ErrorString("A shared OpenGL ES context needs an existing context");
+        PlatformErrorString("A shared OpenGL ES context needs an existing context");
         return nullptr;
     }
     EGLint version = 0;
@@ -335,20 +335,30 @@ void GetRequestedRenderingResolution(int& outWidth, int& outHeight)
 {
     // A script's request first, then the screen's size, then the display's
     // own (before the screen manager exists).
-    ScreenServices& screen = GetScreenServices();
     int requestedWidth = 0;
     int requestedHeight = 0;
-    screen.GetRequestedResolution(requestedWidth, requestedHeight);
-    const int screenWidth = screen.GetWidth() > 0 ? screen.GetWidth() : s_GLES.displayWidth;
-    const int screenHeight = screen.GetHeight() > 0 ? screen.GetHeight() : s_GLES.displayHeight;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (const GLESDisplayHost* host = GLESDisplayHostSlot().load())
+    {
+        host->getRequestedResolution(requestedWidth, requestedHeight);
+        host->getScreenSize(screenWidth, screenHeight);
+    }
+    if (screenWidth <= 0)
+        screenWidth = s_GLES.displayWidth;
+    if (screenHeight <= 0)
+        screenHeight = s_GLES.displayHeight;
     outWidth = requestedWidth > 0 ? requestedWidth : screenWidth;
     outHeight = requestedHeight > 0 ? requestedHeight : screenHeight;
 }
 
 void RequestRenderingResolutionMain(unsigned width, unsigned height)
 {
-    PrintConsoleLog("Requesting Resolution: %ux%u\n", width, height);
-    GetScreenServices().RequestResolution(static_cast<int>(width), static_cast<int>(height), true, -1);
+    char line[64];
+    snprintf(line, sizeof(line), "Requesting Resolution: %ux%u\n", width, height);
+    PlatformLog(kPlatformLogConsole, line, __LINE__);
+    if (const GLESDisplayHost* host = GLESDisplayHostSlot().load())
+        host->requestResolution(static_cast<int>(width), static_cast<int>(height));
 }
 
 void GetRenderingResolution(int& outWidth, int& outHeight)
@@ -378,7 +388,8 @@ bool GLESContextInit()
     s_GLES.currentIndex = 0;
     if (!GLESMakeContextCurrent(0))
         return false;
-    GetCameraServices().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    if (const GLESDisplayHost* host = GLESDisplayHostSlot().load())
+        host->setWindowSize(width, height);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // Global illumination's registration (see Core/Startup/EngineModules.def).
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"

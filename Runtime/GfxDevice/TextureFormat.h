@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 
 // The device reads and writes images in the engine's texture formats
-// (Orvix::TextureFormatNumber, Runtime/Textures/TextureFormats.h).
+// (Orvix::TextureFormatNumber, Runtime/GfxDevice/TextureFormats.h).
 
 // A non-owning image reference. Rows run bottom to top, as the device reads
 // them back.

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
@@ -19,7 +20,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 uint8_t GetGUIClipTexturePixel(int x, int y)
 {

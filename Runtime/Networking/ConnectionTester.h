@@ -6,7 +6,7 @@
 #include <ctime>
 #include <memory>
 
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 namespace RakNet
 {

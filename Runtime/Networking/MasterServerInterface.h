@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/LightweightDatabase.h"
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <set>
 
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/NatPunchthrough.h"
-#include "Platform/RakNet/RakPeer.h"
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/NatPunchthrough.h"
+#include "Platform/NetKit/RakPeer.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/EngineMessages.h"

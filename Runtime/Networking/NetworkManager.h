@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
 #include "Runtime/Serialization/PPtr.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Networking/NetworkMessages.h"
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
 
 void WriteServerInitialization(RakNet::BitStream& out, const ServerInitialization& m)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 #include "Runtime/Networking/NetworkViewID.h"
 

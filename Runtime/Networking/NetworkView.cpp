@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/PPtr.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 
 std::string NetworkViewID::ToString() const
 {

@@ -9,7 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Networking/NetworkAddresses.h"
 

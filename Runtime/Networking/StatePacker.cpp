@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/StringCompressor.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkViewID.h"

@@ -13,8 +13,8 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -11,10 +11,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Scene/DestroyObject.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

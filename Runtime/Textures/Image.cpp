@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Blitter.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace Orvix
 {

@@ -7,10 +7,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/HalfFloat.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/BlitterInternal.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace Orvix
 {

@@ -8,9 +8,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/UploadPadding.h"
 
 namespace Orvix

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/SoftwareDecompression.h"
 
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 
 namespace Orvix
 {

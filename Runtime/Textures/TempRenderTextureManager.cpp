@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

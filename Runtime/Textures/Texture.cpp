@@ -11,12 +11,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureBinding.h"
 #include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/PersistentManager.h"
 #include "Runtime/Serialization/TransferFunctions.h"
@@ -18,7 +19,6 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/UploadPadding.h"
 
 using Orvix::SharedTextureData;

@@ -6,13 +6,13 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/SoftwareDecompression.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 
 namespace

@@ -10,10 +10,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace Orvix
 {

@@ -1,10 +1,10 @@
 #include "Runtime/Textures/TextureImageLoading.h"
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace Orvix
 {

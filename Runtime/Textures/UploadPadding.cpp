@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace Orvix
 {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"

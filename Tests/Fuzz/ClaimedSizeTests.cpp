@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/LightweightDatabase.h"
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Platform/SoundKit/FMODKit.h"
 #include "Platform/SoundKit/FMODNullOutput.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -29,7 +29,7 @@
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureImageLoading.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Navigation/NavMeshTestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/GIKit/KitObjects.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Enlighten/GeoCore.h"
-#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/GIKit/GeoCore.h"
+#include "Platform/GIKit/KitObjects.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Enlighten/KitObjects.h"
-#include "Platform/Enlighten/UpdateManager.h"
+#include "Platform/GIKit/KitObjects.h"
+#include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/OrvixGeoStream.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Platform/Enlighten/RadiositySolver.h"
+#include "Platform/GIKit/RadiositySolver.h"
 
 namespace radiosity_solver_tests
 {

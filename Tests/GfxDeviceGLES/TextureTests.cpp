@@ -10,7 +10,7 @@
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Textures/Texture3D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/CapturedConsole.h"

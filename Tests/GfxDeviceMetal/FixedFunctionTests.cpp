@@ -2,9 +2,9 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/StringCompressor.h"
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/StringCompressor.h"
+#include "Platform/NetKit/SystemAddress.h"
 
 using RakNet::BitStream;
 

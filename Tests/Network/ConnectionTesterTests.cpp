@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Networking/ConnectionTester.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"

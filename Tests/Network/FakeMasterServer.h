@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/LightweightDatabase.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/RakPeer.h"
 
 namespace FakeMaster
 {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/LightweightDatabase.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/FakeMasterServer.h"

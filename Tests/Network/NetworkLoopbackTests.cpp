@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Tests/Common/ChildProcess.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 #include "Runtime/Networking/NetworkMessages.h"
 
 namespace

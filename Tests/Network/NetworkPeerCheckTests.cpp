@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkMessages.h"

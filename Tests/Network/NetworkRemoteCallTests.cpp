@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"

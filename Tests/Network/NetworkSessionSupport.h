@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/ClassIDs.h"

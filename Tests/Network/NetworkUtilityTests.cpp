@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Networking/NetworkAddresses.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
+#include "Platform/NetKit/BitStream.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
 #include "Tests/Common/CapturedConsole.h"

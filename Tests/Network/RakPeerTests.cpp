@@ -15,11 +15,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/RakPeer.h"
-#include "Platform/RakNet/StringCompressor.h"
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/RakPeer.h"
+#include "Platform/NetKit/StringCompressor.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 
 namespace
 {

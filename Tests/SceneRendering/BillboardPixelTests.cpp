@@ -19,7 +19,7 @@
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace billboard_pixel_tests

@@ -11,7 +11,7 @@
 #include "Runtime/SceneRendering/SkyAmbientProbe.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/SixColourSky.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

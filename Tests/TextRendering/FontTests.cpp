@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -12,7 +12,7 @@
 #include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Blitter.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace blitter_tests

@@ -7,7 +7,7 @@
 #include "Runtime/Textures/Blitter.h"
 #include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace float_blitter_tests

@@ -5,9 +5,9 @@
 #include <png.h>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace image_codec_tests

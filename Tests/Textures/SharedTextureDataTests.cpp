@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace shared_texture_data_tests

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Textures/TextureFormats.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 
 namespace texture_format_tests
 {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageCodecs.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/UploadPadding.h"
 
 namespace upload_padding_tests

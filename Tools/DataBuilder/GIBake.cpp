@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Platform/Enlighten/Occluders.h"
+#include "Platform/GIKit/Occluders.h"
 
 namespace
 {

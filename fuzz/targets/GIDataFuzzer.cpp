@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Enlighten/KitObjects.h"
-#include "Platform/Enlighten/Occluders.h"
+#include "Platform/GIKit/KitObjects.h"
+#include "Platform/GIKit/Occluders.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Runtime/Textures/TextureImageLoading.h"
 #include "fuzz/FuzzTargets.h"
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/LightweightDatabase.h"
-#include "Platform/RakNet/RakPeer.h"
-#include "Platform/RakNet/StringCompressor.h"
-#include "Platform/RakNet/SystemAddress.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/LightweightDatabase.h"
+#include "Platform/NetKit/RakPeer.h"
+#include "Platform/NetKit/StringCompressor.h"
+#include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkAddresses.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/MessageIdentifiers.h"
-#include "Platform/RakNet/NatPunchthrough.h"
-#include "Platform/RakNet/RakPeer.h"
-#include "Platform/RakNet/RemoteProcedureCall.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/MessageIdentifiers.h"
+#include "Platform/NetKit/NatPunchthrough.h"
+#include "Platform/NetKit/RakPeer.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkMessages.h"

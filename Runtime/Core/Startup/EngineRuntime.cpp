@@ -5,9 +5,13 @@
 #include <cstdlib>
 
 #include "Platform/Log/PlatformLog.h"
+#include "Platform/UIKit/GLESDisplayHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
@@ -23,11 +27,27 @@ void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
     else
         PrintConsoleLog("%s", message);
 }
+
+// The OpenGL ES hooks' questions, answered by the screen and camera services.
+const GLESDisplayHost kGLESDisplayHost = {
+    [](int& width, int& height) { GetScreenServices().GetRequestedResolution(width, height); },
+    [](int& width, int& height)
+    {
+        ScreenServices& screen = GetScreenServices();
+        width = screen.GetWidth();
+        height = screen.GetHeight();
+    },
+    [](int width, int height) { GetScreenServices().RequestResolution(width, height, true, -1); },
+    [](int width, int height)
+    {
+        GetCameraServices().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    }};
 }
 
 void EngineRuntimeStartup()
 {
     SetPlatformLogHandler(&ReportPlatformLine);
+    SetGLESDisplayHost(&kGLESDisplayHost);
     // The memory manager builds its default allocators only for the main
     // thread, so the thread must be known before its memory is set up.
     SetCurrentThreadAsMainThread();

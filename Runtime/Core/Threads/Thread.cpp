@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <sched.h>
+#include "Platform/Time/PlatformClock.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 
@@ -282,34 +283,12 @@ void* Thread::RunThreadWrapper(void* arg)
 
 timespec Thread::ComputeSleepInterval(double seconds)
 {
-    // NaN and negative intervals are refused by nanosleep, which returns at once.
-    if (std::isnan(seconds) || seconds < 0.0)
-    {
-        timespec refused;
-        refused.tv_sec = -1;
-        refused.tv_nsec = 0;
-        return refused;
-    }
-    const double kLongestSleep = 2147483647.0;
-    if (seconds > kLongestSleep)
-        seconds = kLongestSleep;
-    // Whole seconds are taken in double precision: rounding through float
-    // would push large or nearly whole values past the next second and give
-    // nanosleep a fraction it refuses.
-    double whole = std::floor(seconds);
-    long nanoseconds = static_cast<long>(static_cast<int>((seconds - whole) * 1000000.0)) * 1000;
-    if (nanoseconds > 999999999)
-        nanoseconds = 999999999;
-    timespec interval;
-    interval.tv_sec = static_cast<time_t>(whole);
-    interval.tv_nsec = nanoseconds;
-    return interval;
+    return PlatformSleepInterval(seconds);
 }
 
 void Thread::Sleep(double seconds)
 {
-    timespec interval = ComputeSleepInterval(seconds);
-    nanosleep(&interval, nullptr);
+    PlatformSleep(seconds);
 }
 
 ThreadId Thread::GetCurrentThreadID()

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Platform/Time/PlatformClock.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include <sched.h>
@@ -181,16 +182,7 @@ int GetProcessorCount()
     return s_Count;
 }
 
-static double MonotonicSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 double GetTimeSinceStartup()
 {
-    double now = MonotonicSeconds();
-    static const double s_Start = now; // the first caller's time: it reads 0
-    return now - s_Start;
+    return PlatformTimeSinceStartup();
 }

@@ -2,7 +2,7 @@
 #include <map>
 #include <vector>
 
-#include "Platform/Enlighten/UpdateManager.h"
+#include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GI/Enlighten/GICubemapTextures.h"

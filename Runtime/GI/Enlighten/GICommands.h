@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Enlighten/UpdateManager.h"
+#include "Platform/GIKit/UpdateManager.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 
 // How the runtime hands changes to the kit's update manager once it owns the

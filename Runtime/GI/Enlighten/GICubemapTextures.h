@@ -1,6 +1,6 @@
 #pragma once
 #include <atomic>
-#include "Platform/Enlighten/GpuTexture.h"
+#include "Platform/GIKit/GpuTexture.h"
 
 class Cubemap;
 

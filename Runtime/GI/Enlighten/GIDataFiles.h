@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 

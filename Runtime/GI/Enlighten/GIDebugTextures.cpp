@@ -6,16 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/Enlighten/GeoCore.h"
+#include "Platform/GIKit/GeoCore.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
@@ -18,7 +19,6 @@
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTextureManager.h"
-#include "Runtime/Textures/TextureFormats.h"
 
 float LinearizeGIColor(float c)
 {

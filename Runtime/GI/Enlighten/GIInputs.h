@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Platform/Enlighten/InputLighting.h"
+#include "Platform/GIKit/InputLighting.h"
 
 class Light;
 class RenderSettings;

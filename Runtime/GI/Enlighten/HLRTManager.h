@@ -2,7 +2,7 @@
 #include <mutex>
 #include <new>
 #include <vector>
-#include "Platform/Enlighten/UpdateManager.h"
+#include "Platform/GIKit/UpdateManager.h"
 
 // The engine's GI update manager: the kit's multithreaded one, with the
 // engine's system class. Made through the kit allocator; Release destroys

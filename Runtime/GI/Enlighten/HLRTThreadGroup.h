@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Enlighten/ThreadGroup.h"
+#include "Platform/GIKit/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"

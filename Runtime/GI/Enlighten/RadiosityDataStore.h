@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 
-#include "Platform/Enlighten/KitObjects.h"
+#include "Platform/GIKit/KitObjects.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/RakPeer.h"
+#include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/RakNet/BitStream.h"
-#include "Platform/RakNet/StringCompressor.h"
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/NetKit/StringCompressor.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormats.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace font_source_tests

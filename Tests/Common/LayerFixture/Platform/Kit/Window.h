@@ -1,0 +1,3 @@
+#pragma once
+#include "Platform/Kit/Kit.h"
+#include "Runtime/Core/Base.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "Runtime/Core/Base.h"
+#include "Runtime/Textures/Formats.h"

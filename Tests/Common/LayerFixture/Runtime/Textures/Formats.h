@@ -1,0 +1,2 @@
+#pragma once
+enum Format { kFormatRGBA = 4 };
