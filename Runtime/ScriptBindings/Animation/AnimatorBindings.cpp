@@ -25,6 +25,7 @@ namespace
 // The four floats of a MatchTargetWeightMask.
 struct MatchTargetWeightMaskRecord
 {
+    static constexpr const char* kManagedName = "OrvixEngine.MatchTargetWeightMask";
     Vector3f positionXYZWeight;
     float rotationWeight;
 };

@@ -19,6 +19,7 @@ namespace
 // OrvixEngine.Rendering.RenderTargetIdentifier as scripts lay it out.
 struct ScriptingRenderTargetIdentifier
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Rendering.RenderTargetIdentifier";
     int32_t type;       // built-in target 1-13; otherwise by name or instance
     int32_t nameID;     // property name of a temporary texture; -1 for none
     int32_t instanceID; // texture; 0 for none

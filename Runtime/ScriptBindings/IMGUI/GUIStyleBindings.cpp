@@ -62,6 +62,7 @@ Vector2f ContentImageSize(const GUIContentRecord& content)
 
 struct ScriptRectValue
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Rect";
     float x, y, width, height;
 };
 }
@@ -331,6 +332,7 @@ namespace
 // The managed argument records (sequential layout; flags are 1 or 0).
 struct DrawArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawArguments";
     void* target;
     Rectf position;
     int32_t isHover;
@@ -342,6 +344,7 @@ static_assert(sizeof(DrawArguments) == sizeof(void*) + 32, "target, rect and fou
 
 struct DrawWithTextSelectionArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawWithTextSelectionArguments";
     void* target;
     Rectf position;
     int32_t firstPos;

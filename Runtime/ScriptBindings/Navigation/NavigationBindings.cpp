@@ -22,6 +22,7 @@
 // NavMeshHit as scripts read it: the hit flag is a full int. 36 bytes.
 struct NavMeshHitRecord
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NavMeshHit";
     Vector3f position;
     Vector3f normal;
     float distance;

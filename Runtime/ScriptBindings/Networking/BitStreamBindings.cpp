@@ -36,14 +36,14 @@ void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
 }
 
 // The low byte of the character; a reading stream replaces only that byte.
-void BitStream_Serializec(ScriptingObjectPtr self, uint16_t* value)
+void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
 {
     StatePacker* packer = PackerOrRaise(self);
     if (packer == nullptr)
         return;
     unsigned char low = static_cast<unsigned char>(*value & 0xFFu);
     packer->SerializeChar(low);
-    *value = static_cast<uint16_t>((*value & 0xFF00u) | low);
+    *value = static_cast<char16_t>((*value & 0xFF00u) | low);
 }
 
 void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)

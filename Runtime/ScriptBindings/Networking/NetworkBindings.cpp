@@ -27,6 +27,7 @@
 // OrvixEngine.NetworkPlayer as it crosses: the player ID.
 struct ScriptNetworkPlayer
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NetworkPlayer";
     int32_t index;
 };
 static_assert(sizeof(ScriptNetworkPlayer) == 4, "NetworkPlayer crosses as one int");

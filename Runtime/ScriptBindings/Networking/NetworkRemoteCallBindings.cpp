@@ -538,6 +538,7 @@ void NetworkView_RPC(ScriptingObjectPtr self, ScriptingStringPtr name, int mode,
 
 struct ScriptPlayer
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NetworkPlayer";
     int32_t index;
 };
 

@@ -21,6 +21,7 @@ namespace
 // The script's emission record: 56 bytes.
 struct InternalEmitParticleArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.InternalEmitParticleArguments";
     Vector3f position;
     Vector3f velocity;
     float size;

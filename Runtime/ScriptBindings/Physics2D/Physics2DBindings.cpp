@@ -22,6 +22,7 @@ namespace
 // OrvixEngine.RaycastHit2D as the engine assembly lays it out on a 64-bit host.
 struct ManagedRaycastHit2D
 {
+    static constexpr const char* kManagedName = "OrvixEngine.RaycastHit2D";
     Vector2f centroid;
     Vector2f point;
     Vector2f normal;

@@ -49,17 +49,17 @@ ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localToWorldMatri
                   native->GetLocalToWorldMatrix())
 
 // --- Hierarchy ----------------------------------------------------------------------------------
-ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingRef<Transform>,
                   TransformToScriptingObject(native->GetParent()))
 
 // A null or destroyed parent makes the transform a root.
-ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingObjectPtr,
-                  (void)native->SetParent(static_cast<Transform*>(ScriptingObjectToObject(value)), kWorldPositionStays))
+ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingRef<Transform>,
+                  (void)native->SetParent(value.Native(), kWorldPositionStays))
 
-void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
+void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingRef<Transform> parent, bool worldPositionStays)
 {
     if (Transform* t = NativeOrRaise<Transform>(self))
-        (void)t->SetParent(static_cast<Transform*>(ScriptingObjectToObject(parent)),
+        (void)t->SetParent(parent.Native(),
                            worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
 

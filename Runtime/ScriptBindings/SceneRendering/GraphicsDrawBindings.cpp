@@ -25,6 +25,7 @@
 // OrvixEngine.Internal_DrawMeshTRArguments, field for field.
 struct Internal_DrawMeshTRArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawMeshTRArguments";
     int layer;
     int submeshIndex;
     Quaternionf rotation;
@@ -38,6 +39,7 @@ static_assert(sizeof(Internal_DrawMeshTRArguments) == 48, "the managed record is
 // OrvixEngine.Internal_DrawMeshMatrixArguments, field for field.
 struct Internal_DrawMeshMatrixArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawMeshMatrixArguments";
     int layer;
     int submeshIndex;
     Matrix4x4f matrix;

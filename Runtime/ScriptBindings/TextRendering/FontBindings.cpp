@@ -24,6 +24,7 @@ namespace
 // The managed CharacterInfo, fields in declaration order.
 struct ManagedCharacterInfo
 {
+    static constexpr const char* kManagedName = "OrvixEngine.CharacterInfo";
     int32_t index;
     Rectf uv;
     Rectf vert;
