@@ -52,8 +52,8 @@ EngineString Text(ScriptingStringPtr text) { return ScriptingStringToCpp(text); 
 }
 
 // --- Animation ---------------------------------------------------------------------------------
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropClip, ScriptingObjectPtr, ObjectToScriptingObject(native->GetClip()))
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropClip, ScriptingRef<AnimationClip>, ObjectToScriptingObject(native->GetClip()))
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingRef<AnimationClip>,
                   native->SetClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(value))))
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropPlayAutomatically, bool, native->GetPlayAutomatically())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropPlayAutomatically, bool, native->SetPlayAutomatically(value))
@@ -69,7 +69,7 @@ ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimateOnlyIfVisible, bool
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, int, native->GetCullingType())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, int, native->SetCullingType(value))
 
-void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Stop();
@@ -87,13 +87,13 @@ void Animation_CUSTOM_Internal_RewindByName(ScriptingObjectPtr self, ScriptingSt
         animation->Rewind(Text(name).c_str());
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_Rewind(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Rewind(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Rewind();
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Sample();
@@ -123,7 +123,7 @@ void Animation_CUSTOM_Blend(ScriptingObjectPtr self, ScriptingStringPtr name, fl
         animation->Blend(Text(name).c_str(), targetWeight, fadeLength);
 }
 
-ScriptingObjectPtr Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
                                                     int queue, int mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
@@ -131,13 +131,13 @@ ScriptingObjectPtr Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, Scr
                                 : nullptr;
 }
 
-ScriptingObjectPtr Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int queue, int mode)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int queue, int mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->PlayQueued(Text(name).c_str(), queue, mode)) : nullptr;
 }
 
-void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, ScriptingStringPtr newName,
+void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip, ScriptingStringPtr newName,
                               int firstFrame, int lastFrame, bool addLoopFrame)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
@@ -148,7 +148,7 @@ void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, 
         animation->AddClip(native, Text(newName).c_str(), firstFrame, lastFrame, addLoopFrame);
 }
 
-void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     if (animation == nullptr)
@@ -175,19 +175,19 @@ bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
     return animation != nullptr && animation->PlayDefaultAnimation(mode);
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingObjectPtr self, int layer)
+void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingRef<Animation> self, int layer)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->SyncLayer(layer);
 }
 
-ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->GetState(Text(name).c_str())) : nullptr;
 }
 
-ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     if (animation == nullptr)
@@ -261,7 +261,7 @@ ORVIX_STATE_SET(AnimationState_Set_Custom_PropBlendMode, int, native->SetBlendMo
 #undef ORVIX_STATE_GET
 #undef ORVIX_STATE_SET
 
-void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix, bool recursive)
+void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix, bool recursive)
 {
     AnimationState* state = StateOrRaise(self);
     if (state == nullptr)
@@ -270,7 +270,7 @@ void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, Scripting
         state->AddMixingTransform(transform, recursive);
 }
 
-void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix)
+void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix)
 {
     AnimationState* state = StateOrRaise(self);
     if (state == nullptr)

@@ -257,12 +257,12 @@ ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
 // --- Controller and avatar -------------------------------------------------------------------------
 
 // An argument whose native object is gone counts as null.
-ORVIX_BINDING_GET(Animator, Animator_get_runtimeAnimatorController, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animator, Animator_get_runtimeAnimatorController, ScriptingRef<RuntimeAnimatorController>,
                   ObjectToScriptingObject(native->GetRuntimeAnimatorController()))
-ORVIX_BINDING_SET(Animator, Animator_set_runtimeAnimatorController, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Animator, Animator_set_runtimeAnimatorController, ScriptingRef<RuntimeAnimatorController>,
                   native->SetRuntimeAnimatorController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(Animator, Animator_get_avatar, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatar()))
-ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animator, Animator_get_avatar, ScriptingRef<Avatar>, ObjectToScriptingObject(native->GetAvatar()))
+ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingRef<Avatar>,
                   native->SetAvatar(ObjectCast<Avatar>(ScriptingObjectToObject(value))))
 
 // --- Layers and states -----------------------------------------------------------------------------
@@ -358,7 +358,7 @@ ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int 
     return AnimatorClipInfoArray(self, layer, Animator::kNextState);
 }
 
-ScriptingObjectPtr AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
+ScriptingRef<AnimationClip> AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
 {
     return InstanceIDToScriptingObject(instanceID);
 }
@@ -425,7 +425,7 @@ ScriptingClassPtr BehaviourClassOrRaise(ScriptingObjectPtr type)
 }
 }
 
-ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     if (animator == nullptr)
@@ -437,7 +437,7 @@ ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjec
     return matches[0];
 }
 
-ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     if (animator == nullptr)
@@ -536,7 +536,7 @@ ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, native->G
 ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, native->SetLayersAffectMassCenter(value))
 ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, native->GetFeetBottomHeight(true))
 ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, native->GetFeetBottomHeight(false))
-ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
+ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingRef<Transform>, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
@@ -572,7 +572,7 @@ Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, int goal)
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKPosition(goal) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingObjectPtr self, int goal, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, int goal, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPosition(goal, *position);
@@ -582,7 +582,7 @@ Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, int goal)
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKRotation(goal) : Quaternionf::identity();
 }
-void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingObjectPtr self, int goal, const Quaternionf* rotation)
+void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, int goal, const Quaternionf* rotation)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotation(goal, *rotation);
@@ -612,7 +612,7 @@ Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, int hint)
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKHintPosition(hint) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingObjectPtr self, int hint, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> self, int hint, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPosition(hint, *position);
@@ -627,7 +627,7 @@ void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint,
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPositionWeight(hint, weight);
 }
-void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingObjectPtr self, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingRef<Animator> self, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetLookAtPosition(*position);
@@ -639,7 +639,7 @@ void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float weight, flo
         animator->SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
 
-void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation,
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingRef<Animator> self, const Vector3f* position, const Quaternionf* rotation,
                                         int target, const MatchTargetWeightMaskRecord* mask, float start, float end)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
@@ -658,19 +658,19 @@ void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTim
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
+ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;
 }
 
-bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingRef<Transform> transform)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
-bool Animator_IsControlled(ScriptingObjectPtr, ScriptingObjectPtr) { return false; }
+bool Animator_IsControlled(ScriptingObjectPtr, ScriptingRef<Transform>) { return false; }
 
 ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
 {

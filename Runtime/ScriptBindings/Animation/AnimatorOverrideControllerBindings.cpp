@@ -39,7 +39,7 @@ AnimationClip* OverrideOf(const AnimatorOverrideController& controller, const PP
 }
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingObjectPtr self)
+void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingRef<AnimatorOverrideController> self)
 {
     AnimatorOverrideController* controller = NewObjectWithLabel<AnimatorOverrideController>(kMemAnimation);
     if (controller == nullptr || Object::AssignNewInstanceID(controller) == nullptr)
@@ -50,12 +50,12 @@ void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingObje
 }
 
 ORVIX_BINDING_GET(AnimatorOverrideController, AnimatorOverrideController_Get_Custom_PropRuntimeAnimatorController,
-                  ScriptingObjectPtr, ObjectToScriptingObject(native->GetSourceController()))
+                  ScriptingRef<RuntimeAnimatorController>, ObjectToScriptingObject(native->GetSourceController()))
 ORVIX_BINDING_SET(AnimatorOverrideController, AnimatorOverrideController_Set_Custom_PropRuntimeAnimatorController,
-                  ScriptingObjectPtr,
+                  ScriptingRef<RuntimeAnimatorController>,
                   native->SetSourceController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
 
-ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                             bool effective)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
@@ -67,7 +67,7 @@ ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClipByName(Scri
 }
 
 void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                              ScriptingObjectPtr clip)
+                                                              ScriptingRef<AnimationClip> clip)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
     bool present = false;
@@ -77,7 +77,7 @@ void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr
 }
 
 // By clip: the clip's name stands for the first original of that name.
-ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingObjectPtr self, ScriptingObjectPtr original,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
                                                                       bool effective)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
@@ -87,8 +87,8 @@ ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingO
     return ObjectToScriptingObject(controller->GetClipByName(clip->GetName(), effective));
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self, ScriptingObjectPtr original,
-                                                        ScriptingObjectPtr replacement)
+void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
+                                                        ScriptingRef<AnimationClip> replacement)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
     AnimationClip* clip = ClipArgument(original);

@@ -46,12 +46,12 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropTime, float, native->G
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTime, float, native->SetTime(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropTimeSamples, int, native->GetTimeSamples())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTimeSamples, int, native->SetTimeSamples(static_cast<unsigned int>(value)))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingRef<AudioClip>,
                   ObjectToScriptingObject(native->GetAudioClip()))
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingObjectPtr, native->SetAudioClip(ClipOf(value)))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingRef<AudioClip>, native->SetAudioClip(ClipOf(value)))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   ObjectToScriptingObject(native->GetOutputAudioMixerGroup()))
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   native->SetOutputAudioMixerGroup(ScriptingObjectToObject(value)))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropLoop, bool, native->GetLoop())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropLoop, bool, native->SetLoop(value))
@@ -163,20 +163,20 @@ void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
         source->Stop(true);
 }
 
-void AudioSource_CUSTOM_INTERNAL_CALL_Pause(ScriptingObjectPtr self)
+void AudioSource_CUSTOM_INTERNAL_CALL_Pause(ScriptingRef<AudioSource> self)
 {
     if (AudioSource* source = NativeOrRaise<AudioSource>(self))
         source->Pause();
 }
 
-void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingObjectPtr self)
+void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingRef<AudioSource> self)
 {
     if (AudioSource* source = NativeOrRaise<AudioSource>(self))
         source->UnPause();
 }
 
 // A null clip, or one whose native object is gone, plays nothing and raises nothing.
-void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
+void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingRef<AudioClip> clip, float volumeScale)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
     AudioClip* native = clip != nullptr ? ClipOf(clip) : nullptr;
@@ -358,7 +358,7 @@ bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, i
 }
 
 // A new, empty clip; Init_Internal gives it its sound.
-ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
+ScriptingRef<AudioClip> AudioClip_CUSTOM_Construct_Internal()
 {
     AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
     if (clip == nullptr || Object::AssignNewInstanceID(clip) == nullptr)

@@ -101,7 +101,7 @@ int DeviceOf(AudioManager& manager, ScriptingStringPtr name)
     return manager.GetMicrophoneDeviceIDFromName(name != nullptr ? ScriptingStringToUtf8(name).c_str() : "");
 }
 
-ScriptingObjectPtr Microphone_CUSTOM_Start(ScriptingStringPtr deviceName, bool loop, int lengthSec, int frequency)
+ScriptingRef<AudioClip> Microphone_CUSTOM_Start(ScriptingStringPtr deviceName, bool loop, int lengthSec, int frequency)
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)

@@ -172,10 +172,10 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoSeparation, float, native-
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoSeparation, float, native->SetStereoSeparation(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoConvergence, float, native->GetStereoConvergence())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoConvergence, float, native->SetStereoConvergence(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingRef<RenderTexture>,
                   ObjectToScriptingObject(native->GetTargetTexture()))
 
-void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingRef<RenderTexture> value)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
     {
@@ -313,25 +313,25 @@ void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
 
 // --- Resets -----------------------------------------------------------------------------------
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetWorldToCameraMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetProjectionMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetAspect();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetReplacementShader();
@@ -354,7 +354,7 @@ ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
 #undef ORVIX_CAMERA_POINT_CALL
 
 // The rays take x and y of the point only.
-CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingRef<Camera> self, const Vector3f& point)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -362,7 +362,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self
     return camera->ViewportPointToRay(Vector3f(point.x, point.y, 0.0f));
 }
 
-CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingRef<Camera> self, const Vector3f& point)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -371,7 +371,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, 
 }
 
 // The projection with its near plane replaced by the camera-space clip plane.
-Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f& clipPlane)
+Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingRef<Camera> self, const Vector4f& clipPlane)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -395,12 +395,12 @@ Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr
 
 // --- Camera lists -----------------------------------------------------------------------------
 
-ScriptingObjectPtr Camera_Get_Custom_PropMain()
+ScriptingRef<Camera> Camera_Get_Custom_PropMain()
 {
     return ObjectToScriptingObject(FindMainCamera());
 }
 
-ScriptingObjectPtr Camera_Get_Custom_PropCurrent()
+ScriptingRef<Camera> Camera_Get_Custom_PropCurrent()
 {
     CameraManager* manager = GetCameraManagerPtr();
     return manager != nullptr ? ObjectToScriptingObject(manager->GetCurrentCamera()) : nullptr;
@@ -441,7 +441,7 @@ int Camera_Get_Custom_PropPreviewCullingLayer()
     return 31;
 }
 
-void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cur)
+void Camera_CUSTOM_SetupCurrent(ScriptingRef<Camera> cur)
 {
     Object* object = cur != nullptr ? ScriptingObjectToObject(cur) : nullptr;
     if (Camera* camera = ObjectCast<Camera>(object))
@@ -463,25 +463,25 @@ void Camera_CUSTOM_Render(ScriptingObjectPtr self)
         camera->StandaloneRender(kRenderFlagSetRenderTarget);
 }
 
-void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->StandaloneRender(kRenderFlagSetRenderTarget, ShaderArgumentInstanceID(shader),
                                  ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingRef<RenderTexture> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingRef<Cubemap> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
@@ -492,7 +492,7 @@ void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
         camera->StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState);
 }
 
-void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
+void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingRef<Camera> other)
 {
     const Camera* source = other != nullptr ? ObjectCast<Camera>(ScriptingObjectToObject(other)) : nullptr;
     if (source == nullptr)
@@ -504,14 +504,14 @@ void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
         camera->CopyFrom(*source);
 }
 
-bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*go*/)
+bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
 {
     return true;
 }
 
 // --- Command buffers ------------------------------------------------------------------------------
 
-void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -520,7 +520,7 @@ void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, Sc
         camera->GetCommandBuffers().Add(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -564,13 +564,13 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCommandBufferCount, int, native-
 
 // --- Picking ------------------------------------------------------------------------------------
 
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+ScriptingRef<Orvix::GameObject> Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingRef<Camera> self, const CameraRay& ray, float distance,
                                                           int)
 {
     return CameraRaycast(self, ray, distance, &CameraRaycastTry);
 }
 
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+ScriptingRef<Orvix::GameObject> Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingRef<Camera> self, const CameraRay& ray, float distance,
                                                             int)
 {
     return CameraRaycast(self, ray, distance, &Physics2DRaycastTry);

@@ -56,7 +56,7 @@ void DynamicGI_Set_Custom_PropSynchronousMode(bool value)
 }
 
 // A null or destroyed renderer is no renderer: nothing changes, nothing is raised.
-void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, const ColorRGBAf* color)
+void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingRef<Renderer> renderer, const ColorRGBAf* color)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr || color == nullptr)
@@ -65,7 +65,7 @@ void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, con
         runtime->SetEmissive(native->GetInstanceID(), *color);
 }
 
-void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
+void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingRef<Renderer> renderer)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr)
@@ -75,7 +75,7 @@ void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
 }
 
 // uvBounds: the rectangle of the terrain's alphamap, in fractions.
-void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingObjectPtr terrain, const Rectf* uvBounds)
+void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingRef<Terrain> terrain, const Rectf* uvBounds)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr || uvBounds == nullptr)

@@ -28,7 +28,7 @@ void Event_CUSTOM_Cleanup(ScriptingObjectPtr self)
     DeleteNativeHandleRecord<InputEvent>(self);
 }
 
-void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Event> other)
 {
     InputEvent* source = EventOrRaise(other);
     if (source == nullptr)
@@ -74,7 +74,7 @@ int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
     return state != nullptr ? GetEventTypeForControl(*state, *event, controlID) : event->type;
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingObjectPtr evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
 {
     if (InputEvent* event = EventOrRaise(evt))
         event->mousePosition = *value;
@@ -86,7 +86,7 @@ void Event_CUSTOM_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* v
     *value = event != nullptr ? event->mousePosition : Vector2f();
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingObjectPtr evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
 {
     if (InputEvent* event = EventOrRaise(evt))
         event->delta = *value;
@@ -164,7 +164,7 @@ void Event_CUSTOM_Use(ScriptingObjectPtr self)
         event->Use();
 }
 
-bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent)
+bool Event_CUSTOM_PopEvent(ScriptingRef<ManagedClass::Event> outEvent)
 {
     InputEvent* event = EventOrRaise(outEvent);
     if (event == nullptr)

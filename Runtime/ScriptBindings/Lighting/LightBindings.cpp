@@ -40,12 +40,12 @@ ORVIX_BINDING_GET(Light, Light_Get_Custom_PropSpotAngle, float, native->GetSpotA
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropSpotAngle, float, native->SetSpotAngle(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookieSize, float, native->GetCookieSize())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookieSize, float, native->SetCookieSize(value))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingRef<Texture>,
                   ReferencedObject(native->GetCookieInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingRef<Texture>,
                   native->SetCookie(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingObjectPtr, ReferencedObject(native->GetFlareInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingRef<Flare>, ReferencedObject(native->GetFlareInstanceID()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingRef<Flare>,
                   native->SetFlare(ScriptingObjectToInstanceID(value)))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRenderMode, int, native->GetRenderMode())
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropAlreadyLightmapped, bool, native->GetActuallyLightmapped())

@@ -24,12 +24,12 @@ ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropBottom, float, n
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropImageCount, int, native->GetData().GetImageCount())
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropVertexCount, int, native->GetData().vertices.size())
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropIndexCount, int, native->GetData().indices.size())
-ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   ObjectToScriptingObject(static_cast<Orvix::Material*>(native->GetMaterial())))
-ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   native->SetMaterial(PPtr<Orvix::Material>(ScriptingObjectToInstanceID(value))))
 
-void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
@@ -37,7 +37,7 @@ void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingObje
         asset->MakeRenderMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
@@ -45,8 +45,8 @@ void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingObj
         asset->MakePreviewMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingObjectPtr properties,
-                                                  ScriptingObjectPtr camera, float a, float b, float c)
+void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                                  ScriptingRef<Camera> camera, float a, float b, float c)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     if (asset == nullptr)
@@ -59,9 +59,9 @@ void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, Scrip
         *block, *asset, view->GetGameObject().GetTransform().GetLocalToWorldMatrix(), a, b, c);
 }
 
-ORVIX_BINDING_GET(BillboardRenderer, BillboardRenderer_Get_Custom_PropBillboard, ScriptingObjectPtr,
+ORVIX_BINDING_GET(BillboardRenderer, BillboardRenderer_Get_Custom_PropBillboard, ScriptingRef<BillboardAsset>,
                   ObjectToScriptingObject(static_cast<BillboardAsset*>(native->GetBillboard())))
-ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard, ScriptingObjectPtr,
+ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard, ScriptingRef<BillboardAsset>,
                   native->SetBillboard(PPtr<BillboardAsset>(ScriptingObjectToInstanceID(value))))
 
 void RegisterInternalCalls_OrvixEngineBillboard()

@@ -161,7 +161,7 @@ ScriptingArrayPtr RecordsToScriptingArray(const std::vector<T>& records, Scripti
 
 // The mesh being constructed is bound to a new empty mesh before its created
 // hook runs, so the hook sees its managed object.
-void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void Mesh_CUSTOM_Internal_Create(ScriptingRef<Mesh> mono)
 {
     Mesh* mesh = NewObjectWithLabel<Mesh>(kMemBaseObject);
     if (mesh == nullptr || Object::AssignNewInstanceID(mesh) == nullptr)
@@ -381,13 +381,13 @@ int Mesh_CUSTOM_GetBlendShapeIndex(ScriptingObjectPtr self, ScriptingStringPtr n
     return -1;
 }
 
-ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetInstantiatedMesh()))
-ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingRef<Mesh>,
                   native->SetInstantiatedMesh(ObjectCast<Mesh>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMeshPPtr().Dereference()))
-ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
 #define ORVIX_BIND_MESH_PROPERTY(property, Name) \

@@ -104,7 +104,7 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Renderer* renderer = NativeOrRaise<Renderer>(self))
@@ -114,7 +114,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 }
 
 // material and sharedMaterial set slot 0 alike; no copy is made.
-void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -126,7 +126,7 @@ void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -188,13 +188,13 @@ ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_realtimeLightmapSca
                       native->SetLightmapST(*value, kLightmapDynamic))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerID, int, native->GetSortingLayerID())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerID, int, native->SetSortingLayerID(value))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetProbeAnchor().Dereference()))
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingRef<Transform>,
                   native->SetProbeAnchor(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetStaticBatchRoot().Dereference()))
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingRef<Transform>,
                   native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropBounds, AABB, GetRendererWorldBounds(*native))
@@ -218,9 +218,9 @@ void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subS
     renderer->SetSubsetIndex(index, subSetIndexForMaterial);
 }
 
-ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
-ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingRef<Mesh>,
                   native->SetAdditionalVertexStreamsInstanceID(
                       ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
@@ -233,7 +233,7 @@ void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self,
 }
 
 // A null block, or one whose native block is gone, frees the renderer's own.
-void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr properties)
+void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -248,7 +248,7 @@ void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr dest)
+void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> dest)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);

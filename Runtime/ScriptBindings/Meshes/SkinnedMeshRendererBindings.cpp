@@ -17,13 +17,13 @@ Transform* TransformOfScriptingObject(ScriptingObjectPtr object)
 }
 }
 
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMesh()))
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetMesh(ObjectCast<Mesh>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBone, ScriptingObjectPtr,
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBone, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetRootBone().Dereference()))
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingObjectPtr,
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingRef<Transform>,
                   native->SetRootBone(PPtr<Transform>(TransformOfScriptingObject(value))))
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, int, native->GetQuality())
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, int, native->SetQuality(value))
@@ -60,7 +60,7 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, Scripting
     native->SetBones(bones);
 }
 
-void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)

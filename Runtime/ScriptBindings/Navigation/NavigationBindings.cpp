@@ -147,20 +147,20 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, n
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, int, native->GetPathStatus())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingObjectPtr self, const Vector3f* target)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingRef<NavMeshAgent> self, const Vector3f* target)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     // A destination that is not a number is refused before it reaches the crowd.
     return agent != nullptr && !HasNaN(*target) && agent->SetDestination(*target);
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp(ScriptingObjectPtr self, const Vector3f* position)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp(ScriptingRef<NavMeshAgent> self, const Vector3f* position)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     return agent != nullptr && agent->Warp(*position);
 }
 
-void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* offset)
+void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<NavMeshAgent> self, const Vector3f* offset)
 {
     if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
         agent->Move(*offset);
@@ -184,7 +184,7 @@ void NavMeshAgent_CUSTOM_ResetPath(ScriptingObjectPtr self)
         agent->ResetPath();
 }
 
-bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr path)
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -193,7 +193,7 @@ bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr pat
     return record != nullptr && agent->SetPath(*record);
 }
 
-void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr path)
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -202,8 +202,8 @@ void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr 
         static_cast<void>(agent->CopyPathTo(*record));
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingObjectPtr self, const Vector3f* target,
-                                                             ScriptingObjectPtr path)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingRef<NavMeshAgent> self, const Vector3f* target,
+                                                             ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -224,7 +224,7 @@ bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingObjectPtr self, NavMeshHitReco
     return found;
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingObjectPtr self, const Vector3f* target, NavMeshHitRecord* hit)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingRef<NavMeshAgent> self, const Vector3f* target, NavMeshHitRecord* hit)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -302,7 +302,7 @@ bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f
 }
 
 bool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f* source, const Vector3f* target, int areaMask,
-                                                        ScriptingObjectPtr path)
+                                                        ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshPath* record = PathRecordOrRaise(path);
     NavMeshManager* manager = GetNavMeshManager();
@@ -507,7 +507,7 @@ int NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
 
 // --- OffMeshLinkData and OffMeshLink -------------------------------------------------------------
 
-ScriptingObjectPtr OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
+ScriptingRef<OffMeshLink> OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
 {
     return ObjectToScriptingObject(
         ObjectCast<OffMeshLink>(DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread)));
@@ -525,13 +525,13 @@ ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropArea, int, native->Set
 ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropAutoUpdatePositions, bool, native->GetAutoUpdatePositions())
 ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropAutoUpdatePositions, bool,
                   native->SetAutoUpdatePositions(value))
-ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropStartTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropStartTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetStartTransform()))
-ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropStartTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropStartTransform, ScriptingRef<Transform>,
                   native->SetStartTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetEndTransform()))
-ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingRef<Transform>,
                   native->SetEndTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
 
 void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)

@@ -64,19 +64,19 @@ void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
         packer->SerializeFloat(*value, maxDelta);
 }
 
-void BitStream_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
+void BitStream_Serializeq(ScriptingRef<ManagedClass::BitStream> self, Quaternionf* value, float maxDelta)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeQuaternion(*value, maxDelta);
 }
 
-void BitStream_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
+void BitStream_Serializev(ScriptingRef<ManagedClass::BitStream> self, Vector3f* value, float maxDelta)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeVector3(*value, maxDelta);
 }
 
-void BitStream_Serializen(ScriptingObjectPtr self, NetworkViewID* value)
+void BitStream_Serializen(ScriptingRef<ManagedClass::BitStream> self, NetworkViewID* value)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeViewID(*value);

@@ -202,20 +202,20 @@ bool NetworkViewID_Compare(NetworkViewID* lhs, NetworkViewID* rhs)
     return *lhs == *rhs;
 }
 
-ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
+ScriptingRef<NetworkView> NetworkMessageInfo_NullNetworkView()
 {
     return nullptr;
 }
 
 // --- NetworkView -----------------------------------------------------------------------------
 
-ScriptingObjectPtr NetworkView_GetObserved(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingObjectPtr self)
 {
     NetworkView* view = NativeOrRaise<NetworkView>(self);
     return view != nullptr ? ObjectToScriptingObject(view->GetObserved()) : nullptr;
 }
 
-void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingRef<Orvix::Component> value)
 {
     if (NetworkView* view = NativeOrRaise<NetworkView>(self))
         view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
@@ -227,7 +227,7 @@ ORVIX_BINDING_GET(NetworkView, NetworkView_GetGroup, int, native->GetGroup())
 ORVIX_BINDING_SET(NetworkView, NetworkView_SetGroup, int, native->SetGroup(value))
 ORVIX_BINDING_GET_REF(NetworkView, NetworkView_GetViewID, NetworkViewID, native->GetViewID())
 
-void NetworkView_SetViewID(ScriptingObjectPtr self, NetworkViewID* viewID)
+void NetworkView_SetViewID(ScriptingRef<NetworkView> self, NetworkViewID* viewID)
 {
     if (NetworkView* view = NativeOrRaise<NetworkView>(self))
         view->SetViewID(*viewID);
@@ -239,7 +239,7 @@ bool NetworkView_SetScope(ScriptingObjectPtr self, ScriptNetworkPlayer player, b
     return view != nullptr && view->SetScope(player.index, inScope);
 }
 
-ScriptingObjectPtr NetworkView_Find(NetworkViewID* viewID)
+ScriptingRef<NetworkView> NetworkView_Find(NetworkViewID* viewID)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? ObjectToScriptingObject(manager->ViewIDToNetworkView(*viewID)) : nullptr;
@@ -344,7 +344,7 @@ void Network_AllocateViewID(NetworkViewID* viewID)
     *viewID = manager != nullptr ? manager->AllocateViewID() : NetworkViewID();
 }
 
-ScriptingObjectPtr Network_Instantiate(ScriptingObjectPtr prefab, Vector3f* position, Quaternionf* rotation, int group)
+ScriptingRef<Object> Network_Instantiate(ScriptingRef<Object> prefab, Vector3f* position, Quaternionf* rotation, int group)
 {
     Object* native = ScriptingObjectToObjectOrRaise(prefab);
     NetworkManager* manager = GetNetworkManagerPtr();

@@ -111,7 +111,7 @@ void ParticleEmitter_Set_particles(ScriptingObjectPtr self, ScriptingArrayPtr pa
     native->CopyParticlesIn(in, static_cast<int>(std::min(length, static_cast<size_t>(INT32_MAX))));
 }
 
-void ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles(ScriptingObjectPtr self)
+void ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles(ScriptingRef<ParticleEmitter> self)
 {
     if (ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self))
         native->ClearParticles();

@@ -205,7 +205,7 @@ bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingObjectPtr self)
 }
 
 // A count below 1 emits nothing.
-void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingObjectPtr system, int count)
+void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingRef<ParticleSystem> system, int count)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(system))
         native->Emit(count);
@@ -233,7 +233,7 @@ ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_cameraVeloc
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_maxParticleSize, float, native->m_MaxParticleSize)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_maxParticleSize, float, native->m_MaxParticleSize = value)
 
-ScriptingObjectPtr ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
+ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
 {
     ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self);
     if (native == nullptr)
@@ -242,7 +242,7 @@ ScriptingObjectPtr ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
     return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
 }
 
-void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingRef<Mesh> value)
 {
     if (ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self))
     {
@@ -253,7 +253,7 @@ void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr
 
 // --- Collision events ---------------------------------------------------------------------------
 
-ScriptingObjectPtr ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instanceID)
+ScriptingRef<Collider> ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
@@ -261,13 +261,13 @@ ScriptingObjectPtr ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instan
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 
-int ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize(ScriptingObjectPtr ps)
+int ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize(ScriptingRef<ParticleSystem> ps)
 {
     return ParticleSystem_Get_safeCollisionEventSize(ps);
 }
 
 // Last step's events of ps that hit go, as many as the array holds.
-int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingObjectPtr ps, ScriptingObjectPtr go, ScriptingArrayPtr events)
+int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingRef<ParticleSystem> ps, ScriptingRef<Orvix::GameObject> go, ScriptingArrayPtr events)
 {
     ParticleSystem* system = NativeOrRaise<ParticleSystem>(ps);
     if (system == nullptr)

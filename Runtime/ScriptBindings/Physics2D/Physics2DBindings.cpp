@@ -328,13 +328,13 @@ void Physics2D_Set_Custom_PropAngularSleepTolerance(float value)
         settings->SetAngularSleepTolerance(value);
 }
 
-void Physics2D_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
+void Physics2D_CUSTOM_IgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2, bool ignore)
 {
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->IgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2), ignore);
 }
 
-bool Physics2D_CUSTOM_GetIgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2)
+bool Physics2D_CUSTOM_GetIgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
     return manager != nullptr && manager->GetIgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2));
@@ -352,7 +352,7 @@ bool Physics2D_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
     return settings != nullptr && settings->GetIgnoreLayerCollision(layer1, layer2);
 }
 
-bool Physics2D_CUSTOM_IsTouching(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2)
+bool Physics2D_CUSTOM_IsTouching(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
     Collider2D* a = NativeCollider2D(collider1);
@@ -360,7 +360,7 @@ bool Physics2D_CUSTOM_IsTouching(ScriptingObjectPtr collider1, ScriptingObjectPt
     return manager != nullptr && a != nullptr && b != nullptr && manager->IsTouching(a, b);
 }
 
-bool Physics2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr collider, int layerMask)
+bool Physics2D_CUSTOM_IsTouchingLayers(ScriptingRef<Collider2D> collider, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
     Collider2D* c = NativeCollider2D(collider);
@@ -427,7 +427,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const
     return FillHitArray2D(hits, results);
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPoint(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapPoint(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     return manager != nullptr ? ObjectToScriptingObject(manager->OverlapPoint(*point, layerMask, minDepth, maxDepth)) : nullptr;
@@ -442,14 +442,14 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f*
     return NewColliderArray2D(found);
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int layerMask, float minDepth,
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int layerMask, float minDepth,
                                                                 float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     return manager != nullptr ? ObjectToScriptingObject(manager->OverlapCircle(*point, radius, layerMask, minDepth, maxDepth)) : nullptr;
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapArea(const Vector2f* pointA, const Vector2f* pointB, int layerMask, float minDepth,
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapArea(const Vector2f* pointA, const Vector2f* pointB, int layerMask, float minDepth,
                                                               float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();

@@ -40,14 +40,14 @@ void Joint2DReactionForce(ScriptingObjectPtr self, float timeStep, Vector2f* val
         *value = joint->GetReactionForce(timeStep);
 }
 
-ScriptingObjectPtr Joint2D_Get_Custom_PropConnectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody2D> Joint2D_Get_Custom_PropConnectedBody(ScriptingObjectPtr self)
 {
     Joint2D* joint = NativeOrRaise<Joint2D>(self);
     Rigidbody2D* body = joint != nullptr ? joint->GetConnectedBody().Dereference() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingRef<Rigidbody2D> value)
 {
     Joint2D* joint = NativeOrRaise<Joint2D>(self);
     if (joint == nullptr)

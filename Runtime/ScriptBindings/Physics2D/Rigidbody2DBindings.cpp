@@ -76,31 +76,31 @@ void Rigidbody2D_CUSTOM_WakeUp(ScriptingObjectPtr self)
         body->SetSleeping(false);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector2f* position)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingRef<Rigidbody2D> self, const Vector2f* position)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->MovePosition(*position);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, float angle)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingRef<Rigidbody2D> self, float angle)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->MoveRotation(angle * kRigidbody2DBindingDegreesToRadians);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingRef<Rigidbody2D> self, const Vector2f* force, int mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddForce(*force, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingRef<Rigidbody2D> self, const Vector2f* force, int mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddRelativeForce(*force, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector2f* force, const Vector2f* position, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody2D> self, const Vector2f* force, const Vector2f* position, int mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddForceAtPosition(*force, *position, mode);
@@ -112,37 +112,37 @@ void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque, int mod
         body->AddTorque(torque, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetPoint(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativePoint(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetVector(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativeVector(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetPointVelocity(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativePointVelocity(*value);

@@ -2,13 +2,13 @@
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-bool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptingObjectPtr self, const Vector3f* speed)
+bool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptingRef<CharacterController> self, const Vector3f* speed)
 {
     CharacterController* native = NativeOrRaise<CharacterController>(self);
     return native != nullptr && native->SimpleMove(*speed);
 }
 
-int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* motion)
+int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<CharacterController> self, const Vector3f* motion)
 {
     CharacterController* native = NativeOrRaise<CharacterController>(self);
     return native != nullptr ? static_cast<int>(native->Move(*motion)) : 0;

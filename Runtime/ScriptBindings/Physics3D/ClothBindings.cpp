@@ -74,7 +74,7 @@ ORVIX_BINDING_SET(Cloth, Cloth_Set_Custom_PropWorldAccelerationScale, float, nat
 ORVIX_BINDING_GET(Cloth, Cloth_Get_Custom_PropSolverFrequency, bool, (native->GetSolverFrequency() & 0xFFu) != 0)
 ORVIX_BINDING_SET(Cloth, Cloth_Set_Custom_PropSolverFrequency, bool, native->SetSolverFrequency(value ? 1u : 0u))
 
-void Cloth_CUSTOM_INTERNAL_CALL_ClearTransformMotion(ScriptingObjectPtr self)
+void Cloth_CUSTOM_INTERNAL_CALL_ClearTransformMotion(ScriptingRef<Cloth> self)
 {
     if (Cloth* native = NativeOrRaise<Cloth>(self))
         native->ClearTransformMotion();

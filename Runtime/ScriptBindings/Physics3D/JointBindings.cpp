@@ -17,14 +17,14 @@
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
 
-ScriptingObjectPtr Joint_get_connectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody> Joint_get_connectedBody(ScriptingObjectPtr self)
 {
     Joint* joint = NativeOrRaise<Joint>(self);
     Rigidbody* body = joint != nullptr ? static_cast<Rigidbody*>(joint->GetConnectedBody()) : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-ORVIX_BINDING_SET(Joint, Joint_set_connectedBody, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Joint, Joint_set_connectedBody, ScriptingRef<Rigidbody>,
                   native->SetConnectedBody(PPtr<Rigidbody>(value != nullptr ? ScriptingObjectToInstanceID(value) : 0)))
 
 // --- OrvixEngine.Joint -------------------------------------------------------------------------------------

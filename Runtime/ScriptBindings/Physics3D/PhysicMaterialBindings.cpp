@@ -16,7 +16,7 @@ PPtr<PhysicMaterial> MaterialReference(ScriptingObjectPtr managed)
 }
 }
 
-void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectPtr self, ScriptingStringPtr name)
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingRef<PhysicMaterial> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
@@ -49,11 +49,11 @@ ORVIX_BINDING_SET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_set_frictio
 
 // --- OrvixEngine.Collider's material --------------------------------------------------------
 
-ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropMaterial, ScriptingRef<PhysicMaterial>,
                   ObjectToScriptingObject(native->GetMaterialInstance()))
-ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropMaterial, ScriptingRef<PhysicMaterial>,
                   native->SetMaterial(MaterialReference(value)))
-ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropSharedMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropSharedMaterial, ScriptingRef<PhysicMaterial>,
                   ObjectToScriptingObject(native->GetMaterialPPtr()))
 
 void RegisterInternalCalls_OrvixEnginePhysicMaterial()

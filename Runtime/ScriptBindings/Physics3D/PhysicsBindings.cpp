@@ -84,7 +84,7 @@ void Physics_Set_Custom_PropRetiredSetting(float /*value*/)
 {
 }
 
-void Physics_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
+void Physics_CUSTOM_IgnoreCollision(ScriptingRef<Collider> collider1, ScriptingRef<Collider> collider2, bool ignore)
 {
     Collider* first = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider1));
     if (first == nullptr)

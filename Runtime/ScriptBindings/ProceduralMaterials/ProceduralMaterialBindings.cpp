@@ -110,7 +110,7 @@ Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(ScriptingObjectPtr self, 
     return Vector4f(value[0], value[1], value[2], value[3]);
 }
 
-void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingObjectPtr self, ScriptingStringPtr name,
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name,
                                                                  const Vector4f* value)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
@@ -128,7 +128,7 @@ ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(ScriptingObjectPtr self,
     return ColorRGBAf(value[0], value[1], value[2], value[3]);
 }
 
-void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingObjectPtr self, ScriptingStringPtr name,
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name,
                                                                 const ColorRGBAf* value)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
@@ -155,7 +155,7 @@ void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, Script
         material->SetProceduralEnum(Text(name), value);
 }
 
-ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Texture2D> ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     Texture2D* texture = material != nullptr ? material->GetProceduralTexture(Text(name)) : nullptr;
@@ -163,7 +163,7 @@ ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjec
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                    ScriptingObjectPtr texture)
+                                                    ScriptingRef<Texture2D> texture)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
         material->SetProceduralTexture(
@@ -288,7 +288,7 @@ ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObject
     return CreateScriptingArray(textures.data(), textures.size(), GetScriptingClassOfClassID(ClassID_Texture));
 }
 
-ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ProceduralTexture> ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
@@ -308,7 +308,7 @@ ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_GetProceduralOutpu
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_Get_Custom_PropHasAlpha, bool, native->HasAlpha())
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_HasBeenGenerated, bool, native->HasBeenGenerated())
 
-ScriptingObjectPtr ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
+ScriptingRef<ProceduralMaterial> ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
     if (texture == nullptr)

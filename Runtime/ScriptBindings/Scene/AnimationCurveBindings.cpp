@@ -92,7 +92,7 @@ int AnimationCurve_CUSTOM_AddKey(ScriptingObjectPtr self, float time, float valu
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingObjectPtr self, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingRef<ManagedClass::AnimationCurve> self, const Keyframe* key)
 {
     const Keyframe copy = *key;
     AnimationCurve* curve = CurveOrRaise(self);
@@ -104,7 +104,7 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingObjectPtr self,
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingObjectPtr self, int index, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingRef<ManagedClass::AnimationCurve> self, int index, const Keyframe* key)
 {
     AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "MoveKey");
     if (curve == nullptr)

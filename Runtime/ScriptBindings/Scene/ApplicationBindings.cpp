@@ -108,7 +108,7 @@ ScriptingStringPtr Application_Get_Custom_PropLoadedLevelName()
     return nullptr;
 }
 
-ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr levelName, int index, bool additive,
+ScriptingRef<ManagedClass::AsyncOperation> Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr levelName, int index, bool additive,
                                                      bool mustCompleteNextFrame)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -245,7 +245,7 @@ bool Application_Get_Custom_PropSubmitAnalytics()
 
 // --- Objects and screen ------------------------------------------------------------------
 
-void Application_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr object)
+void Application_CUSTOM_DontDestroyOnLoad(ScriptingRef<Object> object)
 {
     if (Object* target = ScriptingObjectToObject(object))
         AddDontDestroyOnLoad(target);
@@ -384,7 +384,7 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
 
 // --- Camera and microphone rights --------------------------------------------------------
 
-ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
+ScriptingRef<ManagedClass::AsyncOperation> Application_CUSTOM_RequestUserAuthorization(int mode)
 {
     AsyncOperation* operation = nullptr;
     if (!GetPlatformShellServices().RequestUserAuthorization(mode, operation))

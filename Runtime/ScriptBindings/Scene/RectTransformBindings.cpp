@@ -358,7 +358,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
 // counts[i]: a group asks this of all its children in one call where a query
 // per child cost the bulk of its measuring. Null and destroyed rects have
 // none. Answers the number found.
-int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingObjectPtr type, int enabledOnly,
+int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingRef<ManagedClass::Type> type, int enabledOnly,
                                                      ScriptingArrayPtr results, ScriptingArrayPtr counts)
 {
     const RectListView view = ViewRectList(rects);
@@ -723,9 +723,9 @@ MeasuredChildValues* MeasuredValuesOf(ScriptingArrayPtr measured, size_t count)
 // override the values). False, and nothing read natively, when a field is
 // missing. Each domain tells them before its layout code reads a flag or
 // measures, so the classes of an unloaded domain are never compared.
-int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elementInterface, ScriptingObjectPtr hints,
-                                                       ScriptingObjectPtr group0, ScriptingObjectPtr group1,
-                                                       ScriptingObjectPtr group2)
+int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingRef<ManagedClass::Type> elementInterface, ScriptingRef<ManagedClass::Type> hints,
+                                                       ScriptingRef<ManagedClass::Type> group0, ScriptingRef<ManagedClass::Type> group1,
+                                                       ScriptingRef<ManagedClass::Type> group2)
 {
     NativeLayoutKinds kinds;
     kinds.elementInterface = elementInterface != nullptr ? ScriptingClassFromSystemType(elementInterface) : nullptr;
@@ -762,7 +762,7 @@ int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elemen
 // Answers 0 when a child has a layout element of a kind not read natively:
 // the managed measuring then refills the records.
 int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
-                                                    ScriptingObjectPtr padding, float spacing, ScriptingArrayPtr measured,
+                                                    ScriptingRef<ManagedClass::RectOffset> padding, float spacing, ScriptingArrayPtr measured,
                                                     Vector3f* totals)
 {
     float leadingPadding, combinedPadding;
@@ -898,7 +898,7 @@ int CollectAndMeasure(ScriptingObjectPtr self, ScriptingObjectPtr children, int 
 // untouched, otherwise, or when the list or `measured` is too short: the
 // managed collection and measuring then run.
 int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
-                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
+                                                              int mainAxis, int forceExpand, ScriptingRef<ManagedClass::RectOffset> padding,
                                                               float spacing, ScriptingArrayPtr measured, Vector3f* totals)
 {
     return CollectAndMeasure(self, children, axis, mainAxis, forceExpand, padding, spacing, measured, totals, nullptr);
@@ -913,7 +913,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
 // the group's vertical measuring as long as no script can have run since.
 int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingObjectPtr self, ScriptingObjectPtr children,
                                                               int horizontalMain, int forceExpandWidth, int verticalMain,
-                                                              int forceExpandHeight, ScriptingObjectPtr padding, float spacing,
+                                                              int forceExpandHeight, ScriptingRef<ManagedClass::RectOffset> padding, float spacing,
                                                               ScriptingArrayPtr measured, ScriptingArrayPtr verticalMeasured,
                                                               Vector3f* totals, Vector3f* verticalTotals, int* stamp)
 {
@@ -940,7 +940,7 @@ int RectTransform_CUSTOM_INTERNAL_GetDimensionsChangeStamp()
 // `totals` are the group's min, preferred and flexible totals on the axis.
 void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children,
                                                    ScriptingArrayPtr measured, int axis, int mainAxis, int childAnchor,
-                                                   ScriptingObjectPtr padding, float spacing, const Vector3f* totals)
+                                                   ScriptingRef<ManagedClass::RectOffset> padding, float spacing, const Vector3f* totals)
 {
     UI::RectTransform* group = NativeOrRaise<UI::RectTransform>(self);
     if (group == nullptr)
@@ -998,13 +998,13 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
 }
 
 // No driven-property bookkeeping at run time.
-ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
+ScriptingRef<Object> RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
     NativeOrRaise<UI::RectTransform>(self);
     return nullptr;
 }
 
-void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingObjectPtr)
+void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingRef<Object>)
 {
     NativeOrRaise<UI::RectTransform>(self);
 }

@@ -159,7 +159,7 @@ void Screen_Set_Custom_PropSleepTimeout(int timeout)
 // --- Cursor -------------------------------------------------------------------------------
 
 // A null or destroyed texture selects the default cursor; nothing is raised.
-void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int /*mode*/)
+void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingRef<Texture2D> texture, const Vector2f* hotspot, int /*mode*/)
 {
     SetCursor(ScriptingObjectToObject(texture), hotspot->x, hotspot->y);
 }

@@ -295,7 +295,7 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, Co
     device->DisableScissor();
 }
 
-void GL_CUSTOM_ClearWithSkybox(bool clearDepth, ScriptingObjectPtr camera)
+void GL_CUSTOM_ClearWithSkybox(bool clearDepth, ScriptingRef<Camera> camera)
 {
     if (ScriptDevice() != nullptr)
         ClearWithSkybox(clearDepth, ObjectCast<Camera>(ScriptingObjectToObject(camera)));

@@ -73,8 +73,8 @@ MeshIntermediateRenderer* QueueScriptMesh(const Matrix4x4f& matrix, int layer, i
 }
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, ScriptingObjectPtr properties,
-                                         ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                         ScriptingRef<Orvix::Material> material, ScriptingRef<Mesh> mesh, ScriptingRef<Camera> camera)
 {
     Matrix4x4f matrix;
     matrix.SetTR(args->position, args->rotation);
@@ -84,9 +84,9 @@ void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, Scr
         renderer->SetProbeAnchor(PPtr<Transform>(args->probeAnchorInstanceID));
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshMatrix(Internal_DrawMeshMatrixArguments* args, ScriptingObjectPtr properties,
-                                             ScriptingObjectPtr material, ScriptingObjectPtr mesh,
-                                             ScriptingObjectPtr camera)
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(Internal_DrawMeshMatrixArguments* args, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                             ScriptingRef<Orvix::Material> material, ScriptingRef<Mesh> mesh,
+                                             ScriptingRef<Camera> camera)
 {
     QueueScriptMesh(args->matrix, args->layer, args->submeshIndex, args->castShadows, args->receiveShadows, properties,
                     material, mesh, camera);
@@ -107,7 +107,7 @@ void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceC
 }
 
 // A buffer without a native object draws nothing, with the device's message.
-void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectPtr bufferWithArgs, int argsOffset)
+void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingRef<ManagedClass::ComputeBuffer> bufferWithArgs, int argsOffset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (topology < 0 || topology >= kPrimitiveTypeCount)
@@ -131,7 +131,7 @@ void Graphics_CUSTOM_ClearRandomWriteTargets()
 }
 
 // A missing texture binds none at the index.
-void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectPtr uav)
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingRef<RenderTexture> uav)
 {
     ORVIX_ICALL_GUARD_BEGIN
     RenderTexture* texture = uav != nullptr ? ObjectCast<RenderTexture>(ScriptingObjectToObject(uav)) : nullptr;
@@ -140,7 +140,7 @@ void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectP
     ORVIX_ICALL_GUARD_END
 }
 
-void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr uav)
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingRef<ManagedClass::ComputeBuffer> uav)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const ComputeBuffer* buffer = uav != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(uav)) : nullptr;

@@ -48,7 +48,7 @@ int TextureInstanceID(ScriptingObjectPtr texture)
 
 // --- LightProbes -------------------------------------------------------------------------------
 
-void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* position, ScriptingObjectPtr renderer,
+void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* position, ScriptingRef<Renderer> renderer,
                                                           SphericalHarmonicsL2* probe)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -180,13 +180,13 @@ void LightmapSettings_Set_Custom_PropLightmapsMode(int value)
         settings->SetLightmapsMode(value);
 }
 
-ScriptingObjectPtr LightmapSettings_Get_Custom_PropLightProbes()
+ScriptingRef<LightProbes> LightmapSettings_Get_Custom_PropLightProbes()
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? ObjectToScriptingObject(settings->GetLightProbes()) : nullptr;
 }
 
-void LightmapSettings_Set_Custom_PropLightProbes(ScriptingObjectPtr value)
+void LightmapSettings_Set_Custom_PropLightProbes(ScriptingRef<LightProbes> value)
 {
     if (LightmapSettings* settings = GetLightmapSettingsPtr())
         settings->SetLightProbes(ObjectCast<LightProbes>(value != nullptr ? ScriptingObjectToObject(value) : nullptr));

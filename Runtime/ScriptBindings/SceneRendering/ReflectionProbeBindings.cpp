@@ -36,18 +36,18 @@ ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_backg
 ORVIX_BINDING_SET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_set_backgroundColor, ColorRGBAf,
                       native->SetBackgroundColor(*value))
 ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_bounds, AABB, native->GetGlobalAABB())
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBakedTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(PPtr<Object>(native->GetBakedTextureInstanceID()).Dereference()))
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBakedTexture, ScriptingRef<Texture>,
                   native->SetBakedTexture(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCustomBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCustomBakedTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(PPtr<Object>(native->GetCustomBakedTextureInstanceID()).Dereference()))
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTexture, ScriptingRef<Texture>,
                   native->SetCustomBakedTexture(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(native->GetTexture()))
 
-int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingObjectPtr targetTexture)
+int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingRef<RenderTexture> targetTexture)
 {
     ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
     return native != nullptr ? native->RenderProbe(ScriptingObjectToInstanceID(targetTexture)) : 0;
@@ -59,8 +59,8 @@ bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingObjectPtr self, int ren
     return native != nullptr && native->IsFinishedRendering(renderId);
 }
 
-bool ReflectionProbe_CUSTOM_BlendCubemap(ScriptingObjectPtr src, ScriptingObjectPtr dst, float blend,
-                                         ScriptingObjectPtr target)
+bool ReflectionProbe_CUSTOM_BlendCubemap(ScriptingRef<Texture> src, ScriptingRef<Texture> dst, float blend,
+                                         ScriptingRef<RenderTexture> target)
 {
     return ReflectionProbeManager::BlendCubemap(ScriptingObjectToObject(src), ScriptingObjectToObject(dst), blend,
                                                 ScriptingObjectToObject(target));

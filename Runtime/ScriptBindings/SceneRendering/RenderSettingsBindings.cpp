@@ -112,7 +112,7 @@ void RenderSettings_CUSTOM_Reset()
     }
 }
 
-ScriptingObjectPtr RenderSettings_CUSTOM_GetRenderSettings()
+ScriptingRef<Object> RenderSettings_CUSTOM_GetRenderSettings()
 {
     return ObjectToScriptingObject(GetRenderSettingsPtr());
 }

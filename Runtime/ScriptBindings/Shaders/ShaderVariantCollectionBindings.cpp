@@ -33,7 +33,7 @@ Shader* ShaderOrNone(ScriptingObjectPtr shader)
 }
 }
 
-void ShaderVariantCollection_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void ShaderVariantCollection_CUSTOM_Internal_Create(ScriptingRef<ShaderVariantCollection> mono)
 {
     ORVIX_ICALL_GUARD_BEGIN
     ShaderVariantCollection* collection = NewObjectWithLabel<ShaderVariantCollection>(kMemBaseObject);
@@ -50,7 +50,7 @@ ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_Pr
                   native->GetVariantCount())
 ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_PropIsWarmedUp, bool, native->IsWarmedUp())
 
-bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
+bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
                                                 ScriptingArrayPtr keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -60,7 +60,7 @@ bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, Scripti
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
+bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
                                                    ScriptingArrayPtr keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -70,7 +70,7 @@ bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, Scri
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
+bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
                                                      ScriptingArrayPtr keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -97,7 +97,7 @@ void ShaderVariantCollection_CUSTOM_WarmUp(ScriptingObjectPtr self)
 // A variant that could never be added is refused when it is built: a pass
 // type outside 0-11, or a shader that is missing. The keywords are not
 // checked, as collections may name keywords a shader gains later.
-void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingObjectPtr shader, int passType, ScriptingArrayPtr)
+void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingRef<Shader> shader, int passType, ScriptingArrayPtr)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (static_cast<unsigned>(passType) >= static_cast<unsigned>(Glintor::kLightModeCount))

@@ -78,25 +78,25 @@ ORVIX_BINDING_GET_REF(Terrain, Terrain_CUSTOM_INTERNAL_get_legacySpecular, Color
 ORVIX_BINDING_SET_REF(Terrain, Terrain_CUSTOM_INTERNAL_set_legacySpecular, ColorRGBAf,
                       native->SetLegacySpecular(ColorRGBA32::FromColor(*value)))
 
-ScriptingObjectPtr Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? ManagedOf(terrain->GetTerrainData()) : nullptr;
 }
 
-void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
 }
 
-ScriptingObjectPtr Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? ManagedOf(static_cast<Orvix::Material*>(terrain->GetMaterialTemplate())) : nullptr;
 }
 
-void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->SetMaterialTemplate(PPtr<Orvix::Material>(NativeOf<Orvix::Material>(value)));
@@ -108,7 +108,7 @@ void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
         terrain->ShiftLightmapIndex(offset);
 }
 
-float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingObjectPtr self, const Vector3f* worldPosition)
+float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingRef<Terrain> self, const Vector3f* worldPosition)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? terrain->SampleHeight(*worldPosition) : 0.0f;
@@ -120,14 +120,14 @@ void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingObjectPtr self)
         terrain->ApplyDelayedHeightmapModification();
 }
 
-void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingObjectPtr self, const TreeInstance* instance)
+void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingRef<Terrain> self, const TreeInstance* instance)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->AddTreeInstance(*instance);
 }
 
-void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, ScriptingObjectPtr top,
-                                 ScriptingObjectPtr right, ScriptingObjectPtr bottom)
+void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
+                                 ScriptingRef<Terrain> right, ScriptingRef<Terrain> bottom)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->SetNeighbors(NativeOf<Terrain>(left), NativeOf<Terrain>(top), NativeOf<Terrain>(right),
@@ -152,14 +152,14 @@ Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
     return terrain != nullptr ? terrain->GetPosition() : Vector3f(0, 0, 0);
 }
 
-void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vector2f* position, float radius,
+void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingRef<Terrain> self, const Vector2f* position, float radius,
                                               int prototypeIndex)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->RemoveTrees(*position, radius, prototypeIndex);
 }
 
-ScriptingObjectPtr Terrain_Get_Custom_PropActiveTerrain()
+ScriptingRef<Terrain> Terrain_Get_Custom_PropActiveTerrain()
 {
     TerrainManager* manager = GetTerrainManager();
     Terrain* terrain = manager != nullptr ? manager->GetActiveTerrain() : nullptr;
@@ -180,7 +180,7 @@ ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()
     return array;
 }
 
-ScriptingObjectPtr Terrain_CUSTOM_CreateTerrainGameObject(ScriptingObjectPtr assignTerrain)
+ScriptingRef<Orvix::GameObject> Terrain_CUSTOM_CreateTerrainGameObject(ScriptingRef<TerrainData> assignTerrain)
 {
     if (GetTerrainManager() == nullptr)
         return nullptr;
@@ -195,13 +195,13 @@ ScriptingObjectPtr Terrain_CUSTOM_CreateTerrainGameObject(ScriptingObjectPtr ass
     return ManagedOf(go);
 }
 
-ScriptingObjectPtr TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
 {
     TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self);
     return collider != nullptr ? ManagedOf(collider->GetTerrainData()) : nullptr;
 }
 
-void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
         collider->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
@@ -211,13 +211,13 @@ void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, Scripti
     ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
 // A tree keeps no data object: reads null, ignores what is set.
-ScriptingObjectPtr Tree_Get_Custom_PropData(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingObjectPtr self)
 {
     NativeOrRaise<Tree>(self);
     return nullptr;
 }
 
-void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingObjectPtr)
+void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingRef<ManagedClass::ScriptableObject>)
 {
     NativeOrRaise<Tree>(self);
 }

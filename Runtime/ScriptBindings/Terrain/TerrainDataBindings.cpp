@@ -212,7 +212,7 @@ void SetHeightsFromScript(ScriptingObjectPtr self, int xBase, int yBase, int wid
 }
 }
 
-void TerrainData_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void TerrainData_CUSTOM_Internal_Create(ScriptingRef<TerrainData> mono)
 {
     TerrainData* data = NewObjectWithLabel<TerrainData>(kMemBaseObject);
     if (data == nullptr || Object::AssignNewInstanceID(data) == nullptr)
@@ -231,19 +231,19 @@ GameObject* UserOf(ScriptingObjectPtr user)
 }
 }
 
-bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     return data != nullptr && data->HasUser(UserOf(user));
 }
 
-void TerrainData_CUSTOM_AddUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+void TerrainData_CUSTOM_AddUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     if (TerrainData* data = NativeOrRaise<TerrainData>(self))
         data->AddUser(UserOf(user));
 }
 
-void TerrainData_CUSTOM_RemoveUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+void TerrainData_CUSTOM_RemoveUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     if (TerrainData* data = NativeOrRaise<TerrainData>(self))
         data->RemoveUser(UserOf(user));
@@ -497,7 +497,7 @@ TreeInstance TerrainData_CUSTOM_GetTreeInstance(ScriptingObjectPtr self, int ind
     return tree != nullptr ? *tree : TreeInstance();
 }
 
-void TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance(ScriptingObjectPtr self, int index, const TreeInstance* instance)
+void TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance(ScriptingRef<TerrainData> self, int index, const TreeInstance* instance)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     const TreeInstance* stored = data != nullptr ? TreeAt(*data, index) : nullptr;
@@ -554,7 +554,7 @@ void TerrainData_CUSTOM_AddTree(ScriptingObjectPtr self, TreeInstance* tree)
         data->GetTreeDatabase().AddTree(*tree);
 }
 
-int TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vector2f* position, float radius,
+int TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingRef<TerrainData> self, const Vector2f* position, float radius,
                                                  int prototypeIndex)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
@@ -632,7 +632,7 @@ void TerrainData_CUSTOM_SetBasemapDirty(ScriptingObjectPtr self, bool dirty)
         data->GetSplatDatabase().SetBasemapDirty(dirty);
 }
 
-ScriptingObjectPtr TerrainData_CUSTOM_GetAlphamapTexture(ScriptingObjectPtr self, int index)
+ScriptingRef<Texture2D> TerrainData_CUSTOM_GetAlphamapTexture(ScriptingObjectPtr self, int index)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     Texture2D* texture = data != nullptr ? data->GetSplatDatabase().GetAlphaTexture(index) : nullptr;

@@ -75,7 +75,7 @@ ScriptingArrayPtr Font_CUSTOM_GetOSInstalledFontNames()
     return nullptr;
 }
 
-void Font_CUSTOM_Internal_CreateFont(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Font_CUSTOM_Internal_CreateFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NewFont();
@@ -87,7 +87,7 @@ void Font_CUSTOM_Internal_CreateFont(ScriptingObjectPtr self, ScriptingStringPtr
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingObjectPtr self, ScriptingArrayPtr names, int size)
+void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingArrayPtr names, int size)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Font* font = Font::CreateDynamicFont(StringArrayToNames(names), size))
@@ -95,14 +95,14 @@ void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingObjectPtr self, ScriptingAr
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     Font* font = NativeOrRaise<Font>(self);
     // Dereferencing loads the material when nothing has yet.
     return font != nullptr ? ObjectToScriptingObject(font->m_DefaultMaterial.Dereference()) : nullptr;
 }
 
-void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     if (Font* font = NativeOrRaise<Font>(self))
         font->m_DefaultMaterial.SetInstanceID(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0);

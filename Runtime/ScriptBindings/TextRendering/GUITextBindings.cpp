@@ -43,7 +43,7 @@ void GUIText_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr val
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     GUIText* native = NativeOrRaise<GUIText>(self);
@@ -52,16 +52,16 @@ ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropMaterial, ScriptingObjectPtr, native->SetMaterial(InstanceIDOf(value)))
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>, native->SetMaterial(InstanceIDOf(value)))
 ORVIX_BINDING_GET_REF(GUIText, GUIText_CUSTOM_Internal_GetPixelOffset, Vector2f, native->GetPixelOffset())
 
-void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(ScriptingObjectPtr self, const Vector2f* p)
+void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(ScriptingRef<TextRenderingPrivate::GUIText> self, const Vector2f* p)
 {
     if (GUIText* native = NativeOrRaise<GUIText>(self))
         native->SetPixelOffset(*p);
 }
 
-ScriptingObjectPtr GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     GUIText* native = NativeOrRaise<GUIText>(self);
@@ -70,7 +70,7 @@ ScriptingObjectPtr GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFont, ScriptingObjectPtr, native->SetFont(InstanceIDOf(value)))
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFont, ScriptingRef<TextRenderingPrivate::Font>, native->SetFont(InstanceIDOf(value)))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAlignment, int, native->GetAlignment())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropAlignment, int, native->SetAlignment(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAnchor, int, native->GetAnchor())

@@ -25,13 +25,13 @@ void TextMesh_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr va
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr TextMesh_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> TextMesh_Get_Custom_PropFont(ScriptingObjectPtr self)
 {
     TextMesh* native = NativeOrRaise<TextMesh>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetTextMeshFont()) : nullptr;
 }
 
-void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingRef<TextRenderingPrivate::Font> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (TextMesh* native = NativeOrRaise<TextMesh>(self))

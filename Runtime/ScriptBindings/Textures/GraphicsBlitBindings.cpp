@@ -37,13 +37,13 @@ void Graphics_CUSTOM_DrawTexture(InternalDrawTextureArguments* args)
                                          args->color, OptionalNative<Orvix::Material>(args->material));
 }
 
-void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+void Graphics_CUSTOM_Blit(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination)
 {
     BlitWithMaterial(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination));
 }
 
-void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination,
-                                           ScriptingObjectPtr material, int pass, bool setTarget)
+void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
+                                           ScriptingRef<Orvix::Material> material, int pass, bool setTarget)
 {
     Object* native = OptionalMaterial(material);
     if (native == nullptr)
@@ -55,8 +55,8 @@ void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingO
                      setTarget, -1);
 }
 
-void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination,
-                                           ScriptingObjectPtr material, ScriptingArrayPtr offsets)
+void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
+                                           ScriptingRef<Orvix::Material> material, ScriptingArrayPtr offsets)
 {
     Object* native = OptionalMaterial(material);
     if (native == nullptr)
@@ -76,7 +76,7 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingO
                          pairs, -1);
 }
 
-void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingObjectPtr buffer)
+void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     if (buffer == nullptr)
     {

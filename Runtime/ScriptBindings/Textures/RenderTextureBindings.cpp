@@ -38,7 +38,7 @@ void WriteBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer, bool color
 }
 }
 
-void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectPtr mono)
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingRef<RenderTexture> mono)
 {
     RenderTexture* texture = NewObjectWithLabel<RenderTexture>(kMemBaseObject);
     if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
@@ -49,7 +49,7 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectPtr mono)
     texture->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-ScriptingObjectPtr RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format, int readWrite,
+ScriptingRef<RenderTexture> RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format, int readWrite,
                                                      int antiAliasing)
 {
     TempRenderTextureManager* manager = GetTempRenderTextureManager();
@@ -60,7 +60,7 @@ ScriptingObjectPtr RenderTexture_CUSTOM_GetTemporary(int width, int height, int 
     return ObjectToScriptingObject(texture);
 }
 
-void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingObjectPtr temp)
+void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingRef<RenderTexture> temp)
 {
     if (TempRenderTextureManager* manager = GetTempRenderTextureManager())
         manager->Release(OptionalRenderTexture(temp));
@@ -120,13 +120,13 @@ ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropEnableRandomWrite,
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_INTERNAL_CALL_Create, bool, native->Create())
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_INTERNAL_CALL_IsCreated, bool, native->IsCreated())
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_Release(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_Release(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->Release();
 }
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->DiscardContents();
@@ -144,7 +144,7 @@ void RenderTexture_CUSTOM_SetGlobalShaderProperty(ScriptingObjectPtr self, Scrip
         native->SetGlobalShaderProperty(ScriptingStringToPropertyID(propertyName));
 }
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->MarkRestoreExpected();
@@ -160,12 +160,12 @@ void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingObjectPtr self, RenderBufferHa
     WriteBuffer(self, buffer, false);
 }
 
-ScriptingObjectPtr RenderTexture_Get_Custom_PropActive()
+ScriptingRef<RenderTexture> RenderTexture_Get_Custom_PropActive()
 {
     return ObjectToScriptingObject(RenderTexture::GetActive());
 }
 
-void RenderTexture_Set_Custom_PropActive(ScriptingObjectPtr texture)
+void RenderTexture_Set_Custom_PropActive(ScriptingRef<RenderTexture> texture)
 {
     RenderTexture* native = OptionalRenderTexture(texture);
     RenderTexture::SetActive(native, 0, -1, 0);
@@ -182,14 +182,14 @@ void RenderTexture_Set_Custom_PropEnabled(bool enabled)
     RenderTexture::SetEnabled(enabled);
 }
 
-bool RenderTexture_CUSTOM_SupportsStencil(ScriptingObjectPtr texture)
+bool RenderTexture_CUSTOM_SupportsStencil(ScriptingRef<RenderTexture> texture)
 {
     return RenderTexture::SupportsStencil(OptionalRenderTexture(texture));
 }
 
 // Half a texel on devices that address texel corners; nothing is asked of
 // the texture elsewhere.
-void RenderTexture_CUSTOM_Internal_GetTexelOffset(ScriptingObjectPtr self, Vector2f* offset)
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(ScriptingRef<RenderTexture> self, Vector2f* offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     *offset = Vector2f(0.0f, 0.0f);

@@ -54,7 +54,7 @@ ScriptingArrayPtr SpriteVectorArray(const Sprite& sprite, bool uv)
 }
 }
 
-ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot,
+ScriptingRef<Sprite> Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingRef<Texture2D> texture, const Rectf* rect, const Vector2f* pivot,
                                                       float pixelsPerUnit, unsigned int extrude, int meshType,
                                                       const Vector4f* border)
 {
@@ -67,7 +67,7 @@ ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropBounds, AABB, CalculateSpriteBounds(*native))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropRect, Rectf, native->GetRect())
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPixelsPerUnit, float, native->GetPixelsToUnits())
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTexture, ScriptingObjectPtr, ObjectToScriptingObject(native->GetTexture()))
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTexture, ScriptingRef<Texture2D>, ObjectToScriptingObject(native->GetTexture()))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTextureRect, Rectf, SpriteTextureRect(*native))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPacked, bool, (native->GetSettingsRaw() & kSpritePacked) != 0)
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingMode, int,
@@ -100,7 +100,7 @@ ScriptingArrayPtr Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
     return SpriteVectorArray(*sprite, true);
 }
 
-void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingObjectPtr sprite, Vector2f* output)
+void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
     {
@@ -110,7 +110,7 @@ void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingObjectPtr sprite, Vect
     }
 }
 
-void Sprite_CUSTOM_Internal_GetPivot(ScriptingObjectPtr sprite, Vector2f* output)
+void Sprite_CUSTOM_Internal_GetPivot(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
         *output = native->GetPivot();
@@ -153,7 +153,7 @@ ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetOuterUV, native->GetOuterUV())
 ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetPadding, native->GetPadding())
 #undef ORVIX_SPRITE_DATA_VECTOR4
 
-void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* output)
+void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
         *output = native->GetMinSize();

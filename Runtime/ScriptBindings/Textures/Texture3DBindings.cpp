@@ -34,7 +34,7 @@ const T* TileElements(ScriptingArrayPtr array, size_t& count)
 }
 }
 
-void Texture3D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipChain)
+void Texture3D_CUSTOM_Internal_Create(ScriptingRef<Texture3D> mono, int width, int height, int depth, int format, bool mipChain)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture3D* texture = NewObjectWithLabel<Texture3D>(kMemBaseObject);
@@ -86,7 +86,7 @@ void Texture3D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips)
     ORVIX_ICALL_GUARD_END
 }
 
-void SparseTexture_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, int mipCount,
+void SparseTexture_CUSTOM_Internal_Create(ScriptingRef<SparseTexture> mono, int width, int height, int format, int mipCount,
                                           bool linear)
 {
     ORVIX_ICALL_GUARD_BEGIN

@@ -97,13 +97,13 @@ void Texture_CUSTOM_SetGlobalAnisotropicFilteringLimits(int forcedMin, int globa
     SetGlobalAnisoLimits(forcedMin, globalMax);
 }
 
-int Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr texture)
+int Texture_CUSTOM_Internal_GetWidth(ScriptingRef<Texture> texture)
 {
     Texture* native = NativeOrRaise<Texture>(texture);
     return native != nullptr ? native->GetDataWidth() : 0;
 }
 
-int Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr texture)
+int Texture_CUSTOM_Internal_GetHeight(ScriptingRef<Texture> texture)
 {
     Texture* native = NativeOrRaise<Texture>(texture);
     return native != nullptr ? native->GetDataHeight() : 0;
@@ -135,7 +135,7 @@ int Texture_CUSTOM_GetNativeTextureID(ScriptingObjectPtr self)
 
 // --- Texture2D -----------------------------------------------------------------------------------
 
-void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipChain,
+void Texture2D_CUSTOM_Internal_Create(ScriptingRef<Texture2D> mono, int width, int height, int format, bool mipChain,
                                       bool linear, void* nativeTexture)
 {
     Texture2D* texture = NewObjectWithLabel<Texture2D>(kMemBaseObject);
@@ -152,12 +152,12 @@ void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int he
 ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropMipmapCount, int, native->GetMipCount())
 ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropFormat, int, native->GetTextureFormatOrDefault())
 
-ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture()
+ScriptingRef<Texture2D> Texture2D_Get_Custom_PropWhiteTexture()
 {
     return ObjectToScriptingObject(BuiltinTextures::GetWhiteTexture());
 }
 
-ScriptingObjectPtr Texture2D_Get_Custom_PropBlackTexture()
+ScriptingRef<Texture2D> Texture2D_Get_Custom_PropBlackTexture()
 {
     return ObjectToScriptingObject(BuiltinTextures::GetBlackTexture());
 }
@@ -169,7 +169,7 @@ void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativ
         GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), reinterpret_cast<intptr_t>(nativeTexture));
 }
 
-void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int x, int y, const ColorRGBAf* color)
+void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Texture2D> self, int x, int y, const ColorRGBAf* color)
 {
     if (Texture2D* texture = ReadableOrRaise(self))
         texture->SetPixel(0, x, y, *color);
@@ -327,7 +327,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int qual
     return BytesToScriptingArray(bytes);
 }
 
-void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQuality)
+void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingRef<Texture2D> self, bool highQuality)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = NativeOrRaise<Texture2D>(self))
@@ -336,7 +336,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQ
 }
 
 // The source rectangle's corners are truncated toward zero.
-void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int destX, int destY,
+void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingRef<Texture2D> self, const Rectf* source, int destX, int destY,
                                                bool updateMips)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -381,7 +381,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, Scripti
 
 // --- Cubemap: the Texture2D pixel calls with the face as the image ---------------------------
 
-void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipChain)
+void Cubemap_CUSTOM_Internal_Create(ScriptingRef<Cubemap> mono, int size, int format, bool mipChain)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Cubemap* texture = NewObjectWithLabel<Cubemap>(kMemBaseObject);
@@ -392,7 +392,7 @@ void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int forma
     ORVIX_ICALL_GUARD_END
 }
 
-void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, int y, const ColorRGBAf* color)
+void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Cubemap> self, int face, int x, int y, const ColorRGBAf* color)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = ReadableOrRaise(self))

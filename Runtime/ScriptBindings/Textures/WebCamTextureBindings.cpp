@@ -30,7 +30,7 @@ ScriptingArrayPtr NewColorArray(ScriptingClassPtr CommonScriptingClasses::*membe
 }
 }
 
-void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingObjectPtr self, ScriptingStringPtr device,
+void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingRef<WebCamTexture> self, ScriptingStringPtr device,
                                                        int requestedWidth, int requestedHeight, int requestedFPS)
 {
     WebCamTexture* texture = NewObjectWithLabel<WebCamTexture>(kMemWebCam);
@@ -46,19 +46,19 @@ void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingObjectPtr self, 
     texture->SetDeviceName(name.empty() ? texture->GetDefaultDeviceName() : name);
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Play(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Play(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         static_cast<void>(texture->Play());
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Pause(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Pause(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         texture->Pause();
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         texture->Stop();

@@ -57,13 +57,13 @@ ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, int, native->GetEffe
 ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, int, native->SetRenderMode(value))
 ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropIsRootCanvas, bool, native->IsRootCanvas())
 
-ScriptingObjectPtr Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)
+ScriptingRef<Camera> Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)
 {
     Canvas* native = NativeOrRaise<Canvas>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetCamera()) : nullptr;
 }
 
-void Canvas_Set_Custom_PropWorldCamera(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Canvas_Set_Custom_PropWorldCamera(ScriptingObjectPtr self, ScriptingRef<Camera> value)
 {
     if (Canvas* native = NativeOrRaise<Canvas>(self))
         native->SetCamera(ObjectOrNull<Camera>(value));
@@ -113,12 +113,12 @@ void Canvas_Set_Custom_PropSortingLayerName(ScriptingObjectPtr self, ScriptingSt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Canvas_CUSTOM_GetDefaultCanvasMaterial()
+ScriptingRef<Orvix::Material> Canvas_CUSTOM_GetDefaultCanvasMaterial()
 {
     return ObjectToScriptingObject(Canvas::GetDefaultCanvasMaterial());
 }
 
-ScriptingObjectPtr Canvas_CUSTOM_GetDefaultCanvasTextMaterial()
+ScriptingRef<Orvix::Material> Canvas_CUSTOM_GetDefaultCanvasTextMaterial()
 {
     return ObjectToScriptingObject(Canvas::GetDefaultCanvasTextMaterial());
 }
@@ -136,7 +136,7 @@ ORVIX_BINDING_SET(CanvasGroup, CanvasGroup_Set_Custom_PropIgnoreParentGroups, bo
 
 // --- CanvasRenderer ----------------------------------------------------------------------
 
-void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, const ColorRGBAf* color)
+void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<UI::CanvasRenderer> self, const ColorRGBAf* color)
 {
     if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
         native->SetColor(*color);
@@ -153,13 +153,13 @@ ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_CUSTOM_SetAlpha, float, native-
 ORVIX_BINDING_GET(CanvasRenderer, CanvasRenderer_Get_Custom_PropIsMask, bool, native->GetIsMask())
 ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_Set_Custom_PropIsMask, bool, native->SetIsMask(value != 0))
 
-void CanvasRenderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, ScriptingObjectPtr texture)
+void CanvasRenderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> material, ScriptingRef<Texture> texture)
 {
     if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
         native->SetMaterial(ObjectOrNull<Object>(material), ObjectOrNull<Object>(texture));
 }
 
-ScriptingObjectPtr CanvasRenderer_CUSTOM_GetMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> CanvasRenderer_CUSTOM_GetMaterial(ScriptingObjectPtr self)
 {
     CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetMaterial()) : nullptr;
@@ -209,20 +209,20 @@ ORVIX_BINDING_GET(CanvasRenderer, CanvasRenderer_Get_Custom_PropAbsoluteDepth, i
 
 // --- RectTransformUtility ----------------------------------------------------------------
 
-bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingObjectPtr rect,
+bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingRef<UI::RectTransform> rect,
                                                                             const Vector2f* screenPoint,
-                                                                            ScriptingObjectPtr camera)
+                                                                            ScriptingRef<Camera> camera)
 {
     return UI::RectangleContainsScreenPoint(ObjectOrNull<UI::RectTransform>(rect), *screenPoint, ObjectOrNull<Camera>(camera));
 }
 
-void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ScriptingObjectPtr elementTransform,
-                                                                ScriptingObjectPtr canvas, Vector2f* output)
+void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ScriptingRef<Transform> elementTransform,
+                                                                ScriptingRef<UI::Canvas> canvas, Vector2f* output)
 {
     *output = UI::PixelAdjustPoint(*point, ObjectOrNull<Transform>(elementTransform), ObjectOrNull<Canvas>(canvas));
 }
 
-Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ScriptingObjectPtr rectTransform, ScriptingObjectPtr canvas)
+Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ScriptingRef<UI::RectTransform> rectTransform, ScriptingRef<UI::Canvas> canvas)
 {
     return UI::PixelAdjustRect(ObjectOrNull<UI::RectTransform>(rectTransform), ObjectOrNull<Canvas>(canvas));
 }

@@ -109,7 +109,7 @@ bool GameCenterPlatform_CUSTOM_Internal_Underage()
 }
 
 // Photos become textures once textures can be made from images.
-ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage()
+ScriptingRef<Texture2D> GameCenterPlatform_CUSTOM_Internal_UserImage()
 {
     return ScriptingNullObject();
 }
