@@ -16,8 +16,8 @@
 //     by pointer (INTERNAL_get_x / INTERNAL_set_x);
 //   - a read-only property is a getter without a setter; a method is a plain
 //     function that starts with NativeOrRaise;
-//   - ScriptingRef<T> / ScriptingArrayOf<T>: a parameter or result of one
-//     managed class or array type (ScriptingRef<Transform>::Native() is the
+//   - ScriptingRef<T> / ScriptingArrayOf<T> / ScriptingEnum<T>: a parameter
+//     or result of one managed class, array or enum type (ScriptingRef<Transform>::Native() is the
 //     checked lookup of an argument); the value structs and records carry
 //     their managed names too (ManagedTypeNames.h);
 //   - BindInternalCall(name, &body): one table entry, carrying the body's
@@ -113,12 +113,38 @@ public:
     using ScriptingHandleOf<ScriptingArrayPtr>::ScriptingHandleOf;
 };
 
+// A managed enum argument or result, named by a tag: it travels as the
+// integer it holds and reads as that integer, or as a C++ enum by an
+// explicit cast.
+template<class Tag, class Underlying = int>
+class ScriptingEnum
+{
+public:
+    ScriptingEnum() = default;
+    ScriptingEnum(Underlying value) : m_Value(value) {}
+    template<class E, class = std::enable_if_t<std::is_enum<E>::value>>
+    ScriptingEnum(E value) : m_Value(static_cast<Underlying>(value))
+    {
+    }
+    operator Underlying() const { return m_Value; }
+    template<class E, class = std::enable_if_t<std::is_enum<E>::value>>
+    explicit operator E() const
+    {
+        return static_cast<E>(m_Value);
+    }
+
+private:
+    Underlying m_Value = 0;
+};
+
 static_assert(sizeof(ScriptingRef<Object>) == sizeof(ScriptingObjectPtr) &&
                   std::is_trivially_copyable<ScriptingRef<Object>>::value,
               "a typed reference must travel exactly as the pointer it holds");
 static_assert(sizeof(ScriptingArrayOf<float>) == sizeof(ScriptingArrayPtr) &&
                   std::is_trivially_copyable<ScriptingArrayOf<float>>::value,
               "a typed array must travel exactly as the pointer it holds");
+static_assert(sizeof(ScriptingEnum<void>) == sizeof(int) && std::is_trivially_copyable<ScriptingEnum<void>>::value,
+              "a typed enum must travel exactly as the integer it holds");
 
 // --- Signatures -------------------------------------------------------------------------------
 // The managed shape a C++ type stands for. Value structs (engine math
@@ -181,14 +207,40 @@ struct InternalCallTypeOf<ScriptingRef<T>>
     static_assert(ManagedTypeName<T>::value != nullptr, "ScriptingRef<T>: T has no managed name");
     static constexpr InternalCallType Get() { return InternalCallType{kICallObject, false, 0, ManagedTypeName<T>::value}; }
 };
+// An array's element by its managed name: a class or struct by its own, a
+// scalar or handle as a parameter of that type (a byte array's element is a
+// byte, never a MonoBoolean).
+template<class Element, bool = std::is_class<Element>::value>
+struct ManagedElementName
+{
+    static constexpr const char* value = ManagedTypeName<Element>::value;
+};
+template<class Element>
+struct ManagedElementName<Element, false>
+{
+    static constexpr const char* value = InternalCallTypeOf<Element>::Get().managed;
+};
+template<>
+struct ManagedElementName<unsigned char, false>
+{
+    static constexpr const char* value = "System.Byte";
+};
 template<class Element>
 struct InternalCallTypeOf<ScriptingArrayOf<Element>>
 {
-    static_assert(ManagedTypeName<Element>::value != nullptr || !std::is_class<Element>::value,
-                  "ScriptingArrayOf<T>: T has no managed name");
+    static_assert(ManagedElementName<Element>::value != nullptr, "ScriptingArrayOf<T>: T has no managed name");
+    static constexpr InternalCallType Get() { return InternalCallType{kICallArray, false, 0, ManagedElementName<Element>::value}; }
+};
+
+template<class Tag, class Underlying>
+struct InternalCallTypeOf<ScriptingEnum<Tag, Underlying>>
+{
+    static_assert(ManagedTypeName<Tag>::value != nullptr, "ScriptingEnum<T>: T has no managed name");
     static constexpr InternalCallType Get()
     {
-        return InternalCallType{kICallArray, false, 0, InternalCallTypeOf<Element>::Get().managed};
+        InternalCallType type = InternalCallTypeOf<Underlying>::Get();
+        type.managed = ManagedTypeName<Tag>::value;
+        return type;
     }
 };
 

@@ -57,8 +57,8 @@ ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingRef<Animati
                   native->SetClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(value))))
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropPlayAutomatically, bool, native->GetPlayAutomatically())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropPlayAutomatically, bool, native->SetPlayAutomatically(value))
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropWrapMode, int, native->GetWrapMode())
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->GetWrapMode())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->SetWrapMode(value))
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimatePhysics, bool, native->GetAnimatePhysics())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimatePhysics, bool, native->SetAnimatePhysics(value))
@@ -66,8 +66,8 @@ ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimateOnlyIfVisible, bool
                   native->GetCullingType() == kAnimateWhenVisible)
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimateOnlyIfVisible, bool,
                   native->SetCullingType(value ? kAnimateWhenVisible : kAnimateAlways))
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, int, native->GetCullingType())
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, int, native->SetCullingType(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, ScriptingEnum<ManagedEnum::AnimationCullingType>, native->GetCullingType())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, ScriptingEnum<ManagedEnum::AnimationCullingType>, native->SetCullingType(value))
 
 void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<Animation> self)
 {
@@ -105,13 +105,13 @@ bool Animation_CUSTOM_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name
     return animation != nullptr && animation->IsPlaying(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int mode)
+bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr && animation->Play(Text(name).c_str(), mode);
 }
 
-void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, int mode)
+void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->CrossFade(Text(name).c_str(), fadeLength, mode);
@@ -124,14 +124,14 @@ void Animation_CUSTOM_Blend(ScriptingObjectPtr self, ScriptingStringPtr name, fl
 }
 
 ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
-                                                    int queue, int mode)
+                                                    ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->CrossFadeQueued(Text(name).c_str(), fadeLength, queue, mode))
                                 : nullptr;
 }
 
-ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int queue, int mode)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->PlayQueued(Text(name).c_str(), queue, mode)) : nullptr;
@@ -169,7 +169,7 @@ void Animation_CUSTOM_RemoveClip2(ScriptingObjectPtr self, ScriptingStringPtr na
         animation->RemoveClip(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr && animation->PlayDefaultAnimation(mode);

@@ -437,7 +437,7 @@ ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingObje
     return matches[0];
 }
 
-ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
+ScriptingArrayOf<ManagedClass::ScriptableObject> Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     if (animator == nullptr)
@@ -455,15 +455,15 @@ ORVIX_BINDING_GET(Animator, Animator_get_applyRootMotion, bool, native->GetApply
 ORVIX_BINDING_SET(Animator, Animator_set_applyRootMotion, bool, native->SetApplyRootMotion(value))
 ORVIX_BINDING_GET(Animator, Animator_get_linearVelocityBlending, bool, native->GetLinearVelocityBlending())
 ORVIX_BINDING_SET(Animator, Animator_set_linearVelocityBlending, bool, native->SetLinearVelocityBlending(value))
-ORVIX_BINDING_GET(Animator, Animator_get_updateMode, int, native->GetUpdateMode())
-ORVIX_BINDING_SET(Animator, Animator_set_updateMode, int, native->SetUpdateMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_updateMode, ScriptingEnum<ManagedEnum::AnimatorUpdateMode>, native->GetUpdateMode())
+ORVIX_BINDING_SET(Animator, Animator_set_updateMode, ScriptingEnum<ManagedEnum::AnimatorUpdateMode>, native->SetUpdateMode(value))
 ORVIX_BINDING_GET(Animator, Animator_get_hasTransformHierarchy, bool, native->GetHasTransformHierarchy())
 ORVIX_BINDING_GET(Animator, Animator_get_allowConstantClipSamplingOptimization, bool,
                   native->GetAllowConstantClipSamplingOptimization())
 ORVIX_BINDING_SET(Animator, Animator_set_allowConstantClipSamplingOptimization, bool,
                   native->SetAllowConstantClipSamplingOptimization(value))
-ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, int, native->GetCullingMode())
-ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, int, native->SetCullingMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, ScriptingEnum<ManagedEnum::AnimatorCullingMode>, native->GetCullingMode())
+ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, ScriptingEnum<ManagedEnum::AnimatorCullingMode>, native->SetCullingMode(value))
 ORVIX_BINDING_GET(Animator, Animator_get_speed, float, native->GetSpeed())
 ORVIX_BINDING_SET(Animator, Animator_set_speed, float, native->SetSpeed(value))
 
@@ -567,62 +567,62 @@ void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* va
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, native->SetBodyRotation(*value))
 
 // Goals and hints: the Animator reports a bad index and answers outside its IK pass.
-Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, int goal)
+Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKPosition(goal) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, int goal, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPosition(goal, *position);
 }
-Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, int goal)
+Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKRotation(goal) : Quaternionf::identity();
 }
-void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, int goal, const Quaternionf* rotation)
+void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Quaternionf* rotation)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotation(goal, *rotation);
 }
-float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, int goal)
+float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKPositionWeight(goal) : 0.0f;
 }
-void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPositionWeight(goal, weight);
 }
-float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, int goal)
+float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKRotationWeight(goal) : 0.0f;
 }
-void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotationWeight(goal, weight);
 }
-Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, int hint)
+Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKHintPosition(hint) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> self, int hint, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPosition(hint, *position);
 }
-float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, int hint)
+float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKHintPositionWeight(hint) : 0.0f;
 }
-void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint, float weight)
+void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPositionWeight(hint, weight);
@@ -640,7 +640,7 @@ void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float weight, flo
 }
 
 void Animator_INTERNAL_CALL_MatchTarget(ScriptingRef<Animator> self, const Vector3f* position, const Quaternionf* rotation,
-                                        int target, const MatchTargetWeightMaskRecord* mask, float start, float end)
+                                        ScriptingEnum<ManagedEnum::AvatarTarget> target, const MatchTargetWeightMaskRecord* mask, float start, float end)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->MatchTarget(*position, *rotation, target, mask->positionXYZWeight, mask->rotationWeight, start, end);
@@ -652,13 +652,13 @@ void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
         animator->InterruptMatchTarget(completeMatch);
 }
 
-void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTime)
+void Animator_SetTarget(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarTarget> target, float normalizedTime)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
+ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HumanBodyBones> humanBone)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;

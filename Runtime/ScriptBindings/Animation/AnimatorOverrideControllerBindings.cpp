@@ -116,7 +116,7 @@ ScriptingArrayPtr ClipListArray(ScriptingObjectPtr self, bool overrides)
 }
 
 // The controller's clip list in order; an entry that does not load is null.
-ScriptingArrayPtr RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
 {
     RuntimeAnimatorController* controller = NativeOrRaise<RuntimeAnimatorController>(self);
     if (controller == nullptr)
@@ -128,12 +128,12 @@ ScriptingArrayPtr RuntimeAnimatorController_Get_Custom_PropAnimationClips(Script
     return array;
 }
 
-ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
 {
     return ClipListArray(self, false);
 }
 
-ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
 {
     return ClipListArray(self, true);
 }

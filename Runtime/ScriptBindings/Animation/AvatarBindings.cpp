@@ -155,7 +155,7 @@ ScriptingObjectPtr BuildScriptAvatar(ScriptingObjectPtr go, const HumanDescripti
 }
 }
 
-void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingRef<Orvix::GameObject> go, ScriptingArrayPtr exposedTransforms)
+void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingRef<Orvix::GameObject> go, ScriptingArrayOf<ScriptingStringPtr> exposedTransforms)
 {
     std::vector<std::string> names(GetScriptingArrayLength(exposedTransforms));
     for (size_t i = 0; i < names.size(); ++i)

@@ -61,8 +61,8 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropPlayOnAwake, bool, nat
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropPlayOnAwake, bool, native->SetPlayOnAwake(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIgnoreListenerPause, bool, native->GetIgnoreListenerPause())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropIgnoreListenerPause, bool, native->SetIgnoreListenerPause(value))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropVelocityUpdateMode, int, native->GetVelocityUpdateMode())
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropVelocityUpdateMode, int, native->SetVelocityUpdateMode(value))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->GetVelocityUpdateMode())
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->SetVelocityUpdateMode(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropPanStereo, float, native->GetPan())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropPanStereo, float, native->SetPan(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropSpatialBlend, float, native->GetSpatialBlend())
@@ -87,8 +87,8 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropMinDistance, float, na
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropMinDistance, float, native->SetMinDistance(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropMaxDistance, float, native->GetMaxDistance())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropMaxDistance, float, native->SetMaxDistance(value))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropRolloffMode, int, native->GetRolloffMode())
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropRolloffMode, int, native->SetRolloffMode(value))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropRolloffMode, ScriptingEnum<ManagedEnum::AudioRolloffMode>, native->GetRolloffMode())
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropRolloffMode, ScriptingEnum<ManagedEnum::AudioRolloffMode>, native->SetRolloffMode(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 
 // Scripts get their own words for a pitch that is not a number.
@@ -185,7 +185,7 @@ void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingRef<AudioC
 }
 
 // Kit failures (a length the kit does not analyse) leave the array as it was.
-void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel)
+void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
     size_t count = 0;
@@ -194,7 +194,7 @@ void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingAr
         static_cast<void>(source->GetOutputData(data, static_cast<int>(count), channel));
 }
 
-void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel, int window)
+void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
     size_t count = 0;
@@ -236,12 +236,12 @@ void ReadMasterGroup(ScriptingArrayPtr samples, int channel, int window, bool sp
 }
 }
 
-void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr samples, int channel)
+void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayOf<float> samples, int channel)
 {
     ReadMasterGroup(samples, channel, 0, false, "AudioListener.GetOutputDataHelper failed; invalid channel");
 }
 
-void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr samples, int channel, int window)
+void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
 {
     ReadMasterGroup(samples, channel, window, true, "AudioListener.GetSpectrumDataHelper failed; invalid channel");
 }
@@ -270,8 +270,8 @@ void AudioListener_Set_Custom_PropPause(bool value)
         manager->SetPause(value);
 }
 
-ORVIX_BINDING_GET(AudioListener, AudioListener_Get_Custom_PropVelocityUpdateMode, int, native->GetVelocityUpdateMode())
-ORVIX_BINDING_SET(AudioListener, AudioListener_Set_Custom_PropVelocityUpdateMode, int, native->SetVelocityUpdateMode(value))
+ORVIX_BINDING_GET(AudioListener, AudioListener_Get_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->GetVelocityUpdateMode())
+ORVIX_BINDING_SET(AudioListener, AudioListener_Set_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->SetVelocityUpdateMode(value))
 
 // --- AudioClip ----------------------------------------------------------------------------------
 
@@ -280,12 +280,12 @@ ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropSamples, int, native->GetS
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropChannels, int, native->GetChannelCount())
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropFrequency, int, native->GetFrequency())
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropIsReadyToPlay, bool, native->IsReadyToPlay())
-ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadType, int, native->m_LoadType)
+ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadType, ScriptingEnum<ManagedEnum::AudioLoadType>, native->m_LoadType)
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropPreloadAudioData, bool, native->m_PreloadAudioData)
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadInBackground, bool, native->m_LoadInBackground)
 
 // The sound's load state (none, loading its bank, loading, loaded, failed) as scripts count it.
-int AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::AudioLoadState> AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr || clip->GetSound().IsNull())
@@ -321,7 +321,7 @@ bool ReportEmptyClip(AudioClip& clip, const char* call)
 }
 
 // Whole frames only: an array whose length is not a multiple of the channels leaves the rest.
-bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr)
@@ -334,7 +334,7 @@ bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, i
     return clip->GetData(samples, static_cast<unsigned int>(count / static_cast<size_t>(channels)), static_cast<unsigned int>(offsetSamples));
 }
 
-bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr)
@@ -400,13 +400,13 @@ int AudioSettings_Get_Custom_PropOutputSampleRate()
     return manager != nullptr ? manager->GetOutputSampleRate() : 0;
 }
 
-int AudioSettings_Get_Custom_PropDriverCapabilities()
+ScriptingEnum<ManagedEnum::AudioSpeakerMode> AudioSettings_Get_Custom_PropDriverCapabilities()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr ? manager->GetDriverSpeakerMode() : 0;
 }
 
-int AudioSettings_Get_Custom_PropSpeakerMode()
+ScriptingEnum<ManagedEnum::AudioSpeakerMode> AudioSettings_Get_Custom_PropSpeakerMode()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr ? manager->GetSpeakerMode() : 0;
@@ -430,7 +430,7 @@ void ApplyRetiredSetting(const char* deprecation, const char* failure, int Audio
 }
 }
 
-void AudioSettings_Set_Custom_PropSpeakerMode(int value)
+void AudioSettings_Set_Custom_PropSpeakerMode(ScriptingEnum<ManagedEnum::AudioSpeakerMode> value)
 {
     ApplyRetiredSetting("Setting AudioSettings.speakerMode is deprecated and has been replaced by audio project settings and the "
                         "AudioSettings.GetConfiguration/AudioSettings.Reset API.",

@@ -54,8 +54,8 @@ ORVIX_FILTER_FLOAT(AudioReverbFilter, density, m_Density)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, hfReference, m_HFReference)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, roomLF, m_RoomLF)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, lfReference, m_LFReference)
-ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, int, native->m_ReverbPreset)
-ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->m_ReverbPreset)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
 
 // Whole milliseconds, toward zero; a negative delay is 0.
 unsigned int EchoDelayOf(float value)
@@ -76,8 +76,8 @@ ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_minDistance, 
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_minDistance, float, native->SetMinDistance(value))
 ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_maxDistance, float, native->GetMaxDistance())
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_maxDistance, float, native->SetMaxDistance(value))
-ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, int, native->GetReverbPreset())
-ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->GetReverbPreset())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
 ORVIX_ZONE_VALUE(room, int, m_Room)
 ORVIX_ZONE_VALUE(roomHF, int, m_RoomHF)
 ORVIX_ZONE_VALUE(roomLF, int, m_RoomLF)
@@ -116,7 +116,7 @@ void Microphone_CUSTOM_End(ScriptingStringPtr deviceName)
         manager->EndRecording(DeviceOf(*manager, deviceName));
 }
 
-ScriptingArrayPtr Microphone_Get_Custom_PropDevices()
+ScriptingArrayOf<ScriptingStringPtr> Microphone_Get_Custom_PropDevices()
 {
     std::vector<std::string> names;
     if (AudioManager* manager = GetAudioManagerPtr())

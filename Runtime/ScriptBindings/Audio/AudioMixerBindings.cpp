@@ -25,7 +25,7 @@ ORVIX_BINDING_GET(AudioMixer, AudioMixer_Get_Custom_PropOutputAudioMixerGroup, S
 ORVIX_BINDING_SET(AudioMixer, AudioMixer_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   native->SetOutputAudioMixerGroup(ObjectCast<AudioMixerGroup>(ScriptingObjectToObject(value))))
 
-ScriptingArrayPtr AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, ScriptingStringPtr subPath)
+ScriptingArrayOf<AudioMixerGroup> AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, ScriptingStringPtr subPath)
 {
     AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
     if (mixer == nullptr)
@@ -46,7 +46,7 @@ ScriptingRef<AudioMixerSnapshot> AudioMixer_CUSTOM_FindSnapshot(ScriptingObjectP
 
 // Every snapshot must be one of this mixer's, and the lists equally long;
 // otherwise the call is reported and changes nothing.
-void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingArrayPtr snapshots, ScriptingArrayPtr weights, float timeToReach)
+void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingArrayOf<AudioMixerSnapshot> snapshots, ScriptingArrayOf<float> weights, float timeToReach)
 {
     AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
     if (mixer == nullptr)

@@ -114,7 +114,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingRef<M
 
 // --- Opening ------------------------------------------------------------------------------
 
-ScriptingRef<ManagedClass::AssetBundleCreateRequest> AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayPtr binary)
+ScriptingRef<ManagedClass::AssetBundleCreateRequest> AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayOf<uint8_t> binary)
 {
     if (binary == nullptr)
         return nullptr;
@@ -127,7 +127,7 @@ ScriptingRef<ManagedClass::AssetBundleCreateRequest> AssetBundle_CUSTOM_CreateFr
     return nullptr;
 }
 
-ScriptingRef<AssetBundle> AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayPtr binary)
+ScriptingRef<AssetBundle> AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayOf<uint8_t> binary)
 {
     if (binary == nullptr)
         return nullptr;
@@ -181,7 +181,7 @@ ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr se
     return nullptr;
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                      ScriptingRef<ManagedClass::Type> systemType)
 {
     AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
@@ -226,12 +226,12 @@ void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObje
         (void)bundle->Unload(unloadAllLoadedObjects);
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
 {
     return BundleNameList(self, &AssetBundle::GetAllAssetNames);
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
 {
     return BundleNameList(self, &AssetBundle::GetAllScenePaths);
 }
@@ -254,12 +254,12 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectP
 
 // --- The manifest -----------------------------------------------------------------------------
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
 {
     return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundles);
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
 {
     return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
 }
@@ -275,12 +275,12 @@ Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, S
     return Hash128();
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetDirectDependencies);
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetAllDependencies);
 }

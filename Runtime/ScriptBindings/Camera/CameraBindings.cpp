@@ -138,19 +138,19 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropAspect, float, native->GetAspect
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropAspect, float, native->SetAspect(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepth, float, native->GetDepth())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepth, float, native->SetDepth(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropRenderingPath, int, native->GetRenderingPath())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropRenderingPath, int, native->SetRenderingPath(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropActualRenderingPath, int, native->CalculateRenderingPath())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->GetRenderingPath())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->SetRenderingPath(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropActualRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->CalculateRenderingPath())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropHdr, bool, native->CalculateUsingHDR())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropHdr, bool, native->SetHDR(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTransparencySortMode, int, native->GetTransparencySortMode())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTransparencySortMode, int, native->SetTransparencySortMode(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearFlags, int, static_cast<int>(native->GetClearFlags()))
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearFlags, int, native->SetClearFlags(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTransparencySortMode, ScriptingEnum<ManagedEnum::TransparencySortMode>, native->GetTransparencySortMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTransparencySortMode, ScriptingEnum<ManagedEnum::TransparencySortMode>, native->SetTransparencySortMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::CameraClearFlags>, static_cast<int>(native->GetClearFlags()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::CameraClearFlags>, native->SetClearFlags(static_cast<uint32_t>(value)))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropUseOcclusionCulling, bool, native->GetUseOcclusionCulling())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropUseOcclusionCulling, bool, native->SetUseOcclusionCulling(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, int, native->GetDepthTextureMode())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, int, native->SetDepthTextureMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, ScriptingEnum<ManagedEnum::DepthTextureMode>, native->GetDepthTextureMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, ScriptingEnum<ManagedEnum::DepthTextureMode>, native->SetDepthTextureMode(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearStencilAfterLightingPass, bool,
                   native->GetClearStencilAfterLightingPass())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearStencilAfterLightingPass, bool,
@@ -190,7 +190,7 @@ void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingObjectPtr self, const RenderBuf
     SetCameraTargetBuffers(self, &color, 1, depth);
 }
 
-void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayPtr colors, const RenderBufferHandle& depth)
+void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
     if (count < 1 || count > kMaxCameraColorTargets)
@@ -204,7 +204,7 @@ void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArr
     SetCameraTargetBuffers(self, handles, static_cast<int>(count), depth);
 }
 
-ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
+ScriptingArrayOf<float> Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -217,7 +217,7 @@ ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr se
     return array;
 }
 
-void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayOf<float> value)
 {
     if (value == nullptr)
     {
@@ -411,7 +411,7 @@ int Camera_Get_Custom_PropAllCamerasCount()
     return static_cast<int>(CountRegisteredCameras());
 }
 
-ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
+ScriptingArrayOf<Camera> Camera_Get_Custom_PropAllCameras()
 {
     ScriptingArrayPtr array = ScriptingArrayNew(GetScriptingClassOfClassID(ClassID_Camera), sizeof(ScriptingObjectPtr),
                                                 CountRegisteredCameras());
@@ -420,7 +420,7 @@ ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
     return array;
 }
 
-int Camera_CUSTOM_GetAllCameras(ScriptingArrayPtr cameras)
+int Camera_CUSTOM_GetAllCameras(ScriptingArrayOf<Camera> cameras)
 {
     if (cameras == nullptr)
     {
@@ -511,7 +511,7 @@ bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingRef<Orvix::G
 
 // --- Command buffers ------------------------------------------------------------------------------
 
-void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -520,7 +520,7 @@ void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, Sc
         camera->GetCommandBuffers().Add(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -529,7 +529,7 @@ void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent,
         camera->GetCommandBuffers().Remove(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->GetCommandBuffers().RemoveAll(cameraEvent);
@@ -542,7 +542,7 @@ void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingObjectPtr self)
 }
 
 // New handles, each holding a reference of its own.
-ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+ScriptingArrayOf<ManagedClass::CommandBuffer> Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)

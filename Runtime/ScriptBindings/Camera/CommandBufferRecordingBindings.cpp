@@ -70,7 +70,7 @@ void CommandBuffer_CUSTOM_SetRenderTarget_ColDepth(ScriptingObjectPtr self, cons
         buffer->SetRenderTarget(ToNative(*color), ToNative(*depth));
 }
 
-void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayPtr colors,
+void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingRenderTargetIdentifier> colors,
                                                    const ScriptingRenderTargetIdentifier* depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
@@ -106,7 +106,7 @@ void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingObjectPtr self, const Scripti
 }
 
 void CommandBuffer_CUSTOM_GetTemporaryRT(ScriptingObjectPtr self, int nameID, int width, int height, int depthBuffer,
-                                         int filter, int format, int readWrite, int antiAliasing)
+                                         ScriptingEnum<ManagedEnum::FilterMode> filter, ScriptingEnum<ManagedEnum::RenderTextureFormat> format, ScriptingEnum<ManagedEnum::RenderTextureReadWrite> readWrite, int antiAliasing)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
         buffer->GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing);

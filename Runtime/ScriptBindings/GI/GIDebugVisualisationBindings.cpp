@@ -49,13 +49,13 @@ bool GIDebugVisualisation_Get_Custom_PropPauseCycleMode()
     return state != nullptr && state->IsPaused();
 }
 
-int GIDebugVisualisation_Get_Custom_PropTexType()
+ScriptingEnum<ManagedEnum::GITextureType> GIDebugVisualisation_Get_Custom_PropTexType()
 {
     const GIDebugVisualisationState* state = GetGIDebugVisualisation();
     return state != nullptr ? state->GetTextureKind() : 0;
 }
 
-void GIDebugVisualisation_Set_Custom_PropTexType(int value)
+void GIDebugVisualisation_Set_Custom_PropTexType(ScriptingEnum<ManagedEnum::GITextureType> value)
 {
     if (GIDebugVisualisationState* state = GetGIDebugVisualisation())
         state->SetTextureKind(value);

@@ -43,14 +43,14 @@ void Event_CUSTOM_InitPtr(ScriptingObjectPtr self, void* ptr)
     SetOwnedNativeHandleRecord(self, static_cast<InputEvent*>(ptr));
 }
 
-int Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     return event != nullptr ? event->type : 0;
 }
 
 // Without a GUI state no filter applies.
-int Event_Get_Custom_PropType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropType(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     if (event == nullptr)
@@ -59,13 +59,13 @@ int Event_Get_Custom_PropType(ScriptingObjectPtr self)
     return state != nullptr ? GetEventTypeForCurrentControl(*state, *event) : event->type;
 }
 
-void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
+void Event_Set_Custom_PropType(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::EventType> value)
 {
     if (InputEvent* event = EventOrRaise(self))
         event->type = value;
 }
 
-int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
+ScriptingEnum<ManagedEnum::EventType> Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
 {
     InputEvent* event = EventOrRaise(self);
     if (event == nullptr)
@@ -139,14 +139,14 @@ void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPt
     ORVIX_ICALL_GUARD_END
 }
 
-int Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::KeyCode> Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     return event != nullptr ? event->keyCode : 0;
 }
 
 // The record keeps 16 bits of the key code.
-void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, int value)
+void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::KeyCode> value)
 {
     if (InputEvent* event = EventOrRaise(self))
         event->keyCode = static_cast<uint16_t>(value & 0xFFFF);

@@ -359,13 +359,13 @@ Rectf GUILayoutUtility_CUSTOM_GetWindowsBounds()
 
 // --- OrvixEngine.GUIUtility --------------------------------------------------------------------
 
-int GUIUtility_CUSTOM_GetControlID(int hint, int focus)
+int GUIUtility_CUSTOM_GetControlID(int hint, ScriptingEnum<ManagedEnum::FocusType> focus)
 {
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? state->GetControlID(hint, focus) : GetPermanentControlID();
 }
 
-int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, const Rectf* rect)
+int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, ScriptingEnum<ManagedEnum::FocusType> focus, const Rectf* rect)
 {
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? state->GetControlID(hint, focus, *rect) : GetPermanentControlID();

@@ -217,7 +217,7 @@ void Mesh_CUSTOM_Optimize(ScriptingObjectPtr self)
     NativeOrRaise<Mesh>(self);
 }
 
-ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<int> Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -228,7 +228,7 @@ ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> value)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr || !CanAccessFromScript(*mesh, "Not allowed to access triangles on mesh '%s'"))
@@ -237,7 +237,7 @@ void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr va
     SetMeshIndices(*mesh, value, kMeshTopologyTriangles, 0);
 }
 
-ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -248,14 +248,14 @@ ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr triangles, int submesh)
+void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> triangles, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetTriangles() on mesh '%s'"))
         SetMeshIndices(*mesh, triangles, kMeshTopologyTriangles, submesh);
 }
 
-ScriptingArrayPtr Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -266,14 +266,14 @@ ScriptingArrayPtr Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
     return IndicesToScriptingArray(indices);
 }
 
-void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayPtr indices, int topology, int submesh)
+void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayOf<int> indices, ScriptingEnum<ManagedEnum::MeshTopology> topology, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetIndices() on mesh '%s'"))
         SetMeshIndices(*mesh, indices, topology, submesh);
 }
 
-int Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
+ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -320,7 +320,7 @@ void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr 
     mesh->SetBoneWeights(static_cast<const BoneInfluence*>(data), count);
 }
 
-ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
+ScriptingArrayOf<Matrix4x4f> Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -328,7 +328,7 @@ ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
     return RecordsToScriptingArray(mesh->GetSharedMeshData().m_BindPose, GetMonoManager().GetCommonClasses().matrix4x4);
 }
 
-void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayOf<Matrix4x4f> value)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)

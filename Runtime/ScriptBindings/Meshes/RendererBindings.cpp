@@ -137,7 +137,7 @@ ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingOb
     return nullptr;
 }
 
-ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, true);
@@ -145,7 +145,7 @@ ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, false);
@@ -153,7 +153,7 @@ ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr sel
     return nullptr;
 }
 
-void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayOf<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetMaterialsFromArray(self, value);
@@ -166,16 +166,16 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingOrder, int, native->G
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingOrder, int,
                   native->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF))))
 
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, int, native->GetCastShadows())
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, int, native->SetCastShadows(static_cast<uint8_t>(value)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, ScriptingEnum<ManagedEnum::ShadowCastingMode>, native->GetCastShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, ScriptingEnum<ManagedEnum::ShadowCastingMode>, native->SetCastShadows(static_cast<uint8_t>(value)))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropCastShadows, bool, native->GetCastShadows() != 0)
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropCastShadows, bool, native->SetCastShadows(value ? 1 : 0))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReceiveShadows, bool, native->GetReceiveShadows())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReceiveShadows, bool, native->SetReceiveShadows(value))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropUseLightProbes, bool, native->GetLightProbeUsage() == 1)
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropUseLightProbes, bool, native->SetLightProbeUsage(value ? 1 : 0))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, int, native->GetReflectionProbeUsage())
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, int, native->SetReflectionProbeUsage(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->GetReflectionProbeUsage())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->SetReflectionProbeUsage(value))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropLightmapIndex, int, native->GetLightmapIndex(kLightmapStatic))
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropLightmapIndex, int, native->SetLightmapIndex(value, kLightmapStatic))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropRealtimeLightmapIndex, int, native->GetLightmapIndex(kLightmapDynamic))

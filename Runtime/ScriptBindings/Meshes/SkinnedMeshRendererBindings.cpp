@@ -25,8 +25,8 @@ ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBo
                   ObjectToScriptingObject(native->GetRootBone().Dereference()))
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingRef<Transform>,
                   native->SetRootBone(PPtr<Transform>(TransformOfScriptingObject(value))))
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, int, native->GetQuality())
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, int, native->SetQuality(value))
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->GetQuality())
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->SetQuality(value))
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropUpdateWhenOffscreen, bool,
                   native->GetUpdateWhenOffscreen())
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropUpdateWhenOffscreen, bool,
@@ -37,7 +37,7 @@ ORVIX_BINDING_SET_REF(SkinnedMeshRenderer, SkinnedMeshRenderer_CUSTOM_INTERNAL_s
                       native->SetLocalBounds(*value))
 
 // One transform per bone entry; null for those that do not resolve.
-ScriptingArrayPtr SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr self)
+ScriptingArrayOf<Transform> SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr self)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)
@@ -48,7 +48,7 @@ ScriptingArrayPtr SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr se
     return CreateScriptingArray(bones.data(), bones.size(), GetScriptingClassOfClassID(ClassID_Transform));
 }
 
-void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, ScriptingArrayOf<Transform> value)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)

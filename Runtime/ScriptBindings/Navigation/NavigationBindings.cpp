@@ -144,7 +144,7 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnOffMeshLink, boo
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHasPath, bool, native->HasPath())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathPending, bool, native->PathPending())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, native->IsPathStale())
-ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, int, native->GetPathStatus())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>, native->GetPathStatus())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
 
 bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingRef<NavMeshAgent> self, const Vector3f* target)
@@ -349,7 +349,7 @@ int NavMesh_CUSTOM_GetAreaFromName(ScriptingStringPtr name)
     return areas != nullptr ? areas->GetAreaFromName(ScriptingStringToCpp(name)) : -1;
 }
 
-void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices, ScriptingArrayPtr* areas)
+void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayOf<Vector3f>* vertices, ScriptingArrayOf<int>* indices, ScriptingArrayOf<int>* areas)
 {
     NavMeshTriangulation triangulation;
     if (const NavMeshManager* manager = GetNavMeshManager())
@@ -362,7 +362,7 @@ void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingAr
         *areas = NewIntArray(triangulation.areas.data(), triangulation.areas.size());
 }
 
-void NavMesh_CUSTOM_Triangulate(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices)
+void NavMesh_CUSTOM_Triangulate(ScriptingArrayOf<Vector3f>* vertices, ScriptingArrayOf<int>* indices)
 {
     NavMesh_CUSTOM_TriangulateInternal(vertices, indices, nullptr);
 }
@@ -418,8 +418,8 @@ ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingTimeToS
                   native->GetCarvingTimeToStationary())
 ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary, float,
                   native->SetCarvingTimeToStationary(value))
-ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, int, native->GetShape())
-ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, int, native->SetShape(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_center, Vector3f, native->SetCenter(*value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
@@ -456,7 +456,7 @@ void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingObjectPtr self)
     delete record;
 }
 
-int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayPtr results)
+int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayOf<Vector3f> results)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     if (record == nullptr)
@@ -474,7 +474,7 @@ int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArra
     return manager->CalculateCorners(out, capacity, *record);
 }
 
-ScriptingArrayPtr NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     if (record == nullptr)
@@ -499,7 +499,7 @@ void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingObjectPtr self)
         record->polygons.resize_uninitialized(0);
 }
 
-int NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     return record != nullptr ? record->status : kPathInvalid;

@@ -221,8 +221,8 @@ void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingRef<Orvix::Compon
         view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
 }
 
-ORVIX_BINDING_GET(NetworkView, NetworkView_GetStateSynchronization, int, native->GetStateSynchronization())
-ORVIX_BINDING_SET(NetworkView, NetworkView_SetStateSynchronization, int, native->SetStateSynchronization(value))
+ORVIX_BINDING_GET(NetworkView, NetworkView_GetStateSynchronization, ScriptingEnum<ManagedEnum::NetworkStateSynchronization>, native->GetStateSynchronization())
+ORVIX_BINDING_SET(NetworkView, NetworkView_SetStateSynchronization, ScriptingEnum<ManagedEnum::NetworkStateSynchronization>, native->SetStateSynchronization(value))
 ORVIX_BINDING_GET(NetworkView, NetworkView_GetGroup, int, native->GetGroup())
 ORVIX_BINDING_SET(NetworkView, NetworkView_SetGroup, int, native->SetGroup(value))
 ORVIX_BINDING_GET_REF(NetworkView, NetworkView_GetViewID, NetworkViewID, native->GetViewID())
@@ -247,13 +247,13 @@ ScriptingRef<NetworkView> NetworkView_Find(NetworkViewID* viewID)
 
 // --- Network ---------------------------------------------------------------------------------
 
-int Network_InitializeServer(int connections, int listenPort, bool useNat)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_InitializeServer(int connections, int listenPort, bool useNat)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->InitializeServer(connections, listenPort, useNat) : -2;
 }
 
-int Network_InitializeServerDeprecated(int connections, int listenPort)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_InitializeServerDeprecated(int connections, int listenPort)
 {
     return Network_InitializeServer(connections, listenPort, false);
 }
@@ -270,13 +270,13 @@ void Network_SetIncomingPassword(ScriptingStringPtr password)
         manager->SetIncomingPassword(ScriptingStringToCpp(password).c_str());
 }
 
-int Network_GetLogLevel()
+ScriptingEnum<ManagedEnum::NetworkLogLevel> Network_GetLogLevel()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->GetDebugLevel() : 0;
 }
 
-void Network_SetLogLevel(int level)
+void Network_SetLogLevel(ScriptingEnum<ManagedEnum::NetworkLogLevel> level)
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->SetDebugLevel(level);
@@ -288,7 +288,7 @@ void Network_InitializeSecurity()
         manager->InitializeSecurity();
 }
 
-int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPort, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPort, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -298,7 +298,7 @@ int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPo
 }
 
 // A null list is an empty one; a null entry an empty address, which is skipped.
-int Network_ConnectToIPs(ScriptingArrayPtr ips, int remotePort, int localPort, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToIPs(ScriptingArrayOf<ScriptingStringPtr> ips, int remotePort, int localPort, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -321,7 +321,7 @@ void Network_CloseConnection(ScriptNetworkPlayer player, bool notify)
         manager->CloseConnection(player.index, notify);
 }
 
-ScriptingArrayPtr Network_GetConnections()
+ScriptingArrayOf<ScriptNetworkPlayer> Network_GetConnections()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     const std::vector<int> ids = manager != nullptr ? manager->GetConnectionIDs() : std::vector<int>();
@@ -383,7 +383,7 @@ bool Network_GetIsServer()
     return manager != nullptr && manager->IsServer();
 }
 
-int Network_GetPeerType()
+ScriptingEnum<ManagedEnum::NetworkPeerType> Network_GetPeerType()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->GetPeerType() : 0;
@@ -472,13 +472,13 @@ void Network_SetMinimumAllocatableViewIDs(int count)
         manager->SetMinimumAllocatableViewIDs(count);
 }
 
-int Network_TestConnection(bool forceTest)
+ScriptingEnum<ManagedEnum::ConnectionTesterStatus> Network_TestConnection(bool forceTest)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->TestConnection(false, forceTest) : -2;
 }
 
-int Network_TestConnectionNAT(bool forceTest)
+ScriptingEnum<ManagedEnum::ConnectionTesterStatus> Network_TestConnectionNAT(bool forceTest)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
@@ -541,7 +541,7 @@ void Network_SetConnectionTesterIP(ScriptingStringPtr text)
                          "Connection tester");
 }
 
-int Network_ConnectToGuid(ScriptingStringPtr guid, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToGuid(ScriptingStringPtr guid, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)

@@ -529,7 +529,7 @@ struct OutgoingCall
     }
 };
 
-void NetworkView_RPC(ScriptingRef<NetworkView> self, ScriptingStringPtr name, int mode, ScriptingArrayPtr args)
+void NetworkView_RPC(ScriptingRef<NetworkView> self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::RPCMode> mode, ScriptingArrayOf<ScriptingObjectPtr> args)
 {
     OutgoingCall call;
     if (call.Prepare(self, name, args))
@@ -542,7 +542,7 @@ struct ScriptPlayer
     int32_t index;
 };
 
-void NetworkView_RPCTarget(ScriptingRef<NetworkView> self, ScriptingStringPtr name, ScriptPlayer target, ScriptingArrayPtr args)
+void NetworkView_RPCTarget(ScriptingRef<NetworkView> self, ScriptingStringPtr name, ScriptPlayer target, ScriptingArrayOf<ScriptingObjectPtr> args)
 {
     OutgoingCall call;
     if (call.Prepare(self, name, args))

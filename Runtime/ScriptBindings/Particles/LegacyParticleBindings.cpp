@@ -159,7 +159,7 @@ ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_damping, float, native-
 ORVIX_BINDING_GET(ParticleAnimator, ParticleAnimator_Get_autodestruct, bool, native->GetAutodestruct())
 ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_autodestruct, bool, native->SetAutodestruct(value))
 
-ScriptingArrayPtr ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
+ScriptingArrayOf<ColorRGBAf> ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
 {
     ParticleAnimator* native = NativeOrRaise<ParticleAnimator>(self);
     if (native == nullptr)
@@ -172,7 +172,7 @@ ScriptingArrayPtr ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArrayPtr colors)
+void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors)
 {
     if (colors == nullptr)
     {
@@ -195,8 +195,8 @@ void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArray
 
 // --- OrvixEngine.ParticleRenderer ---------------------------------------------------------------
 
-ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_particleRenderMode, int, native->m_StretchParticles)
-ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_particleRenderMode, int, native->m_StretchParticles = value)
+ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_particleRenderMode, ScriptingEnum<ManagedEnum::ParticleRenderMode>, native->m_StretchParticles)
+ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_particleRenderMode, ScriptingEnum<ManagedEnum::ParticleRenderMode>, native->m_StretchParticles = value)
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_lengthScale, float, native->m_LengthScale)
 ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_lengthScale, float, native->m_LengthScale = value)
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_velocityScale, float, native->m_VelocityScale)
@@ -212,7 +212,7 @@ ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationYTile, int, 
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_uvAnimationCycles, float, native->GetUVAnimationCycles())
 ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationCycles, float, native->SetUVAnimationCycles(value))
 
-ScriptingArrayPtr ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
+ScriptingArrayOf<Rectf> ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
 {
     ParticleRenderer* native = NativeOrRaise<ParticleRenderer>(self);
     if (native == nullptr)
@@ -226,7 +226,7 @@ ScriptingArrayPtr ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayPtr tiles)
+void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayOf<Rectf> tiles)
 {
     if (tiles == nullptr)
     {

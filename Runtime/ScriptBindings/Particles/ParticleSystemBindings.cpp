@@ -141,7 +141,7 @@ void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, cons
 
 // Reads the script's own array and writes it back: the native side lowers
 // each taken record's lifetime to its start lifetime.
-void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int size)
+void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -156,7 +156,7 @@ void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayP
     native->SetParticles(items, count);
 }
 
-int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
+int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -222,8 +222,8 @@ void ParticleSystem_CUSTOM_Internal_Emit(ScriptingObjectPtr self, ParticleSystem
 
 // --- OrvixEngine.ParticleSystemRenderer -------------------------------------------------------
 
-ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_renderMode, int, native->m_RenderMode)
-ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_renderMode, int, native->m_RenderMode = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_renderMode, ScriptingEnum<ManagedEnum::ParticleSystemRenderMode>, native->m_RenderMode)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_renderMode, ScriptingEnum<ManagedEnum::ParticleSystemRenderMode>, native->m_RenderMode = value)
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_lengthScale, float, native->m_LengthScale)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_lengthScale, float, native->m_LengthScale = value)
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_velocityScale, float, native->m_VelocityScale)

@@ -185,13 +185,13 @@ void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropPointCount, int, native->GetPointCount())
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, native->GetEdgeCount())
 
-ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     return edge != nullptr ? NewVector2Array(edge->GetPoints().data(), edge->GetPoints().size()) : nullptr;
 }
 
-void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
 {
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     if (edge == nullptr)
@@ -204,7 +204,7 @@ void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArra
 
 // --- OrvixEngine.PolygonCollider2D -------------------------------------------------------------
 
-ScriptingArrayPtr PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -215,7 +215,7 @@ ScriptingArrayPtr PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr sel
     return NewVector2Array(paths.GetPath(0).data(), paths.GetPath(0).size());
 }
 
-void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
 {
     if (PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self))
     {
@@ -229,7 +229,7 @@ ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_Get_Custom_PropPathCount,
 ORVIX_BINDING_SET(PolygonCollider2D, PolygonCollider2D_Set_Custom_PropPathCount, int, native->SetPathCount(value))
 ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_CUSTOM_GetTotalPointCount, int, native->GetTotalPointCount())
 
-ScriptingArrayPtr PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -248,7 +248,7 @@ ScriptingArrayPtr PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int 
     return NewVector2Array(path.data(), path.size());
 }
 
-void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayPtr value)
+void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayOf<Vector2f> value)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)

@@ -377,7 +377,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Linecast(const Vector2f* start, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int layerMask, float minDepth,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int layerMask, float minDepth,
                                                              float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -387,7 +387,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* sta
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector2f* end, ScriptingArrayPtr results, int layerMask,
+int Physics2D_CUSTOM_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector2f* end, ScriptingArrayOf<ManagedRaycastHit2D> results, int layerMask,
                                                     float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -407,7 +407,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance,
                                                             int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -417,7 +417,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* orig
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayPtr results,
+int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayOf<ManagedRaycastHit2D> results,
                                                    float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -433,7 +433,7 @@ ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapPoint(const Vecto
     return manager != nullptr ? ObjectToScriptingObject(manager->OverlapPoint(*point, layerMask, minDepth, maxDepth)) : nullptr;
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<Collider2D*> found(kMemTempAlloc);
@@ -466,7 +466,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_CircleCast(const Vector2f* origin, f
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction,
                                                                float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -477,7 +477,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* o
 }
 
 int Physics2D_CUSTOM_INTERNAL_CALL_CircleCastNonAlloc(const Vector2f* origin, float radius, const Vector2f* direction,
-                                                      ScriptingArrayPtr results, float distance, int layerMask, float minDepth,
+                                                      ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask, float minDepth,
                                                       float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -497,7 +497,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_BoxCast(const Vector2f* origin, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle,
                                                             const Vector2f* direction, float distance, int layerMask, float minDepth,
                                                             float maxDepth)
 {
@@ -509,7 +509,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* orig
 }
 
 int Physics2D_CUSTOM_INTERNAL_CALL_BoxCastNonAlloc(const Vector2f* origin, const Vector2f* size, float angle, const Vector2f* direction,
-                                                   ScriptingArrayPtr results, float distance, int layerMask, float minDepth, float maxDepth)
+                                                   ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -527,7 +527,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_GetRayIntersection(const Ray* ray, f
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray* ray, float distance, int layerMask)
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray* ray, float distance, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -536,7 +536,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, ScriptingArrayPtr results, float distance, int layerMask)
+int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -545,7 +545,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, Sc
     return FillHitArray2D(hits, results);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayPtr results, int layerMask, float minDepth,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayOf<Collider2D> results, int layerMask, float minDepth,
                                                        float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -555,7 +555,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, S
     return FillColliderArray2D(found, results);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int layerMask, float minDepth,
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int layerMask, float minDepth,
                                                                   float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -565,7 +565,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f
     return NewColliderArray2D(found);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, float radius, ScriptingArrayPtr results, int layerMask,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, float radius, ScriptingArrayOf<Collider2D> results, int layerMask,
                                                         float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -575,7 +575,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, 
     return FillColliderArray2D(found, results);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* pointA, const Vector2f* pointB, int layerMask,
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* pointA, const Vector2f* pointB, int layerMask,
                                                                 float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -585,7 +585,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* 
     return NewColliderArray2D(found);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* pointA, const Vector2f* pointB, ScriptingArrayPtr results,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* pointA, const Vector2f* pointB, ScriptingArrayOf<Collider2D> results,
                                                       int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();

@@ -86,13 +86,13 @@ void Cloth_CUSTOM_SetEnabledFading(ScriptingObjectPtr self, bool enabled, float 
         native->SetEnabledFading(enabled, time);
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropVertices(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropVertices(ScriptingObjectPtr self)
 {
     Cloth* native = NativeOrRaise<Cloth>(self);
     return native != nullptr ? Vector3Array(native->GetParticlePositions()) : nullptr;
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropNormals(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropNormals(ScriptingObjectPtr self)
 {
     Cloth* native = NativeOrRaise<Cloth>(self);
     return native != nullptr ? Vector3Array(native->GetParticleNormals()) : nullptr;

@@ -38,10 +38,10 @@ ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction2
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction2, float, native->GetStaticFriction2())
 ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction2, float,
                   native->SetStaticFriction2(value))
-ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropFrictionCombine, int, native->GetFrictionCombine())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropFrictionCombine, int, native->SetFrictionCombine(value))
-ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounceCombine, int, native->GetBounceCombine())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounceCombine, int, native->SetBounceCombine(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropFrictionCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->GetFrictionCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropFrictionCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->SetFrictionCombine(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounceCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->GetBounceCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounceCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->SetBounceCombine(value))
 ORVIX_BINDING_GET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2, Vector3f,
                   native->GetFrictionDirection2())
 ORVIX_BINDING_SET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2, Vector3f,

@@ -56,44 +56,44 @@ ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropIsKinematic, bool, native-
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropIsKinematic, bool, native->SetIsKinematic(value))
 ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropFreezeRotation, bool, native->GetFreezeRotation())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropFreezeRotation, bool, native->SetFreezeRotation(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropConstraints, int, native->GetConstraints())
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropConstraints, int, native->SetConstraints(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropCollisionDetectionMode, int, native->GetCollisionDetectionMode())
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropCollisionDetectionMode, int,
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropConstraints, ScriptingEnum<ManagedEnum::RigidbodyConstraints>, native->GetConstraints())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropConstraints, ScriptingEnum<ManagedEnum::RigidbodyConstraints>, native->SetConstraints(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode>, native->GetCollisionDetectionMode())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode>,
                   native->SetCollisionDetectionMode(value))
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingRef<Rigidbody> self, const Vector3f* force, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingRef<Rigidbody> self, const Vector3f* force, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddForce(*force, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingRef<Rigidbody> self, const Vector3f* force, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingRef<Rigidbody> self, const Vector3f* force, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddRelativeForce(*force, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddTorque(*torque, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddRelativeTorque(*torque, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody> self, const Vector3f* force, const Vector3f* position, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody> self, const Vector3f* force, const Vector3f* position, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddForceAtPosition(*force, *position, mode);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(ScriptingRef<Rigidbody> self, float explosionForce, const Vector3f* explosionPosition,
-                                                      float explosionRadius, float upwardsModifier, int mode)
+                                                      float explosionRadius, float upwardsModifier, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddExplosionForce(explosionForce, *explosionPosition, explosionRadius, upwardsModifier, mode);
@@ -152,8 +152,8 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingRef<Rigidbody> self, c
         body->MoveRotation(*rotation);
 }
 
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropInterpolation, int, static_cast<int>(native->GetInterpolation()))
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropInterpolation, int,
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation>, static_cast<int>(native->GetInterpolation()))
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation>,
                   native->SetInterpolation(InterpolationByte(value)))
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_Sleep(ScriptingRef<Rigidbody> self)
@@ -215,7 +215,7 @@ bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptingRef<Rigidbody> self, cons
     return true;
 }
 
-ScriptingArrayPtr Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptingRef<Rigidbody> self, const Vector3f* direction, float distance)
+ScriptingArrayOf<ManagedRaycastHit> Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptingRef<Rigidbody> self, const Vector3f* direction, float distance)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     if (body == nullptr)

@@ -55,7 +55,7 @@ void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingR
 // The first `length` characters of a script's buffer, by the short ASCII way
 // of Internal_Log; false, with nothing reported, for any other text, which
 // the script then logs as a string.
-bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayPtr chars, int length, ScriptingRef<Object> context)
+bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayOf<char16_t> chars, int length, ScriptingRef<Object> context)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (length < 0 || static_cast<size_t>(length) > kDebugLogStackTextLength ||

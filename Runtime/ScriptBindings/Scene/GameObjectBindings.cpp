@@ -138,7 +138,7 @@ void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr sel
 }
 
 // --- OrvixEngine.GameObject -------------------------------------------------------------------
-ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_CreatePrimitive(int type)
+ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_CreatePrimitive(ScriptingEnum<ManagedEnum::PrimitiveType> type)
 {
     return ObjectToScriptingObject(CreatePrimitive(type));
 }
@@ -317,7 +317,7 @@ ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_FindGameObjectWithTag(Scriptin
     return nullptr;
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
+ScriptingArrayOf<Orvix::GameObject> GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);

@@ -53,17 +53,17 @@ void Object_CUSTOM_DestroyImmediate(ScriptingRef<Object> obj, bool allowDestroyi
     DestroyObjectImmediateFromScript(ScriptingObjectToObject(obj), allowDestroyingAssets);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingRef<ManagedClass::Type> type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindObjectsOfType(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindSceneObjectsOfType(ScriptingRef<ManagedClass::Type> type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindSceneObjectsOfType(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingRef<ManagedClass::Type> type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindAssets);
 }
@@ -153,13 +153,13 @@ void Object_CUSTOM_DontDestroyOnLoad(ScriptingRef<Object> target)
         AddDontDestroyOnLoad(object);
 }
 
-int Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::HideFlags> Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectOrRaise(self);
     return object != nullptr ? object->GetHideFlags() : 0;
 }
 
-void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
+void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HideFlags> value)
 {
     if (Object* object = ScriptingObjectToObjectOrRaise(self))
         object->SetHideFlags(value);

@@ -89,7 +89,7 @@ void RuntimeUndo_CUSTOM_RecordObject(ScriptingRef<Object>, ScriptingStringPtr)
 {
 }
 
-void RuntimeUndo_CUSTOM_RecordObjects(ScriptingArrayPtr, ScriptingStringPtr)
+void RuntimeUndo_CUSTOM_RecordObjects(ScriptingArrayOf<Object>, ScriptingStringPtr)
 {
 }
 

@@ -236,7 +236,7 @@ bool ChildrenPassive(const UI::RectTransform& t)
 // 32: its script components are all exactly the hints; with option 1, 64:
 // none of its children takes part, as ChildrenPassive says) into `flags` as
 // far as it reaches. Answers the number of children.
-int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags,
+int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayOf<int> flags,
                                                 int options)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
@@ -329,7 +329,7 @@ void RectTransform_CUSTOM_INTERNAL_SetAnchorsAndSizeOfAll(ScriptingObjectPtr rec
 // pair of `placements`, then with a second edge (0..3) the pair after it
 // on that edge. Null and destroyed rects are passed over, as the groups
 // pass them over.
-void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, ScriptingArrayPtr placements, int firstEdge,
+void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, ScriptingArrayOf<float> placements, int firstEdge,
                                                      int secondEdge)
 {
     const RectListView view = ViewRectList(rects);
@@ -359,7 +359,7 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
 // per child cost the bulk of its measuring. Null and destroyed rects have
 // none. Answers the number found.
 int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingRef<ManagedClass::Type> type, int enabledOnly,
-                                                     ScriptingArrayPtr results, ScriptingArrayPtr counts)
+                                                     ScriptingArrayOf<Orvix::Component> results, ScriptingArrayOf<int> counts)
 {
     const RectListView view = ViewRectList(rects);
     if (view.slots.items == nullptr || counts == nullptr || GetScriptingArrayLength(counts) < view.count)
@@ -1009,13 +1009,13 @@ void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, Script
     NativeOrRaise<UI::RectTransform>(self);
 }
 
-int RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::DrivenTransformProperties> RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
 {
     NativeOrRaise<UI::RectTransform>(self);
     return 0;
 }
 
-void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, int)
+void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::DrivenTransformProperties>)
 {
     NativeOrRaise<UI::RectTransform>(self);
 }

@@ -59,7 +59,7 @@ ScriptingRef<Object> Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingRef
     return nullptr;
 }
 
-ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
+ScriptingArrayOf<Object> Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
     ScriptingClassPtr klass = nullptr;
     const int classID = QueryClassIDOfSystemType(systemType, klass);
@@ -108,7 +108,7 @@ ScriptingRef<Object> Resources_CUSTOM_GetBuiltinResource(ScriptingRef<ManagedCla
     return nullptr;
 }
 
-ScriptingArrayPtr Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingRef<ManagedClass::Type> systemType)
+ScriptingArrayOf<Object> Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingRef<ManagedClass::Type> systemType)
 {
     return FindAllObjectsOfType(systemType, kFindAnything);
 }

@@ -41,7 +41,7 @@ struct ManagedGCHandle
 static_assert(sizeof(ManagedGCHandle) == 4, "GCHandle is one 32-bit handle");
 
 // `methods` holds an array of method handles.
-void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, ManagedGCHandle methods, ScriptingArrayPtr parameters)
+void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, ManagedGCHandle methods, ScriptingArrayOf<ScriptingObjectPtr> parameters)
 {
     if (inst == nullptr)
         return;

@@ -92,7 +92,7 @@ void Graphics_CUSTOM_Internal_DrawMeshMatrix(Internal_DrawMeshMatrixArguments* a
                     material, mesh, camera);
 }
 
-void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceCount)
+void Graphics_CUSTOM_DrawProcedural(ScriptingEnum<ManagedEnum::MeshTopology> topology, int vertexCount, int instanceCount)
 {
     // The device indexes its tables by topology: a value scripts invented
     // must not reach it.
@@ -107,7 +107,7 @@ void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceC
 }
 
 // A buffer without a native object draws nothing, with the device's message.
-void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingRef<ManagedClass::ComputeBuffer> bufferWithArgs, int argsOffset)
+void Graphics_CUSTOM_DrawProceduralIndirect(ScriptingEnum<ManagedEnum::MeshTopology> topology, ScriptingRef<ManagedClass::ComputeBuffer> bufferWithArgs, int argsOffset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (topology < 0 || topology >= kPrimitiveTypeCount)

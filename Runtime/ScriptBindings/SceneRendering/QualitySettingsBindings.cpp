@@ -74,7 +74,7 @@ ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBlendWeights, int, SetBlendWeig
 #undef ORVIX_QUALITY_GET
 #undef ORVIX_QUALITY_SET
 
-ScriptingArrayPtr QualitySettings_Get_Custom_PropNames()
+ScriptingArrayOf<ScriptingStringPtr> QualitySettings_Get_Custom_PropNames()
 {
     std::vector<EngineString> names;
     if (QualitySettings* native = GetQualitySettingsPtr())
@@ -95,7 +95,13 @@ void QualitySettings_CUSTOM_SetQualityLevel(int index, bool applyExpensiveChange
 }
 
 // Setting the level by property applies expensive changes.
-void QualitySettings_Set_Custom_PropCurrentLevel(int index)
+// The property reads the same level, typed as the managed enum.
+ScriptingEnum<ManagedEnum::QualityLevel> QualitySettings_Get_Custom_PropCurrentLevel()
+{
+    return QualitySettings_CUSTOM_GetQualityLevel();
+}
+
+void QualitySettings_Set_Custom_PropCurrentLevel(ScriptingEnum<ManagedEnum::QualityLevel> index)
 {
     QualitySettings_CUSTOM_SetQualityLevel(index, true);
 }
@@ -124,13 +130,13 @@ void QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split(const Vector3f* val
         native->SetShadowCascade4Split(*value);
 }
 
-int QualitySettings_Get_Custom_PropDesiredColorSpace()
+ScriptingEnum<ManagedEnum::ColorSpace> QualitySettings_Get_Custom_PropDesiredColorSpace()
 {
     PlayerSettings* settings = ObjectCast<PlayerSettings>(GetManagerPtrFromContext(kPlayerSettingsIndex));
     return settings != nullptr ? settings->GetDesiredColorSpace() : kGammaColorSpace;
 }
 
-int QualitySettings_Get_Custom_PropActiveColorSpace()
+ScriptingEnum<ManagedEnum::ColorSpace> QualitySettings_Get_Custom_PropActiveColorSpace()
 {
     return GetActiveColorSpace() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
 }
@@ -142,7 +148,7 @@ void RegisterInternalCalls_OrvixEngineQualitySettings()
         BindInternalCall(QS "::get_names", &QualitySettings_Get_Custom_PropNames),
         BindInternalCall(QS "::GetQualityLevel", &QualitySettings_CUSTOM_GetQualityLevel),
         BindInternalCall(QS "::SetQualityLevel", &QualitySettings_CUSTOM_SetQualityLevel),
-        ORVIX_BIND_PROPERTY(QS, "currentLevel", QualitySettings_CUSTOM_GetQualityLevel,
+        ORVIX_BIND_PROPERTY(QS, "currentLevel", QualitySettings_Get_Custom_PropCurrentLevel,
                             QualitySettings_Set_Custom_PropCurrentLevel),
         BindInternalCall(QS "::IncreaseLevel", &QualitySettings_CUSTOM_IncreaseLevel),
         BindInternalCall(QS "::DecreaseLevel", &QualitySettings_CUSTOM_DecreaseLevel),

@@ -103,14 +103,14 @@ void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ComputeShader> se
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
@@ -149,7 +149,7 @@ void ComputeShader_CUSTOM_Dispatch(ScriptingObjectPtr self, int kernel, int x, i
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_InitBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self, int count, int stride, int type)
+void ComputeBuffer_CUSTOM_InitBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self, int count, int stride, ScriptingEnum<ManagedEnum::ComputeBufferType> type)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (self == nullptr)

@@ -237,9 +237,9 @@ void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingRef<Orvix::Material>
 ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropPassCount, int, native->GetPassCount())
 ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropRenderQueue, int, native->GetRenderQueue())
 ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropRenderQueue, int, native->SetCustomRenderQueue(value))
-ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFlags, int,
+ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFlags, ScriptingEnum<ManagedEnum::MaterialGlobalIlluminationFlags>,
                   static_cast<int>(native->GetLightmapFlags()))
-ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, int,
+ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, ScriptingEnum<ManagedEnum::MaterialGlobalIlluminationFlags>,
                   native->SetLightmapFlags(static_cast<uint32_t>(value)))
 
 // Through the shader services, which remember the pass last set for the
@@ -303,7 +303,7 @@ bool Material_CUSTOM_IsKeywordEnabled(ScriptingObjectPtr self, ScriptingStringPt
     return false;
 }
 
-ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -316,7 +316,7 @@ ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self
     return nullptr;
 }
 
-void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))

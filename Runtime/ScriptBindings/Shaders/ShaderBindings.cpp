@@ -121,7 +121,7 @@ void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingRef<Managed
     ORVIX_ICALL_GUARD_END
 }
 
-void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, int)
+void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, ScriptingEnum<ManagedEnum::TexGenMode>)
 {
 }
 

@@ -50,8 +50,8 @@ ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_Pr
                   native->GetVariantCount())
 ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_PropIsWarmedUp, bool, native->IsWarmedUp())
 
-bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
-                                                ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
@@ -60,8 +60,8 @@ bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, Scripti
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
-                                                   ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                   ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
@@ -70,8 +70,8 @@ bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, Scri
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, int passType,
-                                                     ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                     ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
@@ -97,12 +97,12 @@ void ShaderVariantCollection_CUSTOM_WarmUp(ScriptingObjectPtr self)
 // A variant that could never be added is refused when it is built: a pass
 // type outside 0-11, or a shader that is missing. The keywords are not
 // checked, as collections may name keywords a shader gains later.
-void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingRef<Shader> shader, int passType, ScriptingArrayPtr)
+void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType, ScriptingArrayOf<ScriptingStringPtr>)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (static_cast<unsigned>(passType) >= static_cast<unsigned>(Glintor::kLightModeCount))
     {
-        RaiseArgumentException("Pass type %d is not a valid pass type", passType);
+        RaiseArgumentException("Pass type %d is not a valid pass type", static_cast<int>(passType));
         return;
     }
     if (ShaderOrNone(shader) == nullptr)

@@ -32,8 +32,8 @@ ScriptingObjectPtr ManagedOf(Object* object)
 }
 }
 
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags)
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropEditorRenderFlags, ScriptingEnum<ManagedEnum::TerrainRenderFlags>, native->m_EditorRenderFlags)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropEditorRenderFlags, ScriptingEnum<ManagedEnum::TerrainRenderFlags>, native->m_EditorRenderFlags = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeDistance, float, native->m_TreeDistance)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeDistance, float, native->m_TreeDistance = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeBillboardDistance, float, native->m_TreeBillboardDistance)
@@ -56,14 +56,14 @@ ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropBasemapDistance, float, native
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropBasemapDistance, float, native->m_SplatMapDistance = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropCastShadows, bool, native->m_CastShadows)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropCastShadows, bool, native->m_CastShadows = value)
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage)
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->m_ReflectionProbeUsage)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->m_ReflectionProbeUsage = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage = value)
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropMaterialType, int, native->GetMaterialType())
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropMaterialType, int, native->SetMaterialType(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropMaterialType, ScriptingEnum<ManagedEnum::MaterialType>, native->GetMaterialType())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropMaterialType, ScriptingEnum<ManagedEnum::MaterialType>, native->SetMaterialType(value))
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropLegacyShininess, float, native->GetLegacyShininess())
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropLegacyShininess, float, native->SetLegacyShininess(value))
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropUseDefaultSmoothness, bool, native->GetUseDefaultSmoothness())
@@ -166,7 +166,7 @@ ScriptingRef<Terrain> Terrain_Get_Custom_PropActiveTerrain()
     return terrain != nullptr ? ManagedOf(terrain) : nullptr;
 }
 
-ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()
+ScriptingArrayOf<Terrain> Terrain_Get_Custom_PropActiveTerrains()
 {
     TerrainManager* manager = GetTerrainManager();
     const std::vector<Terrain*> none;

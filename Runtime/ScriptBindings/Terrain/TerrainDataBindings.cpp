@@ -386,7 +386,7 @@ void TerrainData_Set_Custom_PropDetailPrototypes(ScriptingObjectPtr self, Script
         data->GetDetailDatabase().SetDetailPrototypes(prototypes);
 }
 
-ScriptingArrayPtr TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
+ScriptingArrayOf<int> TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
                                                         int totalHeight)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
@@ -444,7 +444,7 @@ void TerrainData_CUSTOM_RemoveDetailPrototype(ScriptingObjectPtr self, int index
 // --- Trees --------------------------------------------------------------------------------------
 static_assert(sizeof(TreeInstance) == 40, "tree instances are copied as 40-byte blocks to and from scripts");
 
-ScriptingArrayPtr TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr self)
+ScriptingArrayOf<TreeInstance> TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr self)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     if (data == nullptr)
@@ -457,7 +457,7 @@ ScriptingArrayPtr TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr se
     return array;
 }
 
-void TerrainData_Set_Custom_PropTreeInstances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void TerrainData_Set_Custom_PropTreeInstances(ScriptingObjectPtr self, ScriptingArrayOf<TreeInstance> value)
 {
     if (value == nullptr)
     {

@@ -67,7 +67,7 @@ Font* NewFont()
 }
 }
 
-ScriptingArrayPtr Font_CUSTOM_GetOSInstalledFontNames()
+ScriptingArrayOf<ScriptingStringPtr> Font_CUSTOM_GetOSInstalledFontNames()
 {
     ORVIX_ICALL_GUARD_BEGIN
     return NamesToStringArray(TextRenderingPrivate::ListOSFontNames());
@@ -87,7 +87,7 @@ void Font_CUSTOM_Internal_CreateFont(ScriptingRef<TextRenderingPrivate::Font> se
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingArrayPtr names, int size)
+void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingArrayOf<ScriptingStringPtr> names, int size)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Font* font = Font::CreateDynamicFont(StringArrayToNames(names), size))
@@ -114,7 +114,7 @@ bool Font_CUSTOM_HasCharacter(ScriptingObjectPtr self, char16_t c)
     return font != nullptr && font->HasCharacter(c);
 }
 
-ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -123,7 +123,7 @@ ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Font* font = NativeOrRaise<Font>(self))
@@ -131,7 +131,7 @@ void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayPtr va
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingArrayPtr Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
+ScriptingArrayOf<ManagedCharacterInfo> Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -160,7 +160,7 @@ ScriptingArrayPtr Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayOf<ManagedCharacterInfo> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -185,7 +185,7 @@ void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayPt
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, int style)
+void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -197,7 +197,7 @@ void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingSt
     ORVIX_ICALL_GUARD_END
 }
 
-bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, char16_t ch, ManagedCharacterInfo* info, int size, int style)
+bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, char16_t ch, ManagedCharacterInfo* info, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);

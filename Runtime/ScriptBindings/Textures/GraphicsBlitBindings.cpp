@@ -56,7 +56,7 @@ void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingRef<Texture> source, Scripti
 }
 
 void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
-                                           ScriptingRef<Orvix::Material> material, ScriptingArrayPtr offsets)
+                                           ScriptingRef<Orvix::Material> material, ScriptingArrayOf<Vector2f> offsets)
 {
     Object* native = OptionalMaterial(material);
     if (native == nullptr)

@@ -49,7 +49,7 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingRef<RenderTextur
     texture->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-ScriptingRef<RenderTexture> RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format, int readWrite,
+ScriptingRef<RenderTexture> RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, ScriptingEnum<ManagedEnum::RenderTextureFormat> format, ScriptingEnum<ManagedEnum::RenderTextureReadWrite> readWrite,
                                                      int antiAliasing)
 {
     TempRenderTextureManager* manager = GetTempRenderTextureManager();
@@ -98,8 +98,8 @@ void RenderTexture_Set_Custom_PropIsPowerOfTwo(ScriptingObjectPtr self, bool)
 }
 
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropSRGB, bool, native->GetSRGBReadWrite())
-ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropFormat, int, native->GetColorFormat())
-ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropFormat, int, native->SetColorFormat(value))
+ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::RenderTextureFormat>, native->GetColorFormat())
+ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropFormat, ScriptingEnum<ManagedEnum::RenderTextureFormat>, native->SetColorFormat(value))
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropUseMipMap, bool, native->GetMipMap())
 ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropUseMipMap, bool, native->SetMipMap(value))
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropGenerateMips, bool, native->GetGenerateMips())

@@ -55,7 +55,7 @@ ScriptingArrayPtr SpriteVectorArray(const Sprite& sprite, bool uv)
 }
 
 ScriptingRef<Sprite> Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingRef<Texture2D> texture, const Rectf* rect, const Vector2f* pivot,
-                                                      float pixelsPerUnit, unsigned int extrude, int meshType,
+                                                      float pixelsPerUnit, unsigned int extrude, ScriptingEnum<ManagedEnum::SpriteMeshType> meshType,
                                                       const Vector4f* border)
 {
     Texture2D* native = ObjectCast<Texture2D>(ScriptingObjectToObject(texture));
@@ -70,14 +70,14 @@ ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPixelsPerUnit, float, native->Ge
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTexture, ScriptingRef<Texture2D>, ObjectToScriptingObject(native->GetTexture()))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTextureRect, Rectf, SpriteTextureRect(*native))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPacked, bool, (native->GetSettingsRaw() & kSpritePacked) != 0)
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingMode, int,
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingMode, ScriptingEnum<ManagedEnum::SpritePackingMode>,
                   SpritePackingField(*native, kSpritePackingModeRectangle, 1))
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingRotation, int,
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingRotation, ScriptingEnum<ManagedEnum::SpritePackingRotation>,
                   SpritePackingField(*native, kSpritePackingRotationMask, kSpritePackingRotationShift))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropBorder, Vector4f, native->GetBorder())
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropVertices, ScriptingArrayPtr, SpriteVectorArray(*native, false))
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropVertices, ScriptingArrayOf<Vector2f>, SpriteVectorArray(*native, false))
 
-ScriptingArrayPtr Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<uint16_t> Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)
@@ -91,7 +91,7 @@ ScriptingArrayPtr Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
     return array;
 }
 
-ScriptingArrayPtr Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)
@@ -116,7 +116,7 @@ void Sprite_CUSTOM_Internal_GetPivot(ScriptingRef<Sprite> sprite, Vector2f* outp
         *output = native->GetPivot();
 }
 
-void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayPtr vertices, ScriptingArrayPtr triangles)
+void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> vertices, ScriptingArrayOf<uint16_t> triangles)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)

@@ -113,7 +113,7 @@ ColorRGBAf WebCamTexture_CUSTOM_GetPixel(ScriptingObjectPtr self, int x, int y)
 
 // The block's size is counted in 64 bits; negative sizes and blocks too
 // large for one managed array are refused.
-ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight)
+ScriptingArrayOf<ColorRGBAf> WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight)
 {
     WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
     if (texture == nullptr)
@@ -132,7 +132,7 @@ ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x,
     return array;
 }
 
-ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors)
+ScriptingArrayOf<ColorRGBA32> WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBA32> colors)
 {
     WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
     if (texture == nullptr)

@@ -53,8 +53,8 @@ void SetRendererVertices(CanvasRenderer& renderer, ScriptingArrayPtr array, int 
 
 // --- Canvas -------------------------------------------------------------------------------
 
-ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, int, native->GetEffectiveRenderMode())
-ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, int, native->SetRenderMode(value))
+ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::RenderMode>, native->GetEffectiveRenderMode())
+ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::RenderMode>, native->SetRenderMode(value))
 ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropIsRootCanvas, bool, native->IsRootCanvas())
 
 ScriptingRef<Camera> Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)

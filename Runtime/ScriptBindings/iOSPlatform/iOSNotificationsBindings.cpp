@@ -304,7 +304,7 @@ void NotificationServices_CUSTOM_CancelAllLocalNotifications()
     GetNotificationServices().CancelAllLocalNotifications();
 }
 
-ScriptingArrayPtr NotificationServices_Get_Custom_PropScheduledLocalNotifications()
+ScriptingArrayOf<ManagedClass::LocalNotification> NotificationServices_Get_Custom_PropScheduledLocalNotifications()
 {
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<LocalNotificationHandle*> handles;
@@ -333,7 +333,7 @@ void NotificationServices_CUSTOM_ClearRemoteNotifications()
     GetNotificationServices().ClearReceivedRemoteNotifications();
 }
 
-void NotificationServices_CUSTOM_RegisterForNotifications(int types, bool registerForRemote)
+void NotificationServices_CUSTOM_RegisterForNotifications(ScriptingEnum<ManagedEnum::NotificationType> types, bool registerForRemote)
 {
     GetNotificationServices().RegisterForNotifications(types, registerForRemote);
 }
@@ -343,12 +343,12 @@ void NotificationServices_CUSTOM_UnregisterForRemoteNotifications()
     GetNotificationServices().UnregisterForRemoteNotifications();
 }
 
-int NotificationServices_Get_Custom_PropEnabledNotificationTypes()
+ScriptingEnum<ManagedEnum::NotificationType> NotificationServices_Get_Custom_PropEnabledNotificationTypes()
 {
     return GetNotificationServices().GetEnabledNotificationTypes();
 }
 
-ScriptingArrayPtr NotificationServices_Get_Custom_PropDeviceToken()
+ScriptingArrayOf<uint8_t> NotificationServices_Get_Custom_PropDeviceToken()
 {
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<uint8_t> token;
