@@ -8,11 +8,6 @@
 
 namespace
 {
-AnimationClip* ClipArgument(ScriptingObjectPtr clip)
-{
-    return ObjectCast<AnimationClip>(ScriptingObjectToObject(clip));
-}
-
 // A null name matches no clip (an empty name could match an unnamed one).
 EngineString NameArgument(ScriptingStringPtr name, bool& present)
 {
@@ -73,7 +68,7 @@ void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr
     bool present = false;
     const EngineString text = NameArgument(name, present);
     if (controller != nullptr && present)
-        controller->SetClipByName(text.c_str(), ClipArgument(clip));
+        controller->SetClipByName(text.c_str(), clip.Native());
 }
 
 // By clip: the clip's name stands for the first original of that name.
@@ -81,7 +76,7 @@ ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClip(S
                                                                       bool effective)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
-    AnimationClip* clip = ClipArgument(original);
+    AnimationClip* clip = original.Native();
     if (controller == nullptr || clip == nullptr)
         return nullptr;
     return ObjectToScriptingObject(controller->GetClipByName(clip->GetName(), effective));
@@ -91,9 +86,9 @@ void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self,
                                                         ScriptingRef<AnimationClip> replacement)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
-    AnimationClip* clip = ClipArgument(original);
+    AnimationClip* clip = original.Native();
     if (controller != nullptr && clip != nullptr)
-        controller->SetClipByName(clip->GetName(), ClipArgument(replacement));
+        controller->SetClipByName(clip->GetName(), replacement.Native());
 }
 
 namespace

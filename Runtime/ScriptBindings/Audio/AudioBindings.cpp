@@ -20,8 +20,6 @@ namespace
 // Delayed Play counts samples at this rate.
 const double kLegacyDelayRate = 44100.0;
 
-AudioClip* ClipOf(ScriptingObjectPtr managed) { return ObjectCast<AudioClip>(ScriptingObjectToObject(managed)); }
-
 // The elements of a managed float array; null and 0 for a null or empty one.
 float* FloatElements(ScriptingArrayPtr array, size_t* count)
 {
@@ -48,7 +46,7 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropTimeSamples, int, nati
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTimeSamples, int, native->SetTimeSamples(static_cast<unsigned int>(value)))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingRef<AudioClip>,
                   ObjectToScriptingObject(native->GetAudioClip()))
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingRef<AudioClip>, native->SetAudioClip(ClipOf(value)))
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingRef<AudioClip>, native->SetAudioClip(value.Native()))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   ObjectToScriptingObject(native->GetOutputAudioMixerGroup()))
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
@@ -179,7 +177,7 @@ void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingRef<AudioSource> self)
 void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingRef<AudioClip> clip, float volumeScale)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
-    AudioClip* native = clip != nullptr ? ClipOf(clip) : nullptr;
+    AudioClip* native = clip != nullptr ? clip.Native() : nullptr;
     if (source != nullptr && native != nullptr)
         source->PlayOneShot(native, volumeScale);
 }
@@ -478,22 +476,31 @@ bool AudioSettings_CUSTOM_INTERNAL_CALL_Reset(AudioConfiguration* config)
 void RegisterInternalCalls_OrvixEngineAudio()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "volume", AudioSource_Get_Custom_PropVolume, AudioSource_Set_Custom_PropVolume),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "pitch", AudioSource_Get_Custom_PropPitch, AudioSource_Set_Custom_PropPitch),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "time", AudioSource_Get_Custom_PropTime, AudioSource_Set_Custom_PropTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "volume", AudioSource_Get_Custom_PropVolume,
+                            AudioSource_Set_Custom_PropVolume),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "pitch", AudioSource_Get_Custom_PropPitch,
+                            AudioSource_Set_Custom_PropPitch),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "time", AudioSource_Get_Custom_PropTime,
+                            AudioSource_Set_Custom_PropTime),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "timeSamples", AudioSource_Get_Custom_PropTimeSamples,
                             AudioSource_Set_Custom_PropTimeSamples),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "clip", AudioSource_Get_Custom_PropClip, AudioSource_Set_Custom_PropClip),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "outputAudioMixerGroup", AudioSource_Get_Custom_PropOutputAudioMixerGroup,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "clip", AudioSource_Get_Custom_PropClip,
+                            AudioSource_Set_Custom_PropClip),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "outputAudioMixerGroup",
+                            AudioSource_Get_Custom_PropOutputAudioMixerGroup,
                             AudioSource_Set_Custom_PropOutputAudioMixerGroup),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "loop", AudioSource_Get_Custom_PropLoop, AudioSource_Set_Custom_PropLoop),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerVolume", AudioSource_Get_Custom_PropIgnoreListenerVolume,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "loop", AudioSource_Get_Custom_PropLoop,
+                            AudioSource_Set_Custom_PropLoop),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerVolume",
+                            AudioSource_Get_Custom_PropIgnoreListenerVolume,
                             AudioSource_Set_Custom_PropIgnoreListenerVolume),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "playOnAwake", AudioSource_Get_Custom_PropPlayOnAwake,
                             AudioSource_Set_Custom_PropPlayOnAwake),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerPause", AudioSource_Get_Custom_PropIgnoreListenerPause,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerPause",
+                            AudioSource_Get_Custom_PropIgnoreListenerPause,
                             AudioSource_Set_Custom_PropIgnoreListenerPause),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "velocityUpdateMode", AudioSource_Get_Custom_PropVelocityUpdateMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "velocityUpdateMode",
+                            AudioSource_Get_Custom_PropVelocityUpdateMode,
                             AudioSource_Set_Custom_PropVelocityUpdateMode),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "panStereo", AudioSource_Get_Custom_PropPanStereo,
                             AudioSource_Set_Custom_PropPanStereo),
@@ -503,16 +510,20 @@ void RegisterInternalCalls_OrvixEngineAudio()
                             AudioSource_Set_Custom_PropReverbZoneMix),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassEffects", AudioSource_Get_Custom_PropBypassEffects,
                             AudioSource_Set_Custom_PropBypassEffects),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassListenerEffects", AudioSource_Get_Custom_PropBypassListenerEffects,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassListenerEffects",
+                            AudioSource_Get_Custom_PropBypassListenerEffects,
                             AudioSource_Set_Custom_PropBypassListenerEffects),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassReverbZones", AudioSource_Get_Custom_PropBypassReverbZones,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassReverbZones",
+                            AudioSource_Get_Custom_PropBypassReverbZones,
                             AudioSource_Set_Custom_PropBypassReverbZones),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "dopplerLevel", AudioSource_Get_Custom_PropDopplerLevel,
                             AudioSource_Set_Custom_PropDopplerLevel),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "spread", AudioSource_Get_Custom_PropSpread, AudioSource_Set_Custom_PropSpread),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "spread", AudioSource_Get_Custom_PropSpread,
+                            AudioSource_Set_Custom_PropSpread),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "priority", AudioSource_Get_Custom_PropPriority,
                             AudioSource_Set_Custom_PropPriority),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "mute", AudioSource_Get_Custom_PropMute, AudioSource_Set_Custom_PropMute),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "mute", AudioSource_Get_Custom_PropMute,
+                            AudioSource_Set_Custom_PropMute),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "minDistance", AudioSource_Get_Custom_PropMinDistance,
                             AudioSource_Set_Custom_PropMinDistance),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "maxDistance", AudioSource_Get_Custom_PropMaxDistance,
@@ -538,12 +549,14 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioSource::GetOutputDataHelper", &AudioSource_CUSTOM_GetOutputDataHelper),
         BindInternalCall("OrvixEngine.AudioSource::GetSpectrumDataHelper", &AudioSource_CUSTOM_GetSpectrumDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::GetOutputDataHelper", &AudioListener_CUSTOM_GetOutputDataHelper),
-        BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper", &AudioListener_CUSTOM_GetSpectrumDataHelper),
+        BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper",
+                         &AudioListener_CUSTOM_GetSpectrumDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::set_volume", &AudioListener_Set_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::get_pause", &AudioListener_Get_Custom_PropPause),
         BindInternalCall("OrvixEngine.AudioListener::set_pause", &AudioListener_Set_Custom_PropPause),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioListener", "velocityUpdateMode", AudioListener_Get_Custom_PropVelocityUpdateMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioListener", "velocityUpdateMode",
+                            AudioListener_Get_Custom_PropVelocityUpdateMode,
                             AudioListener_Set_Custom_PropVelocityUpdateMode),
         BindInternalCall("OrvixEngine.AudioClip::get_length", &AudioClip_Get_Custom_PropLength),
         BindInternalCall("OrvixEngine.AudioClip::get_samples", &AudioClip_Get_Custom_PropSamples),
@@ -560,11 +573,13 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioClip::SetData", &AudioClip_CUSTOM_SetData),
         BindInternalCall("OrvixEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal),
         BindInternalCall("OrvixEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal),
-        BindInternalCall("OrvixEngine.AudioSettings::get_driverCapabilities", &AudioSettings_Get_Custom_PropDriverCapabilities),
+        BindInternalCall("OrvixEngine.AudioSettings::get_driverCapabilities",
+                         &AudioSettings_Get_Custom_PropDriverCapabilities),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "speakerMode", AudioSettings_Get_Custom_PropSpeakerMode,
                             AudioSettings_Set_Custom_PropSpeakerMode),
         BindInternalCall("OrvixEngine.AudioSettings::get_dspTime", &AudioSettings_Get_Custom_PropDspTime),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "outputSampleRate", AudioSettings_Get_Custom_PropOutputSampleRate,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "outputSampleRate",
+                            AudioSettings_Get_Custom_PropOutputSampleRate,
                             AudioSettings_Set_Custom_PropOutputSampleRate),
         BindInternalCall("OrvixEngine.AudioSettings::GetDSPBufferSize", &AudioSettings_CUSTOM_GetDSPBufferSize),
         BindInternalCall("OrvixEngine.AudioSettings::SetDSPBufferSize", &AudioSettings_CUSTOM_SetDSPBufferSize),

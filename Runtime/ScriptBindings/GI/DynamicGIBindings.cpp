@@ -95,20 +95,20 @@ void DynamicGI_CUSTOM_UpdateEnvironment()
 
 void RegisterInternalCalls_OrvixEngineDynamicGI()
 {
-#define GI "OrvixEngine.DynamicGI"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(GI, "indirectScale", DynamicGI_Get_Custom_PropIndirectScale,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "indirectScale", DynamicGI_Get_Custom_PropIndirectScale,
                             DynamicGI_Set_Custom_PropIndirectScale),
-        ORVIX_BIND_PROPERTY(GI, "updateThreshold", DynamicGI_Get_Custom_PropUpdateThreshold,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "updateThreshold", DynamicGI_Get_Custom_PropUpdateThreshold,
                             DynamicGI_Set_Custom_PropUpdateThreshold),
-        ORVIX_BIND_PROPERTY(GI, "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
                             DynamicGI_Set_Custom_PropSynchronousMode),
-        BindInternalCall(GI "::INTERNAL_CALL_SetEmissive", &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
-        BindInternalCall(GI "::UpdateMaterialsForRenderer", &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
-        BindInternalCall(GI "::INTERNAL_CALL_UpdateMaterialsForTerrain",
+        BindInternalCall("OrvixEngine.DynamicGI::INTERNAL_CALL_SetEmissive",
+                         &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
+        BindInternalCall("OrvixEngine.DynamicGI::UpdateMaterialsForRenderer",
+                         &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
+        BindInternalCall("OrvixEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain",
                          &DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain),
-        BindInternalCall(GI "::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
+        BindInternalCall("OrvixEngine.DynamicGI::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
     };
-#undef GI
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

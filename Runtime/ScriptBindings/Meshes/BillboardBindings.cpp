@@ -66,22 +66,24 @@ ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard,
 
 void RegisterInternalCalls_OrvixEngineBillboard()
 {
-#define BA "OrvixEngine.BillboardAsset"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(BA, "width", BillboardAsset_Get_Custom_PropWidth, BillboardAsset_Set_Custom_PropWidth),
-        ORVIX_BIND_PROPERTY(BA, "height", BillboardAsset_Get_Custom_PropHeight, BillboardAsset_Set_Custom_PropHeight),
-        ORVIX_BIND_PROPERTY(BA, "bottom", BillboardAsset_Get_Custom_PropBottom, BillboardAsset_Set_Custom_PropBottom),
-        BindInternalCall(BA "::get_imageCount", &BillboardAsset_Get_Custom_PropImageCount),
-        BindInternalCall(BA "::get_vertexCount", &BillboardAsset_Get_Custom_PropVertexCount),
-        BindInternalCall(BA "::get_indexCount", &BillboardAsset_Get_Custom_PropIndexCount),
-        ORVIX_BIND_PROPERTY(BA, "material", BillboardAsset_Get_Custom_PropMaterial,
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "width", BillboardAsset_Get_Custom_PropWidth,
+                            BillboardAsset_Set_Custom_PropWidth),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "height", BillboardAsset_Get_Custom_PropHeight,
+                            BillboardAsset_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "bottom", BillboardAsset_Get_Custom_PropBottom,
+                            BillboardAsset_Set_Custom_PropBottom),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_imageCount", &BillboardAsset_Get_Custom_PropImageCount),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_vertexCount", &BillboardAsset_Get_Custom_PropVertexCount),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_indexCount", &BillboardAsset_Get_Custom_PropIndexCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "material", BillboardAsset_Get_Custom_PropMaterial,
                             BillboardAsset_Set_Custom_PropMaterial),
-        BindInternalCall(BA "::MakeRenderMesh", &BillboardAsset_CUSTOM_MakeRenderMesh),
-        BindInternalCall(BA "::MakePreviewMesh", &BillboardAsset_CUSTOM_MakePreviewMesh),
-        BindInternalCall(BA "::MakeMaterialProperties", &BillboardAsset_CUSTOM_MakeMaterialProperties),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakeRenderMesh", &BillboardAsset_CUSTOM_MakeRenderMesh),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakePreviewMesh", &BillboardAsset_CUSTOM_MakePreviewMesh),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakeMaterialProperties",
+                         &BillboardAsset_CUSTOM_MakeMaterialProperties),
         ORVIX_BIND_PROPERTY("OrvixEngine.BillboardRenderer", "billboard", BillboardRenderer_Get_Custom_PropBillboard,
                             BillboardRenderer_Set_Custom_PropBillboard),
     };
-#undef BA
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

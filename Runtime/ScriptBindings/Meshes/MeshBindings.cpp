@@ -390,8 +390,6 @@ ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingRef
 ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
-#define ORVIX_BIND_MESH_PROPERTY(property, Name) \
-    ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", property, Mesh_Get_Custom_Prop##Name, Mesh_Set_Custom_Prop##Name)
 
 void RegisterInternalCalls_OrvixEngineMesh()
 {
@@ -400,19 +398,23 @@ void RegisterInternalCalls_OrvixEngineMesh()
         BindInternalCall("OrvixEngine.Mesh::Clear", &Mesh_CUSTOM_Clear),
         BindInternalCall("OrvixEngine.Mesh::get_isReadable", &Mesh_Get_Custom_PropIsReadable),
         BindInternalCall("OrvixEngine.Mesh::get_canAccess", &Mesh_Get_Custom_PropCanAccess),
-        ORVIX_BIND_MESH_PROPERTY("vertices", Vertices),
-        ORVIX_BIND_MESH_PROPERTY("normals", Normals),
-        ORVIX_BIND_MESH_PROPERTY("tangents", Tangents),
-        ORVIX_BIND_MESH_PROPERTY("uv", Uv),
-        ORVIX_BIND_MESH_PROPERTY("uv2", Uv2),
-        ORVIX_BIND_MESH_PROPERTY("uv3", Uv3),
-        ORVIX_BIND_MESH_PROPERTY("uv4", Uv4),
-        ORVIX_BIND_MESH_PROPERTY("colors", Colors),
-        ORVIX_BIND_MESH_PROPERTY("colors32", Colors32),
-        ORVIX_BIND_MESH_PROPERTY("triangles", Triangles),
-        ORVIX_BIND_MESH_PROPERTY("subMeshCount", SubMeshCount),
-        ORVIX_BIND_MESH_PROPERTY("boneWeights", BoneWeights),
-        ORVIX_BIND_MESH_PROPERTY("bindposes", Bindposes),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "vertices", Mesh_Get_Custom_PropVertices, Mesh_Set_Custom_PropVertices),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "normals", Mesh_Get_Custom_PropNormals, Mesh_Set_Custom_PropNormals),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "tangents", Mesh_Get_Custom_PropTangents, Mesh_Set_Custom_PropTangents),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv", Mesh_Get_Custom_PropUv, Mesh_Set_Custom_PropUv),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv2", Mesh_Get_Custom_PropUv2, Mesh_Set_Custom_PropUv2),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv3", Mesh_Get_Custom_PropUv3, Mesh_Set_Custom_PropUv3),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv4", Mesh_Get_Custom_PropUv4, Mesh_Set_Custom_PropUv4),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "colors", Mesh_Get_Custom_PropColors, Mesh_Set_Custom_PropColors),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "colors32", Mesh_Get_Custom_PropColors32, Mesh_Set_Custom_PropColors32),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "triangles", Mesh_Get_Custom_PropTriangles,
+                            Mesh_Set_Custom_PropTriangles),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "subMeshCount", Mesh_Get_Custom_PropSubMeshCount,
+                            Mesh_Set_Custom_PropSubMeshCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "boneWeights", Mesh_Get_Custom_PropBoneWeights,
+                            Mesh_Set_Custom_PropBoneWeights),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "bindposes", Mesh_Get_Custom_PropBindposes,
+                            Mesh_Set_Custom_PropBindposes),
         BindInternalCall("OrvixEngine.Mesh::INTERNAL_get_bounds", &Mesh_CUSTOM_INTERNAL_get_bounds),
         BindInternalCall("OrvixEngine.Mesh::INTERNAL_set_bounds", &Mesh_CUSTOM_INTERNAL_set_bounds),
         BindInternalCall("OrvixEngine.Mesh::RecalculateBounds", &Mesh_CUSTOM_RecalculateBounds),

@@ -9,14 +9,6 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"
 
-namespace
-{
-Transform* TransformOfScriptingObject(ScriptingObjectPtr object)
-{
-    return ObjectCast<Transform>(ScriptingObjectToObject(object));
-}
-}
-
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMesh()))
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
@@ -24,7 +16,7 @@ ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropShared
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBone, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetRootBone().Dereference()))
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingRef<Transform>,
-                  native->SetRootBone(PPtr<Transform>(TransformOfScriptingObject(value))))
+                  native->SetRootBone(PPtr<Transform>(value.Native())))
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->GetQuality())
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->SetQuality(value))
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropUpdateWhenOffscreen, bool,
@@ -56,7 +48,7 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, Scripting
     std::vector<PPtr<Transform> > bones;
     const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;
     for (size_t i = 0; i < count; ++i)
-        bones.push_back(PPtr<Transform>(TransformOfScriptingObject(ScriptingArrayGetObject(value, i))));
+        bones.push_back(PPtr<Transform>(ScriptingRef<Transform>(ScriptingArrayGetObject(value, i)).Native()));
     native->SetBones(bones);
 }
 
@@ -85,8 +77,10 @@ void SkinnedMeshRenderer_CUSTOM_SetBlendShapeWeight(ScriptingObjectPtr self, int
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_Get_Custom_PropSharedMesh),
-        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_sharedMesh", &SkinnedMeshRenderer_Set_Custom_PropSharedMesh),
+        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_sharedMesh",
+                         &SkinnedMeshRenderer_Get_Custom_PropSharedMesh),
+        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_sharedMesh",
+                         &SkinnedMeshRenderer_Set_Custom_PropSharedMesh),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_bones", &SkinnedMeshRenderer_Get_Custom_PropBones),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_bones", &SkinnedMeshRenderer_Set_Custom_PropBones),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_rootBone", &SkinnedMeshRenderer_Get_Custom_PropRootBone),

@@ -110,20 +110,18 @@ bool BitStream_GetIsWriting(ScriptingObjectPtr self)
 
 void RegisterInternalCalls_OrvixEngineBitStream()
 {
-#define STREAM "OrvixEngine.BitStream"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(STREAM "::Serializeb", &BitStream_Serializeb),
-        BindInternalCall(STREAM "::Serializec", &BitStream_Serializec),
-        BindInternalCall(STREAM "::Serializes", &BitStream_Serializes),
-        BindInternalCall(STREAM "::Serializei", &BitStream_Serializei),
-        BindInternalCall(STREAM "::Serializef", &BitStream_Serializef),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializeq", &BitStream_Serializeq),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializev", &BitStream_Serializev),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializen", &BitStream_Serializen),
-        BindInternalCall(STREAM "::Serialize", &BitStream_SerializeString),
-        BindInternalCall(STREAM "::get_isReading", &BitStream_GetIsReading),
-        BindInternalCall(STREAM "::get_isWriting", &BitStream_GetIsWriting),
+        BindInternalCall("OrvixEngine.BitStream::Serializeb", &BitStream_Serializeb),
+        BindInternalCall("OrvixEngine.BitStream::Serializec", &BitStream_Serializec),
+        BindInternalCall("OrvixEngine.BitStream::Serializes", &BitStream_Serializes),
+        BindInternalCall("OrvixEngine.BitStream::Serializei", &BitStream_Serializei),
+        BindInternalCall("OrvixEngine.BitStream::Serializef", &BitStream_Serializef),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_Serializeq),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_Serializev),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_Serializen),
+        BindInternalCall("OrvixEngine.BitStream::Serialize", &BitStream_SerializeString),
+        BindInternalCall("OrvixEngine.BitStream::get_isReading", &BitStream_GetIsReading),
+        BindInternalCall("OrvixEngine.BitStream::get_isWriting", &BitStream_GetIsWriting),
     };
-#undef STREAM
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -43,12 +43,6 @@ void WriteManagedRaycastHit2D(const RaycastHit2D& in, ManagedRaycastHit2D& out)
     ScriptingStoreReference(&out.collider, ObjectToScriptingObject(in.collider));
 }
 
-// Null or a destroyed collider passes on as null.
-Collider2D* NativeCollider2D(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<Collider2D>(ScriptingObjectToObject(managed)) : nullptr;
-}
-
 ScriptingArrayPtr NewHitArray2D(const dynamic_array<RaycastHit2D>& hits)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -331,13 +325,13 @@ void Physics2D_Set_Custom_PropAngularSleepTolerance(float value)
 void Physics2D_CUSTOM_IgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2, bool ignore)
 {
     if (Physics2DManager* manager = GetPhysics2DManager())
-        manager->IgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2), ignore);
+        manager->IgnoreCollision(collider1.Native(), collider2.Native(), ignore);
 }
 
 bool Physics2D_CUSTOM_GetIgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
-    return manager != nullptr && manager->GetIgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2));
+    return manager != nullptr && manager->GetIgnoreCollision(collider1.Native(), collider2.Native());
 }
 
 void Physics2D_CUSTOM_IgnoreLayerCollision(int layer1, int layer2, bool ignore)
@@ -355,15 +349,15 @@ bool Physics2D_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
 bool Physics2D_CUSTOM_IsTouching(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
-    Collider2D* a = NativeCollider2D(collider1);
-    Collider2D* b = NativeCollider2D(collider2);
+    Collider2D* a = collider1.Native();
+    Collider2D* b = collider2.Native();
     return manager != nullptr && a != nullptr && b != nullptr && manager->IsTouching(a, b);
 }
 
 bool Physics2D_CUSTOM_IsTouchingLayers(ScriptingRef<Collider2D> collider, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
-    Collider2D* c = NativeCollider2D(collider);
+    Collider2D* c = collider.Native();
     return manager != nullptr && c != nullptr && manager->IsTouchingLayers(c, layerMask);
 }
 

@@ -30,11 +30,11 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingRef<Mesh> mesh
 
 void RegisterInternalCalls_OrvixEngineGraphics()
 {
-#define GR "OrvixEngine.Graphics"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GR "::INTERNAL_CALL_Internal_DrawMeshNow1", &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
-        BindInternalCall(GR "::INTERNAL_CALL_Internal_DrawMeshNow2", &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
+        BindInternalCall("OrvixEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+                         &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
+        BindInternalCall("OrvixEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+                         &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
     };
-#undef GR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

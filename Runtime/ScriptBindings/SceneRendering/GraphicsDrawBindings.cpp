@@ -169,17 +169,17 @@ void Graphics_CUSTOM_SetupVertexLights(ScriptingArrayPtr lights)
 
 void RegisterInternalCalls_OrvixEngineGraphicsDraw()
 {
-#define GR "OrvixEngine.Graphics"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GR "::Internal_DrawMeshTR", &Graphics_CUSTOM_Internal_DrawMeshTR),
-        BindInternalCall(GR "::Internal_DrawMeshMatrix", &Graphics_CUSTOM_Internal_DrawMeshMatrix),
-        BindInternalCall(GR "::DrawProcedural", &Graphics_CUSTOM_DrawProcedural),
-        BindInternalCall(GR "::DrawProceduralIndirect", &Graphics_CUSTOM_DrawProceduralIndirect),
-        BindInternalCall(GR "::ClearRandomWriteTargets", &Graphics_CUSTOM_ClearRandomWriteTargets),
-        BindInternalCall(GR "::Internal_SetRandomWriteTargetRT", &Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
-        BindInternalCall(GR "::Internal_SetRandomWriteTargetBuffer", &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
-        BindInternalCall(GR "::SetupVertexLights", &Graphics_CUSTOM_SetupVertexLights),
+        BindInternalCall("OrvixEngine.Graphics::Internal_DrawMeshTR", &Graphics_CUSTOM_Internal_DrawMeshTR),
+        BindInternalCall("OrvixEngine.Graphics::Internal_DrawMeshMatrix", &Graphics_CUSTOM_Internal_DrawMeshMatrix),
+        BindInternalCall("OrvixEngine.Graphics::DrawProcedural", &Graphics_CUSTOM_DrawProcedural),
+        BindInternalCall("OrvixEngine.Graphics::DrawProceduralIndirect", &Graphics_CUSTOM_DrawProceduralIndirect),
+        BindInternalCall("OrvixEngine.Graphics::ClearRandomWriteTargets", &Graphics_CUSTOM_ClearRandomWriteTargets),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRandomWriteTargetRT",
+                         &Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
+                         &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
+        BindInternalCall("OrvixEngine.Graphics::SetupVertexLights", &Graphics_CUSTOM_SetupVertexLights),
     };
-#undef GR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

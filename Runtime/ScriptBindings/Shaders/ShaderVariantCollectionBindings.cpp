@@ -27,10 +27,6 @@ KeywordMask MaskOfNames(ScriptingArrayPtr names)
     return KeywordMaskFromNames(list);
 }
 
-Shader* ShaderOrNone(ScriptingObjectPtr shader)
-{
-    return shader != nullptr ? ObjectCast<Shader>(ScriptingObjectToObject(shader)) : nullptr;
-}
 }
 
 void ShaderVariantCollection_CUSTOM_Internal_Create(ScriptingRef<ShaderVariantCollection> mono)
@@ -55,7 +51,7 @@ bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, Scripti
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Add(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Add(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
@@ -65,7 +61,7 @@ bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, Scri
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Remove(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Remove(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
@@ -75,7 +71,7 @@ bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, Sc
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Contains(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Contains(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
@@ -105,7 +101,7 @@ void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingRef<Shader> shader, Scr
         RaiseArgumentException("Pass type %d is not a valid pass type", static_cast<int>(passType));
         return;
     }
-    if (ShaderOrNone(shader) == nullptr)
+    if (shader.Native() == nullptr)
         RaiseArgumentException("The shader of a shader variant is null or destroyed");
     ORVIX_ICALL_GUARD_END
 }
@@ -119,7 +115,8 @@ void RegisterInternalCalls_OrvixEngineShaderVariantCollection()
                          &ShaderVariantCollection_Get_Custom_PropShaderCount),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::get_variantCount",
                          &ShaderVariantCollection_Get_Custom_PropVariantCount),
-        BindInternalCall("OrvixEngine.ShaderVariantCollection::AddInternal", &ShaderVariantCollection_CUSTOM_AddInternal),
+        BindInternalCall("OrvixEngine.ShaderVariantCollection::AddInternal",
+                         &ShaderVariantCollection_CUSTOM_AddInternal),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::RemoveInternal",
                          &ShaderVariantCollection_CUSTOM_RemoveInternal),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::ContainsInternal",

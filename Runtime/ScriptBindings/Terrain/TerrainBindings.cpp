@@ -20,12 +20,6 @@
 
 namespace
 {
-template<class T>
-T* NativeOf(ScriptingObjectPtr managed)
-{
-    return ObjectCast<T>(ScriptingObjectToObject(managed));
-}
-
 ScriptingObjectPtr ManagedOf(Object* object)
 {
     return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
@@ -87,7 +81,7 @@ ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr 
 void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+        terrain->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
 ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
@@ -99,7 +93,7 @@ ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingO
 void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetMaterialTemplate(PPtr<Orvix::Material>(NativeOf<Orvix::Material>(value)));
+        terrain->SetMaterialTemplate(PPtr<Orvix::Material>(value.Native()));
 }
 
 void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
@@ -130,8 +124,7 @@ void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingRef<Terrain> 
                                  ScriptingRef<Terrain> right, ScriptingRef<Terrain> bottom)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetNeighbors(NativeOf<Terrain>(left), NativeOf<Terrain>(top), NativeOf<Terrain>(right),
-                              NativeOf<Terrain>(bottom));
+        terrain->SetNeighbors(left.Native(), top.Native(), right.Native(), bottom.Native());
 }
 
 void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
@@ -184,7 +177,7 @@ ScriptingRef<Orvix::GameObject> Terrain_CUSTOM_CreateTerrainGameObject(Scripting
 {
     if (GetTerrainManager() == nullptr)
         return nullptr;
-    TerrainData* data = NativeOf<TerrainData>(assignTerrain);
+    TerrainData* data = assignTerrain.Native();
     GameObject* go = CreateGameObjectWithComponents("Terrain", true, 0, "Transform", "Terrain", nullptr);
     if (go == nullptr)
         return nullptr;
@@ -204,7 +197,7 @@ ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingOb
 void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
-        collider->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+        collider->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
 #define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
@@ -250,13 +243,16 @@ void RegisterInternalCalls_OrvixEngineTerrain()
         ORVIX_TERRAIN_PROPERTY("defaultSmoothness", DefaultSmoothness),
         ORVIX_TERRAIN_PROPERTY("drawHeightmap", DrawHeightmap),
         ORVIX_TERRAIN_PROPERTY("drawTreesAndFoliage", DrawTreesAndFoliage),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular", &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular", &Terrain_CUSTOM_INTERNAL_set_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular",
+                         &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular",
+                         &Terrain_CUSTOM_INTERNAL_set_legacySpecular),
         BindInternalCall("OrvixEngine.Terrain::ShiftLightmapIndex", &Terrain_CUSTOM_ShiftLightmapIndex),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_SampleHeight", &Terrain_CUSTOM_INTERNAL_CALL_SampleHeight),
         BindInternalCall("OrvixEngine.Terrain::ApplyDelayedHeightmapModification",
                          &Terrain_CUSTOM_ApplyDelayedHeightmapModification),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance", &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance",
+                         &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
         BindInternalCall("OrvixEngine.Terrain::SetNeighbors", &Terrain_CUSTOM_SetNeighbors),
         BindInternalCall("OrvixEngine.Terrain::GetClosestReflectionProbesInternal",
                          &Terrain_CUSTOM_GetClosestReflectionProbesInternal),

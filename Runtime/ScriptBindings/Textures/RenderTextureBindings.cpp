@@ -20,17 +20,11 @@ int DepthFormatFromBits(int bits)
     return bits <= 0 ? 0 : (bits <= 16 ? 1 : 2);
 }
 
-// The native texture of an argument that may be null or destroyed.
-RenderTexture* OptionalRenderTexture(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<RenderTexture>(ScriptingObjectToObject(managed)) : nullptr;
-}
-
-void WriteBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer, bool color)
+void WriteBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer, bool color)
 {
     buffer->renderTextureInstanceID = 0;
     buffer->surface = nullptr;
-    RenderTexture* texture = OptionalRenderTexture(self);
+    RenderTexture* texture = self.Native();
     if (texture == nullptr)
         return;
     buffer->renderTextureInstanceID = texture->GetInstanceID();
@@ -63,7 +57,7 @@ ScriptingRef<RenderTexture> RenderTexture_CUSTOM_GetTemporary(int width, int hei
 void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingRef<RenderTexture> temp)
 {
     if (TempRenderTextureManager* manager = GetTempRenderTextureManager())
-        manager->Release(OptionalRenderTexture(temp));
+        manager->Release(temp.Native());
 }
 
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_Internal_GetWidth, int, native->GetWidth())
@@ -167,7 +161,7 @@ ScriptingRef<RenderTexture> RenderTexture_Get_Custom_PropActive()
 
 void RenderTexture_Set_Custom_PropActive(ScriptingRef<RenderTexture> texture)
 {
-    RenderTexture* native = OptionalRenderTexture(texture);
+    RenderTexture* native = texture.Native();
     RenderTexture::SetActive(native, 0, -1, 0);
     RenderTexture::ApplySRGBWrite(native);
 }
@@ -184,7 +178,7 @@ void RenderTexture_Set_Custom_PropEnabled(bool enabled)
 
 bool RenderTexture_CUSTOM_SupportsStencil(ScriptingRef<RenderTexture> texture)
 {
-    return RenderTexture::SupportsStencil(OptionalRenderTexture(texture));
+    return RenderTexture::SupportsStencil(texture.Native());
 }
 
 // Half a texel on devices that address texel corners; nothing is asked of
@@ -237,7 +231,8 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::set_enableRandomWrite",
                          &RenderTexture_Set_Custom_PropEnableRandomWrite),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Create", &RenderTexture_CUSTOM_INTERNAL_CALL_Create),
-        BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Release", &RenderTexture_CUSTOM_INTERNAL_CALL_Release),
+        BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Release",
+                         &RenderTexture_CUSTOM_INTERNAL_CALL_Release),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_IsCreated",
                          &RenderTexture_CUSTOM_INTERNAL_CALL_IsCreated),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_DiscardContents",
@@ -254,7 +249,8 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::get_enabled", &RenderTexture_Get_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::set_enabled", &RenderTexture_Set_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::SupportsStencil", &RenderTexture_CUSTOM_SupportsStencil),
-        BindInternalCall("OrvixEngine.RenderTexture::Internal_GetTexelOffset", &RenderTexture_CUSTOM_Internal_GetTexelOffset),
+        BindInternalCall("OrvixEngine.RenderTexture::Internal_GetTexelOffset",
+                         &RenderTexture_CUSTOM_Internal_GetTexelOffset),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }
