@@ -42,6 +42,12 @@ struct InternalCallType
     InternalCallTypeKind kind;
     bool byRef;    // passed by pointer or reference: managed ref, out, or a `this` of a value type
     uint16_t size; // bytes of a struct; 0 otherwise
+    // The managed type's full name as the runtime prints it ("System.Single",
+    // "OrvixEngine.Transform"); for an array, its element's. A C++ type that
+    // stands for a whole family (ScriptingObjectPtr for any class, int for any
+    // enum over int) names the family's root ("System.Object", "System.Int32");
+    // null where the C++ type says nothing more than its shape.
+    const char* managed = nullptr;
 };
 
 // The return type first, then the parameters in order.

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/ScriptBindings/ManagedTypeNames.h"
 
 // The words every internal-call binding is written in:
 //   - NativeOrRaise<T>(self): the one checked lookup of the native object
@@ -15,8 +16,13 @@
 //     by pointer (INTERNAL_get_x / INTERNAL_set_x);
 //   - a read-only property is a getter without a setter; a method is a plain
 //     function that starts with NativeOrRaise;
+//   - ScriptingRef<T> / ScriptingArrayOf<T> / ScriptingEnum<T>: a parameter
+//     or result of one managed class, array or enum type (ScriptingRef<Transform>::Native() is the
+//     checked lookup of an argument); the value structs and records carry
+//     their managed names too (ManagedTypeNames.h);
 //   - BindInternalCall(name, &body): one table entry, carrying the body's
-//     C++ signature so a test can hold it against the managed extern;
+//     C++ signature with the managed type names, so a test can hold it
+//     against the managed extern;
 //     BindQuickInternalCall for a short body that never blocks;
 //     ORVIX_BIND_PROPERTY: the two entries of a property.
 // Inside the property macros the native object is named `native` and a
@@ -66,6 +72,80 @@ T* NativeOrRaise(ScriptingObjectPtr self)
         }                                                       \
     }
 
+// --- Managed type names ----------------------------------------------------------------------
+// One managed handle word with the managed type it stands for: the typed
+// wrappers below travel exactly as the pointer they hold, so a body takes or
+// returns them in its place, and the type's managed name goes into the
+// entry's signature.
+template<class Handle>
+class ScriptingHandleOf
+{
+public:
+    ScriptingHandleOf() = default;
+    ScriptingHandleOf(Handle handle) : m_Handle(handle) {}
+    operator Handle() const { return m_Handle; }
+    Handle Get() const { return m_Handle; }
+
+private:
+    Handle m_Handle = nullptr;
+};
+
+// A managed reference of one known class, as a parameter or a result. T is
+// an engine class (Native() is its checked lookup) or a tag naming a
+// managed-only class.
+template<class T>
+class ScriptingRef : public ScriptingHandleOf<ScriptingObjectPtr>
+{
+public:
+    using ScriptingHandleOf<ScriptingObjectPtr>::ScriptingHandleOf;
+    // The native T behind it; null for a null or destroyed object, or one
+    // that is not a T, with no exception (an optional argument).
+    T* Native() const { return ObjectCast<T>(ScriptingObjectToObject(Get())); }
+    // The same, raising the managed NullReferenceException when there is none.
+    T* NativeOrRaise() const { return ::NativeOrRaise<T>(Get()); }
+};
+
+// A managed array of one known element type.
+template<class Element>
+class ScriptingArrayOf : public ScriptingHandleOf<ScriptingArrayPtr>
+{
+public:
+    using ScriptingHandleOf<ScriptingArrayPtr>::ScriptingHandleOf;
+};
+
+// A managed enum argument or result, named by a tag: it travels as the
+// integer it holds and reads as that integer, or as a C++ enum by an
+// explicit cast.
+template<class Tag, class Underlying = int>
+class ScriptingEnum
+{
+public:
+    ScriptingEnum() = default;
+    ScriptingEnum(Underlying value) : m_Value(value) {}
+    template<class E, class = std::enable_if_t<std::is_enum<E>::value>>
+    ScriptingEnum(E value) : m_Value(static_cast<Underlying>(value))
+    {
+    }
+    operator Underlying() const { return m_Value; }
+    template<class E, class = std::enable_if_t<std::is_enum<E>::value>>
+    explicit operator E() const
+    {
+        return static_cast<E>(m_Value);
+    }
+
+private:
+    Underlying m_Value = 0;
+};
+
+static_assert(sizeof(ScriptingRef<Object>) == sizeof(ScriptingObjectPtr) &&
+                  std::is_trivially_copyable<ScriptingRef<Object>>::value,
+              "a typed reference must travel exactly as the pointer it holds");
+static_assert(sizeof(ScriptingArrayOf<float>) == sizeof(ScriptingArrayPtr) &&
+                  std::is_trivially_copyable<ScriptingArrayOf<float>>::value,
+              "a typed array must travel exactly as the pointer it holds");
+static_assert(sizeof(ScriptingEnum<void>) == sizeof(int) && std::is_trivially_copyable<ScriptingEnum<void>>::value,
+              "a typed enum must travel exactly as the integer it holds");
+
 // --- Signatures -------------------------------------------------------------------------------
 // The managed shape a C++ type stands for. Value structs (engine math
 // types, plain records) are known by their size; enums by their underlying
@@ -77,42 +157,92 @@ struct InternalCallTypeOf
     static constexpr InternalCallType Get() { return GetOf(std::is_enum<T>()); }
 
 private:
-    static constexpr InternalCallType GetOf(std::true_type) { return InternalCallTypeOf<std::underlying_type_t<T>>::Get(); }
+    static constexpr InternalCallType GetOf(std::true_type)
+    {
+        InternalCallType type = InternalCallTypeOf<std::underlying_type_t<T>>::Get();
+        if (ManagedTypeName<T>::value != nullptr)
+            type.managed = ManagedTypeName<T>::value;
+        return type;
+    }
     static constexpr InternalCallType GetOf(std::false_type)
     {
-        return InternalCallType{kICallStruct, false, static_cast<uint16_t>(sizeof(T))};
+        return InternalCallType{kICallStruct, false, static_cast<uint16_t>(sizeof(T)), ManagedTypeName<T>::value};
     }
 };
 
-#define ORVIX_ICALL_TYPE(CppType, Kind)                                                        \
+#define ORVIX_ICALL_TYPE(CppType, Kind, Name)                                                  \
     template<>                                                                                 \
     struct InternalCallTypeOf<CppType>                                                         \
     {                                                                                          \
-        static constexpr InternalCallType Get() { return InternalCallType{Kind, false, 0}; }   \
+        static constexpr InternalCallType Get() { return InternalCallType{Kind, false, 0, Name}; } \
     };
-ORVIX_ICALL_TYPE(void, kICallVoid)
-ORVIX_ICALL_TYPE(bool, kICallBool)
-ORVIX_ICALL_TYPE(char, kICallInt8)
-ORVIX_ICALL_TYPE(signed char, kICallInt8)
-ORVIX_ICALL_TYPE(unsigned char, kICallUInt8)
-ORVIX_ICALL_TYPE(short, kICallInt16)
-ORVIX_ICALL_TYPE(unsigned short, kICallUInt16)
-ORVIX_ICALL_TYPE(char16_t, kICallUInt16)
-ORVIX_ICALL_TYPE(int, kICallInt32)
-ORVIX_ICALL_TYPE(unsigned int, kICallUInt32)
-ORVIX_ICALL_TYPE(long, kICallInt64)
-ORVIX_ICALL_TYPE(unsigned long, kICallUInt64)
-ORVIX_ICALL_TYPE(long long, kICallInt64)
-ORVIX_ICALL_TYPE(unsigned long long, kICallUInt64)
-ORVIX_ICALL_TYPE(float, kICallFloat)
-ORVIX_ICALL_TYPE(double, kICallDouble)
-ORVIX_ICALL_TYPE(void*, kICallNativeInt)
-ORVIX_ICALL_TYPE(const void*, kICallNativeInt)
-ORVIX_ICALL_TYPE(ScriptingObjectPtr, kICallObject)
-ORVIX_ICALL_TYPE(ScriptingExceptionPtr, kICallObject)
-ORVIX_ICALL_TYPE(ScriptingStringPtr, kICallString)
-ORVIX_ICALL_TYPE(ScriptingArrayPtr, kICallArray)
+ORVIX_ICALL_TYPE(void, kICallVoid, "System.Void")
+ORVIX_ICALL_TYPE(bool, kICallBool, "System.Boolean")
+ORVIX_ICALL_TYPE(char, kICallInt8, "System.SByte")
+ORVIX_ICALL_TYPE(signed char, kICallInt8, "System.SByte")
+// Also MonoBoolean: a managed byte or bool.
+ORVIX_ICALL_TYPE(unsigned char, kICallUInt8, nullptr)
+ORVIX_ICALL_TYPE(short, kICallInt16, "System.Int16")
+ORVIX_ICALL_TYPE(unsigned short, kICallUInt16, "System.UInt16")
+ORVIX_ICALL_TYPE(char16_t, kICallUInt16, "System.Char")
+ORVIX_ICALL_TYPE(int, kICallInt32, "System.Int32")
+ORVIX_ICALL_TYPE(unsigned int, kICallUInt32, "System.UInt32")
+ORVIX_ICALL_TYPE(long, kICallInt64, "System.Int64")
+ORVIX_ICALL_TYPE(unsigned long, kICallUInt64, "System.UInt64")
+ORVIX_ICALL_TYPE(long long, kICallInt64, "System.Int64")
+ORVIX_ICALL_TYPE(unsigned long long, kICallUInt64, "System.UInt64")
+ORVIX_ICALL_TYPE(float, kICallFloat, "System.Single")
+ORVIX_ICALL_TYPE(double, kICallDouble, "System.Double")
+ORVIX_ICALL_TYPE(void*, kICallNativeInt, "System.IntPtr")
+ORVIX_ICALL_TYPE(const void*, kICallNativeInt, "System.IntPtr")
+ORVIX_ICALL_TYPE(ScriptingObjectPtr, kICallObject, "System.Object")
+ORVIX_ICALL_TYPE(ScriptingExceptionPtr, kICallObject, "System.Exception")
+ORVIX_ICALL_TYPE(ScriptingStringPtr, kICallString, "System.String")
+ORVIX_ICALL_TYPE(ScriptingArrayPtr, kICallArray, "System.Array")
 #undef ORVIX_ICALL_TYPE
+
+template<class T>
+struct InternalCallTypeOf<ScriptingRef<T>>
+{
+    static_assert(ManagedTypeName<T>::value != nullptr, "ScriptingRef<T>: T has no managed name");
+    static constexpr InternalCallType Get() { return InternalCallType{kICallObject, false, 0, ManagedTypeName<T>::value}; }
+};
+// An array's element by its managed name: a class or struct by its own, a
+// scalar or handle as a parameter of that type (a byte array's element is a
+// byte, never a MonoBoolean).
+template<class Element, bool = std::is_class<Element>::value>
+struct ManagedElementName
+{
+    static constexpr const char* value = ManagedTypeName<Element>::value;
+};
+template<class Element>
+struct ManagedElementName<Element, false>
+{
+    static constexpr const char* value = InternalCallTypeOf<Element>::Get().managed;
+};
+template<>
+struct ManagedElementName<unsigned char, false>
+{
+    static constexpr const char* value = "System.Byte";
+};
+template<class Element>
+struct InternalCallTypeOf<ScriptingArrayOf<Element>>
+{
+    static_assert(ManagedElementName<Element>::value != nullptr, "ScriptingArrayOf<T>: T has no managed name");
+    static constexpr InternalCallType Get() { return InternalCallType{kICallArray, false, 0, ManagedElementName<Element>::value}; }
+};
+
+template<class Tag, class Underlying>
+struct InternalCallTypeOf<ScriptingEnum<Tag, Underlying>>
+{
+    static_assert(ManagedTypeName<Tag>::value != nullptr, "ScriptingEnum<T>: T has no managed name");
+    static constexpr InternalCallType Get()
+    {
+        InternalCallType type = InternalCallTypeOf<Underlying>::Get();
+        type.managed = ManagedTypeName<Tag>::value;
+        return type;
+    }
+};
 
 template<class T>
 struct InternalCallTypeOf<const T> : InternalCallTypeOf<T>
@@ -124,7 +254,9 @@ struct InternalCallRefTypeOf
 {
     static constexpr InternalCallType Get()
     {
-        return InternalCallType{InternalCallTypeOf<T>::Get().kind, true, InternalCallTypeOf<T>::Get().size};
+        InternalCallType type = InternalCallTypeOf<T>::Get();
+        type.byRef = true;
+        return type;
     }
 };
 template<class T>

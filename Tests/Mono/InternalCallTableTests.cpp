@@ -148,12 +148,68 @@ std::string Describe(const InternalCallType& type)
     return type.byRef ? "ref " + text : text;
 }
 
+// The runtime's name for a managed type, without the by-ref mark (by-ref is
+// part of the shape).
 std::string ManagedTypeName(MonoType* type)
 {
     char* name = mono_type_get_name(type);
     std::string text = name != nullptr ? name : "?";
     mono_free(name);
+    if (!text.empty() && text.back() == '&')
+        text.pop_back();
     return text;
+}
+
+// How closely one native parameter's declared managed type was held against the extern's.
+enum class NameCheck
+{
+    kByName,  // the same managed type name
+    kByShape, // the native type names a family (any class, any enum over an int) or nothing: shape only
+    kDiffers,
+};
+
+// Whether a managed type belongs to the family a native root name stands for.
+bool InFamily(const std::string& root, MonoType* type)
+{
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (root == "System.Object")
+        return !mono_class_is_valuetype(klass);
+    if (root == "System.Array")
+        return mono_type_get_type(type) == MONO_TYPE_SZARRAY || mono_type_get_type(type) == MONO_TYPE_ARRAY ||
+               ManagedTypeName(type) == "System.Array";
+    if (mono_class_is_enum(klass))
+        return ManagedTypeName(mono_class_enum_basetype(klass)) == root;
+    // intptr_t is a 64-bit integer on this host.
+    return root == "System.Int64" && ManagedTypeName(type) == "System.IntPtr";
+}
+
+NameCheck CheckName(const InternalCallType& native, MonoType* type)
+{
+    if (native.managed == nullptr)
+        return NameCheck::kByShape;
+    // An untyped slot: the body writes through it with the type it knows.
+    if (native.kind == kICallNativeInt && !native.byRef && mono_type_is_byref(type))
+        return NameCheck::kByShape;
+    const std::string root = native.managed;
+    std::string managed = ManagedTypeName(type);
+    if (native.kind == kICallArray && root != "System.Array")
+    {
+        // A typed array names its element.
+        if (managed.size() < 2 || managed.compare(managed.size() - 2, 2, "[]") != 0)
+            return NameCheck::kDiffers;
+        managed.resize(managed.size() - 2);
+    }
+    if (managed == root)
+        return NameCheck::kByName;
+    return InFamily(root, type) ? NameCheck::kByShape : NameCheck::kDiffers;
+}
+
+std::string DescribeName(const InternalCallType& type)
+{
+    std::string text = type.managed != nullptr ? type.managed : Describe(type);
+    if (type.kind == kICallArray && type.managed != nullptr && std::string(type.managed) != "System.Array")
+        text += "[]";
+    return type.byRef ? "ref " + text : text;
 }
 
 // Every way the body's C++ signature differs from one managed extern, one line each.
@@ -188,15 +244,25 @@ std::vector<std::string> SignatureProblems(const InternalCallEntry& entry, MonoM
         return problems;
     }
     MonoType* returnType = mono_signature_get_return_type(signature);
-    if (!Agrees(entry.signature.types[0], ManagedShape(returnType)))
-        problems.push_back(name + ": returns " + Describe(entry.signature.types[0]) + " in C++ but " +
+    const InternalCallType& nativeReturn = entry.signature.types[0];
+    const NameCheck returnCheck = CheckName(nativeReturn, returnType);
+    if (!Agrees(nativeReturn, ManagedShape(returnType)))
+        problems.push_back(name + ": returns " + Describe(nativeReturn) + " in C++ but " + ManagedTypeName(returnType) +
+                           " in C#");
+    else if (returnCheck == NameCheck::kDiffers)
+        problems.push_back(name + ": returns " + DescribeName(nativeReturn) + " in C++ but " +
                            ManagedTypeName(returnType) + " in C#");
     for (size_t i = 0; i < managed.size(); ++i)
     {
-        if (!Agrees(entry.signature.types[i + 1], shapes[i]))
-            problems.push_back(name + ": parameter " + std::to_string(i + 1) + " is " +
-                               Describe(entry.signature.types[i + 1]) + " in C++ but " + ManagedTypeName(managed[i]) + " (" +
+        const InternalCallType& native = entry.signature.types[i + 1];
+        const NameCheck check = CheckName(native, managed[i]);
+        if (!Agrees(native, shapes[i]))
+            problems.push_back(name + ": parameter " + std::to_string(i + 1) + " is " + Describe(native) +
+                               " in C++ but " + ManagedTypeName(managed[i]) + (shapes[i].byRef ? "&" : "") + " (" +
                                Describe(shapes[i]) + ") in C#");
+        else if (check == NameCheck::kDiffers)
+            problems.push_back(name + ": parameter " + std::to_string(i + 1) + " is " + DescribeName(native) +
+                               " in C++ but " + ManagedTypeName(managed[i]) + " in C#");
     }
     return problems;
 }
@@ -295,6 +361,48 @@ TEST_F(InternalCallTable, MismatchesAreNamed)
         ASSERT_NE(externs.end(), found) << c.entry.name;
         ASSERT_EQ(1u, found->second.size());
         EXPECT_EQ(c.expected, SignatureProblems(c.entry, found->second[0])) << c.entry.name;
+    }
+}
+// The other way round: the engine's own bodies held against externs that
+// changed one type to another of the same shape (TestScripts.DoctoredExterns).
+// Each change reads or writes the wrong thing at run time.
+const InternalCallEntry* RegisteredCall(const std::string& name)
+{
+    for (const InternalCallEntry& entry : GetRegisteredInternalCalls())
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+TEST_F(InternalCallTable, ChangedExternTypesAreNamed)
+{
+    MonoClass* doctored = reinterpret_cast<MonoClass*>(TestClass("DoctoredExterns"));
+    ASSERT_NE(nullptr, doctored);
+    struct Case
+    {
+        const char* registered;
+        const char* method;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"OrvixEngine.Transform::SetParent", "SetParent",
+         {"OrvixEngine.Transform::SetParent: parameter 2 is OrvixEngine.Transform in C++ but System.Object in C#"}},
+        {"OrvixEngine.Light::INTERNAL_set_color", "INTERNAL_set_color",
+         {"OrvixEngine.Light::INTERNAL_set_color: parameter 2 is ref OrvixEngine.Color in C++ but OrvixEngine.Vector4 "
+          "in C#"}},
+        {"OrvixEngine.Transform::INTERNAL_set_position", "INTERNAL_set_position",
+         {"OrvixEngine.Transform::INTERNAL_set_position: parameter 2 is ref OrvixEngine.Vector3 in C++ but "
+          "OrvixEngine.Resolution in C#"}},
+        {"OrvixEngine.TouchScreenKeyboard::get_area", "get_area",
+         {"OrvixEngine.TouchScreenKeyboard::get_area: returns OrvixEngine.Rect in C++ but OrvixEngine.Vector4 in C#"}},
+    };
+    for (const Case& c : cases)
+    {
+        const InternalCallEntry* entry = RegisteredCall(c.registered);
+        ASSERT_NE(nullptr, entry) << c.registered;
+        MonoMethod* method = mono_class_get_method_from_name(doctored, c.method, -1);
+        ASSERT_NE(nullptr, method) << c.method;
+        EXPECT_EQ(c.expected, SignatureProblems(*entry, method)) << c.registered;
     }
 }
 } // namespace internal_call_table_tests

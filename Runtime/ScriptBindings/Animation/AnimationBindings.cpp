@@ -52,13 +52,13 @@ EngineString Text(ScriptingStringPtr text) { return ScriptingStringToCpp(text); 
 }
 
 // --- Animation ---------------------------------------------------------------------------------
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropClip, ScriptingObjectPtr, ObjectToScriptingObject(native->GetClip()))
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropClip, ScriptingRef<AnimationClip>, ObjectToScriptingObject(native->GetClip()))
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropClip, ScriptingRef<AnimationClip>,
                   native->SetClip(ObjectCast<AnimationClip>(ScriptingObjectToObject(value))))
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropPlayAutomatically, bool, native->GetPlayAutomatically())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropPlayAutomatically, bool, native->SetPlayAutomatically(value))
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropWrapMode, int, native->GetWrapMode())
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->GetWrapMode())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->SetWrapMode(value))
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimatePhysics, bool, native->GetAnimatePhysics())
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimatePhysics, bool, native->SetAnimatePhysics(value))
@@ -66,10 +66,10 @@ ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropAnimateOnlyIfVisible, bool
                   native->GetCullingType() == kAnimateWhenVisible)
 ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropAnimateOnlyIfVisible, bool,
                   native->SetCullingType(value ? kAnimateWhenVisible : kAnimateAlways))
-ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, int, native->GetCullingType())
-ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, int, native->SetCullingType(value))
+ORVIX_BINDING_GET(Animation, Animation_Get_Custom_PropCullingType, ScriptingEnum<ManagedEnum::AnimationCullingType>, native->GetCullingType())
+ORVIX_BINDING_SET(Animation, Animation_Set_Custom_PropCullingType, ScriptingEnum<ManagedEnum::AnimationCullingType>, native->SetCullingType(value))
 
-void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Stop();
@@ -87,13 +87,13 @@ void Animation_CUSTOM_Internal_RewindByName(ScriptingObjectPtr self, ScriptingSt
         animation->Rewind(Text(name).c_str());
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_Rewind(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Rewind(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Rewind();
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingObjectPtr self)
+void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingRef<Animation> self)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->Sample();
@@ -105,13 +105,13 @@ bool Animation_CUSTOM_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name
     return animation != nullptr && animation->IsPlaying(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int mode)
+bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr && animation->Play(Text(name).c_str(), mode);
 }
 
-void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, int mode)
+void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->CrossFade(Text(name).c_str(), fadeLength, mode);
@@ -123,21 +123,21 @@ void Animation_CUSTOM_Blend(ScriptingObjectPtr self, ScriptingStringPtr name, fl
         animation->Blend(Text(name).c_str(), targetWeight, fadeLength);
 }
 
-ScriptingObjectPtr Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
-                                                    int queue, int mode)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
+                                                    ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->CrossFadeQueued(Text(name).c_str(), fadeLength, queue, mode))
                                 : nullptr;
 }
 
-ScriptingObjectPtr Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, int queue, int mode)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->PlayQueued(Text(name).c_str(), queue, mode)) : nullptr;
 }
 
-void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, ScriptingStringPtr newName,
+void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip, ScriptingStringPtr newName,
                               int firstFrame, int lastFrame, bool addLoopFrame)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
@@ -148,7 +148,7 @@ void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingObjectPtr clip, 
         animation->AddClip(native, Text(newName).c_str(), firstFrame, lastFrame, addLoopFrame);
 }
 
-void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     if (animation == nullptr)
@@ -169,25 +169,25 @@ void Animation_CUSTOM_RemoveClip2(ScriptingObjectPtr self, ScriptingStringPtr na
         animation->RemoveClip(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int mode)
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr && animation->PlayDefaultAnimation(mode);
 }
 
-void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingObjectPtr self, int layer)
+void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingRef<Animation> self, int layer)
 {
     if (Animation* animation = NativeOrRaise<Animation>(self))
         animation->SyncLayer(layer);
 }
 
-ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     return animation != nullptr ? StateToScript(animation->GetState(Text(name).c_str())) : nullptr;
 }
 
-ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
 {
     Animation* animation = NativeOrRaise<Animation>(self);
     if (animation == nullptr)
@@ -261,7 +261,7 @@ ORVIX_STATE_SET(AnimationState_Set_Custom_PropBlendMode, int, native->SetBlendMo
 #undef ORVIX_STATE_GET
 #undef ORVIX_STATE_SET
 
-void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix, bool recursive)
+void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix, bool recursive)
 {
     AnimationState* state = StateOrRaise(self);
     if (state == nullptr)
@@ -270,7 +270,7 @@ void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, Scripting
         state->AddMixingTransform(transform, recursive);
 }
 
-void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingObjectPtr mix)
+void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix)
 {
     AnimationState* state = StateOrRaise(self);
     if (state == nullptr)

@@ -41,7 +41,7 @@ bool Motion_CUSTOM_ValidateIfRetargetable(ScriptingObjectPtr self, bool)
 }
 
 // --- AnimationClip ----------------------------------------------------------------------------
-void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingObjectPtr self)
+void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingRef<AnimationClip> self)
 {
     AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemBaseObject);
     if (clip == nullptr || Object::AssignNewInstanceID(clip) == nullptr)
@@ -51,7 +51,7 @@ void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingObjectPtr self)
     clip->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-void AnimationClip_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr go, float time)
+void AnimationClip_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> go, float time)
 {
     Orvix::GameObject* gameObject = NativeOrRaise<Orvix::GameObject>(go);
     if (gameObject == nullptr)
@@ -65,15 +65,15 @@ ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropStartTime, float, 
 ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropStopTime, float, native->GetRange().second)
 ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropFrameRate, float, native->GetSampleRate())
 ORVIX_BINDING_SET(AnimationClip, AnimationClip_Set_Custom_PropFrameRate, float, native->SetSampleRate(value))
-ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropWrapMode, int, native->GetWrapMode())
-ORVIX_BINDING_SET(AnimationClip, AnimationClip_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->GetWrapMode())
+ORVIX_BINDING_SET(AnimationClip, AnimationClip_Set_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::WrapMode>, native->SetWrapMode(value))
 ORVIX_BINDING_GET_REF(AnimationClip, AnimationClip_CUSTOM_INTERNAL_get_localBounds, AABB, native->GetBounds())
 ORVIX_BINDING_SET_REF(AnimationClip, AnimationClip_CUSTOM_INTERNAL_set_localBounds, AABB, native->SetBounds(*value))
 ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropLegacy, bool, native->IsLegacy())
 ORVIX_BINDING_SET(AnimationClip, AnimationClip_Set_Custom_PropLegacy, bool, native->SetLegacy(value))
 ORVIX_BINDING_GET(AnimationClip, AnimationClip_Get_Custom_PropHumanMotion, bool, native->IsHumanMotion())
 
-void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingObjectPtr self)
+void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingRef<AnimationClip> self)
 {
     if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
         clip->ClearCurves();
@@ -81,8 +81,8 @@ void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingObjectPtr self)
 
 // The type names the nearest engine class among itself and its bases (-1
 // when none); a script type also names its script.
-void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr relativePath, ScriptingObjectPtr type,
-                                   ScriptingStringPtr propertyName, ScriptingObjectPtr curve)
+void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr relativePath, ScriptingRef<ManagedClass::Type> type,
+                                   ScriptingStringPtr propertyName, ScriptingRef<ManagedClass::AnimationCurve> curve)
 {
     if (type == nullptr)
     {
@@ -114,7 +114,7 @@ void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr r
     ORVIX_ICALL_GUARD_END
 }
 
-void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(ScriptingObjectPtr self)
+void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(ScriptingRef<AnimationClip> self)
 {
     if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
         clip->EnsureQuaternionContinuity();

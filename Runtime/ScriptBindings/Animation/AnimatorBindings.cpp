@@ -25,6 +25,7 @@ namespace
 // The four floats of a MatchTargetWeightMask.
 struct MatchTargetWeightMaskRecord
 {
+    static constexpr const char* kManagedName = "OrvixEngine.MatchTargetWeightMask";
     Vector3f positionXYZWeight;
     float rotationWeight;
 };
@@ -256,12 +257,12 @@ ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
 // --- Controller and avatar -------------------------------------------------------------------------
 
 // An argument whose native object is gone counts as null.
-ORVIX_BINDING_GET(Animator, Animator_get_runtimeAnimatorController, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animator, Animator_get_runtimeAnimatorController, ScriptingRef<RuntimeAnimatorController>,
                   ObjectToScriptingObject(native->GetRuntimeAnimatorController()))
-ORVIX_BINDING_SET(Animator, Animator_set_runtimeAnimatorController, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Animator, Animator_set_runtimeAnimatorController, ScriptingRef<RuntimeAnimatorController>,
                   native->SetRuntimeAnimatorController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(Animator, Animator_get_avatar, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatar()))
-ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Animator, Animator_get_avatar, ScriptingRef<Avatar>, ObjectToScriptingObject(native->GetAvatar()))
+ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingRef<Avatar>,
                   native->SetAvatar(ObjectCast<Avatar>(ScriptingObjectToObject(value))))
 
 // --- Layers and states -----------------------------------------------------------------------------
@@ -357,7 +358,7 @@ ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int 
     return AnimatorClipInfoArray(self, layer, Animator::kNextState);
 }
 
-ScriptingObjectPtr AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
+ScriptingRef<AnimationClip> AnimatorClipInfo_ClipInstanceToScriptingObject(int instanceID)
 {
     return InstanceIDToScriptingObject(instanceID);
 }
@@ -424,7 +425,7 @@ ScriptingClassPtr BehaviourClassOrRaise(ScriptingObjectPtr type)
 }
 }
 
-ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     if (animator == nullptr)
@@ -436,7 +437,7 @@ ScriptingObjectPtr Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingObjec
     return matches[0];
 }
 
-ScriptingArrayPtr Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingArrayOf<ManagedClass::ScriptableObject> Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     if (animator == nullptr)
@@ -454,15 +455,15 @@ ORVIX_BINDING_GET(Animator, Animator_get_applyRootMotion, bool, native->GetApply
 ORVIX_BINDING_SET(Animator, Animator_set_applyRootMotion, bool, native->SetApplyRootMotion(value))
 ORVIX_BINDING_GET(Animator, Animator_get_linearVelocityBlending, bool, native->GetLinearVelocityBlending())
 ORVIX_BINDING_SET(Animator, Animator_set_linearVelocityBlending, bool, native->SetLinearVelocityBlending(value))
-ORVIX_BINDING_GET(Animator, Animator_get_updateMode, int, native->GetUpdateMode())
-ORVIX_BINDING_SET(Animator, Animator_set_updateMode, int, native->SetUpdateMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_updateMode, ScriptingEnum<ManagedEnum::AnimatorUpdateMode>, native->GetUpdateMode())
+ORVIX_BINDING_SET(Animator, Animator_set_updateMode, ScriptingEnum<ManagedEnum::AnimatorUpdateMode>, native->SetUpdateMode(value))
 ORVIX_BINDING_GET(Animator, Animator_get_hasTransformHierarchy, bool, native->GetHasTransformHierarchy())
 ORVIX_BINDING_GET(Animator, Animator_get_allowConstantClipSamplingOptimization, bool,
                   native->GetAllowConstantClipSamplingOptimization())
 ORVIX_BINDING_SET(Animator, Animator_set_allowConstantClipSamplingOptimization, bool,
                   native->SetAllowConstantClipSamplingOptimization(value))
-ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, int, native->GetCullingMode())
-ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, int, native->SetCullingMode(value))
+ORVIX_BINDING_GET(Animator, Animator_get_cullingMode, ScriptingEnum<ManagedEnum::AnimatorCullingMode>, native->GetCullingMode())
+ORVIX_BINDING_SET(Animator, Animator_set_cullingMode, ScriptingEnum<ManagedEnum::AnimatorCullingMode>, native->SetCullingMode(value))
 ORVIX_BINDING_GET(Animator, Animator_get_speed, float, native->GetSpeed())
 ORVIX_BINDING_SET(Animator, Animator_set_speed, float, native->SetSpeed(value))
 
@@ -535,7 +536,7 @@ ORVIX_BINDING_GET(Animator, Animator_get_layersAffectMassCenter, bool, native->G
 ORVIX_BINDING_SET(Animator, Animator_set_layersAffectMassCenter, bool, native->SetLayersAffectMassCenter(value))
 ORVIX_BINDING_GET(Animator, Animator_get_leftFeetBottomHeight, float, native->GetFeetBottomHeight(true))
 ORVIX_BINDING_GET(Animator, Animator_get_rightFeetBottomHeight, float, native->GetFeetBottomHeight(false))
-ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingObjectPtr, ObjectToScriptingObject(native->GetAvatarRoot()))
+ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingRef<Transform>, ObjectToScriptingObject(native->GetAvatarRoot()))
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
@@ -566,67 +567,67 @@ void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* va
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, native->SetBodyRotation(*value))
 
 // Goals and hints: the Animator reports a bad index and answers outside its IK pass.
-Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, int goal)
+Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKPosition(goal) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingObjectPtr self, int goal, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPosition(goal, *position);
 }
-Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, int goal)
+Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKRotation(goal) : Quaternionf::identity();
 }
-void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingObjectPtr self, int goal, const Quaternionf* rotation)
+void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Quaternionf* rotation)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotation(goal, *rotation);
 }
-float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, int goal)
+float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKPositionWeight(goal) : 0.0f;
 }
-void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPositionWeight(goal, weight);
 }
-float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, int goal)
+float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKRotationWeight(goal) : 0.0f;
 }
-void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, int goal, float weight)
+void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotationWeight(goal, weight);
 }
-Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, int hint)
+Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKHintPosition(hint) : Vector3f::zero;
 }
-void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingObjectPtr self, int hint, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPosition(hint, *position);
 }
-float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, int hint)
+float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? animator->GetIKHintPositionWeight(hint) : 0.0f;
 }
-void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, int hint, float weight)
+void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, float weight)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPositionWeight(hint, weight);
 }
-void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingObjectPtr self, const Vector3f* position)
+void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingRef<Animator> self, const Vector3f* position)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetLookAtPosition(*position);
@@ -638,8 +639,8 @@ void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float weight, flo
         animator->SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
 
-void Animator_INTERNAL_CALL_MatchTarget(ScriptingObjectPtr self, const Vector3f* position, const Quaternionf* rotation,
-                                        int target, const MatchTargetWeightMaskRecord* mask, float start, float end)
+void Animator_INTERNAL_CALL_MatchTarget(ScriptingRef<Animator> self, const Vector3f* position, const Quaternionf* rotation,
+                                        ScriptingEnum<ManagedEnum::AvatarTarget> target, const MatchTargetWeightMaskRecord* mask, float start, float end)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->MatchTarget(*position, *rotation, target, mask->positionXYZWeight, mask->rotationWeight, start, end);
@@ -651,25 +652,25 @@ void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
         animator->InterruptMatchTarget(completeMatch);
 }
 
-void Animator_SetTarget(ScriptingObjectPtr self, int target, float normalizedTime)
+void Animator_SetTarget(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarTarget> target, float normalizedTime)
 {
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingObjectPtr Animator_GetBoneTransform(ScriptingObjectPtr self, int humanBone)
+ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HumanBodyBones> humanBone)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;
 }
 
-bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingObjectPtr transform)
+bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingRef<Transform> transform)
 {
     Animator* animator = NativeOrRaise<Animator>(self);
     return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
-bool Animator_IsControlled(ScriptingObjectPtr, ScriptingObjectPtr) { return false; }
+bool Animator_IsControlled(ScriptingObjectPtr, ScriptingRef<Transform>) { return false; }
 
 ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
 {
@@ -677,65 +678,153 @@ ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
     return animator != nullptr ? ScriptingStringNew(animator->GetStats().c_str()) : nullptr;
 }
 
-#define ANIMATOR_CALL(name) BindInternalCall("OrvixEngine.Animator::" #name, &Animator_##name)
 
 void RegisterInternalCalls_OrvixEngineAnimator()
 {
     static const InternalCallEntry kEntries[] = {
-        ANIMATOR_CALL(GetFloatString), ANIMATOR_CALL(GetFloatID), ANIMATOR_CALL(SetFloatString),
-        ANIMATOR_CALL(SetFloatID), ANIMATOR_CALL(SetFloatStringDamp), ANIMATOR_CALL(SetFloatIDDamp),
-        ANIMATOR_CALL(GetBoolString), ANIMATOR_CALL(GetBoolID), ANIMATOR_CALL(SetBoolString), ANIMATOR_CALL(SetBoolID),
-        ANIMATOR_CALL(GetIntegerString), ANIMATOR_CALL(GetIntegerID), ANIMATOR_CALL(SetIntegerString),
-        ANIMATOR_CALL(SetIntegerID), ANIMATOR_CALL(SetTriggerString), ANIMATOR_CALL(SetTriggerID),
-        ANIMATOR_CALL(ResetTriggerString), ANIMATOR_CALL(ResetTriggerID),
-        ANIMATOR_CALL(IsParameterControlledByCurveString), ANIMATOR_CALL(IsParameterControlledByCurveID),
-        ANIMATOR_CALL(StringToHash), ANIMATOR_CALL(ResolveHash), ANIMATOR_CALL(get_parameters),
-        ANIMATOR_CALL(get_layerCount), ANIMATOR_CALL(GetLayerName), ANIMATOR_CALL(GetLayerIndex),
-        ANIMATOR_CALL(GetLayerWeight), ANIMATOR_CALL(SetLayerWeight), ANIMATOR_CALL(GetCurrentAnimatorStateInfo),
-        ANIMATOR_CALL(GetNextAnimatorStateInfo), ANIMATOR_CALL(GetAnimatorTransitionInfo),
-        ANIMATOR_CALL(GetCurrentAnimatorClipInfo), ANIMATOR_CALL(GetNextAnimatorClipInfo),
+        BindInternalCall("OrvixEngine.Animator::GetFloatString", &Animator_GetFloatString),
+        BindInternalCall("OrvixEngine.Animator::GetFloatID", &Animator_GetFloatID),
+        BindInternalCall("OrvixEngine.Animator::SetFloatString", &Animator_SetFloatString),
+        BindInternalCall("OrvixEngine.Animator::SetFloatID", &Animator_SetFloatID),
+        BindInternalCall("OrvixEngine.Animator::SetFloatStringDamp", &Animator_SetFloatStringDamp),
+        BindInternalCall("OrvixEngine.Animator::SetFloatIDDamp", &Animator_SetFloatIDDamp),
+        BindInternalCall("OrvixEngine.Animator::GetBoolString", &Animator_GetBoolString),
+        BindInternalCall("OrvixEngine.Animator::GetBoolID", &Animator_GetBoolID),
+        BindInternalCall("OrvixEngine.Animator::SetBoolString", &Animator_SetBoolString),
+        BindInternalCall("OrvixEngine.Animator::SetBoolID", &Animator_SetBoolID),
+        BindInternalCall("OrvixEngine.Animator::GetIntegerString", &Animator_GetIntegerString),
+        BindInternalCall("OrvixEngine.Animator::GetIntegerID", &Animator_GetIntegerID),
+        BindInternalCall("OrvixEngine.Animator::SetIntegerString", &Animator_SetIntegerString),
+        BindInternalCall("OrvixEngine.Animator::SetIntegerID", &Animator_SetIntegerID),
+        BindInternalCall("OrvixEngine.Animator::SetTriggerString", &Animator_SetTriggerString),
+        BindInternalCall("OrvixEngine.Animator::SetTriggerID", &Animator_SetTriggerID),
+        BindInternalCall("OrvixEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString),
+        BindInternalCall("OrvixEngine.Animator::ResetTriggerID", &Animator_ResetTriggerID),
+        BindInternalCall("OrvixEngine.Animator::IsParameterControlledByCurveString",
+                         &Animator_IsParameterControlledByCurveString),
+        BindInternalCall("OrvixEngine.Animator::IsParameterControlledByCurveID",
+                         &Animator_IsParameterControlledByCurveID),
+        BindInternalCall("OrvixEngine.Animator::StringToHash", &Animator_StringToHash),
+        BindInternalCall("OrvixEngine.Animator::ResolveHash", &Animator_ResolveHash),
+        BindInternalCall("OrvixEngine.Animator::get_parameters", &Animator_get_parameters),
+        BindInternalCall("OrvixEngine.Animator::get_layerCount", &Animator_get_layerCount),
+        BindInternalCall("OrvixEngine.Animator::GetLayerName", &Animator_GetLayerName),
+        BindInternalCall("OrvixEngine.Animator::GetLayerIndex", &Animator_GetLayerIndex),
+        BindInternalCall("OrvixEngine.Animator::GetLayerWeight", &Animator_GetLayerWeight),
+        BindInternalCall("OrvixEngine.Animator::SetLayerWeight", &Animator_SetLayerWeight),
+        BindInternalCall("OrvixEngine.Animator::GetCurrentAnimatorStateInfo", &Animator_GetCurrentAnimatorStateInfo),
+        BindInternalCall("OrvixEngine.Animator::GetNextAnimatorStateInfo", &Animator_GetNextAnimatorStateInfo),
+        BindInternalCall("OrvixEngine.Animator::GetAnimatorTransitionInfo", &Animator_GetAnimatorTransitionInfo),
+        BindInternalCall("OrvixEngine.Animator::GetCurrentAnimatorClipInfo", &Animator_GetCurrentAnimatorClipInfo),
+        BindInternalCall("OrvixEngine.Animator::GetNextAnimatorClipInfo", &Animator_GetNextAnimatorClipInfo),
         BindInternalCall("OrvixEngine.AnimatorClipInfo::ClipInstanceToScriptingObject",
                          &AnimatorClipInfo_ClipInstanceToScriptingObject),
-        ANIMATOR_CALL(IsInTransition), ANIMATOR_CALL(HasState), ANIMATOR_CALL(Play), ANIMATOR_CALL(CrossFade),
-        ANIMATOR_CALL(GetBehaviour), ANIMATOR_CALL(GetBehaviours),
-        ANIMATOR_CALL(get_applyRootMotion), ANIMATOR_CALL(set_applyRootMotion),
-        ANIMATOR_CALL(get_linearVelocityBlending), ANIMATOR_CALL(set_linearVelocityBlending),
-        ANIMATOR_CALL(get_updateMode), ANIMATOR_CALL(set_updateMode), ANIMATOR_CALL(get_hasTransformHierarchy),
-        ANIMATOR_CALL(get_allowConstantClipSamplingOptimization), ANIMATOR_CALL(set_allowConstantClipSamplingOptimization),
-        ANIMATOR_CALL(get_cullingMode), ANIMATOR_CALL(set_cullingMode), ANIMATOR_CALL(get_speed),
-        ANIMATOR_CALL(set_speed), ANIMATOR_CALL(StartRecording), ANIMATOR_CALL(StopRecording),
-        ANIMATOR_CALL(StartPlayback), ANIMATOR_CALL(StopPlayback), ANIMATOR_CALL(get_playbackTime),
-        ANIMATOR_CALL(set_playbackTime), ANIMATOR_CALL(get_recorderStartTime), ANIMATOR_CALL(set_recorderStartTime),
-        ANIMATOR_CALL(get_recorderStopTime), ANIMATOR_CALL(set_recorderStopTime), ANIMATOR_CALL(get_recorderMode),
-        ANIMATOR_CALL(get_logWarnings), ANIMATOR_CALL(set_logWarnings),
-        ANIMATOR_CALL(get_fireEvents), ANIMATOR_CALL(set_fireEvents), ANIMATOR_CALL(get_runtimeAnimatorController),
-        ANIMATOR_CALL(set_runtimeAnimatorController), ANIMATOR_CALL(get_avatar), ANIMATOR_CALL(set_avatar),
-        ANIMATOR_CALL(get_isOptimizable),
-        ANIMATOR_CALL(get_isHuman), ANIMATOR_CALL(get_hasRootMotion),
-        ANIMATOR_CALL(get_isRootPositionOrRotationControlledByCurves), ANIMATOR_CALL(get_humanScale),
-        ANIMATOR_CALL(get_isInManagerList), ANIMATOR_CALL(Update), ANIMATOR_CALL(Rebind),
-        ANIMATOR_CALL(get_deltaPosition), ANIMATOR_CALL(get_deltaRotation), ANIMATOR_CALL(get_velocity),
-        ANIMATOR_CALL(get_angularVelocity), ANIMATOR_CALL(get_pivotPosition), ANIMATOR_CALL(get_pivotWeight),
-        ANIMATOR_CALL(get_gravityWeight), ANIMATOR_CALL(get_targetPosition), ANIMATOR_CALL(get_targetRotation),
-        ANIMATOR_CALL(get_isMatchingTarget), ANIMATOR_CALL(get_stabilizeFeet), ANIMATOR_CALL(set_stabilizeFeet),
-        ANIMATOR_CALL(get_feetPivotActive), ANIMATOR_CALL(set_feetPivotActive),
-        ANIMATOR_CALL(get_layersAffectMassCenter), ANIMATOR_CALL(set_layersAffectMassCenter),
-        ANIMATOR_CALL(get_leftFeetBottomHeight), ANIMATOR_CALL(get_rightFeetBottomHeight),
-        ANIMATOR_CALL(get_avatarRoot), ANIMATOR_CALL(CheckIfInIKPassInternal),
-        ANIMATOR_CALL(INTERNAL_get_rootPosition), ANIMATOR_CALL(INTERNAL_set_rootPosition),
-        ANIMATOR_CALL(INTERNAL_get_rootRotation), ANIMATOR_CALL(INTERNAL_set_rootRotation),
-        ANIMATOR_CALL(INTERNAL_get_bodyPosition), ANIMATOR_CALL(INTERNAL_set_bodyPosition),
-        ANIMATOR_CALL(INTERNAL_get_bodyRotation), ANIMATOR_CALL(INTERNAL_set_bodyRotation),
-        ANIMATOR_CALL(GetIKPositionInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKPositionInternal),
-        ANIMATOR_CALL(GetIKRotationInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKRotationInternal),
-        ANIMATOR_CALL(GetIKPositionWeightInternal), ANIMATOR_CALL(SetIKPositionWeightInternal),
-        ANIMATOR_CALL(GetIKRotationWeightInternal), ANIMATOR_CALL(SetIKRotationWeightInternal),
-        ANIMATOR_CALL(GetIKHintPositionInternal), ANIMATOR_CALL(INTERNAL_CALL_SetIKHintPositionInternal),
-        ANIMATOR_CALL(GetHintWeightPositionInternal), ANIMATOR_CALL(SetIKHintPositionWeightInternal),
-        ANIMATOR_CALL(INTERNAL_CALL_SetLookAtPositionInternal), ANIMATOR_CALL(SetLookAtWeightInternal),
-        ANIMATOR_CALL(INTERNAL_CALL_MatchTarget), ANIMATOR_CALL(InterruptMatchTarget), ANIMATOR_CALL(SetTarget),
-        ANIMATOR_CALL(GetBoneTransform), ANIMATOR_CALL(IsBoneTransform), ANIMATOR_CALL(IsControlled),
-        ANIMATOR_CALL(GetStats),
+        BindInternalCall("OrvixEngine.Animator::IsInTransition", &Animator_IsInTransition),
+        BindInternalCall("OrvixEngine.Animator::HasState", &Animator_HasState),
+        BindInternalCall("OrvixEngine.Animator::Play", &Animator_Play),
+        BindInternalCall("OrvixEngine.Animator::CrossFade", &Animator_CrossFade),
+        BindInternalCall("OrvixEngine.Animator::GetBehaviour", &Animator_GetBehaviour),
+        BindInternalCall("OrvixEngine.Animator::GetBehaviours", &Animator_GetBehaviours),
+        BindInternalCall("OrvixEngine.Animator::get_applyRootMotion", &Animator_get_applyRootMotion),
+        BindInternalCall("OrvixEngine.Animator::set_applyRootMotion", &Animator_set_applyRootMotion),
+        BindInternalCall("OrvixEngine.Animator::get_linearVelocityBlending", &Animator_get_linearVelocityBlending),
+        BindInternalCall("OrvixEngine.Animator::set_linearVelocityBlending", &Animator_set_linearVelocityBlending),
+        BindInternalCall("OrvixEngine.Animator::get_updateMode", &Animator_get_updateMode),
+        BindInternalCall("OrvixEngine.Animator::set_updateMode", &Animator_set_updateMode),
+        BindInternalCall("OrvixEngine.Animator::get_hasTransformHierarchy", &Animator_get_hasTransformHierarchy),
+        BindInternalCall("OrvixEngine.Animator::get_allowConstantClipSamplingOptimization",
+                         &Animator_get_allowConstantClipSamplingOptimization),
+        BindInternalCall("OrvixEngine.Animator::set_allowConstantClipSamplingOptimization",
+                         &Animator_set_allowConstantClipSamplingOptimization),
+        BindInternalCall("OrvixEngine.Animator::get_cullingMode", &Animator_get_cullingMode),
+        BindInternalCall("OrvixEngine.Animator::set_cullingMode", &Animator_set_cullingMode),
+        BindInternalCall("OrvixEngine.Animator::get_speed", &Animator_get_speed),
+        BindInternalCall("OrvixEngine.Animator::set_speed", &Animator_set_speed),
+        BindInternalCall("OrvixEngine.Animator::StartRecording", &Animator_StartRecording),
+        BindInternalCall("OrvixEngine.Animator::StopRecording", &Animator_StopRecording),
+        BindInternalCall("OrvixEngine.Animator::StartPlayback", &Animator_StartPlayback),
+        BindInternalCall("OrvixEngine.Animator::StopPlayback", &Animator_StopPlayback),
+        BindInternalCall("OrvixEngine.Animator::get_playbackTime", &Animator_get_playbackTime),
+        BindInternalCall("OrvixEngine.Animator::set_playbackTime", &Animator_set_playbackTime),
+        BindInternalCall("OrvixEngine.Animator::get_recorderStartTime", &Animator_get_recorderStartTime),
+        BindInternalCall("OrvixEngine.Animator::set_recorderStartTime", &Animator_set_recorderStartTime),
+        BindInternalCall("OrvixEngine.Animator::get_recorderStopTime", &Animator_get_recorderStopTime),
+        BindInternalCall("OrvixEngine.Animator::set_recorderStopTime", &Animator_set_recorderStopTime),
+        BindInternalCall("OrvixEngine.Animator::get_recorderMode", &Animator_get_recorderMode),
+        BindInternalCall("OrvixEngine.Animator::get_logWarnings", &Animator_get_logWarnings),
+        BindInternalCall("OrvixEngine.Animator::set_logWarnings", &Animator_set_logWarnings),
+        BindInternalCall("OrvixEngine.Animator::get_fireEvents", &Animator_get_fireEvents),
+        BindInternalCall("OrvixEngine.Animator::set_fireEvents", &Animator_set_fireEvents),
+        BindInternalCall("OrvixEngine.Animator::get_runtimeAnimatorController",
+                         &Animator_get_runtimeAnimatorController),
+        BindInternalCall("OrvixEngine.Animator::set_runtimeAnimatorController",
+                         &Animator_set_runtimeAnimatorController),
+        BindInternalCall("OrvixEngine.Animator::get_avatar", &Animator_get_avatar),
+        BindInternalCall("OrvixEngine.Animator::set_avatar", &Animator_set_avatar),
+        BindInternalCall("OrvixEngine.Animator::get_isOptimizable", &Animator_get_isOptimizable),
+        BindInternalCall("OrvixEngine.Animator::get_isHuman", &Animator_get_isHuman),
+        BindInternalCall("OrvixEngine.Animator::get_hasRootMotion", &Animator_get_hasRootMotion),
+        BindInternalCall("OrvixEngine.Animator::get_isRootPositionOrRotationControlledByCurves",
+                         &Animator_get_isRootPositionOrRotationControlledByCurves),
+        BindInternalCall("OrvixEngine.Animator::get_humanScale", &Animator_get_humanScale),
+        BindInternalCall("OrvixEngine.Animator::get_isInManagerList", &Animator_get_isInManagerList),
+        BindInternalCall("OrvixEngine.Animator::Update", &Animator_Update),
+        BindInternalCall("OrvixEngine.Animator::Rebind", &Animator_Rebind),
+        BindInternalCall("OrvixEngine.Animator::get_deltaPosition", &Animator_get_deltaPosition),
+        BindInternalCall("OrvixEngine.Animator::get_deltaRotation", &Animator_get_deltaRotation),
+        BindInternalCall("OrvixEngine.Animator::get_velocity", &Animator_get_velocity),
+        BindInternalCall("OrvixEngine.Animator::get_angularVelocity", &Animator_get_angularVelocity),
+        BindInternalCall("OrvixEngine.Animator::get_pivotPosition", &Animator_get_pivotPosition),
+        BindInternalCall("OrvixEngine.Animator::get_pivotWeight", &Animator_get_pivotWeight),
+        BindInternalCall("OrvixEngine.Animator::get_gravityWeight", &Animator_get_gravityWeight),
+        BindInternalCall("OrvixEngine.Animator::get_targetPosition", &Animator_get_targetPosition),
+        BindInternalCall("OrvixEngine.Animator::get_targetRotation", &Animator_get_targetRotation),
+        BindInternalCall("OrvixEngine.Animator::get_isMatchingTarget", &Animator_get_isMatchingTarget),
+        BindInternalCall("OrvixEngine.Animator::get_stabilizeFeet", &Animator_get_stabilizeFeet),
+        BindInternalCall("OrvixEngine.Animator::set_stabilizeFeet", &Animator_set_stabilizeFeet),
+        BindInternalCall("OrvixEngine.Animator::get_feetPivotActive", &Animator_get_feetPivotActive),
+        BindInternalCall("OrvixEngine.Animator::set_feetPivotActive", &Animator_set_feetPivotActive),
+        BindInternalCall("OrvixEngine.Animator::get_layersAffectMassCenter", &Animator_get_layersAffectMassCenter),
+        BindInternalCall("OrvixEngine.Animator::set_layersAffectMassCenter", &Animator_set_layersAffectMassCenter),
+        BindInternalCall("OrvixEngine.Animator::get_leftFeetBottomHeight", &Animator_get_leftFeetBottomHeight),
+        BindInternalCall("OrvixEngine.Animator::get_rightFeetBottomHeight", &Animator_get_rightFeetBottomHeight),
+        BindInternalCall("OrvixEngine.Animator::get_avatarRoot", &Animator_get_avatarRoot),
+        BindInternalCall("OrvixEngine.Animator::CheckIfInIKPassInternal", &Animator_CheckIfInIKPassInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_get_rootPosition", &Animator_INTERNAL_get_rootPosition),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_set_rootPosition", &Animator_INTERNAL_set_rootPosition),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_get_rootRotation", &Animator_INTERNAL_get_rootRotation),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_set_rootRotation", &Animator_INTERNAL_set_rootRotation),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_get_bodyPosition", &Animator_INTERNAL_get_bodyPosition),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_set_bodyPosition", &Animator_INTERNAL_set_bodyPosition),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_get_bodyRotation", &Animator_INTERNAL_get_bodyRotation),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_set_bodyRotation", &Animator_INTERNAL_set_bodyRotation),
+        BindInternalCall("OrvixEngine.Animator::GetIKPositionInternal", &Animator_GetIKPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_CALL_SetIKPositionInternal",
+                         &Animator_INTERNAL_CALL_SetIKPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::GetIKRotationInternal", &Animator_GetIKRotationInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_CALL_SetIKRotationInternal",
+                         &Animator_INTERNAL_CALL_SetIKRotationInternal),
+        BindInternalCall("OrvixEngine.Animator::GetIKPositionWeightInternal", &Animator_GetIKPositionWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::SetIKPositionWeightInternal", &Animator_SetIKPositionWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::GetIKRotationWeightInternal", &Animator_GetIKRotationWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::SetIKRotationWeightInternal", &Animator_SetIKRotationWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::GetIKHintPositionInternal", &Animator_GetIKHintPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_CALL_SetIKHintPositionInternal",
+                         &Animator_INTERNAL_CALL_SetIKHintPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::GetHintWeightPositionInternal",
+                         &Animator_GetHintWeightPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::SetIKHintPositionWeightInternal",
+                         &Animator_SetIKHintPositionWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_CALL_SetLookAtPositionInternal",
+                         &Animator_INTERNAL_CALL_SetLookAtPositionInternal),
+        BindInternalCall("OrvixEngine.Animator::SetLookAtWeightInternal", &Animator_SetLookAtWeightInternal),
+        BindInternalCall("OrvixEngine.Animator::INTERNAL_CALL_MatchTarget", &Animator_INTERNAL_CALL_MatchTarget),
+        BindInternalCall("OrvixEngine.Animator::InterruptMatchTarget", &Animator_InterruptMatchTarget),
+        BindInternalCall("OrvixEngine.Animator::SetTarget", &Animator_SetTarget),
+        BindInternalCall("OrvixEngine.Animator::GetBoneTransform", &Animator_GetBoneTransform),
+        BindInternalCall("OrvixEngine.Animator::IsBoneTransform", &Animator_IsBoneTransform),
+        BindInternalCall("OrvixEngine.Animator::IsControlled", &Animator_IsControlled),
+        BindInternalCall("OrvixEngine.Animator::GetStats", &Animator_GetStats),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

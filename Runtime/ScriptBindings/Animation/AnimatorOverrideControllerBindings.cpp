@@ -8,11 +8,6 @@
 
 namespace
 {
-AnimationClip* ClipArgument(ScriptingObjectPtr clip)
-{
-    return ObjectCast<AnimationClip>(ScriptingObjectToObject(clip));
-}
-
 // A null name matches no clip (an empty name could match an unnamed one).
 EngineString NameArgument(ScriptingStringPtr name, bool& present)
 {
@@ -39,7 +34,7 @@ AnimationClip* OverrideOf(const AnimatorOverrideController& controller, const PP
 }
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingObjectPtr self)
+void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingRef<AnimatorOverrideController> self)
 {
     AnimatorOverrideController* controller = NewObjectWithLabel<AnimatorOverrideController>(kMemAnimation);
     if (controller == nullptr || Object::AssignNewInstanceID(controller) == nullptr)
@@ -50,12 +45,12 @@ void AnimatorOverrideController_CUSTOM_Internal_CreateAnimationSet(ScriptingObje
 }
 
 ORVIX_BINDING_GET(AnimatorOverrideController, AnimatorOverrideController_Get_Custom_PropRuntimeAnimatorController,
-                  ScriptingObjectPtr, ObjectToScriptingObject(native->GetSourceController()))
+                  ScriptingRef<RuntimeAnimatorController>, ObjectToScriptingObject(native->GetSourceController()))
 ORVIX_BINDING_SET(AnimatorOverrideController, AnimatorOverrideController_Set_Custom_PropRuntimeAnimatorController,
-                  ScriptingObjectPtr,
+                  ScriptingRef<RuntimeAnimatorController>,
                   native->SetSourceController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
 
-ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                                             bool effective)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
@@ -67,33 +62,33 @@ ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClipByName(Scri
 }
 
 void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                              ScriptingObjectPtr clip)
+                                                              ScriptingRef<AnimationClip> clip)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
     bool present = false;
     const EngineString text = NameArgument(name, present);
     if (controller != nullptr && present)
-        controller->SetClipByName(text.c_str(), ClipArgument(clip));
+        controller->SetClipByName(text.c_str(), clip.Native());
 }
 
 // By clip: the clip's name stands for the first original of that name.
-ScriptingObjectPtr AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingObjectPtr self, ScriptingObjectPtr original,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
                                                                       bool effective)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
-    AnimationClip* clip = ClipArgument(original);
+    AnimationClip* clip = original.Native();
     if (controller == nullptr || clip == nullptr)
         return nullptr;
     return ObjectToScriptingObject(controller->GetClipByName(clip->GetName(), effective));
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self, ScriptingObjectPtr original,
-                                                        ScriptingObjectPtr replacement)
+void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
+                                                        ScriptingRef<AnimationClip> replacement)
 {
     AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
-    AnimationClip* clip = ClipArgument(original);
+    AnimationClip* clip = original.Native();
     if (controller != nullptr && clip != nullptr)
-        controller->SetClipByName(clip->GetName(), ClipArgument(replacement));
+        controller->SetClipByName(clip->GetName(), replacement.Native());
 }
 
 namespace
@@ -116,7 +111,7 @@ ScriptingArrayPtr ClipListArray(ScriptingObjectPtr self, bool overrides)
 }
 
 // The controller's clip list in order; an entry that does not load is null.
-ScriptingArrayPtr RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
 {
     RuntimeAnimatorController* controller = NativeOrRaise<RuntimeAnimatorController>(self);
     if (controller == nullptr)
@@ -128,12 +123,12 @@ ScriptingArrayPtr RuntimeAnimatorController_Get_Custom_PropAnimationClips(Script
     return array;
 }
 
-ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
 {
     return ClipListArray(self, false);
 }
 
-ScriptingArrayPtr AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
 {
     return ClipListArray(self, true);
 }

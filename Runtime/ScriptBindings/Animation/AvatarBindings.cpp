@@ -155,7 +155,7 @@ ScriptingObjectPtr BuildScriptAvatar(ScriptingObjectPtr go, const HumanDescripti
 }
 }
 
-void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingObjectPtr go, ScriptingArrayPtr exposedTransforms)
+void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingRef<Orvix::GameObject> go, ScriptingArrayOf<ScriptingStringPtr> exposedTransforms)
 {
     std::vector<std::string> names(GetScriptingArrayLength(exposedTransforms));
     for (size_t i = 0; i < names.size(); ++i)
@@ -164,20 +164,20 @@ void AnimatorUtility_CUSTOM_OptimizeTransformHierarchy(ScriptingObjectPtr go, Sc
         OptimizeTransformHierarchy(*native, names);
 }
 
-void AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy(ScriptingObjectPtr go)
+void AnimatorUtility_CUSTOM_DeoptimizeTransformHierarchy(ScriptingRef<Orvix::GameObject> go)
 {
     if (Orvix::GameObject* native = NativeOrRaise<Orvix::GameObject>(go))
         DeoptimizeTransformHierarchy(*native);
 }
 
-ScriptingObjectPtr AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar(ScriptingObjectPtr go, void* description)
+ScriptingRef<Avatar> AvatarBuilder_CUSTOM_INTERNAL_CALL_BuildHumanAvatar(ScriptingRef<Orvix::GameObject> go, void* description)
 {
     HumanDescription native;
     ConvertHumanDescription(static_cast<const char*>(description), native);
     return BuildScriptAvatar(go, native, true);
 }
 
-ScriptingObjectPtr AvatarBuilder_CUSTOM_BuildGenericAvatar(ScriptingObjectPtr go, ScriptingStringPtr rootMotionTransformName)
+ScriptingRef<Avatar> AvatarBuilder_CUSTOM_BuildGenericAvatar(ScriptingRef<Orvix::GameObject> go, ScriptingStringPtr rootMotionTransformName)
 {
     HumanDescription native;
     native.rootMotionBoneName = ICallStringToCpp(rootMotionTransformName).c_str();
@@ -223,20 +223,20 @@ Vector3f Avatar_CUSTOM_GetLimitSign(ScriptingObjectPtr self, int bone)
     return native != nullptr ? native->GetLimitSign(bone) : Vector3f(1.0f, 1.0f, 1.0f);
 }
 
-Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ(ScriptingObjectPtr self, int bone, const Quaternionf* parentRotation,
+Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYPostQ(ScriptingRef<Avatar> self, int bone, const Quaternionf* parentRotation,
                                                    const Quaternionf* rotation)
 {
     Avatar* native = NativeOrRaise<Avatar>(self);
     return native != nullptr ? native->GetZYPostQ(bone, *parentRotation, *rotation) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll(ScriptingObjectPtr self, int bone, const Vector3f* muscles)
+Quaternionf Avatar_CUSTOM_INTERNAL_CALL_GetZYRoll(ScriptingRef<Avatar> self, int bone, const Vector3f* muscles)
 {
     Avatar* native = NativeOrRaise<Avatar>(self);
     return native != nullptr ? native->GetZYRoll(bone, *muscles) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-bool HumanTrait_CUSTOM_HasCollider(ScriptingObjectPtr avatar, int bone)
+bool HumanTrait_CUSTOM_HasCollider(ScriptingRef<Avatar> avatar, int bone)
 {
     Avatar* native = NativeOrRaise<Avatar>(avatar);
     return native != nullptr && native->HasCollider(bone);

@@ -34,12 +34,12 @@ int HumanTrait_Get_Custom_PropRequiredBoneCount()
     return trovel::kRequiredHumanBoneCount;
 }
 
-ScriptingArrayPtr HumanTrait_Get_Custom_PropMuscleName()
+ScriptingArrayOf<ScriptingStringPtr> HumanTrait_Get_Custom_PropMuscleName()
 {
     return NewNameArray(trovel::kHumanMuscleCount, &trovel::GetHumanMuscleName);
 }
 
-ScriptingArrayPtr HumanTrait_Get_Custom_PropBoneName()
+ScriptingArrayOf<ScriptingStringPtr> HumanTrait_Get_Custom_PropBoneName()
 {
     return NewNameArray(trovel::kHumanBoneCount, &trovel::GetHumanBoneName);
 }

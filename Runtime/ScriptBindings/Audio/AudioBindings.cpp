@@ -20,8 +20,6 @@ namespace
 // Delayed Play counts samples at this rate.
 const double kLegacyDelayRate = 44100.0;
 
-AudioClip* ClipOf(ScriptingObjectPtr managed) { return ObjectCast<AudioClip>(ScriptingObjectToObject(managed)); }
-
 // The elements of a managed float array; null and 0 for a null or empty one.
 float* FloatElements(ScriptingArrayPtr array, size_t* count)
 {
@@ -46,12 +44,12 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropTime, float, native->G
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTime, float, native->SetTime(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropTimeSamples, int, native->GetTimeSamples())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropTimeSamples, int, native->SetTimeSamples(static_cast<unsigned int>(value)))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropClip, ScriptingRef<AudioClip>,
                   ObjectToScriptingObject(native->GetAudioClip()))
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingObjectPtr, native->SetAudioClip(ClipOf(value)))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropClip, ScriptingRef<AudioClip>, native->SetAudioClip(value.Native()))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   ObjectToScriptingObject(native->GetOutputAudioMixerGroup()))
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   native->SetOutputAudioMixerGroup(ScriptingObjectToObject(value)))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropLoop, bool, native->GetLoop())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropLoop, bool, native->SetLoop(value))
@@ -61,8 +59,8 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropPlayOnAwake, bool, nat
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropPlayOnAwake, bool, native->SetPlayOnAwake(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIgnoreListenerPause, bool, native->GetIgnoreListenerPause())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropIgnoreListenerPause, bool, native->SetIgnoreListenerPause(value))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropVelocityUpdateMode, int, native->GetVelocityUpdateMode())
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropVelocityUpdateMode, int, native->SetVelocityUpdateMode(value))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->GetVelocityUpdateMode())
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->SetVelocityUpdateMode(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropPanStereo, float, native->GetPan())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropPanStereo, float, native->SetPan(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropSpatialBlend, float, native->GetSpatialBlend())
@@ -87,8 +85,8 @@ ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropMinDistance, float, na
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropMinDistance, float, native->SetMinDistance(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropMaxDistance, float, native->GetMaxDistance())
 ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropMaxDistance, float, native->SetMaxDistance(value))
-ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropRolloffMode, int, native->GetRolloffMode())
-ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropRolloffMode, int, native->SetRolloffMode(value))
+ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropRolloffMode, ScriptingEnum<ManagedEnum::AudioRolloffMode>, native->GetRolloffMode())
+ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropRolloffMode, ScriptingEnum<ManagedEnum::AudioRolloffMode>, native->SetRolloffMode(value))
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 
 // Scripts get their own words for a pitch that is not a number.
@@ -163,29 +161,29 @@ void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
         source->Stop(true);
 }
 
-void AudioSource_CUSTOM_INTERNAL_CALL_Pause(ScriptingObjectPtr self)
+void AudioSource_CUSTOM_INTERNAL_CALL_Pause(ScriptingRef<AudioSource> self)
 {
     if (AudioSource* source = NativeOrRaise<AudioSource>(self))
         source->Pause();
 }
 
-void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingObjectPtr self)
+void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingRef<AudioSource> self)
 {
     if (AudioSource* source = NativeOrRaise<AudioSource>(self))
         source->UnPause();
 }
 
 // A null clip, or one whose native object is gone, plays nothing and raises nothing.
-void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
+void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingRef<AudioClip> clip, float volumeScale)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
-    AudioClip* native = clip != nullptr ? ClipOf(clip) : nullptr;
+    AudioClip* native = clip != nullptr ? clip.Native() : nullptr;
     if (source != nullptr && native != nullptr)
         source->PlayOneShot(native, volumeScale);
 }
 
 // Kit failures (a length the kit does not analyse) leave the array as it was.
-void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel)
+void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
     size_t count = 0;
@@ -194,7 +192,7 @@ void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingAr
         static_cast<void>(source->GetOutputData(data, static_cast<int>(count), channel));
 }
 
-void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayPtr samples, int channel, int window)
+void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
 {
     AudioSource* source = NativeOrRaise<AudioSource>(self);
     size_t count = 0;
@@ -236,12 +234,12 @@ void ReadMasterGroup(ScriptingArrayPtr samples, int channel, int window, bool sp
 }
 }
 
-void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayPtr samples, int channel)
+void AudioListener_CUSTOM_GetOutputDataHelper(ScriptingArrayOf<float> samples, int channel)
 {
     ReadMasterGroup(samples, channel, 0, false, "AudioListener.GetOutputDataHelper failed; invalid channel");
 }
 
-void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayPtr samples, int channel, int window)
+void AudioListener_CUSTOM_GetSpectrumDataHelper(ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
 {
     ReadMasterGroup(samples, channel, window, true, "AudioListener.GetSpectrumDataHelper failed; invalid channel");
 }
@@ -270,8 +268,8 @@ void AudioListener_Set_Custom_PropPause(bool value)
         manager->SetPause(value);
 }
 
-ORVIX_BINDING_GET(AudioListener, AudioListener_Get_Custom_PropVelocityUpdateMode, int, native->GetVelocityUpdateMode())
-ORVIX_BINDING_SET(AudioListener, AudioListener_Set_Custom_PropVelocityUpdateMode, int, native->SetVelocityUpdateMode(value))
+ORVIX_BINDING_GET(AudioListener, AudioListener_Get_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->GetVelocityUpdateMode())
+ORVIX_BINDING_SET(AudioListener, AudioListener_Set_Custom_PropVelocityUpdateMode, ScriptingEnum<ManagedEnum::AudioVelocityUpdateMode>, native->SetVelocityUpdateMode(value))
 
 // --- AudioClip ----------------------------------------------------------------------------------
 
@@ -280,12 +278,12 @@ ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropSamples, int, native->GetS
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropChannels, int, native->GetChannelCount())
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropFrequency, int, native->GetFrequency())
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropIsReadyToPlay, bool, native->IsReadyToPlay())
-ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadType, int, native->m_LoadType)
+ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadType, ScriptingEnum<ManagedEnum::AudioLoadType>, native->m_LoadType)
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropPreloadAudioData, bool, native->m_PreloadAudioData)
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadInBackground, bool, native->m_LoadInBackground)
 
 // The sound's load state (none, loading its bank, loading, loaded, failed) as scripts count it.
-int AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::AudioLoadState> AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr || clip->GetSound().IsNull())
@@ -321,7 +319,7 @@ bool ReportEmptyClip(AudioClip& clip, const char* call)
 }
 
 // Whole frames only: an array whose length is not a multiple of the channels leaves the rest.
-bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr)
@@ -334,7 +332,7 @@ bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, i
     return clip->GetData(samples, static_cast<unsigned int>(count / static_cast<size_t>(channels)), static_cast<unsigned int>(offsetSamples));
 }
 
-bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
 {
     AudioClip* clip = NativeOrRaise<AudioClip>(self);
     if (clip == nullptr)
@@ -358,7 +356,7 @@ bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, i
 }
 
 // A new, empty clip; Init_Internal gives it its sound.
-ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
+ScriptingRef<AudioClip> AudioClip_CUSTOM_Construct_Internal()
 {
     AudioClip* clip = NewObjectWithLabel<AudioClip>(kMemAudio);
     if (clip == nullptr || Object::AssignNewInstanceID(clip) == nullptr)
@@ -400,13 +398,13 @@ int AudioSettings_Get_Custom_PropOutputSampleRate()
     return manager != nullptr ? manager->GetOutputSampleRate() : 0;
 }
 
-int AudioSettings_Get_Custom_PropDriverCapabilities()
+ScriptingEnum<ManagedEnum::AudioSpeakerMode> AudioSettings_Get_Custom_PropDriverCapabilities()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr ? manager->GetDriverSpeakerMode() : 0;
 }
 
-int AudioSettings_Get_Custom_PropSpeakerMode()
+ScriptingEnum<ManagedEnum::AudioSpeakerMode> AudioSettings_Get_Custom_PropSpeakerMode()
 {
     AudioManager* manager = GetAudioManagerPtr();
     return manager != nullptr ? manager->GetSpeakerMode() : 0;
@@ -430,7 +428,7 @@ void ApplyRetiredSetting(const char* deprecation, const char* failure, int Audio
 }
 }
 
-void AudioSettings_Set_Custom_PropSpeakerMode(int value)
+void AudioSettings_Set_Custom_PropSpeakerMode(ScriptingEnum<ManagedEnum::AudioSpeakerMode> value)
 {
     ApplyRetiredSetting("Setting AudioSettings.speakerMode is deprecated and has been replaced by audio project settings and the "
                         "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
@@ -478,22 +476,31 @@ bool AudioSettings_CUSTOM_INTERNAL_CALL_Reset(AudioConfiguration* config)
 void RegisterInternalCalls_OrvixEngineAudio()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "volume", AudioSource_Get_Custom_PropVolume, AudioSource_Set_Custom_PropVolume),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "pitch", AudioSource_Get_Custom_PropPitch, AudioSource_Set_Custom_PropPitch),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "time", AudioSource_Get_Custom_PropTime, AudioSource_Set_Custom_PropTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "volume", AudioSource_Get_Custom_PropVolume,
+                            AudioSource_Set_Custom_PropVolume),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "pitch", AudioSource_Get_Custom_PropPitch,
+                            AudioSource_Set_Custom_PropPitch),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "time", AudioSource_Get_Custom_PropTime,
+                            AudioSource_Set_Custom_PropTime),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "timeSamples", AudioSource_Get_Custom_PropTimeSamples,
                             AudioSource_Set_Custom_PropTimeSamples),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "clip", AudioSource_Get_Custom_PropClip, AudioSource_Set_Custom_PropClip),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "outputAudioMixerGroup", AudioSource_Get_Custom_PropOutputAudioMixerGroup,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "clip", AudioSource_Get_Custom_PropClip,
+                            AudioSource_Set_Custom_PropClip),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "outputAudioMixerGroup",
+                            AudioSource_Get_Custom_PropOutputAudioMixerGroup,
                             AudioSource_Set_Custom_PropOutputAudioMixerGroup),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "loop", AudioSource_Get_Custom_PropLoop, AudioSource_Set_Custom_PropLoop),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerVolume", AudioSource_Get_Custom_PropIgnoreListenerVolume,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "loop", AudioSource_Get_Custom_PropLoop,
+                            AudioSource_Set_Custom_PropLoop),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerVolume",
+                            AudioSource_Get_Custom_PropIgnoreListenerVolume,
                             AudioSource_Set_Custom_PropIgnoreListenerVolume),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "playOnAwake", AudioSource_Get_Custom_PropPlayOnAwake,
                             AudioSource_Set_Custom_PropPlayOnAwake),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerPause", AudioSource_Get_Custom_PropIgnoreListenerPause,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "ignoreListenerPause",
+                            AudioSource_Get_Custom_PropIgnoreListenerPause,
                             AudioSource_Set_Custom_PropIgnoreListenerPause),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "velocityUpdateMode", AudioSource_Get_Custom_PropVelocityUpdateMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "velocityUpdateMode",
+                            AudioSource_Get_Custom_PropVelocityUpdateMode,
                             AudioSource_Set_Custom_PropVelocityUpdateMode),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "panStereo", AudioSource_Get_Custom_PropPanStereo,
                             AudioSource_Set_Custom_PropPanStereo),
@@ -503,16 +510,20 @@ void RegisterInternalCalls_OrvixEngineAudio()
                             AudioSource_Set_Custom_PropReverbZoneMix),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassEffects", AudioSource_Get_Custom_PropBypassEffects,
                             AudioSource_Set_Custom_PropBypassEffects),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassListenerEffects", AudioSource_Get_Custom_PropBypassListenerEffects,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassListenerEffects",
+                            AudioSource_Get_Custom_PropBypassListenerEffects,
                             AudioSource_Set_Custom_PropBypassListenerEffects),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassReverbZones", AudioSource_Get_Custom_PropBypassReverbZones,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "bypassReverbZones",
+                            AudioSource_Get_Custom_PropBypassReverbZones,
                             AudioSource_Set_Custom_PropBypassReverbZones),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "dopplerLevel", AudioSource_Get_Custom_PropDopplerLevel,
                             AudioSource_Set_Custom_PropDopplerLevel),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "spread", AudioSource_Get_Custom_PropSpread, AudioSource_Set_Custom_PropSpread),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "spread", AudioSource_Get_Custom_PropSpread,
+                            AudioSource_Set_Custom_PropSpread),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "priority", AudioSource_Get_Custom_PropPriority,
                             AudioSource_Set_Custom_PropPriority),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "mute", AudioSource_Get_Custom_PropMute, AudioSource_Set_Custom_PropMute),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "mute", AudioSource_Get_Custom_PropMute,
+                            AudioSource_Set_Custom_PropMute),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "minDistance", AudioSource_Get_Custom_PropMinDistance,
                             AudioSource_Set_Custom_PropMinDistance),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSource", "maxDistance", AudioSource_Get_Custom_PropMaxDistance,
@@ -538,12 +549,14 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioSource::GetOutputDataHelper", &AudioSource_CUSTOM_GetOutputDataHelper),
         BindInternalCall("OrvixEngine.AudioSource::GetSpectrumDataHelper", &AudioSource_CUSTOM_GetSpectrumDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::GetOutputDataHelper", &AudioListener_CUSTOM_GetOutputDataHelper),
-        BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper", &AudioListener_CUSTOM_GetSpectrumDataHelper),
+        BindInternalCall("OrvixEngine.AudioListener::GetSpectrumDataHelper",
+                         &AudioListener_CUSTOM_GetSpectrumDataHelper),
         BindInternalCall("OrvixEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::set_volume", &AudioListener_Set_Custom_PropVolume),
         BindInternalCall("OrvixEngine.AudioListener::get_pause", &AudioListener_Get_Custom_PropPause),
         BindInternalCall("OrvixEngine.AudioListener::set_pause", &AudioListener_Set_Custom_PropPause),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioListener", "velocityUpdateMode", AudioListener_Get_Custom_PropVelocityUpdateMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioListener", "velocityUpdateMode",
+                            AudioListener_Get_Custom_PropVelocityUpdateMode,
                             AudioListener_Set_Custom_PropVelocityUpdateMode),
         BindInternalCall("OrvixEngine.AudioClip::get_length", &AudioClip_Get_Custom_PropLength),
         BindInternalCall("OrvixEngine.AudioClip::get_samples", &AudioClip_Get_Custom_PropSamples),
@@ -560,11 +573,13 @@ void RegisterInternalCalls_OrvixEngineAudio()
         BindInternalCall("OrvixEngine.AudioClip::SetData", &AudioClip_CUSTOM_SetData),
         BindInternalCall("OrvixEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal),
         BindInternalCall("OrvixEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal),
-        BindInternalCall("OrvixEngine.AudioSettings::get_driverCapabilities", &AudioSettings_Get_Custom_PropDriverCapabilities),
+        BindInternalCall("OrvixEngine.AudioSettings::get_driverCapabilities",
+                         &AudioSettings_Get_Custom_PropDriverCapabilities),
         ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "speakerMode", AudioSettings_Get_Custom_PropSpeakerMode,
                             AudioSettings_Set_Custom_PropSpeakerMode),
         BindInternalCall("OrvixEngine.AudioSettings::get_dspTime", &AudioSettings_Get_Custom_PropDspTime),
-        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "outputSampleRate", AudioSettings_Get_Custom_PropOutputSampleRate,
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioSettings", "outputSampleRate",
+                            AudioSettings_Get_Custom_PropOutputSampleRate,
                             AudioSettings_Set_Custom_PropOutputSampleRate),
         BindInternalCall("OrvixEngine.AudioSettings::GetDSPBufferSize", &AudioSettings_CUSTOM_GetDSPBufferSize),
         BindInternalCall("OrvixEngine.AudioSettings::SetDSPBufferSize", &AudioSettings_CUSTOM_SetDSPBufferSize),

@@ -54,8 +54,8 @@ ORVIX_FILTER_FLOAT(AudioReverbFilter, density, m_Density)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, hfReference, m_HFReference)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, roomLF, m_RoomLF)
 ORVIX_FILTER_FLOAT(AudioReverbFilter, lfReference, m_LFReference)
-ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, int, native->m_ReverbPreset)
-ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->m_ReverbPreset)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
 
 // Whole milliseconds, toward zero; a negative delay is 0.
 unsigned int EchoDelayOf(float value)
@@ -76,8 +76,8 @@ ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_minDistance, 
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_minDistance, float, native->SetMinDistance(value))
 ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_maxDistance, float, native->GetMaxDistance())
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_maxDistance, float, native->SetMaxDistance(value))
-ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, int, native->GetReverbPreset())
-ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, int, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->GetReverbPreset())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
 ORVIX_ZONE_VALUE(room, int, m_Room)
 ORVIX_ZONE_VALUE(roomHF, int, m_RoomHF)
 ORVIX_ZONE_VALUE(roomLF, int, m_RoomLF)
@@ -101,7 +101,7 @@ int DeviceOf(AudioManager& manager, ScriptingStringPtr name)
     return manager.GetMicrophoneDeviceIDFromName(name != nullptr ? ScriptingStringToUtf8(name).c_str() : "");
 }
 
-ScriptingObjectPtr Microphone_CUSTOM_Start(ScriptingStringPtr deviceName, bool loop, int lengthSec, int frequency)
+ScriptingRef<AudioClip> Microphone_CUSTOM_Start(ScriptingStringPtr deviceName, bool loop, int lengthSec, int frequency)
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
@@ -116,7 +116,7 @@ void Microphone_CUSTOM_End(ScriptingStringPtr deviceName)
         manager->EndRecording(DeviceOf(*manager, deviceName));
 }
 
-ScriptingArrayPtr Microphone_Get_Custom_PropDevices()
+ScriptingArrayOf<ScriptingStringPtr> Microphone_Get_Custom_PropDevices()
 {
     std::vector<std::string> names;
     if (AudioManager* manager = GetAudioManagerPtr())
@@ -148,62 +148,110 @@ void Microphone_CUSTOM_GetDeviceCaps(ScriptingStringPtr deviceName, int* minFreq
 }
 }
 
-#define ORVIX_BIND_EFFECT_PROPERTY(Class, property) \
-    ORVIX_BIND_PROPERTY("OrvixEngine." #Class, #property, Class##_Get_Custom_Prop_##property, Class##_Set_Custom_Prop_##property)
 
 void RegisterInternalCalls_OrvixEngineAudioEffects()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_EFFECT_PROPERTY(AudioLowPassFilter, cutoffFrequency),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioLowPassFilter, lowpassResonanceQ),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioHighPassFilter, cutoffFrequency),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioHighPassFilter, highpassResonanceQ),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioDistortionFilter, distortionLevel),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, delay),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, decayRatio),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, dryMix),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioEchoFilter, wetMix),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, dryMix),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix1),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix2),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, wetMix3),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, delay),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, rate),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, depth),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioChorusFilter, feedback),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbPreset),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, dryLevel),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, room),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomHF),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomRolloff),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, decayTime),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, decayHFRatio),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reflectionsLevel),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reflectionsDelay),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbLevel),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, reverbDelay),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, diffusion),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, density),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, hfReference),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, roomLF),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbFilter, lfReference),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, minDistance),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, maxDistance),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverbPreset),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, room),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomHF),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomLF),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reflections),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverb),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, decayTime),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, decayHFRatio),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, HFReference),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, LFReference),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, roomRolloffFactor),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, diffusion),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, density),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reflectionsDelay),
-        ORVIX_BIND_EFFECT_PROPERTY(AudioReverbZone, reverbDelay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioLowPassFilter", "cutoffFrequency",
+                            AudioLowPassFilter_Get_Custom_Prop_cutoffFrequency, AudioLowPassFilter_Set_Custom_Prop_cutoffFrequency),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioLowPassFilter", "lowpassResonanceQ",
+                            AudioLowPassFilter_Get_Custom_Prop_lowpassResonanceQ, AudioLowPassFilter_Set_Custom_Prop_lowpassResonanceQ),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioHighPassFilter", "cutoffFrequency",
+                            AudioHighPassFilter_Get_Custom_Prop_cutoffFrequency, AudioHighPassFilter_Set_Custom_Prop_cutoffFrequency),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioHighPassFilter", "highpassResonanceQ",
+                            AudioHighPassFilter_Get_Custom_Prop_highpassResonanceQ, AudioHighPassFilter_Set_Custom_Prop_highpassResonanceQ),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioDistortionFilter", "distortionLevel",
+                            AudioDistortionFilter_Get_Custom_Prop_distortionLevel, AudioDistortionFilter_Set_Custom_Prop_distortionLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioEchoFilter", "delay", AudioEchoFilter_Get_Custom_Prop_delay,
+                            AudioEchoFilter_Set_Custom_Prop_delay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioEchoFilter", "decayRatio", AudioEchoFilter_Get_Custom_Prop_decayRatio,
+                            AudioEchoFilter_Set_Custom_Prop_decayRatio),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioEchoFilter", "dryMix", AudioEchoFilter_Get_Custom_Prop_dryMix,
+                            AudioEchoFilter_Set_Custom_Prop_dryMix),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioEchoFilter", "wetMix", AudioEchoFilter_Get_Custom_Prop_wetMix,
+                            AudioEchoFilter_Set_Custom_Prop_wetMix),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "dryMix", AudioChorusFilter_Get_Custom_Prop_dryMix,
+                            AudioChorusFilter_Set_Custom_Prop_dryMix),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "wetMix1", AudioChorusFilter_Get_Custom_Prop_wetMix1,
+                            AudioChorusFilter_Set_Custom_Prop_wetMix1),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "wetMix2", AudioChorusFilter_Get_Custom_Prop_wetMix2,
+                            AudioChorusFilter_Set_Custom_Prop_wetMix2),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "wetMix3", AudioChorusFilter_Get_Custom_Prop_wetMix3,
+                            AudioChorusFilter_Set_Custom_Prop_wetMix3),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "delay", AudioChorusFilter_Get_Custom_Prop_delay,
+                            AudioChorusFilter_Set_Custom_Prop_delay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "rate", AudioChorusFilter_Get_Custom_Prop_rate,
+                            AudioChorusFilter_Set_Custom_Prop_rate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "depth", AudioChorusFilter_Get_Custom_Prop_depth,
+                            AudioChorusFilter_Set_Custom_Prop_depth),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioChorusFilter", "feedback", AudioChorusFilter_Get_Custom_Prop_feedback,
+                            AudioChorusFilter_Set_Custom_Prop_feedback),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "reverbPreset",
+                            AudioReverbFilter_Get_Custom_Prop_reverbPreset, AudioReverbFilter_Set_Custom_Prop_reverbPreset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "dryLevel", AudioReverbFilter_Get_Custom_Prop_dryLevel,
+                            AudioReverbFilter_Set_Custom_Prop_dryLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "room", AudioReverbFilter_Get_Custom_Prop_room,
+                            AudioReverbFilter_Set_Custom_Prop_room),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "roomHF", AudioReverbFilter_Get_Custom_Prop_roomHF,
+                            AudioReverbFilter_Set_Custom_Prop_roomHF),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "roomRolloff",
+                            AudioReverbFilter_Get_Custom_Prop_roomRolloff, AudioReverbFilter_Set_Custom_Prop_roomRolloff),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "decayTime", AudioReverbFilter_Get_Custom_Prop_decayTime,
+                            AudioReverbFilter_Set_Custom_Prop_decayTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "decayHFRatio",
+                            AudioReverbFilter_Get_Custom_Prop_decayHFRatio, AudioReverbFilter_Set_Custom_Prop_decayHFRatio),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "reflectionsLevel",
+                            AudioReverbFilter_Get_Custom_Prop_reflectionsLevel, AudioReverbFilter_Set_Custom_Prop_reflectionsLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "reflectionsDelay",
+                            AudioReverbFilter_Get_Custom_Prop_reflectionsDelay, AudioReverbFilter_Set_Custom_Prop_reflectionsDelay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "reverbLevel",
+                            AudioReverbFilter_Get_Custom_Prop_reverbLevel, AudioReverbFilter_Set_Custom_Prop_reverbLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "reverbDelay",
+                            AudioReverbFilter_Get_Custom_Prop_reverbDelay, AudioReverbFilter_Set_Custom_Prop_reverbDelay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "diffusion", AudioReverbFilter_Get_Custom_Prop_diffusion,
+                            AudioReverbFilter_Set_Custom_Prop_diffusion),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "density", AudioReverbFilter_Get_Custom_Prop_density,
+                            AudioReverbFilter_Set_Custom_Prop_density),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "hfReference",
+                            AudioReverbFilter_Get_Custom_Prop_hfReference, AudioReverbFilter_Set_Custom_Prop_hfReference),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "roomLF", AudioReverbFilter_Get_Custom_Prop_roomLF,
+                            AudioReverbFilter_Set_Custom_Prop_roomLF),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbFilter", "lfReference",
+                            AudioReverbFilter_Get_Custom_Prop_lfReference, AudioReverbFilter_Set_Custom_Prop_lfReference),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "minDistance", AudioReverbZone_Get_Custom_Prop_minDistance,
+                            AudioReverbZone_Set_Custom_Prop_minDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "maxDistance", AudioReverbZone_Get_Custom_Prop_maxDistance,
+                            AudioReverbZone_Set_Custom_Prop_maxDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "reverbPreset", AudioReverbZone_Get_Custom_Prop_reverbPreset,
+                            AudioReverbZone_Set_Custom_Prop_reverbPreset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "room", AudioReverbZone_Get_Custom_Prop_room,
+                            AudioReverbZone_Set_Custom_Prop_room),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "roomHF", AudioReverbZone_Get_Custom_Prop_roomHF,
+                            AudioReverbZone_Set_Custom_Prop_roomHF),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "roomLF", AudioReverbZone_Get_Custom_Prop_roomLF,
+                            AudioReverbZone_Set_Custom_Prop_roomLF),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "reflections", AudioReverbZone_Get_Custom_Prop_reflections,
+                            AudioReverbZone_Set_Custom_Prop_reflections),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "reverb", AudioReverbZone_Get_Custom_Prop_reverb,
+                            AudioReverbZone_Set_Custom_Prop_reverb),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "decayTime", AudioReverbZone_Get_Custom_Prop_decayTime,
+                            AudioReverbZone_Set_Custom_Prop_decayTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "decayHFRatio", AudioReverbZone_Get_Custom_Prop_decayHFRatio,
+                            AudioReverbZone_Set_Custom_Prop_decayHFRatio),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "HFReference", AudioReverbZone_Get_Custom_Prop_HFReference,
+                            AudioReverbZone_Set_Custom_Prop_HFReference),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "LFReference", AudioReverbZone_Get_Custom_Prop_LFReference,
+                            AudioReverbZone_Set_Custom_Prop_LFReference),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "roomRolloffFactor",
+                            AudioReverbZone_Get_Custom_Prop_roomRolloffFactor, AudioReverbZone_Set_Custom_Prop_roomRolloffFactor),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "diffusion", AudioReverbZone_Get_Custom_Prop_diffusion,
+                            AudioReverbZone_Set_Custom_Prop_diffusion),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "density", AudioReverbZone_Get_Custom_Prop_density,
+                            AudioReverbZone_Set_Custom_Prop_density),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "reflectionsDelay",
+                            AudioReverbZone_Get_Custom_Prop_reflectionsDelay, AudioReverbZone_Set_Custom_Prop_reflectionsDelay),
+        ORVIX_BIND_PROPERTY("OrvixEngine.AudioReverbZone", "reverbDelay", AudioReverbZone_Get_Custom_Prop_reverbDelay,
+                            AudioReverbZone_Set_Custom_Prop_reverbDelay),
         BindInternalCall("OrvixEngine.Microphone::Start", &Microphone_CUSTOM_Start),
         BindInternalCall("OrvixEngine.Microphone::End", &Microphone_CUSTOM_End),
         BindInternalCall("OrvixEngine.Microphone::get_devices", &Microphone_Get_Custom_PropDevices),

@@ -20,12 +20,12 @@ ScriptingObjectPtr ArrayObject(ScriptingArrayPtr array, size_t index)
 
 // --- AudioMixer -----------------------------------------------------------------------------------
 
-ORVIX_BINDING_GET(AudioMixer, AudioMixer_Get_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AudioMixer, AudioMixer_Get_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   ObjectToScriptingObject(native->GetOutputAudioMixerGroup()))
-ORVIX_BINDING_SET(AudioMixer, AudioMixer_Set_Custom_PropOutputAudioMixerGroup, ScriptingObjectPtr,
+ORVIX_BINDING_SET(AudioMixer, AudioMixer_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   native->SetOutputAudioMixerGroup(ObjectCast<AudioMixerGroup>(ScriptingObjectToObject(value))))
 
-ScriptingArrayPtr AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, ScriptingStringPtr subPath)
+ScriptingArrayOf<AudioMixerGroup> AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, ScriptingStringPtr subPath)
 {
     AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
     if (mixer == nullptr)
@@ -38,7 +38,7 @@ ScriptingArrayPtr AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, 
     return CreateScriptingArray(managed.data(), managed.size(), GetScriptingClassOfClassID(ClassID_AudioMixerGroup));
 }
 
-ScriptingObjectPtr AudioMixer_CUSTOM_FindSnapshot(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<AudioMixerSnapshot> AudioMixer_CUSTOM_FindSnapshot(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
     return mixer != nullptr ? ObjectToScriptingObject(mixer->FindSnapshot(ScriptingStringToCpp(name).c_str())) : nullptr;
@@ -46,7 +46,7 @@ ScriptingObjectPtr AudioMixer_CUSTOM_FindSnapshot(ScriptingObjectPtr self, Scrip
 
 // Every snapshot must be one of this mixer's, and the lists equally long;
 // otherwise the call is reported and changes nothing.
-void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingArrayPtr snapshots, ScriptingArrayPtr weights, float timeToReach)
+void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingArrayOf<AudioMixerSnapshot> snapshots, ScriptingArrayOf<float> weights, float timeToReach)
 {
     AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
     if (mixer == nullptr)
@@ -98,7 +98,7 @@ bool AudioMixer_CUSTOM_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name
 
 // --- AudioMixerSnapshot and AudioMixerGroup -------------------------------------------------------
 
-ORVIX_BINDING_GET(AudioMixerSnapshot, AudioMixerSnapshot_Get_Custom_PropAudioMixer, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AudioMixerSnapshot, AudioMixerSnapshot_Get_Custom_PropAudioMixer, ScriptingRef<AudioMixer>,
                   ObjectToScriptingObject(native->GetAudioMixer()))
 
 // A snapshot whose mixer is gone has nothing to move: it is reported.
@@ -118,7 +118,7 @@ void AudioMixerSnapshot_CUSTOM_TransitionTo(ScriptingObjectPtr self, float timeT
     mixer->TransitionToSnapshot(snapshot, timeToReach);
 }
 
-ORVIX_BINDING_GET(AudioMixerGroup, AudioMixerGroup_Get_Custom_PropAudioMixer, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AudioMixerGroup, AudioMixerGroup_Get_Custom_PropAudioMixer, ScriptingRef<AudioMixer>,
                   ObjectToScriptingObject(native->GetAudioMixer()))
 
 void RegisterInternalCalls_OrvixEngineAudioMixer()

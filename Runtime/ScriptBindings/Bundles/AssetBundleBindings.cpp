@@ -101,12 +101,12 @@ ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr
 }
 
 // The old loading calls answer null: scripts use the LoadAsset family.
-ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingObjectPtr)
+ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingObjectPtr)
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
@@ -114,7 +114,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingObjec
 
 // --- Opening ------------------------------------------------------------------------------
 
-ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayPtr binary)
+ScriptingRef<ManagedClass::AssetBundleCreateRequest> AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayOf<uint8_t> binary)
 {
     if (binary == nullptr)
         return nullptr;
@@ -127,7 +127,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemory(ScriptingArrayPtr binary)
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayPtr binary)
+ScriptingRef<AssetBundle> AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayOf<uint8_t> binary)
 {
     if (binary == nullptr)
         return nullptr;
@@ -139,7 +139,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromMemoryImmediate(ScriptingArrayPt
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
+ScriptingRef<AssetBundle> AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return ObjectToScriptingObject(AssetBundleScriptInterface::CreateFromFile(ICallStringToCpp(path).c_str()));
@@ -149,7 +149,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr path)
 
 // --- Contents -----------------------------------------------------------------------------
 
-ORVIX_BINDING_GET(AssetBundle, AssetBundle_Get_Custom_PropMainAsset, ScriptingObjectPtr,
+ORVIX_BINDING_GET(AssetBundle, AssetBundle_Get_Custom_PropMainAsset, ScriptingRef<Object>,
                   ObjectToScriptingObject(native->GetMainAsset()))
 
 bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr name)
@@ -163,8 +163,8 @@ bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr nam
     return false;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                         ScriptingObjectPtr systemType)
+ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                         ScriptingRef<ManagedClass::Type> systemType)
 {
     AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
@@ -181,8 +181,8 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self
     return nullptr;
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                                     ScriptingObjectPtr systemType)
+ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                                     ScriptingRef<ManagedClass::Type> systemType)
 {
     AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
     if (bundle == nullptr)
@@ -201,8 +201,8 @@ ScriptingArrayPtr AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingOb
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                              ScriptingObjectPtr systemType)
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                                              ScriptingRef<ManagedClass::Type> systemType)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return BundleLoadRequest(self, name, systemType, false);
@@ -210,9 +210,9 @@ ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingObjectPtr self,
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingObjectPtr self,
                                                                            ScriptingStringPtr name,
-                                                                           ScriptingObjectPtr systemType)
+                                                                           ScriptingRef<ManagedClass::Type> systemType)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return BundleLoadRequest(self, name, systemType, true);
@@ -226,19 +226,19 @@ void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObje
         (void)bundle->Unload(unloadAllLoadedObjects);
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
 {
     return BundleNameList(self, &AssetBundle::GetAllAssetNames);
 }
 
-ScriptingArrayPtr AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
 {
     return BundleNameList(self, &AssetBundle::GetAllScenePaths);
 }
 
 // --- The create request -------------------------------------------------------------------
 
-ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+ScriptingRef<AssetBundle> AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
 {
     AssetBundleCreateRequest* request = CreateRequestOrRaise(self);
     if (request == nullptr)
@@ -254,12 +254,12 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectP
 
 // --- The manifest -----------------------------------------------------------------------------
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
 {
     return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundles);
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
 {
     return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
 }
@@ -275,12 +275,12 @@ Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, S
     return Hash128();
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetDirectDependencies);
 }
 
-ScriptingArrayPtr AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetAllDependencies);
 }

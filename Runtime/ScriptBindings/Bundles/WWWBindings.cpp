@@ -99,8 +99,8 @@ void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, bool cancel)
         QueueMainThreadRelease(&ReleaseWWWOnMainThread, request);
 }
 
-void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArrayPtr postData,
-                        ScriptingArrayPtr headers)
+void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArrayOf<uint8_t> postData,
+                        ScriptingArrayOf<ScriptingStringPtr> headers)
 {
     ORVIX_ICALL_GUARD_BEGIN
     // Pairs of key and value; an odd last element is left out.
@@ -122,7 +122,7 @@ void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, Scripti
     ORVIX_ICALL_GUARD_END
 }
 
-void WWW_CUSTOM_INTERNAL_CALL_WWW(ScriptingObjectPtr self, ScriptingStringPtr url, const Hash128* hash, uint32_t crc)
+void WWW_CUSTOM_INTERNAL_CALL_WWW(ScriptingRef<ManagedClass::WWW> self, ScriptingStringPtr url, const Hash128* hash, uint32_t crc)
 {
     ORVIX_ICALL_GUARD_BEGIN
     StoreWWW(self, WWWScriptInterface::INTERNAL_CALL_WWW(ICallStringToCpp(url).c_str(), *hash, crc));
@@ -146,7 +146,7 @@ ScriptingStringPtr WWW_Get_Custom_PropResponseHeadersString(ScriptingObjectPtr s
 }
 
 // A copy once the transfer ended (with or without error), an empty array before.
-ScriptingArrayPtr WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
 {
     WWW* request = WWWOrRaise(self);
     if (request == nullptr)
@@ -164,7 +164,7 @@ ScriptingArrayPtr WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
 
 // A new texture holding the downloaded image; until the request is done, the
 // placeholder image that undecodable data gives.
-ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+ScriptingRef<Texture2D> WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
 {
     WWW* request = WWWOrRaise(self);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
@@ -187,7 +187,7 @@ ScriptingObjectPtr WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonRe
 
 // A new clip over the download through the audio module (none without
 // audio); the threeD flag has no effect.
-ScriptingObjectPtr WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, int audioType)
+ScriptingRef<AudioClip> WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, ScriptingEnum<ManagedEnum::AudioType> audioType)
 {
     WWW* request = WWWOrRaise(self);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
@@ -199,7 +199,7 @@ ScriptingObjectPtr WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool
     return nullptr;
 }
 
-void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingRef<Texture2D> texture)
 {
     WWW* request = WWWOrRaise(self);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request) || !WWWScriptInterface::get_isDone(*request))
@@ -283,7 +283,7 @@ ScriptingStringPtr WWW_Get_Custom_PropUrl(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ScriptingObjectPtr WWW_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+ScriptingRef<AssetBundle> WWW_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
 {
     WWW* request = WWWOrRaise(self);
     if (request == nullptr)
@@ -294,13 +294,13 @@ ScriptingObjectPtr WWW_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
     return nullptr;
 }
 
-int WWW_Get_Custom_PropThreadPriority(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::ThreadPriority> WWW_Get_Custom_PropThreadPriority(ScriptingObjectPtr self)
 {
     WWW* request = WWWOrRaise(self);
     return request != nullptr ? WWWScriptInterface::get_threadPriority(*request) : 0;
 }
 
-void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, int priority)
+void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::ThreadPriority> priority)
 {
     if (WWW* request = WWWOrRaise(self))
         WWWScriptInterface::set_threadPriority(*request, priority);

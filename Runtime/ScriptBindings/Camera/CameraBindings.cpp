@@ -138,19 +138,19 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropAspect, float, native->GetAspect
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropAspect, float, native->SetAspect(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepth, float, native->GetDepth())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepth, float, native->SetDepth(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropRenderingPath, int, native->GetRenderingPath())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropRenderingPath, int, native->SetRenderingPath(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropActualRenderingPath, int, native->CalculateRenderingPath())
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->GetRenderingPath())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->SetRenderingPath(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropActualRenderingPath, ScriptingEnum<ManagedEnum::RenderingPath>, native->CalculateRenderingPath())
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropHdr, bool, native->CalculateUsingHDR())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropHdr, bool, native->SetHDR(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTransparencySortMode, int, native->GetTransparencySortMode())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTransparencySortMode, int, native->SetTransparencySortMode(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearFlags, int, static_cast<int>(native->GetClearFlags()))
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearFlags, int, native->SetClearFlags(static_cast<uint32_t>(value)))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTransparencySortMode, ScriptingEnum<ManagedEnum::TransparencySortMode>, native->GetTransparencySortMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropTransparencySortMode, ScriptingEnum<ManagedEnum::TransparencySortMode>, native->SetTransparencySortMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::CameraClearFlags>, static_cast<int>(native->GetClearFlags()))
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::CameraClearFlags>, native->SetClearFlags(static_cast<uint32_t>(value)))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropUseOcclusionCulling, bool, native->GetUseOcclusionCulling())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropUseOcclusionCulling, bool, native->SetUseOcclusionCulling(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, int, native->GetDepthTextureMode())
-ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, int, native->SetDepthTextureMode(value))
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropDepthTextureMode, ScriptingEnum<ManagedEnum::DepthTextureMode>, native->GetDepthTextureMode())
+ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropDepthTextureMode, ScriptingEnum<ManagedEnum::DepthTextureMode>, native->SetDepthTextureMode(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropClearStencilAfterLightingPass, bool,
                   native->GetClearStencilAfterLightingPass())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropClearStencilAfterLightingPass, bool,
@@ -172,10 +172,10 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoSeparation, float, native-
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoSeparation, float, native->SetStereoSeparation(value))
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropStereoConvergence, float, native->GetStereoConvergence())
 ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoConvergence, float, native->SetStereoConvergence(value))
-ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingRef<RenderTexture>,
                   ObjectToScriptingObject(native->GetTargetTexture()))
 
-void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingRef<RenderTexture> value)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
     {
@@ -190,7 +190,7 @@ void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingObjectPtr self, const RenderBuf
     SetCameraTargetBuffers(self, &color, 1, depth);
 }
 
-void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayPtr colors, const RenderBufferHandle& depth)
+void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
     if (count < 1 || count > kMaxCameraColorTargets)
@@ -204,7 +204,7 @@ void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArr
     SetCameraTargetBuffers(self, handles, static_cast<int>(count), depth);
 }
 
-ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
+ScriptingArrayOf<float> Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -217,7 +217,7 @@ ScriptingArrayPtr Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr se
     return array;
 }
 
-void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayOf<float> value)
 {
     if (value == nullptr)
     {
@@ -313,25 +313,25 @@ void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
 
 // --- Resets -----------------------------------------------------------------------------------
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetWorldToCameraMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetProjectionMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetAspect();
 }
 
-void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingObjectPtr self)
+void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingRef<Camera> self)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->ResetReplacementShader();
@@ -354,7 +354,7 @@ ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
 #undef ORVIX_CAMERA_POINT_CALL
 
 // The rays take x and y of the point only.
-CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingRef<Camera> self, const Vector3f& point)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -362,7 +362,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingObjectPtr self
     return camera->ViewportPointToRay(Vector3f(point.x, point.y, 0.0f));
 }
 
-CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f& point)
+CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingRef<Camera> self, const Vector3f& point)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -371,7 +371,7 @@ CameraRay Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, 
 }
 
 // The projection with its near plane replaced by the camera-space clip plane.
-Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr self, const Vector4f& clipPlane)
+Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingRef<Camera> self, const Vector4f& clipPlane)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -395,12 +395,12 @@ Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingObjectPtr
 
 // --- Camera lists -----------------------------------------------------------------------------
 
-ScriptingObjectPtr Camera_Get_Custom_PropMain()
+ScriptingRef<Camera> Camera_Get_Custom_PropMain()
 {
     return ObjectToScriptingObject(FindMainCamera());
 }
 
-ScriptingObjectPtr Camera_Get_Custom_PropCurrent()
+ScriptingRef<Camera> Camera_Get_Custom_PropCurrent()
 {
     CameraManager* manager = GetCameraManagerPtr();
     return manager != nullptr ? ObjectToScriptingObject(manager->GetCurrentCamera()) : nullptr;
@@ -411,7 +411,7 @@ int Camera_Get_Custom_PropAllCamerasCount()
     return static_cast<int>(CountRegisteredCameras());
 }
 
-ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
+ScriptingArrayOf<Camera> Camera_Get_Custom_PropAllCameras()
 {
     ScriptingArrayPtr array = ScriptingArrayNew(GetScriptingClassOfClassID(ClassID_Camera), sizeof(ScriptingObjectPtr),
                                                 CountRegisteredCameras());
@@ -420,7 +420,7 @@ ScriptingArrayPtr Camera_Get_Custom_PropAllCameras()
     return array;
 }
 
-int Camera_CUSTOM_GetAllCameras(ScriptingArrayPtr cameras)
+int Camera_CUSTOM_GetAllCameras(ScriptingArrayOf<Camera> cameras)
 {
     if (cameras == nullptr)
     {
@@ -441,7 +441,7 @@ int Camera_Get_Custom_PropPreviewCullingLayer()
     return 31;
 }
 
-void Camera_CUSTOM_SetupCurrent(ScriptingObjectPtr cur)
+void Camera_CUSTOM_SetupCurrent(ScriptingRef<Camera> cur)
 {
     Object* object = cur != nullptr ? ScriptingObjectToObject(cur) : nullptr;
     if (Camera* camera = ObjectCast<Camera>(object))
@@ -463,25 +463,25 @@ void Camera_CUSTOM_Render(ScriptingObjectPtr self)
         camera->StandaloneRender(kRenderFlagSetRenderTarget);
 }
 
-void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->StandaloneRender(kRenderFlagSetRenderTarget, ShaderArgumentInstanceID(shader),
                                  ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingObjectPtr shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingRef<RenderTexture> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingRef<Cubemap> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
@@ -492,7 +492,7 @@ void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
         camera->StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState);
 }
 
-void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
+void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingRef<Camera> other)
 {
     const Camera* source = other != nullptr ? ObjectCast<Camera>(ScriptingObjectToObject(other)) : nullptr;
     if (source == nullptr)
@@ -504,14 +504,14 @@ void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingObjectPtr other)
         camera->CopyFrom(*source);
 }
 
-bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingObjectPtr /*go*/)
+bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
 {
     return true;
 }
 
 // --- Command buffers ------------------------------------------------------------------------------
 
-void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -520,7 +520,7 @@ void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, int cameraEvent, Sc
         camera->GetCommandBuffers().Add(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent, ScriptingObjectPtr buffer)
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -529,7 +529,7 @@ void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, int cameraEvent,
         camera->GetCommandBuffers().Remove(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
     if (Camera* camera = NativeOrRaise<Camera>(self))
         camera->GetCommandBuffers().RemoveAll(cameraEvent);
@@ -542,7 +542,7 @@ void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingObjectPtr self)
 }
 
 // New handles, each holding a reference of its own.
-ScriptingArrayPtr Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, int cameraEvent)
+ScriptingArrayOf<ManagedClass::CommandBuffer> Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
     Camera* camera = NativeOrRaise<Camera>(self);
     if (camera == nullptr)
@@ -564,13 +564,13 @@ ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropCommandBufferCount, int, native-
 
 // --- Picking ------------------------------------------------------------------------------------
 
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+ScriptingRef<Orvix::GameObject> Camera_CUSTOM_INTERNAL_CALL_RaycastTry(ScriptingRef<Camera> self, const CameraRay& ray, float distance,
                                                           int)
 {
     return CameraRaycast(self, ray, distance, &CameraRaycastTry);
 }
 
-ScriptingObjectPtr Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, const CameraRay& ray, float distance,
+ScriptingRef<Orvix::GameObject> Camera_CUSTOM_INTERNAL_CALL_RaycastTry2D(ScriptingRef<Camera> self, const CameraRay& ray, float distance,
                                                             int)
 {
     return CameraRaycast(self, ray, distance, &Physics2DRaycastTry);

@@ -35,7 +35,7 @@ ScriptingObjectPtr CreateCommandBufferObject(RenderingCommandBuffer* buffer)
     return handle;
 }
 
-void CommandBuffer_CUSTOM_InitBuffer(ScriptingObjectPtr handle)
+void CommandBuffer_CUSTOM_InitBuffer(ScriptingRef<ManagedClass::CommandBuffer> handle)
 {
     if (handle == nullptr)
     {
@@ -95,7 +95,7 @@ void CommandBuffer_CUSTOM_Clear(ScriptingObjectPtr self)
         buffer->Clear();
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget(ScriptingObjectPtr self, bool clearDepth, bool clearColor,
+void CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget(ScriptingRef<ManagedClass::CommandBuffer> self, bool clearDepth, bool clearColor,
                                                          const ColorRGBAf& color, float depth)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))

@@ -19,6 +19,7 @@ namespace
 // OrvixEngine.Rendering.RenderTargetIdentifier as scripts lay it out.
 struct ScriptingRenderTargetIdentifier
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Rendering.RenderTargetIdentifier";
     int32_t type;       // built-in target 1-13; otherwise by name or instance
     int32_t nameID;     // property name of a temporary texture; -1 for none
     int32_t instanceID; // texture; 0 for none
@@ -37,9 +38,9 @@ int InstanceIDOf(ScriptingObjectPtr object)
 }
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh, const Matrix4x4f& matrix,
-                                                 ScriptingObjectPtr material, int submesh, int pass,
-                                                 ScriptingObjectPtr properties)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingRef<ManagedClass::CommandBuffer> self, ScriptingRef<Mesh> mesh, const Matrix4x4f& matrix,
+                                                 ScriptingRef<Orvix::Material> material, int submesh, int pass,
+                                                 ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
 {
     RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
     if (buffer == nullptr)
@@ -49,7 +50,7 @@ void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingObjectPtr self, Script
     buffer->DrawMesh(matrix, InstanceIDOf(mesh), InstanceIDOf(material), submesh, pass, block);
 }
 
-void CommandBuffer_CUSTOM_DrawRenderer(ScriptingObjectPtr self, ScriptingObjectPtr renderer, ScriptingObjectPtr material,
+void CommandBuffer_CUSTOM_DrawRenderer(ScriptingObjectPtr self, ScriptingRef<Renderer> renderer, ScriptingRef<Orvix::Material> material,
                                        int submesh, int pass)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
@@ -69,7 +70,7 @@ void CommandBuffer_CUSTOM_SetRenderTarget_ColDepth(ScriptingObjectPtr self, cons
         buffer->SetRenderTarget(ToNative(*color), ToNative(*depth));
 }
 
-void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayPtr colors,
+void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingRenderTargetIdentifier> colors,
                                                    const ScriptingRenderTargetIdentifier* depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
@@ -88,8 +89,8 @@ void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, Scri
     buffer->SetRenderTargets(targets, int(count), ToNative(*depth));
 }
 
-void CommandBuffer_CUSTOM_Blit_Texture(ScriptingObjectPtr self, ScriptingObjectPtr source,
-                                       const ScriptingRenderTargetIdentifier* destination, ScriptingObjectPtr material,
+void CommandBuffer_CUSTOM_Blit_Texture(ScriptingObjectPtr self, ScriptingRef<Texture> source,
+                                       const ScriptingRenderTargetIdentifier* destination, ScriptingRef<Orvix::Material> material,
                                        int pass)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
@@ -97,7 +98,7 @@ void CommandBuffer_CUSTOM_Blit_Texture(ScriptingObjectPtr self, ScriptingObjectP
 }
 
 void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* source,
-                                          const ScriptingRenderTargetIdentifier* destination, ScriptingObjectPtr material,
+                                          const ScriptingRenderTargetIdentifier* destination, ScriptingRef<Orvix::Material> material,
                                           int pass)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
@@ -105,7 +106,7 @@ void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingObjectPtr self, const Scripti
 }
 
 void CommandBuffer_CUSTOM_GetTemporaryRT(ScriptingObjectPtr self, int nameID, int width, int height, int depthBuffer,
-                                         int filter, int format, int readWrite, int antiAliasing)
+                                         ScriptingEnum<ManagedEnum::FilterMode> filter, ScriptingEnum<ManagedEnum::RenderTextureFormat> format, ScriptingEnum<ManagedEnum::RenderTextureReadWrite> readWrite, int antiAliasing)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
         buffer->GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing);
@@ -123,20 +124,20 @@ void CommandBuffer_CUSTOM_SetGlobalFloat(ScriptingObjectPtr self, int nameID, fl
         buffer->SetGlobalFloat(nameID, value);
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector(ScriptingObjectPtr self, int nameID, const Vector4f& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const Vector4f& value)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
         buffer->SetGlobalVector(nameID, value.GetPtr());
 }
 
 // A colour is recorded as the same four values, no colour-space conversion.
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const ColorRGBAf& value)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
         buffer->SetGlobalVector(nameID, value.GetPtr());
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const Matrix4x4f& value)
 {
     if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
         buffer->SetGlobalMatrix(nameID, value);

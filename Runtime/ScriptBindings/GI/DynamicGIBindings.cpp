@@ -56,7 +56,7 @@ void DynamicGI_Set_Custom_PropSynchronousMode(bool value)
 }
 
 // A null or destroyed renderer is no renderer: nothing changes, nothing is raised.
-void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, const ColorRGBAf* color)
+void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingRef<Renderer> renderer, const ColorRGBAf* color)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr || color == nullptr)
@@ -65,7 +65,7 @@ void DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive(ScriptingObjectPtr renderer, con
         runtime->SetEmissive(native->GetInstanceID(), *color);
 }
 
-void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
+void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingRef<Renderer> renderer)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr)
@@ -75,7 +75,7 @@ void DynamicGI_CUSTOM_UpdateMaterialsForRenderer(ScriptingObjectPtr renderer)
 }
 
 // uvBounds: the rectangle of the terrain's alphamap, in fractions.
-void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingObjectPtr terrain, const Rectf* uvBounds)
+void DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain(ScriptingRef<Terrain> terrain, const Rectf* uvBounds)
 {
     EnlightenRuntimeManager* runtime = GetGIRuntime();
     if (runtime == nullptr || uvBounds == nullptr)
@@ -95,20 +95,20 @@ void DynamicGI_CUSTOM_UpdateEnvironment()
 
 void RegisterInternalCalls_OrvixEngineDynamicGI()
 {
-#define GI "OrvixEngine.DynamicGI"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(GI, "indirectScale", DynamicGI_Get_Custom_PropIndirectScale,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "indirectScale", DynamicGI_Get_Custom_PropIndirectScale,
                             DynamicGI_Set_Custom_PropIndirectScale),
-        ORVIX_BIND_PROPERTY(GI, "updateThreshold", DynamicGI_Get_Custom_PropUpdateThreshold,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "updateThreshold", DynamicGI_Get_Custom_PropUpdateThreshold,
                             DynamicGI_Set_Custom_PropUpdateThreshold),
-        ORVIX_BIND_PROPERTY(GI, "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
+        ORVIX_BIND_PROPERTY("OrvixEngine.DynamicGI", "synchronousMode", DynamicGI_Get_Custom_PropSynchronousMode,
                             DynamicGI_Set_Custom_PropSynchronousMode),
-        BindInternalCall(GI "::INTERNAL_CALL_SetEmissive", &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
-        BindInternalCall(GI "::UpdateMaterialsForRenderer", &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
-        BindInternalCall(GI "::INTERNAL_CALL_UpdateMaterialsForTerrain",
+        BindInternalCall("OrvixEngine.DynamicGI::INTERNAL_CALL_SetEmissive",
+                         &DynamicGI_CUSTOM_INTERNAL_CALL_SetEmissive),
+        BindInternalCall("OrvixEngine.DynamicGI::UpdateMaterialsForRenderer",
+                         &DynamicGI_CUSTOM_UpdateMaterialsForRenderer),
+        BindInternalCall("OrvixEngine.DynamicGI::INTERNAL_CALL_UpdateMaterialsForTerrain",
                          &DynamicGI_CUSTOM_INTERNAL_CALL_UpdateMaterialsForTerrain),
-        BindInternalCall(GI "::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
+        BindInternalCall("OrvixEngine.DynamicGI::UpdateEnvironment", &DynamicGI_CUSTOM_UpdateEnvironment),
     };
-#undef GI
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -49,13 +49,13 @@ bool GIDebugVisualisation_Get_Custom_PropPauseCycleMode()
     return state != nullptr && state->IsPaused();
 }
 
-int GIDebugVisualisation_Get_Custom_PropTexType()
+ScriptingEnum<ManagedEnum::GITextureType> GIDebugVisualisation_Get_Custom_PropTexType()
 {
     const GIDebugVisualisationState* state = GetGIDebugVisualisation();
     return state != nullptr ? state->GetTextureKind() : 0;
 }
 
-void GIDebugVisualisation_Set_Custom_PropTexType(int value)
+void GIDebugVisualisation_Set_Custom_PropTexType(ScriptingEnum<ManagedEnum::GITextureType> value)
 {
     if (GIDebugVisualisationState* state = GetGIDebugVisualisation())
         state->SetTextureKind(value);
@@ -75,19 +75,26 @@ void GIDebugVisualisation_CUSTOM_CycleSkipSystems(int skip)
 
 void RegisterInternalCalls_OrvixEngineInternalGIDebugVisualisation()
 {
-#define GD "OrvixEngineInternal.GIDebugVisualisation"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GD "::ResetRuntimeInputTextures", &GIDebugVisualisation_CUSTOM_ResetRuntimeInputTextures),
-        BindInternalCall(GD "::PlayCycleMode", &GIDebugVisualisation_CUSTOM_PlayCycleMode),
-        BindInternalCall(GD "::PauseCycleMode", &GIDebugVisualisation_CUSTOM_PauseCycleMode),
-        BindInternalCall(GD "::StopCycleMode", &GIDebugVisualisation_CUSTOM_StopCycleMode),
-        BindInternalCall(GD "::get_cycleMode", &GIDebugVisualisation_Get_Custom_PropCycleMode),
-        BindInternalCall(GD "::get_pauseCycleMode", &GIDebugVisualisation_Get_Custom_PropPauseCycleMode),
-        ORVIX_BIND_PROPERTY(GD, "texType", GIDebugVisualisation_Get_Custom_PropTexType,
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::ResetRuntimeInputTextures",
+                         &GIDebugVisualisation_CUSTOM_ResetRuntimeInputTextures),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::PlayCycleMode",
+                         &GIDebugVisualisation_CUSTOM_PlayCycleMode),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::PauseCycleMode",
+                         &GIDebugVisualisation_CUSTOM_PauseCycleMode),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::StopCycleMode",
+                         &GIDebugVisualisation_CUSTOM_StopCycleMode),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::get_cycleMode",
+                         &GIDebugVisualisation_Get_Custom_PropCycleMode),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::get_pauseCycleMode",
+                         &GIDebugVisualisation_Get_Custom_PropPauseCycleMode),
+        ORVIX_BIND_PROPERTY("OrvixEngineInternal.GIDebugVisualisation", "texType",
+                            GIDebugVisualisation_Get_Custom_PropTexType,
                             GIDebugVisualisation_Set_Custom_PropTexType),
-        BindInternalCall(GD "::CycleSkipInstances", &GIDebugVisualisation_CUSTOM_CycleSkipInstances),
-        BindInternalCall(GD "::CycleSkipSystems", &GIDebugVisualisation_CUSTOM_CycleSkipSystems),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::CycleSkipInstances",
+                         &GIDebugVisualisation_CUSTOM_CycleSkipInstances),
+        BindInternalCall("OrvixEngineInternal.GIDebugVisualisation::CycleSkipSystems",
+                         &GIDebugVisualisation_CUSTOM_CycleSkipSystems),
     };
-#undef GD
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

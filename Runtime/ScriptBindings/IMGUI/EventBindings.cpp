@@ -28,7 +28,7 @@ void Event_CUSTOM_Cleanup(ScriptingObjectPtr self)
     DeleteNativeHandleRecord<InputEvent>(self);
 }
 
-void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Event> other)
 {
     InputEvent* source = EventOrRaise(other);
     if (source == nullptr)
@@ -43,14 +43,14 @@ void Event_CUSTOM_InitPtr(ScriptingObjectPtr self, void* ptr)
     SetOwnedNativeHandleRecord(self, static_cast<InputEvent*>(ptr));
 }
 
-int Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     return event != nullptr ? event->type : 0;
 }
 
 // Without a GUI state no filter applies.
-int Event_Get_Custom_PropType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropType(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     if (event == nullptr)
@@ -59,13 +59,13 @@ int Event_Get_Custom_PropType(ScriptingObjectPtr self)
     return state != nullptr ? GetEventTypeForCurrentControl(*state, *event) : event->type;
 }
 
-void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
+void Event_Set_Custom_PropType(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::EventType> value)
 {
     if (InputEvent* event = EventOrRaise(self))
         event->type = value;
 }
 
-int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
+ScriptingEnum<ManagedEnum::EventType> Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
 {
     InputEvent* event = EventOrRaise(self);
     if (event == nullptr)
@@ -74,7 +74,7 @@ int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
     return state != nullptr ? GetEventTypeForControl(*state, *event, controlID) : event->type;
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingObjectPtr evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
 {
     if (InputEvent* event = EventOrRaise(evt))
         event->mousePosition = *value;
@@ -86,7 +86,7 @@ void Event_CUSTOM_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* v
     *value = event != nullptr ? event->mousePosition : Vector2f();
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingObjectPtr evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
 {
     if (InputEvent* event = EventOrRaise(evt))
         event->delta = *value;
@@ -139,14 +139,14 @@ void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPt
     ORVIX_ICALL_GUARD_END
 }
 
-int Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::KeyCode> Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
 {
     InputEvent* event = EventOrRaise(self);
     return event != nullptr ? event->keyCode : 0;
 }
 
 // The record keeps 16 bits of the key code.
-void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, int value)
+void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::KeyCode> value)
 {
     if (InputEvent* event = EventOrRaise(self))
         event->keyCode = static_cast<uint16_t>(value & 0xFFFF);
@@ -164,7 +164,7 @@ void Event_CUSTOM_Use(ScriptingObjectPtr self)
         event->Use();
 }
 
-bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent)
+bool Event_CUSTOM_PopEvent(ScriptingRef<ManagedClass::Event> outEvent)
 {
     InputEvent* event = EventOrRaise(outEvent);
     if (event == nullptr)

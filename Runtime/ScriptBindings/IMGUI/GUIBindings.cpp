@@ -182,7 +182,7 @@ void GUI_CUSTOM_FocusControl(ScriptingStringPtr name)
         state->FocusKeyboardControl(ICallStringToCpp(name).c_str());
 }
 
-void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr content, void* style)
+void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingRef<ManagedClass::GUIContent> content, void* style)
 {
     GUIState* state = GetIMGUIStatePtr();
     if (state == nullptr)
@@ -192,7 +192,7 @@ void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr 
     ORVIX_ICALL_GUARD_END
 }
 
-bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingObjectPtr content, void* style)
+bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingRef<ManagedClass::GUIContent> content, void* style)
 {
     GUIState* state = GetIMGUIStatePtr();
     if (state == nullptr)
@@ -203,7 +203,7 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingObjectPtr
     return false;
 }
 
-bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int id, bool value, ScriptingObjectPtr content, void* style)
+bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int id, bool value, ScriptingRef<ManagedClass::GUIContent> content, void* style)
 {
     GUIState* state = GetIMGUIStatePtr();
     if (state == nullptr)
@@ -234,7 +234,7 @@ void GUI_CUSTOM_InitializeGUIClipTexture()
 }
 
 // The shared materials of GUI image drawing; null without the GUI shaders.
-ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial()
+ScriptingRef<Orvix::Material> GUI_Get_Custom_PropBlendMaterial()
 {
     ORVIX_ICALL_GUARD_BEGIN
     return ObjectToScriptingObject(GetGUIBlendMaterial());
@@ -242,7 +242,7 @@ ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial()
     return nullptr;
 }
 
-ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial()
+ScriptingRef<Orvix::Material> GUI_Get_Custom_PropBlitMaterial()
 {
     ORVIX_ICALL_GUARD_BEGIN
     return ObjectToScriptingObject(GetGUIBlitMaterial());
@@ -276,8 +276,8 @@ Rectf DeclareWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func, Sc
 }
 }
 
-Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func,
-                                        ScriptingObjectPtr title, ScriptingObjectPtr style, ScriptingObjectPtr skin,
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, ScriptingRef<ManagedClass::WindowFunction> func,
+                                        ScriptingRef<ManagedClass::GUIContent> title, ScriptingRef<ManagedClass::GUIStyle> style, ScriptingRef<ManagedClass::GUISkin> skin,
                                         bool forceRectOnLayout)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -286,9 +286,9 @@ Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, Scripti
     return Rectf();
 }
 
-Rectf GUI_CUSTOM_INTERNAL_CALL_DoModalWindow(int id, const Rectf* clientRect, ScriptingObjectPtr func,
-                                             ScriptingObjectPtr content, ScriptingObjectPtr style,
-                                             ScriptingObjectPtr skin)
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoModalWindow(int id, const Rectf* clientRect, ScriptingRef<ManagedClass::WindowFunction> func,
+                                             ScriptingRef<ManagedClass::GUIContent> content, ScriptingRef<ManagedClass::GUIStyle> style,
+                                             ScriptingRef<ManagedClass::GUISkin> skin)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return DeclareWindow(id, clientRect, func, content, style, skin, true, true);
@@ -359,13 +359,13 @@ Rectf GUILayoutUtility_CUSTOM_GetWindowsBounds()
 
 // --- OrvixEngine.GUIUtility --------------------------------------------------------------------
 
-int GUIUtility_CUSTOM_GetControlID(int hint, int focus)
+int GUIUtility_CUSTOM_GetControlID(int hint, ScriptingEnum<ManagedEnum::FocusType> focus)
 {
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? state->GetControlID(hint, focus) : GetPermanentControlID();
 }
 
-int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focus, const Rectf* rect)
+int GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int hint, ScriptingEnum<ManagedEnum::FocusType> focus, const Rectf* rect)
 {
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? state->GetControlID(hint, focus, *rect) : GetPermanentControlID();
@@ -376,12 +376,12 @@ int GUIUtility_CUSTOM_GetPermanentControlID()
     return GetPermanentControlID();
 }
 
-ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetDefaultSkin(int /*skinMode*/)
+ScriptingRef<Object> GUIUtility_CUSTOM_Internal_GetDefaultSkin(int /*skinMode*/)
 {
     return ObjectToScriptingObject(GetDefaultGUISkin());
 }
 
-ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetBuiltinSkin(int skin)
+ScriptingRef<Object> GUIUtility_CUSTOM_Internal_GetBuiltinSkin(int skin)
 {
     return ObjectToScriptingObject(GetBuiltinGUISkin(skin));
 }

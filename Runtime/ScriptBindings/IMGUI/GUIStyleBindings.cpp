@@ -62,6 +62,7 @@ Vector2f ContentImageSize(const GUIContentRecord& content)
 
 struct ScriptRectValue
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Rect";
     float x, y, width, height;
 };
 }
@@ -90,13 +91,13 @@ void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
     DeleteNativeHandleRecord<GUIStyleState>(self);
 }
 
-void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjectPtr texture)
+void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingRef<Texture2D> texture)
 {
     if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
         state->background = LiveInstanceID(texture);
 }
 
-ScriptingObjectPtr GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
+ScriptingRef<Texture2D> GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
 {
     GUIStyleState* state = RecordOrRaise<GUIStyleState>(self);
     return state != nullptr ? StoredReferenceOfClass(state->background, "Texture2D") : nullptr;
@@ -142,7 +143,7 @@ int RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
     return offset != nullptr ? offset->top + offset->bottom : 0;
 }
 
-ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingObjectPtr self, const ScriptRectValue* rect)
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingRef<ManagedClass::RectOffset> self, const ScriptRectValue* rect)
 {
     RectOffset* o = RecordOrRaise<RectOffset>(self);
     if (o == nullptr)
@@ -151,7 +152,7 @@ ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingObjectPtr self, con
             rect->height + (float)o->top + (float)o->bottom};
 }
 
-ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingObjectPtr self, const ScriptRectValue* rect)
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingRef<ManagedClass::RectOffset> self, const ScriptRectValue* rect)
 {
     RectOffset* o = RecordOrRaise<RectOffset>(self);
     if (o == nullptr)
@@ -166,7 +167,7 @@ void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
     SetOwnedNativeHandleRecord(self, new GUIStyle());
 }
 
-void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
+void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::GUIStyle> other)
 {
     GUIStyle* source = RecordOrRaise<GUIStyle>(other);
     if (source == nullptr)
@@ -271,13 +272,13 @@ void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, c
         style->m_ClipOffset = *value;
 }
 
-void GUIStyle_CUSTOM_SetFontInternal(ScriptingObjectPtr self, ScriptingObjectPtr font)
+void GUIStyle_CUSTOM_SetFontInternal(ScriptingObjectPtr self, ScriptingRef<TextRenderingPrivate::Font> font)
 {
     if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
         style->m_Font = LiveInstanceID(font);
 }
 
-ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
 {
     GUIStyle* style = RecordOrRaise<GUIStyle>(self);
     return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
@@ -289,12 +290,12 @@ float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target)
     return style != nullptr ? style->GetLineHeight() : 0.0f;
 }
 
-void GUIStyle_CUSTOM_SetDefaultFont(ScriptingObjectPtr font)
+void GUIStyle_CUSTOM_SetDefaultFont(ScriptingRef<TextRenderingPrivate::Font> font)
 {
     GUIStyle::SetDefaultFont(LiveInstanceID(font));
 }
 
-void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingObjectPtr managedContent, Vector2f* ret)
+void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingRef<ManagedClass::GUIContent> managedContent, Vector2f* ret)
 {
     *ret = Vector2f(0.0f, 0.0f);
     if (GUIStyle* style = StyleOrRaise(target))
@@ -304,7 +305,7 @@ void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingObjectPtr managedC
     }
 }
 
-float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, ScriptingObjectPtr managedContent, float width)
+float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, ScriptingRef<ManagedClass::GUIContent> managedContent, float width)
 {
     GUIStyle* style = StyleOrRaise(target);
     if (style == nullptr)
@@ -313,7 +314,7 @@ float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, ScriptingObjectPtr manag
     return style->CalcHeight(content, ContentImageSize(content), width);
 }
 
-void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, ScriptingObjectPtr managedContent, float* minWidth,
+void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, ScriptingRef<ManagedClass::GUIContent> managedContent, float* minWidth,
                                               float* maxWidth)
 {
     *minWidth = 0.0f;
@@ -331,6 +332,7 @@ namespace
 // The managed argument records (sequential layout; flags are 1 or 0).
 struct DrawArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawArguments";
     void* target;
     Rectf position;
     int32_t isHover;
@@ -342,6 +344,7 @@ static_assert(sizeof(DrawArguments) == sizeof(void*) + 32, "target, rect and fou
 
 struct DrawWithTextSelectionArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawWithTextSelectionArguments";
     void* target;
     Rectf position;
     int32_t firstPos;
@@ -362,7 +365,7 @@ GUIState* DrawingState()
 }
 }
 
-void GUIStyle_CUSTOM_Internal_Draw(ScriptingObjectPtr managedContent, const DrawArguments* arguments)
+void GUIStyle_CUSTOM_Internal_Draw(ScriptingRef<ManagedClass::GUIContent> managedContent, const DrawArguments* arguments)
 {
     GUIStyle* style = StyleOrRaise(arguments->target);
     GUIState* state = DrawingState();
@@ -397,14 +400,14 @@ void DrawWithControlIDFrom(void* target, const Rectf* position, ScriptingObjectP
 }
 }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, ScriptingObjectPtr managedContent,
+void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, ScriptingRef<ManagedClass::GUIContent> managedContent,
                                                   int controlID, bool on)
 {
     DrawWithControlIDFrom(target, position, managedContent, controlID, on, nullptr);
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawPrefixLabel(void* target, const Rectf* position,
-                                                            ScriptingObjectPtr managedContent, int controlID, bool on)
+                                                            ScriptingRef<ManagedClass::GUIContent> managedContent, int controlID, bool on)
 {
     DrawWithControlIDFrom(target, position, managedContent, controlID, on, &s_PrefixLabelContent);
 }
@@ -416,7 +419,7 @@ float GUIStyle_CUSTOM_Internal_GetCursorFlashOffset()
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* target, const Rectf* position,
-                                                       ScriptingObjectPtr managedContent, int pos,
+                                                       ScriptingRef<ManagedClass::GUIContent> managedContent, int pos,
                                                        const ColorRGBAf* cursorColor)
 {
     GUIStyle* style = StyleOrRaise(target);
@@ -428,7 +431,7 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_DrawCursor(void* target, const Rectf
     ORVIX_ICALL_GUARD_END
 }
 
-void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(ScriptingObjectPtr managedContent,
+void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(ScriptingRef<ManagedClass::GUIContent> managedContent,
                                                     const DrawWithTextSelectionArguments* a)
 {
     GUIStyle* style = StyleOrRaise(a->target);
@@ -444,7 +447,7 @@ void GUIStyle_CUSTOM_Internal_DrawWithTextSelection(ScriptingObjectPtr managedCo
 }
 
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, const Rectf* position,
-                                                                   ScriptingObjectPtr managedContent,
+                                                                   ScriptingRef<ManagedClass::GUIContent> managedContent,
                                                                    int cursorStringIndex, Vector2f* ret)
 {
     *ret = Vector2f(0.0f, 0.0f);
@@ -456,7 +459,7 @@ void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target,
 }
 
 int GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorStringIndex(void* target, const Rectf* position,
-                                                                ScriptingObjectPtr managedContent,
+                                                                ScriptingRef<ManagedClass::GUIContent> managedContent,
                                                                 const Vector2f* cursorPixelPosition)
 {
     GUIStyle* style = StyleOrRaise(target);

@@ -28,11 +28,11 @@ void Gizmos_CUSTOM_INTERNAL_CALL_DrawCube(const Vector3f*, const Vector3f*)
 {
 }
 
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingObjectPtr, int, const Vector3f*, const Quaternionf*, const Vector3f*)
+void Gizmos_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingRef<Mesh>, int, const Vector3f*, const Quaternionf*, const Vector3f*)
 {
 }
 
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawWireMesh(ScriptingObjectPtr, int, const Vector3f*, const Quaternionf*, const Vector3f*)
+void Gizmos_CUSTOM_INTERNAL_CALL_DrawWireMesh(ScriptingRef<Mesh>, int, const Vector3f*, const Quaternionf*, const Vector3f*)
 {
 }
 
@@ -40,7 +40,7 @@ void Gizmos_CUSTOM_INTERNAL_CALL_DrawIcon(const Vector3f*, ScriptingStringPtr, b
 {
 }
 
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawGUITexture(const Rectf*, ScriptingObjectPtr, int, int, int, int, ScriptingObjectPtr)
+void Gizmos_CUSTOM_INTERNAL_CALL_DrawGUITexture(const Rectf*, ScriptingRef<Texture>, int, int, int, int, ScriptingRef<Orvix::Material>)
 {
 }
 

@@ -20,14 +20,14 @@ ScriptingObjectPtr ReferencedObject(int instanceID)
 
 // Plain accessors and setters that re-derive the light, by member.
 
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropType, int, native->GetType())
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropType, int, native->SetType(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropType, ScriptingEnum<ManagedEnum::LightType>, native->GetType())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropType, ScriptingEnum<ManagedEnum::LightType>, native->SetType(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropIntensity, float, native->GetIntensity())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropIntensity, float, native->SetIntensity(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropBounceIntensity, float, native->GetBounceIntensity())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropBounceIntensity, float, native->SetBounceIntensity(value))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadows, int, native->GetShadows())
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadows, int, native->SetShadows(value))
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadows, ScriptingEnum<ManagedEnum::LightShadows>, native->GetShadows())
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadows, ScriptingEnum<ManagedEnum::LightShadows>, native->SetShadows(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadowStrength, float, native->GetShadowSettings().m_Strength)
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropShadowStrength, float, native->GetShadowSettings().m_Strength = value)
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropShadowBias, float, native->GetShadowSettings().m_Bias)
@@ -40,21 +40,21 @@ ORVIX_BINDING_GET(Light, Light_Get_Custom_PropSpotAngle, float, native->GetSpotA
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropSpotAngle, float, native->SetSpotAngle(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookieSize, float, native->GetCookieSize())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookieSize, float, native->SetCookieSize(value))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCookie, ScriptingRef<Texture>,
                   ReferencedObject(native->GetCookieInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCookie, ScriptingRef<Texture>,
                   native->SetCookie(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingObjectPtr, ReferencedObject(native->GetFlareInstanceID()))
-ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropFlare, ScriptingRef<Flare>, ReferencedObject(native->GetFlareInstanceID()))
+ORVIX_BINDING_SET(Light, Light_Set_Custom_PropFlare, ScriptingRef<Flare>,
                   native->SetFlare(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRenderMode, int, native->GetRenderMode())
+ORVIX_BINDING_GET(Light, Light_Get_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::LightRenderMode>, native->GetRenderMode())
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropAlreadyLightmapped, bool, native->GetActuallyLightmapped())
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropAlreadyLightmapped, bool, native->SetActuallyLightmapped(value))
 ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCullingMask, int, static_cast<int>(native->GetCullingMask()))
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
 
 // The range check comes before the light is looked up.
-void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, int value)
+void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::LightRenderMode> value)
 {
     if (static_cast<unsigned>(value) > 2u)
     {
@@ -93,7 +93,7 @@ void Light_Set_Custom_PropPixelLightCount(int count)
     GetRenderSettingsServices().SetPixelLightCount(count);
 }
 
-ScriptingArrayPtr Light_CUSTOM_GetLights(int type, int layer)
+ScriptingArrayPtr Light_CUSTOM_GetLights(ScriptingEnum<ManagedEnum::LightType> type, int layer)
 {
     std::vector<Light*> lights;
     // The layer is taken as an unsigned byte.

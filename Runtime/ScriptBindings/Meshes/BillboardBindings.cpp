@@ -24,12 +24,12 @@ ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropBottom, float, n
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropImageCount, int, native->GetData().GetImageCount())
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropVertexCount, int, native->GetData().vertices.size())
 ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropIndexCount, int, native->GetData().indices.size())
-ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   ObjectToScriptingObject(static_cast<Orvix::Material*>(native->GetMaterial())))
-ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   native->SetMaterial(PPtr<Orvix::Material>(ScriptingObjectToInstanceID(value))))
 
-void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
@@ -37,7 +37,7 @@ void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingObje
         asset->MakeRenderMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
@@ -45,8 +45,8 @@ void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingObj
         asset->MakePreviewMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingObjectPtr properties,
-                                                  ScriptingObjectPtr camera, float a, float b, float c)
+void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                                  ScriptingRef<Camera> camera, float a, float b, float c)
 {
     BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
     if (asset == nullptr)
@@ -59,29 +59,31 @@ void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, Scrip
         *block, *asset, view->GetGameObject().GetTransform().GetLocalToWorldMatrix(), a, b, c);
 }
 
-ORVIX_BINDING_GET(BillboardRenderer, BillboardRenderer_Get_Custom_PropBillboard, ScriptingObjectPtr,
+ORVIX_BINDING_GET(BillboardRenderer, BillboardRenderer_Get_Custom_PropBillboard, ScriptingRef<BillboardAsset>,
                   ObjectToScriptingObject(static_cast<BillboardAsset*>(native->GetBillboard())))
-ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard, ScriptingObjectPtr,
+ORVIX_BINDING_SET(BillboardRenderer, BillboardRenderer_Set_Custom_PropBillboard, ScriptingRef<BillboardAsset>,
                   native->SetBillboard(PPtr<BillboardAsset>(ScriptingObjectToInstanceID(value))))
 
 void RegisterInternalCalls_OrvixEngineBillboard()
 {
-#define BA "OrvixEngine.BillboardAsset"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(BA, "width", BillboardAsset_Get_Custom_PropWidth, BillboardAsset_Set_Custom_PropWidth),
-        ORVIX_BIND_PROPERTY(BA, "height", BillboardAsset_Get_Custom_PropHeight, BillboardAsset_Set_Custom_PropHeight),
-        ORVIX_BIND_PROPERTY(BA, "bottom", BillboardAsset_Get_Custom_PropBottom, BillboardAsset_Set_Custom_PropBottom),
-        BindInternalCall(BA "::get_imageCount", &BillboardAsset_Get_Custom_PropImageCount),
-        BindInternalCall(BA "::get_vertexCount", &BillboardAsset_Get_Custom_PropVertexCount),
-        BindInternalCall(BA "::get_indexCount", &BillboardAsset_Get_Custom_PropIndexCount),
-        ORVIX_BIND_PROPERTY(BA, "material", BillboardAsset_Get_Custom_PropMaterial,
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "width", BillboardAsset_Get_Custom_PropWidth,
+                            BillboardAsset_Set_Custom_PropWidth),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "height", BillboardAsset_Get_Custom_PropHeight,
+                            BillboardAsset_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "bottom", BillboardAsset_Get_Custom_PropBottom,
+                            BillboardAsset_Set_Custom_PropBottom),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_imageCount", &BillboardAsset_Get_Custom_PropImageCount),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_vertexCount", &BillboardAsset_Get_Custom_PropVertexCount),
+        BindInternalCall("OrvixEngine.BillboardAsset::get_indexCount", &BillboardAsset_Get_Custom_PropIndexCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.BillboardAsset", "material", BillboardAsset_Get_Custom_PropMaterial,
                             BillboardAsset_Set_Custom_PropMaterial),
-        BindInternalCall(BA "::MakeRenderMesh", &BillboardAsset_CUSTOM_MakeRenderMesh),
-        BindInternalCall(BA "::MakePreviewMesh", &BillboardAsset_CUSTOM_MakePreviewMesh),
-        BindInternalCall(BA "::MakeMaterialProperties", &BillboardAsset_CUSTOM_MakeMaterialProperties),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakeRenderMesh", &BillboardAsset_CUSTOM_MakeRenderMesh),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakePreviewMesh", &BillboardAsset_CUSTOM_MakePreviewMesh),
+        BindInternalCall("OrvixEngine.BillboardAsset::MakeMaterialProperties",
+                         &BillboardAsset_CUSTOM_MakeMaterialProperties),
         ORVIX_BIND_PROPERTY("OrvixEngine.BillboardRenderer", "billboard", BillboardRenderer_Get_Custom_PropBillboard,
                             BillboardRenderer_Set_Custom_PropBillboard),
     };
-#undef BA
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

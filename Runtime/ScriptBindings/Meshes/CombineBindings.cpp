@@ -73,12 +73,12 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
         CombineMeshes(records, *native, mergeSubMeshes, useMatrices);
 }
 
-ScriptingObjectPtr CombineInstance_InternalGetMesh(int instanceID)
+ScriptingRef<Mesh> CombineInstance_InternalGetMesh(int instanceID)
 {
     return ObjectToScriptingObject(DereferenceMesh(instanceID));
 }
 
-ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ScriptingStringPtr meshName)
+ScriptingRef<Mesh> StaticBatchingUtility_InternalCombineVertices(ScriptingArrayPtr meshes, ScriptingStringPtr meshName)
 {
     CombineInstanceRecords records(Length(meshes));
     for (size_t i = 0; i < records.size(); ++i)
@@ -100,7 +100,7 @@ ScriptingObjectPtr StaticBatchingUtility_InternalCombineVertices(ScriptingArrayP
     return ObjectToScriptingObject(mesh);
 }
 
-void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, ScriptingObjectPtr combinedMesh)
+void StaticBatchingUtility_InternalCombineIndices(ScriptingArrayPtr submeshes, ScriptingRef<Mesh> combinedMesh)
 {
     CombineInstanceRecords records(Length(submeshes));
     for (size_t i = 0; i < records.size(); ++i)

@@ -21,25 +21,25 @@ ORVIX_BINDING_SET(TrailRenderer, TrailRenderer_Set_Autodestruct, bool, native->S
 ORVIX_BINDING_GET(LineRenderer, LineRenderer_Get_UseWorldSpace, bool, native->GetUseWorldSpace())
 ORVIX_BINDING_SET(LineRenderer, LineRenderer_Set_UseWorldSpace, bool, native->SetUseWorldSpace(value))
 
-void LineRenderer_SetWidth(ScriptingObjectPtr self, float start, float end)
+void LineRenderer_SetWidth(ScriptingRef<LineRenderer> self, float start, float end)
 {
     if (LineRenderer* native = NativeOrRaise<LineRenderer>(self))
         native->SetWidth(start, end);
 }
 
-void LineRenderer_SetColors(ScriptingObjectPtr self, const ColorRGBAf* start, const ColorRGBAf* end)
+void LineRenderer_SetColors(ScriptingRef<LineRenderer> self, const ColorRGBAf* start, const ColorRGBAf* end)
 {
     if (LineRenderer* native = NativeOrRaise<LineRenderer>(self))
         native->SetColors(ColorRGBA32::FromColor(*start), ColorRGBA32::FromColor(*end));
 }
 
-void LineRenderer_SetVertexCount(ScriptingObjectPtr self, int count)
+void LineRenderer_SetVertexCount(ScriptingRef<LineRenderer> self, int count)
 {
     if (LineRenderer* native = NativeOrRaise<LineRenderer>(self))
         native->SetVertexCount(count);
 }
 
-void LineRenderer_SetPosition(ScriptingObjectPtr self, int index, const Vector3f* position)
+void LineRenderer_SetPosition(ScriptingRef<LineRenderer> self, int index, const Vector3f* position)
 {
     if (LineRenderer* native = NativeOrRaise<LineRenderer>(self))
         native->SetPosition(index, *position);

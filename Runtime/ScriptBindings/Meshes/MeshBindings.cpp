@@ -161,7 +161,7 @@ ScriptingArrayPtr RecordsToScriptingArray(const std::vector<T>& records, Scripti
 
 // The mesh being constructed is bound to a new empty mesh before its created
 // hook runs, so the hook sees its managed object.
-void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void Mesh_CUSTOM_Internal_Create(ScriptingRef<Mesh> mono)
 {
     Mesh* mesh = NewObjectWithLabel<Mesh>(kMemBaseObject);
     if (mesh == nullptr || Object::AssignNewInstanceID(mesh) == nullptr)
@@ -217,7 +217,7 @@ void Mesh_CUSTOM_Optimize(ScriptingObjectPtr self)
     NativeOrRaise<Mesh>(self);
 }
 
-ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<int> Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -228,7 +228,7 @@ ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> value)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr || !CanAccessFromScript(*mesh, "Not allowed to access triangles on mesh '%s'"))
@@ -237,7 +237,7 @@ void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr va
     SetMeshIndices(*mesh, value, kMeshTopologyTriangles, 0);
 }
 
-ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -248,14 +248,14 @@ ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr triangles, int submesh)
+void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> triangles, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetTriangles() on mesh '%s'"))
         SetMeshIndices(*mesh, triangles, kMeshTopologyTriangles, submesh);
 }
 
-ScriptingArrayPtr Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -266,14 +266,14 @@ ScriptingArrayPtr Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
     return IndicesToScriptingArray(indices);
 }
 
-void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayPtr indices, int topology, int submesh)
+void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayOf<int> indices, ScriptingEnum<ManagedEnum::MeshTopology> topology, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetIndices() on mesh '%s'"))
         SetMeshIndices(*mesh, indices, topology, submesh);
 }
 
-int Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
+ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -320,7 +320,7 @@ void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr 
     mesh->SetBoneWeights(static_cast<const BoneInfluence*>(data), count);
 }
 
-ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
+ScriptingArrayOf<Matrix4x4f> Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -328,7 +328,7 @@ ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
     return RecordsToScriptingArray(mesh->GetSharedMeshData().m_BindPose, GetMonoManager().GetCommonClasses().matrix4x4);
 }
 
-void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayOf<Matrix4x4f> value)
 {
     Mesh* mesh = NativeOrRaise<Mesh>(self);
     if (mesh == nullptr)
@@ -381,17 +381,15 @@ int Mesh_CUSTOM_GetBlendShapeIndex(ScriptingObjectPtr self, ScriptingStringPtr n
     return -1;
 }
 
-ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetInstantiatedMesh()))
-ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropMesh, ScriptingRef<Mesh>,
                   native->SetInstantiatedMesh(ObjectCast<Mesh>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshFilter, MeshFilter_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMeshPPtr().Dereference()))
-ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshFilter, MeshFilter_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
-#define ORVIX_BIND_MESH_PROPERTY(property, Name) \
-    ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", property, Mesh_Get_Custom_Prop##Name, Mesh_Set_Custom_Prop##Name)
 
 void RegisterInternalCalls_OrvixEngineMesh()
 {
@@ -400,19 +398,23 @@ void RegisterInternalCalls_OrvixEngineMesh()
         BindInternalCall("OrvixEngine.Mesh::Clear", &Mesh_CUSTOM_Clear),
         BindInternalCall("OrvixEngine.Mesh::get_isReadable", &Mesh_Get_Custom_PropIsReadable),
         BindInternalCall("OrvixEngine.Mesh::get_canAccess", &Mesh_Get_Custom_PropCanAccess),
-        ORVIX_BIND_MESH_PROPERTY("vertices", Vertices),
-        ORVIX_BIND_MESH_PROPERTY("normals", Normals),
-        ORVIX_BIND_MESH_PROPERTY("tangents", Tangents),
-        ORVIX_BIND_MESH_PROPERTY("uv", Uv),
-        ORVIX_BIND_MESH_PROPERTY("uv2", Uv2),
-        ORVIX_BIND_MESH_PROPERTY("uv3", Uv3),
-        ORVIX_BIND_MESH_PROPERTY("uv4", Uv4),
-        ORVIX_BIND_MESH_PROPERTY("colors", Colors),
-        ORVIX_BIND_MESH_PROPERTY("colors32", Colors32),
-        ORVIX_BIND_MESH_PROPERTY("triangles", Triangles),
-        ORVIX_BIND_MESH_PROPERTY("subMeshCount", SubMeshCount),
-        ORVIX_BIND_MESH_PROPERTY("boneWeights", BoneWeights),
-        ORVIX_BIND_MESH_PROPERTY("bindposes", Bindposes),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "vertices", Mesh_Get_Custom_PropVertices, Mesh_Set_Custom_PropVertices),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "normals", Mesh_Get_Custom_PropNormals, Mesh_Set_Custom_PropNormals),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "tangents", Mesh_Get_Custom_PropTangents, Mesh_Set_Custom_PropTangents),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv", Mesh_Get_Custom_PropUv, Mesh_Set_Custom_PropUv),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv2", Mesh_Get_Custom_PropUv2, Mesh_Set_Custom_PropUv2),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv3", Mesh_Get_Custom_PropUv3, Mesh_Set_Custom_PropUv3),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "uv4", Mesh_Get_Custom_PropUv4, Mesh_Set_Custom_PropUv4),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "colors", Mesh_Get_Custom_PropColors, Mesh_Set_Custom_PropColors),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "colors32", Mesh_Get_Custom_PropColors32, Mesh_Set_Custom_PropColors32),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "triangles", Mesh_Get_Custom_PropTriangles,
+                            Mesh_Set_Custom_PropTriangles),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "subMeshCount", Mesh_Get_Custom_PropSubMeshCount,
+                            Mesh_Set_Custom_PropSubMeshCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "boneWeights", Mesh_Get_Custom_PropBoneWeights,
+                            Mesh_Set_Custom_PropBoneWeights),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Mesh", "bindposes", Mesh_Get_Custom_PropBindposes,
+                            Mesh_Set_Custom_PropBindposes),
         BindInternalCall("OrvixEngine.Mesh::INTERNAL_get_bounds", &Mesh_CUSTOM_INTERNAL_get_bounds),
         BindInternalCall("OrvixEngine.Mesh::INTERNAL_set_bounds", &Mesh_CUSTOM_INTERNAL_set_bounds),
         BindInternalCall("OrvixEngine.Mesh::RecalculateBounds", &Mesh_CUSTOM_RecalculateBounds),

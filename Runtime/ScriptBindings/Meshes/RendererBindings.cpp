@@ -104,7 +104,7 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Renderer* renderer = NativeOrRaise<Renderer>(self))
@@ -114,7 +114,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 }
 
 // material and sharedMaterial set slot 0 alike; no copy is made.
-void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -126,7 +126,7 @@ void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -137,7 +137,7 @@ ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr sel
     return nullptr;
 }
 
-ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, true);
@@ -145,7 +145,7 @@ ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, false);
@@ -153,7 +153,7 @@ ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr sel
     return nullptr;
 }
 
-void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayOf<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetMaterialsFromArray(self, value);
@@ -166,16 +166,16 @@ ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingOrder, int, native->G
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingOrder, int,
                   native->SetSortingOrder(static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF))))
 
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, int, native->GetCastShadows())
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, int, native->SetCastShadows(static_cast<uint8_t>(value)))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropShadowCastingMode, ScriptingEnum<ManagedEnum::ShadowCastingMode>, native->GetCastShadows())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropShadowCastingMode, ScriptingEnum<ManagedEnum::ShadowCastingMode>, native->SetCastShadows(static_cast<uint8_t>(value)))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropCastShadows, bool, native->GetCastShadows() != 0)
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropCastShadows, bool, native->SetCastShadows(value ? 1 : 0))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReceiveShadows, bool, native->GetReceiveShadows())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReceiveShadows, bool, native->SetReceiveShadows(value))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropUseLightProbes, bool, native->GetLightProbeUsage() == 1)
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropUseLightProbes, bool, native->SetLightProbeUsage(value ? 1 : 0))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, int, native->GetReflectionProbeUsage())
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, int, native->SetReflectionProbeUsage(value))
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->GetReflectionProbeUsage())
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->SetReflectionProbeUsage(value))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropLightmapIndex, int, native->GetLightmapIndex(kLightmapStatic))
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropLightmapIndex, int, native->SetLightmapIndex(value, kLightmapStatic))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropRealtimeLightmapIndex, int, native->GetLightmapIndex(kLightmapDynamic))
@@ -188,13 +188,13 @@ ORVIX_BINDING_SET_REF(Renderer, Renderer_CUSTOM_INTERNAL_set_realtimeLightmapSca
                       native->SetLightmapST(*value, kLightmapDynamic))
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropSortingLayerID, int, native->GetSortingLayerID())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerID, int, native->SetSortingLayerID(value))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropProbeAnchor, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetProbeAnchor().Dereference()))
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropProbeAnchor, ScriptingRef<Transform>,
                   native->SetProbeAnchor(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
-ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropStaticBatchRootTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetStaticBatchRoot().Dereference()))
-ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropStaticBatchRootTransform, ScriptingRef<Transform>,
                   native->SetStaticBatchRoot(PPtr<Transform>(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0)))
 
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropBounds, AABB, GetRendererWorldBounds(*native))
@@ -218,9 +218,9 @@ void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subS
     renderer->SetSubsetIndex(index, subSetIndexForMaterial);
 }
 
-ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshRenderer, MeshRenderer_Get_Custom_PropAdditionalVertexStreams, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(PPtr<Mesh>(native->GetAdditionalVertexStreamsInstanceID()).Dereference()))
-ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStreams, ScriptingRef<Mesh>,
                   native->SetAdditionalVertexStreamsInstanceID(
                       ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
@@ -233,7 +233,7 @@ void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self,
 }
 
 // A null block, or one whose native block is gone, frees the renderer's own.
-void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr properties)
+void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -248,7 +248,7 @@ void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr dest)
+void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> dest)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Renderer* renderer = NativeOrRaise<Renderer>(self);
@@ -264,8 +264,6 @@ void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-#define ORVIX_BIND_RENDERER_PROPERTY(property, Name) \
-    ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", property, Renderer_Get_Custom_Prop##Name, Renderer_Set_Custom_Prop##Name)
 
 void RegisterInternalCalls_OrvixEngineRenderer()
 {
@@ -282,18 +280,30 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::set_sharedMaterials", &Renderer_Set_Custom_PropMaterials),
         BindInternalCall("OrvixEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder),
         BindInternalCall("OrvixEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
-        ORVIX_BIND_RENDERER_PROPERTY("shadowCastingMode", ShadowCastingMode),
-        ORVIX_BIND_RENDERER_PROPERTY("castShadows", CastShadows),
-        ORVIX_BIND_RENDERER_PROPERTY("receiveShadows", ReceiveShadows),
-        ORVIX_BIND_RENDERER_PROPERTY("useLightProbes", UseLightProbes),
-        ORVIX_BIND_RENDERER_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
-        ORVIX_BIND_RENDERER_PROPERTY("lightmapIndex", LightmapIndex),
-        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerID", SortingLayerID),
-        ORVIX_BIND_RENDERER_PROPERTY("probeAnchor", ProbeAnchor),
-        ORVIX_BIND_RENDERER_PROPERTY("staticBatchRootTransform", StaticBatchRootTransform),
-        BindInternalCall("OrvixEngine.Renderer::get_realtimeLightmapIndex", &Renderer_Get_Custom_PropRealtimeLightmapIndex),
-        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset),
-        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_lightmapScaleOffset", &Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "shadowCastingMode", Renderer_Get_Custom_PropShadowCastingMode,
+                            Renderer_Set_Custom_PropShadowCastingMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "castShadows", Renderer_Get_Custom_PropCastShadows,
+                            Renderer_Set_Custom_PropCastShadows),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "receiveShadows", Renderer_Get_Custom_PropReceiveShadows,
+                            Renderer_Set_Custom_PropReceiveShadows),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "useLightProbes", Renderer_Get_Custom_PropUseLightProbes,
+                            Renderer_Set_Custom_PropUseLightProbes),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "reflectionProbeUsage",
+                            Renderer_Get_Custom_PropReflectionProbeUsage, Renderer_Set_Custom_PropReflectionProbeUsage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "lightmapIndex", Renderer_Get_Custom_PropLightmapIndex,
+                            Renderer_Set_Custom_PropLightmapIndex),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "sortingLayerID", Renderer_Get_Custom_PropSortingLayerID,
+                            Renderer_Set_Custom_PropSortingLayerID),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "probeAnchor", Renderer_Get_Custom_PropProbeAnchor,
+                            Renderer_Set_Custom_PropProbeAnchor),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "staticBatchRootTransform",
+                            Renderer_Get_Custom_PropStaticBatchRootTransform, Renderer_Set_Custom_PropStaticBatchRootTransform),
+        BindInternalCall("OrvixEngine.Renderer::get_realtimeLightmapIndex",
+                         &Renderer_Get_Custom_PropRealtimeLightmapIndex),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_lightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_get_lightmapScaleOffset),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_lightmapScaleOffset",
+                         &Renderer_CUSTOM_INTERNAL_set_lightmapScaleOffset),
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_realtimeLightmapScaleOffset",
                          &Renderer_CUSTOM_INTERNAL_get_realtimeLightmapScaleOffset),
         BindInternalCall("OrvixEngine.Renderer::INTERNAL_set_realtimeLightmapScaleOffset",
@@ -303,15 +313,20 @@ void RegisterInternalCalls_OrvixEngineRenderer()
         BindInternalCall("OrvixEngine.Renderer::get_bounds", &Renderer_Get_Custom_PropBounds),
         BindInternalCall("OrvixEngine.Renderer::get_staticBatchIndex", &Renderer_Get_Custom_PropStaticBatchIndex),
         BindInternalCall("OrvixEngine.Renderer::get_isPartOfStaticBatch", &Renderer_Get_Custom_PropIsPartOfStaticBatch),
-        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix", &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
-        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix", &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
-        ORVIX_BIND_RENDERER_PROPERTY("sortingLayerName", SortingLayerName),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_worldToLocalMatrix",
+                         &Renderer_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+        BindInternalCall("OrvixEngine.Renderer::INTERNAL_get_localToWorldMatrix",
+                         &Renderer_CUSTOM_INTERNAL_get_localToWorldMatrix),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Renderer", "sortingLayerName", Renderer_Get_Custom_PropSortingLayerName,
+                            Renderer_Set_Custom_PropSortingLayerName),
         BindInternalCall("OrvixEngine.Renderer::SetPropertyBlock", &Renderer_CUSTOM_SetPropertyBlock),
         BindInternalCall("OrvixEngine.Renderer::GetPropertyBlock", &Renderer_CUSTOM_GetPropertyBlock),
         BindInternalCall("OrvixEngine.Renderer::GetClosestReflectionProbesInternal",
                          &Renderer_CUSTOM_GetClosestReflectionProbesInternal),
-        BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams", &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
-        BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams", &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
+        BindInternalCall("OrvixEngine.MeshRenderer::get_additionalVertexStreams",
+                         &MeshRenderer_Get_Custom_PropAdditionalVertexStreams),
+        BindInternalCall("OrvixEngine.MeshRenderer::set_additionalVertexStreams",
+                         &MeshRenderer_Set_Custom_PropAdditionalVertexStreams),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -9,24 +9,16 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"
 
-namespace
-{
-Transform* TransformOfScriptingObject(ScriptingObjectPtr object)
-{
-    return ObjectCast<Transform>(ScriptingObjectToObject(object));
-}
-}
-
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMesh()))
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetMesh(ObjectCast<Mesh>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBone, ScriptingObjectPtr,
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropRootBone, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetRootBone().Dereference()))
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingObjectPtr,
-                  native->SetRootBone(PPtr<Transform>(TransformOfScriptingObject(value))))
-ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, int, native->GetQuality())
-ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, int, native->SetQuality(value))
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropRootBone, ScriptingRef<Transform>,
+                  native->SetRootBone(PPtr<Transform>(value.Native())))
+ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->GetQuality())
+ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropQuality, ScriptingEnum<ManagedEnum::SkinQuality>, native->SetQuality(value))
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropUpdateWhenOffscreen, bool,
                   native->GetUpdateWhenOffscreen())
 ORVIX_BINDING_SET(SkinnedMeshRenderer, SkinnedMeshRenderer_Set_Custom_PropUpdateWhenOffscreen, bool,
@@ -37,7 +29,7 @@ ORVIX_BINDING_SET_REF(SkinnedMeshRenderer, SkinnedMeshRenderer_CUSTOM_INTERNAL_s
                       native->SetLocalBounds(*value))
 
 // One transform per bone entry; null for those that do not resolve.
-ScriptingArrayPtr SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr self)
+ScriptingArrayOf<Transform> SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr self)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)
@@ -48,7 +40,7 @@ ScriptingArrayPtr SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr se
     return CreateScriptingArray(bones.data(), bones.size(), GetScriptingClassOfClassID(ClassID_Transform));
 }
 
-void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, ScriptingArrayOf<Transform> value)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)
@@ -56,11 +48,11 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, Scripting
     std::vector<PPtr<Transform> > bones;
     const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;
     for (size_t i = 0; i < count; ++i)
-        bones.push_back(PPtr<Transform>(TransformOfScriptingObject(ScriptingArrayGetObject(value, i))));
+        bones.push_back(PPtr<Transform>(ScriptingRef<Transform>(ScriptingArrayGetObject(value, i)).Native()));
     native->SetBones(bones);
 }
 
-void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
 {
     SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
     if (native == nullptr)
@@ -85,8 +77,10 @@ void SkinnedMeshRenderer_CUSTOM_SetBlendShapeWeight(ScriptingObjectPtr self, int
 void RegisterInternalCalls_OrvixEngineSkinnedMeshRenderer()
 {
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_sharedMesh", &SkinnedMeshRenderer_Get_Custom_PropSharedMesh),
-        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_sharedMesh", &SkinnedMeshRenderer_Set_Custom_PropSharedMesh),
+        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_sharedMesh",
+                         &SkinnedMeshRenderer_Get_Custom_PropSharedMesh),
+        BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_sharedMesh",
+                         &SkinnedMeshRenderer_Set_Custom_PropSharedMesh),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_bones", &SkinnedMeshRenderer_Get_Custom_PropBones),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::set_bones", &SkinnedMeshRenderer_Set_Custom_PropBones),
         BindInternalCall("OrvixEngine.SkinnedMeshRenderer::get_rootBone", &SkinnedMeshRenderer_Get_Custom_PropRootBone),

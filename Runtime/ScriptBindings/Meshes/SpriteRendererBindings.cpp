@@ -5,9 +5,9 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Textures/Sprite.h"
 
-ORVIX_BINDING_GET(SpriteRenderer, SpriteRenderer_CUSTOM_GetSprite_INTERNAL, ScriptingObjectPtr,
+ORVIX_BINDING_GET(SpriteRenderer, SpriteRenderer_CUSTOM_GetSprite_INTERNAL, ScriptingRef<Sprite>,
                   ObjectToScriptingObject(native->GetSprite().Dereference()))
-ORVIX_BINDING_SET(SpriteRenderer, SpriteRenderer_CUSTOM_SetSprite_INTERNAL, ScriptingObjectPtr,
+ORVIX_BINDING_SET(SpriteRenderer, SpriteRenderer_CUSTOM_SetSprite_INTERNAL, ScriptingRef<Sprite>,
                   native->SetSprite(PPtr<Sprite>(ObjectCast<Sprite>(ScriptingObjectToObject(value)))))
 ORVIX_BINDING_GET_REF(SpriteRenderer, SpriteRenderer_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor())
 ORVIX_BINDING_SET_REF(SpriteRenderer, SpriteRenderer_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))

@@ -22,6 +22,7 @@
 // NavMeshHit as scripts read it: the hit flag is a full int. 36 bytes.
 struct NavMeshHitRecord
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NavMeshHit";
     Vector3f position;
     Vector3f normal;
     float distance;
@@ -143,23 +144,23 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnOffMeshLink, boo
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHasPath, bool, native->HasPath())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathPending, bool, native->PathPending())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, native->IsPathStale())
-ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, int, native->GetPathStatus())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>, native->GetPathStatus())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingObjectPtr self, const Vector3f* target)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingRef<NavMeshAgent> self, const Vector3f* target)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     // A destination that is not a number is refused before it reaches the crowd.
     return agent != nullptr && !HasNaN(*target) && agent->SetDestination(*target);
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp(ScriptingObjectPtr self, const Vector3f* position)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp(ScriptingRef<NavMeshAgent> self, const Vector3f* position)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     return agent != nullptr && agent->Warp(*position);
 }
 
-void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* offset)
+void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<NavMeshAgent> self, const Vector3f* offset)
 {
     if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
         agent->Move(*offset);
@@ -183,7 +184,7 @@ void NavMeshAgent_CUSTOM_ResetPath(ScriptingObjectPtr self)
         agent->ResetPath();
 }
 
-bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr path)
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -192,7 +193,7 @@ bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingObjectPtr pat
     return record != nullptr && agent->SetPath(*record);
 }
 
-void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr path)
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -201,8 +202,8 @@ void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingObjectPtr 
         static_cast<void>(agent->CopyPathTo(*record));
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingObjectPtr self, const Vector3f* target,
-                                                             ScriptingObjectPtr path)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingRef<NavMeshAgent> self, const Vector3f* target,
+                                                             ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -223,7 +224,7 @@ bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingObjectPtr self, NavMeshHitReco
     return found;
 }
 
-bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingObjectPtr self, const Vector3f* target, NavMeshHitRecord* hit)
+bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingRef<NavMeshAgent> self, const Vector3f* target, NavMeshHitRecord* hit)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
@@ -301,7 +302,7 @@ bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f
 }
 
 bool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f* source, const Vector3f* target, int areaMask,
-                                                        ScriptingObjectPtr path)
+                                                        ScriptingRef<ManagedClass::NavMeshPath> path)
 {
     NavMeshPath* record = PathRecordOrRaise(path);
     NavMeshManager* manager = GetNavMeshManager();
@@ -348,7 +349,7 @@ int NavMesh_CUSTOM_GetAreaFromName(ScriptingStringPtr name)
     return areas != nullptr ? areas->GetAreaFromName(ScriptingStringToCpp(name)) : -1;
 }
 
-void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices, ScriptingArrayPtr* areas)
+void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayOf<Vector3f>* vertices, ScriptingArrayOf<int>* indices, ScriptingArrayOf<int>* areas)
 {
     NavMeshTriangulation triangulation;
     if (const NavMeshManager* manager = GetNavMeshManager())
@@ -361,7 +362,7 @@ void NavMesh_CUSTOM_TriangulateInternal(ScriptingArrayPtr* vertices, ScriptingAr
         *areas = NewIntArray(triangulation.areas.data(), triangulation.areas.size());
 }
 
-void NavMesh_CUSTOM_Triangulate(ScriptingArrayPtr* vertices, ScriptingArrayPtr* indices)
+void NavMesh_CUSTOM_Triangulate(ScriptingArrayOf<Vector3f>* vertices, ScriptingArrayOf<int>* indices)
 {
     NavMesh_CUSTOM_TriangulateInternal(vertices, indices, nullptr);
 }
@@ -417,8 +418,8 @@ ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingTimeToS
                   native->GetCarvingTimeToStationary())
 ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary, float,
                   native->SetCarvingTimeToStationary(value))
-ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, int, native->GetShape())
-ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, int, native->SetShape(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_center, Vector3f, native->SetCenter(*value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
@@ -455,7 +456,7 @@ void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingObjectPtr self)
     delete record;
 }
 
-int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayPtr results)
+int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayOf<Vector3f> results)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     if (record == nullptr)
@@ -473,7 +474,7 @@ int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArra
     return manager->CalculateCorners(out, capacity, *record);
 }
 
-ScriptingArrayPtr NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     if (record == nullptr)
@@ -498,7 +499,7 @@ void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingObjectPtr self)
         record->polygons.resize_uninitialized(0);
 }
 
-int NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
 {
     const NavMeshPath* record = PathRecordOrRaise(self);
     return record != nullptr ? record->status : kPathInvalid;
@@ -506,7 +507,7 @@ int NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
 
 // --- OffMeshLinkData and OffMeshLink -------------------------------------------------------------
 
-ScriptingObjectPtr OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
+ScriptingRef<OffMeshLink> OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal(int instanceID)
 {
     return ObjectToScriptingObject(
         ObjectCast<OffMeshLink>(DereferenceInstanceIDAs<Object>(instanceID, kDereferenceMainThread)));
@@ -524,13 +525,13 @@ ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropArea, int, native->Set
 ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropAutoUpdatePositions, bool, native->GetAutoUpdatePositions())
 ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropAutoUpdatePositions, bool,
                   native->SetAutoUpdatePositions(value))
-ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropStartTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropStartTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetStartTransform()))
-ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropStartTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropStartTransform, ScriptingRef<Transform>,
                   native->SetStartTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
-ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, ScriptingObjectPtr,
+ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, ScriptingRef<Transform>,
                   ObjectToScriptingObject(native->GetEndTransform()))
-ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingObjectPtr,
+ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingRef<Transform>,
                   native->SetEndTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
 
 void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)
@@ -541,70 +542,96 @@ void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)
 
 void RegisterInternalCalls_OrvixEngineNavigation()
 {
-#define AGENT "OrvixEngine.NavMeshAgent"
-#define AGENT_PROPERTY(name, Name) \
-    ORVIX_BIND_PROPERTY(AGENT, name, NavMeshAgent_Get_Custom_Prop##Name, NavMeshAgent_Set_Custom_Prop##Name)
     static const InternalCallEntry kEntries[] = {
-        AGENT_PROPERTY("stoppingDistance", StoppingDistance),
-        AGENT_PROPERTY("baseOffset", BaseOffset),
-        AGENT_PROPERTY("autoTraverseOffMeshLink", AutoTraverseOffMeshLink),
-        AGENT_PROPERTY("autoBraking", AutoBraking),
-        AGENT_PROPERTY("autoRepath", AutoRepath),
-        AGENT_PROPERTY("walkableMask", AreaMask),
-        AGENT_PROPERTY("areaMask", AreaMask),
-        AGENT_PROPERTY("speed", Speed),
-        AGENT_PROPERTY("angularSpeed", AngularSpeed),
-        AGENT_PROPERTY("acceleration", Acceleration),
-        AGENT_PROPERTY("updatePosition", UpdatePosition),
-        AGENT_PROPERTY("updateRotation", UpdateRotation),
-        AGENT_PROPERTY("radius", Radius),
-        AGENT_PROPERTY("height", Height),
-        AGENT_PROPERTY("obstacleAvoidanceType", ObstacleAvoidanceType),
-        AGENT_PROPERTY("avoidancePriority", AvoidancePriority),
-        BindInternalCall(AGENT "::INTERNAL_get_destination", &NavMeshAgent_CUSTOM_INTERNAL_get_destination),
-        BindInternalCall(AGENT "::INTERNAL_set_destination", &NavMeshAgent_CUSTOM_INTERNAL_set_destination),
-        BindInternalCall(AGENT "::INTERNAL_get_velocity", &NavMeshAgent_CUSTOM_INTERNAL_get_velocity),
-        BindInternalCall(AGENT "::INTERNAL_set_velocity", &NavMeshAgent_CUSTOM_INTERNAL_set_velocity),
-        BindInternalCall(AGENT "::INTERNAL_get_nextPosition", &NavMeshAgent_CUSTOM_INTERNAL_get_nextPosition),
-        BindInternalCall(AGENT "::INTERNAL_set_nextPosition", &NavMeshAgent_CUSTOM_INTERNAL_set_nextPosition),
-        BindInternalCall(AGENT "::INTERNAL_get_steeringTarget", &NavMeshAgent_CUSTOM_INTERNAL_get_steeringTarget),
-        BindInternalCall(AGENT "::INTERNAL_get_desiredVelocity", &NavMeshAgent_CUSTOM_INTERNAL_get_desiredVelocity),
-        BindInternalCall(AGENT "::INTERNAL_get_pathEndPosition", &NavMeshAgent_CUSTOM_INTERNAL_get_pathEndPosition),
-        BindInternalCall(AGENT "::get_remainingDistance", &NavMeshAgent_Get_Custom_PropRemainingDistance),
-        BindInternalCall(AGENT "::get_isOnOffMeshLink", &NavMeshAgent_Get_Custom_PropIsOnOffMeshLink),
-        BindInternalCall(AGENT "::get_hasPath", &NavMeshAgent_Get_Custom_PropHasPath),
-        BindInternalCall(AGENT "::get_pathPending", &NavMeshAgent_Get_Custom_PropPathPending),
-        BindInternalCall(AGENT "::get_isPathStale", &NavMeshAgent_Get_Custom_PropIsPathStale),
-        BindInternalCall(AGENT "::get_pathStatus", &NavMeshAgent_Get_Custom_PropPathStatus),
-        BindInternalCall(AGENT "::get_isOnNavMesh", &NavMeshAgent_Get_Custom_PropIsOnNavMesh),
-        BindInternalCall(AGENT "::INTERNAL_CALL_SetDestination", &NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination),
-        BindInternalCall(AGENT "::INTERNAL_CALL_Warp", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp),
-        BindInternalCall(AGENT "::INTERNAL_CALL_Move", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Move),
-        BindInternalCall(AGENT "::StopInternal", &NavMeshAgent_CUSTOM_StopInternal),
-        BindInternalCall(AGENT "::Resume", &NavMeshAgent_CUSTOM_Resume),
-        BindInternalCall(AGENT "::ResetPath", &NavMeshAgent_CUSTOM_ResetPath),
-        BindInternalCall(AGENT "::SetPath", &NavMeshAgent_CUSTOM_SetPath),
-        BindInternalCall(AGENT "::CopyPathTo", &NavMeshAgent_CUSTOM_CopyPathTo),
-        BindInternalCall(AGENT "::INTERNAL_CALL_CalculatePathInternal",
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "stoppingDistance",
+                            NavMeshAgent_Get_Custom_PropStoppingDistance, NavMeshAgent_Set_Custom_PropStoppingDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "baseOffset", NavMeshAgent_Get_Custom_PropBaseOffset,
+                            NavMeshAgent_Set_Custom_PropBaseOffset),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "autoTraverseOffMeshLink",
+                            NavMeshAgent_Get_Custom_PropAutoTraverseOffMeshLink, NavMeshAgent_Set_Custom_PropAutoTraverseOffMeshLink),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "autoBraking", NavMeshAgent_Get_Custom_PropAutoBraking,
+                            NavMeshAgent_Set_Custom_PropAutoBraking),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "autoRepath", NavMeshAgent_Get_Custom_PropAutoRepath,
+                            NavMeshAgent_Set_Custom_PropAutoRepath),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "walkableMask", NavMeshAgent_Get_Custom_PropAreaMask,
+                            NavMeshAgent_Set_Custom_PropAreaMask),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "areaMask", NavMeshAgent_Get_Custom_PropAreaMask,
+                            NavMeshAgent_Set_Custom_PropAreaMask),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "speed", NavMeshAgent_Get_Custom_PropSpeed,
+                            NavMeshAgent_Set_Custom_PropSpeed),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "angularSpeed", NavMeshAgent_Get_Custom_PropAngularSpeed,
+                            NavMeshAgent_Set_Custom_PropAngularSpeed),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "acceleration", NavMeshAgent_Get_Custom_PropAcceleration,
+                            NavMeshAgent_Set_Custom_PropAcceleration),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "updatePosition", NavMeshAgent_Get_Custom_PropUpdatePosition,
+                            NavMeshAgent_Set_Custom_PropUpdatePosition),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "updateRotation", NavMeshAgent_Get_Custom_PropUpdateRotation,
+                            NavMeshAgent_Set_Custom_PropUpdateRotation),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "radius", NavMeshAgent_Get_Custom_PropRadius,
+                            NavMeshAgent_Set_Custom_PropRadius),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "height", NavMeshAgent_Get_Custom_PropHeight,
+                            NavMeshAgent_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "obstacleAvoidanceType",
+                            NavMeshAgent_Get_Custom_PropObstacleAvoidanceType, NavMeshAgent_Set_Custom_PropObstacleAvoidanceType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "avoidancePriority",
+                            NavMeshAgent_Get_Custom_PropAvoidancePriority, NavMeshAgent_Set_Custom_PropAvoidancePriority),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_destination",
+                         &NavMeshAgent_CUSTOM_INTERNAL_get_destination),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_set_destination",
+                         &NavMeshAgent_CUSTOM_INTERNAL_set_destination),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_velocity", &NavMeshAgent_CUSTOM_INTERNAL_get_velocity),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_set_velocity", &NavMeshAgent_CUSTOM_INTERNAL_set_velocity),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_nextPosition",
+                         &NavMeshAgent_CUSTOM_INTERNAL_get_nextPosition),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_set_nextPosition",
+                         &NavMeshAgent_CUSTOM_INTERNAL_set_nextPosition),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_steeringTarget",
+                         &NavMeshAgent_CUSTOM_INTERNAL_get_steeringTarget),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_desiredVelocity",
+                         &NavMeshAgent_CUSTOM_INTERNAL_get_desiredVelocity),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_get_pathEndPosition",
+                         &NavMeshAgent_CUSTOM_INTERNAL_get_pathEndPosition),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_remainingDistance",
+                         &NavMeshAgent_Get_Custom_PropRemainingDistance),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_isOnOffMeshLink", &NavMeshAgent_Get_Custom_PropIsOnOffMeshLink),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_hasPath", &NavMeshAgent_Get_Custom_PropHasPath),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_pathPending", &NavMeshAgent_Get_Custom_PropPathPending),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_isPathStale", &NavMeshAgent_Get_Custom_PropIsPathStale),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_pathStatus", &NavMeshAgent_Get_Custom_PropPathStatus),
+        BindInternalCall("OrvixEngine.NavMeshAgent::get_isOnNavMesh", &NavMeshAgent_Get_Custom_PropIsOnNavMesh),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_CALL_SetDestination",
+                         &NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_CALL_Warp", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Warp),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_CALL_Move", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Move),
+        BindInternalCall("OrvixEngine.NavMeshAgent::StopInternal", &NavMeshAgent_CUSTOM_StopInternal),
+        BindInternalCall("OrvixEngine.NavMeshAgent::Resume", &NavMeshAgent_CUSTOM_Resume),
+        BindInternalCall("OrvixEngine.NavMeshAgent::ResetPath", &NavMeshAgent_CUSTOM_ResetPath),
+        BindInternalCall("OrvixEngine.NavMeshAgent::SetPath", &NavMeshAgent_CUSTOM_SetPath),
+        BindInternalCall("OrvixEngine.NavMeshAgent::CopyPathTo", &NavMeshAgent_CUSTOM_CopyPathTo),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_CALL_CalculatePathInternal",
                          &NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
-        BindInternalCall(AGENT "::FindClosestEdge", &NavMeshAgent_CUSTOM_FindClosestEdge),
-        BindInternalCall(AGENT "::INTERNAL_CALL_Raycast", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast),
-        BindInternalCall(AGENT "::SamplePathPosition", &NavMeshAgent_CUSTOM_SamplePathPosition),
-        BindInternalCall(AGENT "::SetAreaCost", &NavMeshAgent_CUSTOM_SetAreaCost),
-        BindInternalCall(AGENT "::SetLayerCost", &NavMeshAgent_CUSTOM_SetAreaCost),
-        BindInternalCall(AGENT "::GetAreaCost", &NavMeshAgent_CUSTOM_GetAreaCost),
-        BindInternalCall(AGENT "::GetLayerCost", &NavMeshAgent_CUSTOM_GetAreaCost),
-        BindInternalCall(AGENT "::ActivateCurrentOffMeshLink", &NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink),
-        BindInternalCall(AGENT "::CompleteOffMeshLink", &NavMeshAgent_CUSTOM_CompleteOffMeshLink),
-        BindInternalCall(AGENT "::GetCurrentOffMeshLinkDataInternal",
+        BindInternalCall("OrvixEngine.NavMeshAgent::FindClosestEdge", &NavMeshAgent_CUSTOM_FindClosestEdge),
+        BindInternalCall("OrvixEngine.NavMeshAgent::INTERNAL_CALL_Raycast", &NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast),
+        BindInternalCall("OrvixEngine.NavMeshAgent::SamplePathPosition", &NavMeshAgent_CUSTOM_SamplePathPosition),
+        BindInternalCall("OrvixEngine.NavMeshAgent::SetAreaCost", &NavMeshAgent_CUSTOM_SetAreaCost),
+        BindInternalCall("OrvixEngine.NavMeshAgent::SetLayerCost", &NavMeshAgent_CUSTOM_SetAreaCost),
+        BindInternalCall("OrvixEngine.NavMeshAgent::GetAreaCost", &NavMeshAgent_CUSTOM_GetAreaCost),
+        BindInternalCall("OrvixEngine.NavMeshAgent::GetLayerCost", &NavMeshAgent_CUSTOM_GetAreaCost),
+        BindInternalCall("OrvixEngine.NavMeshAgent::ActivateCurrentOffMeshLink",
+                         &NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink),
+        BindInternalCall("OrvixEngine.NavMeshAgent::CompleteOffMeshLink", &NavMeshAgent_CUSTOM_CompleteOffMeshLink),
+        BindInternalCall("OrvixEngine.NavMeshAgent::GetCurrentOffMeshLinkDataInternal",
                          &NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal),
-        BindInternalCall(AGENT "::GetNextOffMeshLinkDataInternal", &NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal),
+        BindInternalCall("OrvixEngine.NavMeshAgent::GetNextOffMeshLinkDataInternal",
+                         &NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal),
 
         BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_Raycast", &NavMesh_CUSTOM_INTERNAL_CALL_Raycast),
         BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
                          &NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
-        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_FindClosestEdge", &NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge),
-        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_SamplePosition", &NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition),
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_FindClosestEdge",
+                         &NavMesh_CUSTOM_INTERNAL_CALL_FindClosestEdge),
+        BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_SamplePosition",
+                         &NavMesh_CUSTOM_INTERNAL_CALL_SamplePosition),
         BindInternalCall("OrvixEngine.NavMesh::SetAreaCost", &NavMesh_CUSTOM_SetAreaCost),
         BindInternalCall("OrvixEngine.NavMesh::SetLayerCost", &NavMesh_CUSTOM_SetAreaCost),
         BindInternalCall("OrvixEngine.NavMesh::GetAreaCost", &NavMesh_CUSTOM_GetAreaCost),
@@ -622,56 +649,65 @@ void RegisterInternalCalls_OrvixEngineNavigation()
         BindInternalCall("OrvixEngine.NavMesh::GetPathfindingIterationsPerFrame",
                          &NavMesh_CUSTOM_GetPathfindingIterationsPerFrame),
 
-#define OBSTACLE "OrvixEngine.NavMeshObstacle"
-        ORVIX_BIND_PROPERTY(OBSTACLE, "height", NavMeshObstacle_Get_Custom_PropHeight, NavMeshObstacle_Set_Custom_PropHeight),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "radius", NavMeshObstacle_Get_Custom_PropRadius, NavMeshObstacle_Set_Custom_PropRadius),
-        BindInternalCall(OBSTACLE "::INTERNAL_get_velocity", &NavMeshObstacle_CUSTOM_INTERNAL_get_velocity),
-        BindInternalCall(OBSTACLE "::INTERNAL_set_velocity", &NavMeshObstacle_CUSTOM_INTERNAL_set_velocity),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "carving", NavMeshObstacle_Get_Custom_PropCarving,
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "height", NavMeshObstacle_Get_Custom_PropHeight,
+                            NavMeshObstacle_Set_Custom_PropHeight),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "radius", NavMeshObstacle_Get_Custom_PropRadius,
+                            NavMeshObstacle_Set_Custom_PropRadius),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_get_velocity",
+                         &NavMeshObstacle_CUSTOM_INTERNAL_get_velocity),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_set_velocity",
+                         &NavMeshObstacle_CUSTOM_INTERNAL_set_velocity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "carving", NavMeshObstacle_Get_Custom_PropCarving,
                             NavMeshObstacle_Set_Custom_PropCarving),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "carveOnlyStationary", NavMeshObstacle_Get_Custom_PropCarveOnlyStationary,
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "carveOnlyStationary",
+                            NavMeshObstacle_Get_Custom_PropCarveOnlyStationary,
                             NavMeshObstacle_Set_Custom_PropCarveOnlyStationary),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "carvingMoveThreshold", NavMeshObstacle_Get_Custom_PropCarvingMoveThreshold,
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "carvingMoveThreshold",
+                            NavMeshObstacle_Get_Custom_PropCarvingMoveThreshold,
                             NavMeshObstacle_Set_Custom_PropCarvingMoveThreshold),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "carvingTimeToStationary", NavMeshObstacle_Get_Custom_PropCarvingTimeToStationary,
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "carvingTimeToStationary",
+                            NavMeshObstacle_Get_Custom_PropCarvingTimeToStationary,
                             NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary),
-        ORVIX_BIND_PROPERTY(OBSTACLE, "shape", NavMeshObstacle_Get_Custom_PropShape, NavMeshObstacle_Set_Custom_PropShape),
-        BindInternalCall(OBSTACLE "::INTERNAL_get_center", &NavMeshObstacle_CUSTOM_INTERNAL_get_center),
-        BindInternalCall(OBSTACLE "::INTERNAL_set_center", &NavMeshObstacle_CUSTOM_INTERNAL_set_center),
-        BindInternalCall(OBSTACLE "::INTERNAL_get_size", &NavMeshObstacle_CUSTOM_INTERNAL_get_size),
-        BindInternalCall(OBSTACLE "::INTERNAL_set_size", &NavMeshObstacle_CUSTOM_INTERNAL_set_size),
-        BindInternalCall(OBSTACLE "::FitExtents", &NavMeshObstacle_CUSTOM_FitExtents),
-#undef OBSTACLE
+        ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "shape", NavMeshObstacle_Get_Custom_PropShape,
+                            NavMeshObstacle_Set_Custom_PropShape),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_get_center",
+                         &NavMeshObstacle_CUSTOM_INTERNAL_get_center),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_set_center",
+                         &NavMeshObstacle_CUSTOM_INTERNAL_set_center),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_get_size", &NavMeshObstacle_CUSTOM_INTERNAL_get_size),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_set_size", &NavMeshObstacle_CUSTOM_INTERNAL_set_size),
+        BindInternalCall("OrvixEngine.NavMeshObstacle::FitExtents", &NavMeshObstacle_CUSTOM_FitExtents),
 
         BindInternalCall("OrvixEngine.NavMeshPath::.ctor", &NavMeshPath_CUSTOM_NavMeshPath),
         BindInternalCall("OrvixEngine.NavMeshPath::DestroyNavMeshPath", &NavMeshPath_CUSTOM_DestroyNavMeshPath),
         BindInternalCall("OrvixEngine.NavMeshPath::GetCornersNonAlloc", &NavMeshPath_CUSTOM_GetCornersNonAlloc),
-        BindInternalCall("OrvixEngine.NavMeshPath::CalculateCornersInternal", &NavMeshPath_CUSTOM_CalculateCornersInternal),
+        BindInternalCall("OrvixEngine.NavMeshPath::CalculateCornersInternal",
+                         &NavMeshPath_CUSTOM_CalculateCornersInternal),
         BindInternalCall("OrvixEngine.NavMeshPath::ClearCornersInternal", &NavMeshPath_CUSTOM_ClearCornersInternal),
         BindInternalCall("OrvixEngine.NavMeshPath::get_status", &NavMeshPath_Get_Custom_PropStatus),
 
         BindInternalCall("OrvixEngine.OffMeshLinkData::GetOffMeshLinkInternal",
                          &OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal),
 
-#define LINK "OrvixEngine.OffMeshLink"
-        ORVIX_BIND_PROPERTY(LINK, "activated", OffMeshLink_Get_Custom_PropActivated, OffMeshLink_Set_Custom_PropActivated),
-        BindInternalCall(LINK "::get_occupied", &OffMeshLink_Get_Custom_PropOccupied),
-        ORVIX_BIND_PROPERTY(LINK, "costOverride", OffMeshLink_Get_Custom_PropCostOverride,
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "activated", OffMeshLink_Get_Custom_PropActivated,
+                            OffMeshLink_Set_Custom_PropActivated),
+        BindInternalCall("OrvixEngine.OffMeshLink::get_occupied", &OffMeshLink_Get_Custom_PropOccupied),
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "costOverride", OffMeshLink_Get_Custom_PropCostOverride,
                             OffMeshLink_Set_Custom_PropCostOverride),
-        ORVIX_BIND_PROPERTY(LINK, "biDirectional", OffMeshLink_Get_Custom_PropBiDirectional,
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "biDirectional", OffMeshLink_Get_Custom_PropBiDirectional,
                             OffMeshLink_Set_Custom_PropBiDirectional),
-        BindInternalCall(LINK "::UpdatePositions", &OffMeshLink_CUSTOM_UpdatePositions),
-        ORVIX_BIND_PROPERTY(LINK, "navMeshLayer", OffMeshLink_Get_Custom_PropArea, OffMeshLink_Set_Custom_PropArea),
-        ORVIX_BIND_PROPERTY(LINK, "area", OffMeshLink_Get_Custom_PropArea, OffMeshLink_Set_Custom_PropArea),
-        ORVIX_BIND_PROPERTY(LINK, "autoUpdatePositions", OffMeshLink_Get_Custom_PropAutoUpdatePositions,
+        BindInternalCall("OrvixEngine.OffMeshLink::UpdatePositions", &OffMeshLink_CUSTOM_UpdatePositions),
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "navMeshLayer", OffMeshLink_Get_Custom_PropArea,
+                            OffMeshLink_Set_Custom_PropArea),
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "area", OffMeshLink_Get_Custom_PropArea,
+                            OffMeshLink_Set_Custom_PropArea),
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "autoUpdatePositions",
+                            OffMeshLink_Get_Custom_PropAutoUpdatePositions,
                             OffMeshLink_Set_Custom_PropAutoUpdatePositions),
-        ORVIX_BIND_PROPERTY(LINK, "startTransform", OffMeshLink_Get_Custom_PropStartTransform,
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "startTransform", OffMeshLink_Get_Custom_PropStartTransform,
                             OffMeshLink_Set_Custom_PropStartTransform),
-        ORVIX_BIND_PROPERTY(LINK, "endTransform", OffMeshLink_Get_Custom_PropEndTransform,
+        ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "endTransform", OffMeshLink_Get_Custom_PropEndTransform,
                             OffMeshLink_Set_Custom_PropEndTransform),
-#undef LINK
     };
-#undef AGENT_PROPERTY
-#undef AGENT
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -36,14 +36,14 @@ void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
 }
 
 // The low byte of the character; a reading stream replaces only that byte.
-void BitStream_Serializec(ScriptingObjectPtr self, uint16_t* value)
+void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
 {
     StatePacker* packer = PackerOrRaise(self);
     if (packer == nullptr)
         return;
     unsigned char low = static_cast<unsigned char>(*value & 0xFFu);
     packer->SerializeChar(low);
-    *value = static_cast<uint16_t>((*value & 0xFF00u) | low);
+    *value = static_cast<char16_t>((*value & 0xFF00u) | low);
 }
 
 void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)
@@ -64,19 +64,19 @@ void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
         packer->SerializeFloat(*value, maxDelta);
 }
 
-void BitStream_Serializeq(ScriptingObjectPtr self, Quaternionf* value, float maxDelta)
+void BitStream_Serializeq(ScriptingRef<ManagedClass::BitStream> self, Quaternionf* value, float maxDelta)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeQuaternion(*value, maxDelta);
 }
 
-void BitStream_Serializev(ScriptingObjectPtr self, Vector3f* value, float maxDelta)
+void BitStream_Serializev(ScriptingRef<ManagedClass::BitStream> self, Vector3f* value, float maxDelta)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeVector3(*value, maxDelta);
 }
 
-void BitStream_Serializen(ScriptingObjectPtr self, NetworkViewID* value)
+void BitStream_Serializen(ScriptingRef<ManagedClass::BitStream> self, NetworkViewID* value)
 {
     if (StatePacker* packer = PackerOrRaise(self))
         packer->SerializeViewID(*value);
@@ -110,20 +110,18 @@ bool BitStream_GetIsWriting(ScriptingObjectPtr self)
 
 void RegisterInternalCalls_OrvixEngineBitStream()
 {
-#define STREAM "OrvixEngine.BitStream"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(STREAM "::Serializeb", &BitStream_Serializeb),
-        BindInternalCall(STREAM "::Serializec", &BitStream_Serializec),
-        BindInternalCall(STREAM "::Serializes", &BitStream_Serializes),
-        BindInternalCall(STREAM "::Serializei", &BitStream_Serializei),
-        BindInternalCall(STREAM "::Serializef", &BitStream_Serializef),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializeq", &BitStream_Serializeq),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializev", &BitStream_Serializev),
-        BindInternalCall(STREAM "::INTERNAL_CALL_Serializen", &BitStream_Serializen),
-        BindInternalCall(STREAM "::Serialize", &BitStream_SerializeString),
-        BindInternalCall(STREAM "::get_isReading", &BitStream_GetIsReading),
-        BindInternalCall(STREAM "::get_isWriting", &BitStream_GetIsWriting),
+        BindInternalCall("OrvixEngine.BitStream::Serializeb", &BitStream_Serializeb),
+        BindInternalCall("OrvixEngine.BitStream::Serializec", &BitStream_Serializec),
+        BindInternalCall("OrvixEngine.BitStream::Serializes", &BitStream_Serializes),
+        BindInternalCall("OrvixEngine.BitStream::Serializei", &BitStream_Serializei),
+        BindInternalCall("OrvixEngine.BitStream::Serializef", &BitStream_Serializef),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializeq", &BitStream_Serializeq),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializev", &BitStream_Serializev),
+        BindInternalCall("OrvixEngine.BitStream::INTERNAL_CALL_Serializen", &BitStream_Serializen),
+        BindInternalCall("OrvixEngine.BitStream::Serialize", &BitStream_SerializeString),
+        BindInternalCall("OrvixEngine.BitStream::get_isReading", &BitStream_GetIsReading),
+        BindInternalCall("OrvixEngine.BitStream::get_isWriting", &BitStream_GetIsWriting),
     };
-#undef STREAM
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -130,19 +130,19 @@ void MasterServer_SetDedicatedServer(bool dedicated)
 
 void RegisterInternalCalls_OrvixEngineMasterServer()
 {
-#define MASTER "OrvixEngine.MasterServer"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(MASTER, "ipAddress", MasterServer_GetIPAddress, MasterServer_SetIPAddress),
-        ORVIX_BIND_PROPERTY(MASTER, "port", MasterServer_GetPort, MasterServer_SetPort),
-        BindInternalCall(MASTER "::RequestHostList", &MasterServer_RequestHostList),
-        BindInternalCall(MASTER "::PollHostList", &MasterServer_PollHostList),
-        BindInternalCall(MASTER "::RegisterHost", &MasterServer_RegisterHost),
-        BindInternalCall(MASTER "::UnregisterHost", &MasterServer_UnregisterHost),
-        BindInternalCall(MASTER "::ClearHostList", &MasterServer_ClearHostList),
-        ORVIX_BIND_PROPERTY(MASTER, "updateRate", MasterServer_GetUpdateRate, MasterServer_SetUpdateRate),
-        ORVIX_BIND_PROPERTY(MASTER, "dedicatedServer", MasterServer_GetDedicatedServer,
+        ORVIX_BIND_PROPERTY("OrvixEngine.MasterServer", "ipAddress", MasterServer_GetIPAddress,
+                            MasterServer_SetIPAddress),
+        ORVIX_BIND_PROPERTY("OrvixEngine.MasterServer", "port", MasterServer_GetPort, MasterServer_SetPort),
+        BindInternalCall("OrvixEngine.MasterServer::RequestHostList", &MasterServer_RequestHostList),
+        BindInternalCall("OrvixEngine.MasterServer::PollHostList", &MasterServer_PollHostList),
+        BindInternalCall("OrvixEngine.MasterServer::RegisterHost", &MasterServer_RegisterHost),
+        BindInternalCall("OrvixEngine.MasterServer::UnregisterHost", &MasterServer_UnregisterHost),
+        BindInternalCall("OrvixEngine.MasterServer::ClearHostList", &MasterServer_ClearHostList),
+        ORVIX_BIND_PROPERTY("OrvixEngine.MasterServer", "updateRate", MasterServer_GetUpdateRate,
+                            MasterServer_SetUpdateRate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.MasterServer", "dedicatedServer", MasterServer_GetDedicatedServer,
                             MasterServer_SetDedicatedServer),
     };
-#undef MASTER
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -27,6 +27,7 @@
 // OrvixEngine.NetworkPlayer as it crosses: the player ID.
 struct ScriptNetworkPlayer
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NetworkPlayer";
     int32_t index;
 };
 static_assert(sizeof(ScriptNetworkPlayer) == 4, "NetworkPlayer crosses as one int");
@@ -201,32 +202,32 @@ bool NetworkViewID_Compare(NetworkViewID* lhs, NetworkViewID* rhs)
     return *lhs == *rhs;
 }
 
-ScriptingObjectPtr NetworkMessageInfo_NullNetworkView()
+ScriptingRef<NetworkView> NetworkMessageInfo_NullNetworkView()
 {
     return nullptr;
 }
 
 // --- NetworkView -----------------------------------------------------------------------------
 
-ScriptingObjectPtr NetworkView_GetObserved(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingObjectPtr self)
 {
     NetworkView* view = NativeOrRaise<NetworkView>(self);
     return view != nullptr ? ObjectToScriptingObject(view->GetObserved()) : nullptr;
 }
 
-void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingRef<Orvix::Component> value)
 {
     if (NetworkView* view = NativeOrRaise<NetworkView>(self))
         view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
 }
 
-ORVIX_BINDING_GET(NetworkView, NetworkView_GetStateSynchronization, int, native->GetStateSynchronization())
-ORVIX_BINDING_SET(NetworkView, NetworkView_SetStateSynchronization, int, native->SetStateSynchronization(value))
+ORVIX_BINDING_GET(NetworkView, NetworkView_GetStateSynchronization, ScriptingEnum<ManagedEnum::NetworkStateSynchronization>, native->GetStateSynchronization())
+ORVIX_BINDING_SET(NetworkView, NetworkView_SetStateSynchronization, ScriptingEnum<ManagedEnum::NetworkStateSynchronization>, native->SetStateSynchronization(value))
 ORVIX_BINDING_GET(NetworkView, NetworkView_GetGroup, int, native->GetGroup())
 ORVIX_BINDING_SET(NetworkView, NetworkView_SetGroup, int, native->SetGroup(value))
 ORVIX_BINDING_GET_REF(NetworkView, NetworkView_GetViewID, NetworkViewID, native->GetViewID())
 
-void NetworkView_SetViewID(ScriptingObjectPtr self, NetworkViewID* viewID)
+void NetworkView_SetViewID(ScriptingRef<NetworkView> self, NetworkViewID* viewID)
 {
     if (NetworkView* view = NativeOrRaise<NetworkView>(self))
         view->SetViewID(*viewID);
@@ -238,7 +239,7 @@ bool NetworkView_SetScope(ScriptingObjectPtr self, ScriptNetworkPlayer player, b
     return view != nullptr && view->SetScope(player.index, inScope);
 }
 
-ScriptingObjectPtr NetworkView_Find(NetworkViewID* viewID)
+ScriptingRef<NetworkView> NetworkView_Find(NetworkViewID* viewID)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? ObjectToScriptingObject(manager->ViewIDToNetworkView(*viewID)) : nullptr;
@@ -246,13 +247,13 @@ ScriptingObjectPtr NetworkView_Find(NetworkViewID* viewID)
 
 // --- Network ---------------------------------------------------------------------------------
 
-int Network_InitializeServer(int connections, int listenPort, bool useNat)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_InitializeServer(int connections, int listenPort, bool useNat)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->InitializeServer(connections, listenPort, useNat) : -2;
 }
 
-int Network_InitializeServerDeprecated(int connections, int listenPort)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_InitializeServerDeprecated(int connections, int listenPort)
 {
     return Network_InitializeServer(connections, listenPort, false);
 }
@@ -269,13 +270,13 @@ void Network_SetIncomingPassword(ScriptingStringPtr password)
         manager->SetIncomingPassword(ScriptingStringToCpp(password).c_str());
 }
 
-int Network_GetLogLevel()
+ScriptingEnum<ManagedEnum::NetworkLogLevel> Network_GetLogLevel()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->GetDebugLevel() : 0;
 }
 
-void Network_SetLogLevel(int level)
+void Network_SetLogLevel(ScriptingEnum<ManagedEnum::NetworkLogLevel> level)
 {
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->SetDebugLevel(level);
@@ -287,7 +288,7 @@ void Network_InitializeSecurity()
         manager->InitializeSecurity();
 }
 
-int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPort, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPort, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -297,7 +298,7 @@ int Network_ConnectToSingleIP(ScriptingStringPtr ip, int remotePort, int localPo
 }
 
 // A null list is an empty one; a null entry an empty address, which is skipped.
-int Network_ConnectToIPs(ScriptingArrayPtr ips, int remotePort, int localPort, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToIPs(ScriptingArrayOf<ScriptingStringPtr> ips, int remotePort, int localPort, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -320,7 +321,7 @@ void Network_CloseConnection(ScriptNetworkPlayer player, bool notify)
         manager->CloseConnection(player.index, notify);
 }
 
-ScriptingArrayPtr Network_GetConnections()
+ScriptingArrayOf<ScriptNetworkPlayer> Network_GetConnections()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     const std::vector<int> ids = manager != nullptr ? manager->GetConnectionIDs() : std::vector<int>();
@@ -343,7 +344,7 @@ void Network_AllocateViewID(NetworkViewID* viewID)
     *viewID = manager != nullptr ? manager->AllocateViewID() : NetworkViewID();
 }
 
-ScriptingObjectPtr Network_Instantiate(ScriptingObjectPtr prefab, Vector3f* position, Quaternionf* rotation, int group)
+ScriptingRef<Object> Network_Instantiate(ScriptingRef<Object> prefab, Vector3f* position, Quaternionf* rotation, int group)
 {
     Object* native = ScriptingObjectToObjectOrRaise(prefab);
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -382,7 +383,7 @@ bool Network_GetIsServer()
     return manager != nullptr && manager->IsServer();
 }
 
-int Network_GetPeerType()
+ScriptingEnum<ManagedEnum::NetworkPeerType> Network_GetPeerType()
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->GetPeerType() : 0;
@@ -471,13 +472,13 @@ void Network_SetMinimumAllocatableViewIDs(int count)
         manager->SetMinimumAllocatableViewIDs(count);
 }
 
-int Network_TestConnection(bool forceTest)
+ScriptingEnum<ManagedEnum::ConnectionTesterStatus> Network_TestConnection(bool forceTest)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->TestConnection(false, forceTest) : -2;
 }
 
-int Network_TestConnectionNAT(bool forceTest)
+ScriptingEnum<ManagedEnum::ConnectionTesterStatus> Network_TestConnectionNAT(bool forceTest)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? manager->TestConnection(true, forceTest) : -2;
@@ -540,7 +541,7 @@ void Network_SetConnectionTesterIP(ScriptingStringPtr text)
                          "Connection tester");
 }
 
-int Network_ConnectToGuid(ScriptingStringPtr guid, ScriptingStringPtr password)
+ScriptingEnum<ManagedEnum::NetworkConnectionError> Network_ConnectToGuid(ScriptingStringPtr guid, ScriptingStringPtr password)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
@@ -659,20 +660,16 @@ void Network_SetMaxConnections(int count)
 
 void RegisterInternalCalls_OrvixEngineNetwork()
 {
-#define PLAYER "OrvixEngine.NetworkPlayer"
-#define VIEWID "OrvixEngine.NetworkViewID"
-#define VIEW "OrvixEngine.NetworkView"
-#define NETWORK "OrvixEngine.Network"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(PLAYER "::Internal_GetIPAddress", &NetworkPlayer_GetIPAddress),
-        BindInternalCall(PLAYER "::Internal_GetPort", &NetworkPlayer_GetPort),
-        BindInternalCall(PLAYER "::Internal_GetLocalPort", &NetworkPlayer_GetLocalPort),
-        BindInternalCall(PLAYER "::Internal_GetPlayerIndex", &NetworkPlayer_GetPlayerIndex),
-        BindInternalCall(PLAYER "::Internal_GetGUID", &NetworkPlayer_GetGUID),
-        BindInternalCall(PLAYER "::Internal_GetLocalGUID", &NetworkPlayer_GetLocalGUID),
-        BindInternalCall(PLAYER "::Internal_GetLocalIP", &NetworkPlayer_GetLocalIP),
-        BindInternalCall(PLAYER "::Internal_GetExternalIP", &NetworkPlayer_GetExternalIP),
-        BindInternalCall(PLAYER "::Internal_GetExternalPort", &NetworkPlayer_GetExternalPort),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetIPAddress", &NetworkPlayer_GetIPAddress),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetPort", &NetworkPlayer_GetPort),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetLocalPort", &NetworkPlayer_GetLocalPort),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetPlayerIndex", &NetworkPlayer_GetPlayerIndex),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetGUID", &NetworkPlayer_GetGUID),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetLocalGUID", &NetworkPlayer_GetLocalGUID),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetLocalIP", &NetworkPlayer_GetLocalIP),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetExternalIP", &NetworkPlayer_GetExternalIP),
+        BindInternalCall("OrvixEngine.NetworkPlayer::Internal_GetExternalPort", &NetworkPlayer_GetExternalPort),
 
         BindInternalCall("OrvixEngine.Ping::.ctor", &Ping_Construct),
         BindInternalCall("OrvixEngine.Ping::DestroyPing", &Ping_DestroyPing),
@@ -680,72 +677,74 @@ void RegisterInternalCalls_OrvixEngineNetwork()
         BindInternalCall("OrvixEngine.Ping::get_time", &Ping_GetTime),
         BindInternalCall("OrvixEngine.Ping::get_ip", &Ping_GetIP),
 
-        BindInternalCall(VIEWID "::get_unassigned", &NetworkViewID_GetUnassigned),
-        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_IsMine),
-        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_GetOwner),
-        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_GetString", &NetworkViewID_GetString),
-        BindInternalCall(VIEWID "::INTERNAL_CALL_Internal_Compare", &NetworkViewID_Compare),
+        BindInternalCall("OrvixEngine.NetworkViewID::get_unassigned", &NetworkViewID_GetUnassigned),
+        BindInternalCall("OrvixEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &NetworkViewID_IsMine),
+        BindInternalCall("OrvixEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &NetworkViewID_GetOwner),
+        BindInternalCall("OrvixEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &NetworkViewID_GetString),
+        BindInternalCall("OrvixEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &NetworkViewID_Compare),
         BindInternalCall("OrvixEngine.NetworkMessageInfo::NullNetworkView", &NetworkMessageInfo_NullNetworkView),
 
-        ORVIX_BIND_PROPERTY(VIEW, "observed", NetworkView_GetObserved, NetworkView_SetObserved),
-        ORVIX_BIND_PROPERTY(VIEW, "stateSynchronization", NetworkView_GetStateSynchronization,
+        ORVIX_BIND_PROPERTY("OrvixEngine.NetworkView", "observed", NetworkView_GetObserved, NetworkView_SetObserved),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NetworkView", "stateSynchronization", NetworkView_GetStateSynchronization,
                             NetworkView_SetStateSynchronization),
-        ORVIX_BIND_PROPERTY(VIEW, "group", NetworkView_GetGroup, NetworkView_SetGroup),
-        BindInternalCall(VIEW "::Internal_GetViewID", &NetworkView_GetViewID),
-        BindInternalCall(VIEW "::INTERNAL_CALL_Internal_SetViewID", &NetworkView_SetViewID),
-        BindInternalCall(VIEW "::SetScope", &NetworkView_SetScope),
-        BindInternalCall(VIEW "::INTERNAL_CALL_Find", &NetworkView_Find),
+        ORVIX_BIND_PROPERTY("OrvixEngine.NetworkView", "group", NetworkView_GetGroup, NetworkView_SetGroup),
+        BindInternalCall("OrvixEngine.NetworkView::Internal_GetViewID", &NetworkView_GetViewID),
+        BindInternalCall("OrvixEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID", &NetworkView_SetViewID),
+        BindInternalCall("OrvixEngine.NetworkView::SetScope", &NetworkView_SetScope),
+        BindInternalCall("OrvixEngine.NetworkView::INTERNAL_CALL_Find", &NetworkView_Find),
 
-        BindInternalCall(NETWORK "::InitializeServer", &Network_InitializeServer),
-        BindInternalCall(NETWORK "::Internal_InitializeServerDeprecated", &Network_InitializeServerDeprecated),
-        ORVIX_BIND_PROPERTY(NETWORK, "incomingPassword", Network_GetIncomingPassword, Network_SetIncomingPassword),
-        ORVIX_BIND_PROPERTY(NETWORK, "logLevel", Network_GetLogLevel, Network_SetLogLevel),
-        BindInternalCall(NETWORK "::InitializeSecurity", &Network_InitializeSecurity),
-        BindInternalCall(NETWORK "::Internal_ConnectToSingleIP", &Network_ConnectToSingleIP),
-        BindInternalCall(NETWORK "::Internal_ConnectToGuid", &Network_ConnectToGuid),
-        BindInternalCall(NETWORK "::Internal_ConnectToIPs", &Network_ConnectToIPs),
-        BindInternalCall(NETWORK "::Disconnect", &Network_Disconnect),
-        BindInternalCall(NETWORK "::CloseConnection", &Network_CloseConnection),
-        BindInternalCall(NETWORK "::get_connections", &Network_GetConnections),
-        BindInternalCall(NETWORK "::Internal_GetPlayer", &Network_GetPlayer),
-        BindInternalCall(NETWORK "::Internal_AllocateViewID", &Network_AllocateViewID),
-        BindInternalCall(NETWORK "::INTERNAL_CALL_Instantiate", &Network_Instantiate),
-        BindInternalCall(NETWORK "::INTERNAL_CALL_Destroy", &Network_Destroy),
-        BindInternalCall(NETWORK "::DestroyPlayerObjects", &Network_DestroyPlayerObjects),
-        BindInternalCall(NETWORK "::INTERNAL_CALL_Internal_RemoveRPCs", &Network_RemoveRPCs),
-        BindInternalCall(NETWORK "::get_isClient", &Network_GetIsClient),
-        BindInternalCall(NETWORK "::get_isServer", &Network_GetIsServer),
-        BindInternalCall(NETWORK "::get_peerType", &Network_GetPeerType),
-        BindInternalCall(NETWORK "::SetLevelPrefix", &Network_SetLevelPrefix),
-        BindInternalCall(NETWORK "::GetLastPing", &Network_GetLastPing),
-        BindInternalCall(NETWORK "::GetAveragePing", &Network_GetAveragePing),
-        BindInternalCall(NETWORK "::HavePublicAddress", &Network_HavePublicAddress),
-        BindInternalCall(NETWORK "::TestConnection", &Network_TestConnection),
-        BindInternalCall(NETWORK "::TestConnectionNAT", &Network_TestConnectionNAT),
-        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterIP", Network_GetConnectionTesterIP, Network_SetConnectionTesterIP),
-        ORVIX_BIND_PROPERTY(NETWORK, "connectionTesterPort", Network_GetConnectionTesterPort,
+        BindInternalCall("OrvixEngine.Network::InitializeServer", &Network_InitializeServer),
+        BindInternalCall("OrvixEngine.Network::Internal_InitializeServerDeprecated",
+                         &Network_InitializeServerDeprecated),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "incomingPassword", Network_GetIncomingPassword,
+                            Network_SetIncomingPassword),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "logLevel", Network_GetLogLevel, Network_SetLogLevel),
+        BindInternalCall("OrvixEngine.Network::InitializeSecurity", &Network_InitializeSecurity),
+        BindInternalCall("OrvixEngine.Network::Internal_ConnectToSingleIP", &Network_ConnectToSingleIP),
+        BindInternalCall("OrvixEngine.Network::Internal_ConnectToGuid", &Network_ConnectToGuid),
+        BindInternalCall("OrvixEngine.Network::Internal_ConnectToIPs", &Network_ConnectToIPs),
+        BindInternalCall("OrvixEngine.Network::Disconnect", &Network_Disconnect),
+        BindInternalCall("OrvixEngine.Network::CloseConnection", &Network_CloseConnection),
+        BindInternalCall("OrvixEngine.Network::get_connections", &Network_GetConnections),
+        BindInternalCall("OrvixEngine.Network::Internal_GetPlayer", &Network_GetPlayer),
+        BindInternalCall("OrvixEngine.Network::Internal_AllocateViewID", &Network_AllocateViewID),
+        BindInternalCall("OrvixEngine.Network::INTERNAL_CALL_Instantiate", &Network_Instantiate),
+        BindInternalCall("OrvixEngine.Network::INTERNAL_CALL_Destroy", &Network_Destroy),
+        BindInternalCall("OrvixEngine.Network::DestroyPlayerObjects", &Network_DestroyPlayerObjects),
+        BindInternalCall("OrvixEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs", &Network_RemoveRPCs),
+        BindInternalCall("OrvixEngine.Network::get_isClient", &Network_GetIsClient),
+        BindInternalCall("OrvixEngine.Network::get_isServer", &Network_GetIsServer),
+        BindInternalCall("OrvixEngine.Network::get_peerType", &Network_GetPeerType),
+        BindInternalCall("OrvixEngine.Network::SetLevelPrefix", &Network_SetLevelPrefix),
+        BindInternalCall("OrvixEngine.Network::GetLastPing", &Network_GetLastPing),
+        BindInternalCall("OrvixEngine.Network::GetAveragePing", &Network_GetAveragePing),
+        BindInternalCall("OrvixEngine.Network::HavePublicAddress", &Network_HavePublicAddress),
+        BindInternalCall("OrvixEngine.Network::TestConnection", &Network_TestConnection),
+        BindInternalCall("OrvixEngine.Network::TestConnectionNAT", &Network_TestConnectionNAT),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "connectionTesterIP", Network_GetConnectionTesterIP,
+                            Network_SetConnectionTesterIP),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "connectionTesterPort", Network_GetConnectionTesterPort,
                             Network_SetConnectionTesterPort),
-        ORVIX_BIND_PROPERTY(NETWORK, "useNat", Network_GetUseNat, Network_SetUseNat),
-        ORVIX_BIND_PROPERTY(NETWORK, "natFacilitatorIP", Network_GetNatFacilitatorIP, Network_SetNatFacilitatorIP),
-        ORVIX_BIND_PROPERTY(NETWORK, "natFacilitatorPort", Network_GetNatFacilitatorPort, Network_SetNatFacilitatorPort),
-        ORVIX_BIND_PROPERTY(NETWORK, "proxyIP", Network_GetProxyIP, Network_SetProxyIP),
-        ORVIX_BIND_PROPERTY(NETWORK, "proxyPort", Network_GetProxyPort, Network_SetProxyPort),
-        ORVIX_BIND_PROPERTY(NETWORK, "useProxy", Network_GetUseProxy, Network_SetUseProxy),
-        ORVIX_BIND_PROPERTY(NETWORK, "proxyPassword", Network_GetProxyPassword, Network_SetProxyPassword),
-        ORVIX_BIND_PROPERTY(NETWORK, "sendRate", Network_GetSendRate, Network_SetSendRate),
-        ORVIX_BIND_PROPERTY(NETWORK, "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "useNat", Network_GetUseNat, Network_SetUseNat),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "natFacilitatorIP", Network_GetNatFacilitatorIP,
+                            Network_SetNatFacilitatorIP),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "natFacilitatorPort", Network_GetNatFacilitatorPort,
+                            Network_SetNatFacilitatorPort),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "proxyIP", Network_GetProxyIP, Network_SetProxyIP),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "proxyPort", Network_GetProxyPort, Network_SetProxyPort),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "useProxy", Network_GetUseProxy, Network_SetUseProxy),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "proxyPassword", Network_GetProxyPassword, Network_SetProxyPassword),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "sendRate", Network_GetSendRate, Network_SetSendRate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "isMessageQueueRunning", Network_GetIsMessageQueueRunning,
                             Network_SetIsMessageQueueRunning),
-        BindInternalCall(NETWORK "::SetReceivingEnabled", &Network_SetReceivingEnabled),
-        BindInternalCall(NETWORK "::Internal_SetSendingGlobal", &Network_SetSendingGlobal),
-        BindInternalCall(NETWORK "::Internal_SetSendingSpecific", &Network_SetSendingSpecific),
-        BindInternalCall(NETWORK "::Internal_GetTime", &Network_GetTime),
-        ORVIX_BIND_PROPERTY(NETWORK, "minimumAllocatableViewIDs", Network_GetMinimumAllocatableViewIDs,
+        BindInternalCall("OrvixEngine.Network::SetReceivingEnabled", &Network_SetReceivingEnabled),
+        BindInternalCall("OrvixEngine.Network::Internal_SetSendingGlobal", &Network_SetSendingGlobal),
+        BindInternalCall("OrvixEngine.Network::Internal_SetSendingSpecific", &Network_SetSendingSpecific),
+        BindInternalCall("OrvixEngine.Network::Internal_GetTime", &Network_GetTime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "minimumAllocatableViewIDs", Network_GetMinimumAllocatableViewIDs,
                             Network_SetMinimumAllocatableViewIDs),
-        ORVIX_BIND_PROPERTY(NETWORK, "maxConnections", Network_GetMaxConnections, Network_SetMaxConnections),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Network", "maxConnections", Network_GetMaxConnections,
+                            Network_SetMaxConnections),
     };
-#undef PLAYER
-#undef VIEWID
-#undef VIEW
-#undef NETWORK
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

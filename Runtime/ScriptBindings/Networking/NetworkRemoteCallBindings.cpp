@@ -529,7 +529,7 @@ struct OutgoingCall
     }
 };
 
-void NetworkView_RPC(ScriptingObjectPtr self, ScriptingStringPtr name, int mode, ScriptingArrayPtr args)
+void NetworkView_RPC(ScriptingRef<NetworkView> self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::RPCMode> mode, ScriptingArrayOf<ScriptingObjectPtr> args)
 {
     OutgoingCall call;
     if (call.Prepare(self, name, args))
@@ -538,10 +538,11 @@ void NetworkView_RPC(ScriptingObjectPtr self, ScriptingStringPtr name, int mode,
 
 struct ScriptPlayer
 {
+    static constexpr const char* kManagedName = "OrvixEngine.NetworkPlayer";
     int32_t index;
 };
 
-void NetworkView_RPCTarget(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptPlayer target, ScriptingArrayPtr args)
+void NetworkView_RPCTarget(ScriptingRef<NetworkView> self, ScriptingStringPtr name, ScriptPlayer target, ScriptingArrayOf<ScriptingObjectPtr> args)
 {
     OutgoingCall call;
     if (call.Prepare(self, name, args))

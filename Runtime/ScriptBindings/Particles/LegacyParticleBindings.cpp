@@ -21,6 +21,7 @@ namespace
 // The script's emission record: 56 bytes.
 struct InternalEmitParticleArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.InternalEmitParticleArguments";
     Vector3f position;
     Vector3f velocity;
     float size;
@@ -110,7 +111,7 @@ void ParticleEmitter_Set_particles(ScriptingObjectPtr self, ScriptingArrayPtr pa
     native->CopyParticlesIn(in, static_cast<int>(std::min(length, static_cast<size_t>(INT32_MAX))));
 }
 
-void ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles(ScriptingObjectPtr self)
+void ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles(ScriptingRef<ParticleEmitter> self)
 {
     if (ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self))
         native->ClearParticles();
@@ -158,7 +159,7 @@ ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_damping, float, native-
 ORVIX_BINDING_GET(ParticleAnimator, ParticleAnimator_Get_autodestruct, bool, native->GetAutodestruct())
 ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_autodestruct, bool, native->SetAutodestruct(value))
 
-ScriptingArrayPtr ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
+ScriptingArrayOf<ColorRGBAf> ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
 {
     ParticleAnimator* native = NativeOrRaise<ParticleAnimator>(self);
     if (native == nullptr)
@@ -171,7 +172,7 @@ ScriptingArrayPtr ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArrayPtr colors)
+void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors)
 {
     if (colors == nullptr)
     {
@@ -194,8 +195,8 @@ void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArray
 
 // --- OrvixEngine.ParticleRenderer ---------------------------------------------------------------
 
-ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_particleRenderMode, int, native->m_StretchParticles)
-ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_particleRenderMode, int, native->m_StretchParticles = value)
+ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_particleRenderMode, ScriptingEnum<ManagedEnum::ParticleRenderMode>, native->m_StretchParticles)
+ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_particleRenderMode, ScriptingEnum<ManagedEnum::ParticleRenderMode>, native->m_StretchParticles = value)
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_lengthScale, float, native->m_LengthScale)
 ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_lengthScale, float, native->m_LengthScale = value)
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_velocityScale, float, native->m_VelocityScale)
@@ -211,7 +212,7 @@ ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationYTile, int, 
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_uvAnimationCycles, float, native->GetUVAnimationCycles())
 ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationCycles, float, native->SetUVAnimationCycles(value))
 
-ScriptingArrayPtr ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
+ScriptingArrayOf<Rectf> ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
 {
     ParticleRenderer* native = NativeOrRaise<ParticleRenderer>(self);
     if (native == nullptr)
@@ -225,7 +226,7 @@ ScriptingArrayPtr ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayPtr tiles)
+void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayOf<Rectf> tiles)
 {
     if (tiles == nullptr)
     {
@@ -242,63 +243,89 @@ void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayPtr til
 
 void RegisterInternalCalls_OrvixEngineLegacyParticles()
 {
-#define PE "OrvixEngine.ParticleEmitter"
-#define PA "OrvixEngine.ParticleAnimator"
-#define PR "OrvixEngine.ParticleRenderer"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(PE, "emit", ParticleEmitter_Get_emit, ParticleEmitter_Set_emit),
-        ORVIX_BIND_PROPERTY(PE, "minSize", ParticleEmitter_Get_minSize, ParticleEmitter_Set_minSize),
-        ORVIX_BIND_PROPERTY(PE, "maxSize", ParticleEmitter_Get_maxSize, ParticleEmitter_Set_maxSize),
-        ORVIX_BIND_PROPERTY(PE, "minEnergy", ParticleEmitter_Get_minEnergy, ParticleEmitter_Set_minEnergy),
-        ORVIX_BIND_PROPERTY(PE, "maxEnergy", ParticleEmitter_Get_maxEnergy, ParticleEmitter_Set_maxEnergy),
-        ORVIX_BIND_PROPERTY(PE, "minEmission", ParticleEmitter_Get_minEmission, ParticleEmitter_Set_minEmission),
-        ORVIX_BIND_PROPERTY(PE, "maxEmission", ParticleEmitter_Get_maxEmission, ParticleEmitter_Set_maxEmission),
-        ORVIX_BIND_PROPERTY(PE, "emitterVelocityScale", ParticleEmitter_Get_emitterVelocityScale, ParticleEmitter_Set_emitterVelocityScale),
-        BindInternalCall(PE "::INTERNAL_get_worldVelocity", &ParticleEmitter_Get_worldVelocity),
-        BindInternalCall(PE "::INTERNAL_set_worldVelocity", &ParticleEmitter_Set_worldVelocity),
-        BindInternalCall(PE "::INTERNAL_get_localVelocity", &ParticleEmitter_Get_localVelocity),
-        BindInternalCall(PE "::INTERNAL_set_localVelocity", &ParticleEmitter_Set_localVelocity),
-        BindInternalCall(PE "::INTERNAL_get_rndVelocity", &ParticleEmitter_Get_rndVelocity),
-        BindInternalCall(PE "::INTERNAL_set_rndVelocity", &ParticleEmitter_Set_rndVelocity),
-        ORVIX_BIND_PROPERTY(PE, "useWorldSpace", ParticleEmitter_Get_useWorldSpace, ParticleEmitter_Set_useWorldSpace),
-        ORVIX_BIND_PROPERTY(PE, "rndRotation", ParticleEmitter_Get_rndRotation, ParticleEmitter_Set_rndRotation),
-        ORVIX_BIND_PROPERTY(PE, "angularVelocity", ParticleEmitter_Get_angularVelocity, ParticleEmitter_Set_angularVelocity),
-        ORVIX_BIND_PROPERTY(PE, "rndAngularVelocity", ParticleEmitter_Get_rndAngularVelocity, ParticleEmitter_Set_rndAngularVelocity),
-        ORVIX_BIND_PROPERTY(PE, "particles", ParticleEmitter_Get_particles, ParticleEmitter_Set_particles),
-        BindInternalCall(PE "::get_particleCount", &ParticleEmitter_Get_particleCount),
-        BindInternalCall(PE "::INTERNAL_CALL_ClearParticles", &ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles),
-        BindInternalCall(PE "::Emit2", &ParticleEmitter_CUSTOM_Emit2),
-        BindInternalCall(PE "::Emit3", &ParticleEmitter_CUSTOM_Emit3),
-        BindInternalCall(PE "::Simulate", &ParticleEmitter_CUSTOM_Simulate),
-        ORVIX_BIND_PROPERTY(PE, "enabled", ParticleEmitter_Get_enabled, ParticleEmitter_Set_enabled),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "emit", ParticleEmitter_Get_emit, ParticleEmitter_Set_emit),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "minSize", ParticleEmitter_Get_minSize,
+                            ParticleEmitter_Set_minSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "maxSize", ParticleEmitter_Get_maxSize,
+                            ParticleEmitter_Set_maxSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "minEnergy", ParticleEmitter_Get_minEnergy,
+                            ParticleEmitter_Set_minEnergy),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "maxEnergy", ParticleEmitter_Get_maxEnergy,
+                            ParticleEmitter_Set_maxEnergy),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "minEmission", ParticleEmitter_Get_minEmission,
+                            ParticleEmitter_Set_minEmission),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "maxEmission", ParticleEmitter_Get_maxEmission,
+                            ParticleEmitter_Set_maxEmission),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "emitterVelocityScale",
+                            ParticleEmitter_Get_emitterVelocityScale, ParticleEmitter_Set_emitterVelocityScale),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_get_worldVelocity", &ParticleEmitter_Get_worldVelocity),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_set_worldVelocity", &ParticleEmitter_Set_worldVelocity),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_get_localVelocity", &ParticleEmitter_Get_localVelocity),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_set_localVelocity", &ParticleEmitter_Set_localVelocity),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_get_rndVelocity", &ParticleEmitter_Get_rndVelocity),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_set_rndVelocity", &ParticleEmitter_Set_rndVelocity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "useWorldSpace", ParticleEmitter_Get_useWorldSpace,
+                            ParticleEmitter_Set_useWorldSpace),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "rndRotation", ParticleEmitter_Get_rndRotation,
+                            ParticleEmitter_Set_rndRotation),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "angularVelocity", ParticleEmitter_Get_angularVelocity,
+                            ParticleEmitter_Set_angularVelocity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "rndAngularVelocity", ParticleEmitter_Get_rndAngularVelocity,
+                            ParticleEmitter_Set_rndAngularVelocity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "particles", ParticleEmitter_Get_particles,
+                            ParticleEmitter_Set_particles),
+        BindInternalCall("OrvixEngine.ParticleEmitter::get_particleCount", &ParticleEmitter_Get_particleCount),
+        BindInternalCall("OrvixEngine.ParticleEmitter::INTERNAL_CALL_ClearParticles",
+                         &ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles),
+        BindInternalCall("OrvixEngine.ParticleEmitter::Emit2", &ParticleEmitter_CUSTOM_Emit2),
+        BindInternalCall("OrvixEngine.ParticleEmitter::Emit3", &ParticleEmitter_CUSTOM_Emit3),
+        BindInternalCall("OrvixEngine.ParticleEmitter::Simulate", &ParticleEmitter_CUSTOM_Simulate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleEmitter", "enabled", ParticleEmitter_Get_enabled,
+                            ParticleEmitter_Set_enabled),
 
-        ORVIX_BIND_PROPERTY(PA, "doesAnimateColor", ParticleAnimator_Get_doesAnimateColor, ParticleAnimator_Set_doesAnimateColor),
-        BindInternalCall(PA "::INTERNAL_get_worldRotationAxis", &ParticleAnimator_Get_worldRotationAxis),
-        BindInternalCall(PA "::INTERNAL_set_worldRotationAxis", &ParticleAnimator_Set_worldRotationAxis),
-        BindInternalCall(PA "::INTERNAL_get_localRotationAxis", &ParticleAnimator_Get_localRotationAxis),
-        BindInternalCall(PA "::INTERNAL_set_localRotationAxis", &ParticleAnimator_Set_localRotationAxis),
-        ORVIX_BIND_PROPERTY(PA, "sizeGrow", ParticleAnimator_Get_sizeGrow, ParticleAnimator_Set_sizeGrow),
-        BindInternalCall(PA "::INTERNAL_get_rndForce", &ParticleAnimator_Get_rndForce),
-        BindInternalCall(PA "::INTERNAL_set_rndForce", &ParticleAnimator_Set_rndForce),
-        BindInternalCall(PA "::INTERNAL_get_force", &ParticleAnimator_Get_force),
-        BindInternalCall(PA "::INTERNAL_set_force", &ParticleAnimator_Set_force),
-        ORVIX_BIND_PROPERTY(PA, "damping", ParticleAnimator_Get_damping, ParticleAnimator_Set_damping),
-        ORVIX_BIND_PROPERTY(PA, "autodestruct", ParticleAnimator_Get_autodestruct, ParticleAnimator_Set_autodestruct),
-        ORVIX_BIND_PROPERTY(PA, "colorAnimation", ParticleAnimator_Get_colorAnimation, ParticleAnimator_Set_colorAnimation),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleAnimator", "doesAnimateColor", ParticleAnimator_Get_doesAnimateColor,
+                            ParticleAnimator_Set_doesAnimateColor),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_get_worldRotationAxis",
+                         &ParticleAnimator_Get_worldRotationAxis),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_set_worldRotationAxis",
+                         &ParticleAnimator_Set_worldRotationAxis),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_get_localRotationAxis",
+                         &ParticleAnimator_Get_localRotationAxis),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_set_localRotationAxis",
+                         &ParticleAnimator_Set_localRotationAxis),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleAnimator", "sizeGrow", ParticleAnimator_Get_sizeGrow,
+                            ParticleAnimator_Set_sizeGrow),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_get_rndForce", &ParticleAnimator_Get_rndForce),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_set_rndForce", &ParticleAnimator_Set_rndForce),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_get_force", &ParticleAnimator_Get_force),
+        BindInternalCall("OrvixEngine.ParticleAnimator::INTERNAL_set_force", &ParticleAnimator_Set_force),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleAnimator", "damping", ParticleAnimator_Get_damping,
+                            ParticleAnimator_Set_damping),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleAnimator", "autodestruct", ParticleAnimator_Get_autodestruct,
+                            ParticleAnimator_Set_autodestruct),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleAnimator", "colorAnimation", ParticleAnimator_Get_colorAnimation,
+                            ParticleAnimator_Set_colorAnimation),
 
-        ORVIX_BIND_PROPERTY(PR, "particleRenderMode", ParticleRenderer_Get_particleRenderMode, ParticleRenderer_Set_particleRenderMode),
-        ORVIX_BIND_PROPERTY(PR, "lengthScale", ParticleRenderer_Get_lengthScale, ParticleRenderer_Set_lengthScale),
-        ORVIX_BIND_PROPERTY(PR, "velocityScale", ParticleRenderer_Get_velocityScale, ParticleRenderer_Set_velocityScale),
-        ORVIX_BIND_PROPERTY(PR, "cameraVelocityScale", ParticleRenderer_Get_cameraVelocityScale, ParticleRenderer_Set_cameraVelocityScale),
-        ORVIX_BIND_PROPERTY(PR, "maxParticleSize", ParticleRenderer_Get_maxParticleSize, ParticleRenderer_Set_maxParticleSize),
-        ORVIX_BIND_PROPERTY(PR, "uvAnimationXTile", ParticleRenderer_Get_uvAnimationXTile, ParticleRenderer_Set_uvAnimationXTile),
-        ORVIX_BIND_PROPERTY(PR, "uvAnimationYTile", ParticleRenderer_Get_uvAnimationYTile, ParticleRenderer_Set_uvAnimationYTile),
-        ORVIX_BIND_PROPERTY(PR, "uvAnimationCycles", ParticleRenderer_Get_uvAnimationCycles, ParticleRenderer_Set_uvAnimationCycles),
-        ORVIX_BIND_PROPERTY(PR, "uvTiles", ParticleRenderer_Get_uvTiles, ParticleRenderer_Set_uvTiles),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "particleRenderMode",
+                            ParticleRenderer_Get_particleRenderMode, ParticleRenderer_Set_particleRenderMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "lengthScale", ParticleRenderer_Get_lengthScale,
+                            ParticleRenderer_Set_lengthScale),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "velocityScale", ParticleRenderer_Get_velocityScale,
+                            ParticleRenderer_Set_velocityScale),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "cameraVelocityScale",
+                            ParticleRenderer_Get_cameraVelocityScale, ParticleRenderer_Set_cameraVelocityScale),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "maxParticleSize", ParticleRenderer_Get_maxParticleSize,
+                            ParticleRenderer_Set_maxParticleSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "uvAnimationXTile", ParticleRenderer_Get_uvAnimationXTile,
+                            ParticleRenderer_Set_uvAnimationXTile),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "uvAnimationYTile", ParticleRenderer_Get_uvAnimationYTile,
+                            ParticleRenderer_Set_uvAnimationYTile),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "uvAnimationCycles", ParticleRenderer_Get_uvAnimationCycles,
+                            ParticleRenderer_Set_uvAnimationCycles),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleRenderer", "uvTiles", ParticleRenderer_Get_uvTiles,
+                            ParticleRenderer_Set_uvTiles),
     };
-#undef PE
-#undef PA
-#undef PR
     static_assert(sizeof(kEntries) / sizeof(kEntries[0]) == 75, "the legacy particle components have 75 internal calls");
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

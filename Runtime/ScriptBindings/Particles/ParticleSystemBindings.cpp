@@ -141,7 +141,7 @@ void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, cons
 
 // Reads the script's own array and writes it back: the native side lowers
 // each taken record's lifetime to its start lifetime.
-void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles, int size)
+void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -156,7 +156,7 @@ void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayP
     native->SetParticles(items, count);
 }
 
-int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
+int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -205,7 +205,7 @@ bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingObjectPtr self)
 }
 
 // A count below 1 emits nothing.
-void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingObjectPtr system, int count)
+void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingRef<ParticleSystem> system, int count)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(system))
         native->Emit(count);
@@ -222,8 +222,8 @@ void ParticleSystem_CUSTOM_Internal_Emit(ScriptingObjectPtr self, ParticleSystem
 
 // --- OrvixEngine.ParticleSystemRenderer -------------------------------------------------------
 
-ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_renderMode, int, native->m_RenderMode)
-ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_renderMode, int, native->m_RenderMode = value)
+ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_renderMode, ScriptingEnum<ManagedEnum::ParticleSystemRenderMode>, native->m_RenderMode)
+ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_renderMode, ScriptingEnum<ManagedEnum::ParticleSystemRenderMode>, native->m_RenderMode = value)
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_lengthScale, float, native->m_LengthScale)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_lengthScale, float, native->m_LengthScale = value)
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_velocityScale, float, native->m_VelocityScale)
@@ -233,7 +233,7 @@ ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_cameraVeloc
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_maxParticleSize, float, native->m_MaxParticleSize)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_maxParticleSize, float, native->m_MaxParticleSize = value)
 
-ScriptingObjectPtr ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
+ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
 {
     ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self);
     if (native == nullptr)
@@ -242,7 +242,7 @@ ScriptingObjectPtr ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
     return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
 }
 
-void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingRef<Mesh> value)
 {
     if (ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self))
     {
@@ -253,7 +253,7 @@ void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr
 
 // --- Collision events ---------------------------------------------------------------------------
 
-ScriptingObjectPtr ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instanceID)
+ScriptingRef<Collider> ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
@@ -261,13 +261,13 @@ ScriptingObjectPtr ParticleCollisionEvent_CUSTOM_InstanceIDToCollider(int instan
     return collider != nullptr ? ObjectToScriptingObject(collider) : nullptr;
 }
 
-int ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize(ScriptingObjectPtr ps)
+int ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize(ScriptingRef<ParticleSystem> ps)
 {
     return ParticleSystem_Get_safeCollisionEventSize(ps);
 }
 
 // Last step's events of ps that hit go, as many as the array holds.
-int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingObjectPtr ps, ScriptingObjectPtr go, ScriptingArrayPtr events)
+int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingRef<ParticleSystem> ps, ScriptingRef<Orvix::GameObject> go, ScriptingArrayPtr events)
 {
     ParticleSystem* system = NativeOrRaise<ParticleSystem>(ps);
     if (system == nullptr)
@@ -286,58 +286,77 @@ int ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents(ScriptingObjectPtr ps
 
 void RegisterInternalCalls_OrvixEngineParticleSystem()
 {
-#define PS "OrvixEngine.ParticleSystem"
-#define PSR "OrvixEngine.ParticleSystemRenderer"
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY(PS, "startDelay", ParticleSystem_Get_startDelay, ParticleSystem_Set_startDelay),
-        BindInternalCall(PS "::get_isPlaying", &ParticleSystem_Get_isPlaying),
-        BindInternalCall(PS "::get_isStopped", &ParticleSystem_Get_isStopped),
-        BindInternalCall(PS "::get_isPaused", &ParticleSystem_Get_isPaused),
-        ORVIX_BIND_PROPERTY(PS, "loop", ParticleSystem_Get_loop, ParticleSystem_Set_loop),
-        ORVIX_BIND_PROPERTY(PS, "playOnAwake", ParticleSystem_Get_playOnAwake, ParticleSystem_Set_playOnAwake),
-        ORVIX_BIND_PROPERTY(PS, "time", ParticleSystem_Get_time, ParticleSystem_Set_time),
-        BindInternalCall(PS "::get_duration", &ParticleSystem_Get_duration),
-        ORVIX_BIND_PROPERTY(PS, "playbackSpeed", ParticleSystem_Get_playbackSpeed, ParticleSystem_Set_playbackSpeed),
-        BindInternalCall(PS "::get_particleCount", &ParticleSystem_Get_particleCount),
-        BindInternalCall(PS "::get_safeCollisionEventSize", &ParticleSystem_Get_safeCollisionEventSize),
-        ORVIX_BIND_PROPERTY(PS, "enableEmission", ParticleSystem_Get_enableEmission, ParticleSystem_Set_enableEmission),
-        ORVIX_BIND_PROPERTY(PS, "emissionRate", ParticleSystem_Get_emissionRate, ParticleSystem_Set_emissionRate),
-        ORVIX_BIND_PROPERTY(PS, "startSpeed", ParticleSystem_Get_startSpeed, ParticleSystem_Set_startSpeed),
-        ORVIX_BIND_PROPERTY(PS, "startSize", ParticleSystem_Get_startSize, ParticleSystem_Set_startSize),
-        BindInternalCall(PS "::INTERNAL_get_startColor", &ParticleSystem_CUSTOM_INTERNAL_get_startColor),
-        BindInternalCall(PS "::INTERNAL_set_startColor", &ParticleSystem_CUSTOM_INTERNAL_set_startColor),
-        ORVIX_BIND_PROPERTY(PS, "startRotation", ParticleSystem_Get_startRotation, ParticleSystem_Set_startRotation),
-        ORVIX_BIND_PROPERTY(PS, "startLifetime", ParticleSystem_Get_startLifetime, ParticleSystem_Set_startLifetime),
-        ORVIX_BIND_PROPERTY(PS, "gravityModifier", ParticleSystem_Get_gravityModifier, ParticleSystem_Set_gravityModifier),
-        ORVIX_BIND_PROPERTY(PS, "maxParticles", ParticleSystem_Get_maxParticles, ParticleSystem_Set_maxParticles),
-        ORVIX_BIND_PROPERTY(PS, "simulationSpace", ParticleSystem_Get_simulationSpace, ParticleSystem_Set_simulationSpace),
-        ORVIX_BIND_PROPERTY(PS, "randomSeed", ParticleSystem_Get_randomSeed, ParticleSystem_Set_randomSeed),
-        BindInternalCall(PS "::SetParticles", &ParticleSystem_CUSTOM_SetParticles),
-        BindInternalCall(PS "::GetParticles", &ParticleSystem_CUSTOM_GetParticles),
-        BindInternalCall(PS "::Internal_Simulate", &ParticleSystem_CUSTOM_Internal_Simulate),
-        BindInternalCall(PS "::Internal_Play", &ParticleSystem_CUSTOM_Internal_Play),
-        BindInternalCall(PS "::Internal_Stop", &ParticleSystem_CUSTOM_Internal_Stop),
-        BindInternalCall(PS "::Internal_Pause", &ParticleSystem_CUSTOM_Internal_Pause),
-        BindInternalCall(PS "::Internal_Clear", &ParticleSystem_CUSTOM_Internal_Clear),
-        BindInternalCall(PS "::Internal_IsAlive", &ParticleSystem_CUSTOM_Internal_IsAlive),
-        BindInternalCall(PS "::INTERNAL_CALL_Emit", &ParticleSystem_CUSTOM_INTERNAL_CALL_Emit),
-        BindInternalCall(PS "::Internal_Emit", &ParticleSystem_CUSTOM_Internal_Emit),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "startDelay", ParticleSystem_Get_startDelay,
+                            ParticleSystem_Set_startDelay),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_isPlaying", &ParticleSystem_Get_isPlaying),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_isStopped", &ParticleSystem_Get_isStopped),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_isPaused", &ParticleSystem_Get_isPaused),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "loop", ParticleSystem_Get_loop, ParticleSystem_Set_loop),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "playOnAwake", ParticleSystem_Get_playOnAwake,
+                            ParticleSystem_Set_playOnAwake),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "time", ParticleSystem_Get_time, ParticleSystem_Set_time),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_duration", &ParticleSystem_Get_duration),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "playbackSpeed", ParticleSystem_Get_playbackSpeed,
+                            ParticleSystem_Set_playbackSpeed),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_particleCount", &ParticleSystem_Get_particleCount),
+        BindInternalCall("OrvixEngine.ParticleSystem::get_safeCollisionEventSize",
+                         &ParticleSystem_Get_safeCollisionEventSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "enableEmission", ParticleSystem_Get_enableEmission,
+                            ParticleSystem_Set_enableEmission),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "emissionRate", ParticleSystem_Get_emissionRate,
+                            ParticleSystem_Set_emissionRate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "startSpeed", ParticleSystem_Get_startSpeed,
+                            ParticleSystem_Set_startSpeed),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "startSize", ParticleSystem_Get_startSize,
+                            ParticleSystem_Set_startSize),
+        BindInternalCall("OrvixEngine.ParticleSystem::INTERNAL_get_startColor",
+                         &ParticleSystem_CUSTOM_INTERNAL_get_startColor),
+        BindInternalCall("OrvixEngine.ParticleSystem::INTERNAL_set_startColor",
+                         &ParticleSystem_CUSTOM_INTERNAL_set_startColor),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "startRotation", ParticleSystem_Get_startRotation,
+                            ParticleSystem_Set_startRotation),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "startLifetime", ParticleSystem_Get_startLifetime,
+                            ParticleSystem_Set_startLifetime),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "gravityModifier", ParticleSystem_Get_gravityModifier,
+                            ParticleSystem_Set_gravityModifier),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "maxParticles", ParticleSystem_Get_maxParticles,
+                            ParticleSystem_Set_maxParticles),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "simulationSpace", ParticleSystem_Get_simulationSpace,
+                            ParticleSystem_Set_simulationSpace),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystem", "randomSeed", ParticleSystem_Get_randomSeed,
+                            ParticleSystem_Set_randomSeed),
+        BindInternalCall("OrvixEngine.ParticleSystem::SetParticles", &ParticleSystem_CUSTOM_SetParticles),
+        BindInternalCall("OrvixEngine.ParticleSystem::GetParticles", &ParticleSystem_CUSTOM_GetParticles),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Simulate", &ParticleSystem_CUSTOM_Internal_Simulate),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Play", &ParticleSystem_CUSTOM_Internal_Play),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Stop", &ParticleSystem_CUSTOM_Internal_Stop),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Pause", &ParticleSystem_CUSTOM_Internal_Pause),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Clear", &ParticleSystem_CUSTOM_Internal_Clear),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_IsAlive", &ParticleSystem_CUSTOM_Internal_IsAlive),
+        BindInternalCall("OrvixEngine.ParticleSystem::INTERNAL_CALL_Emit", &ParticleSystem_CUSTOM_INTERNAL_CALL_Emit),
+        BindInternalCall("OrvixEngine.ParticleSystem::Internal_Emit", &ParticleSystem_CUSTOM_Internal_Emit),
 
-        ORVIX_BIND_PROPERTY(PSR, "renderMode", ParticleSystemRenderer_Get_renderMode, ParticleSystemRenderer_Set_renderMode),
-        ORVIX_BIND_PROPERTY(PSR, "lengthScale", ParticleSystemRenderer_Get_lengthScale, ParticleSystemRenderer_Set_lengthScale),
-        ORVIX_BIND_PROPERTY(PSR, "velocityScale", ParticleSystemRenderer_Get_velocityScale, ParticleSystemRenderer_Set_velocityScale),
-        ORVIX_BIND_PROPERTY(PSR, "cameraVelocityScale", ParticleSystemRenderer_Get_cameraVelocityScale,
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "renderMode", ParticleSystemRenderer_Get_renderMode,
+                            ParticleSystemRenderer_Set_renderMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "lengthScale", ParticleSystemRenderer_Get_lengthScale,
+                            ParticleSystemRenderer_Set_lengthScale),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "velocityScale",
+                            ParticleSystemRenderer_Get_velocityScale, ParticleSystemRenderer_Set_velocityScale),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "cameraVelocityScale",
+                            ParticleSystemRenderer_Get_cameraVelocityScale,
                             ParticleSystemRenderer_Set_cameraVelocityScale),
-        ORVIX_BIND_PROPERTY(PSR, "maxParticleSize", ParticleSystemRenderer_Get_maxParticleSize, ParticleSystemRenderer_Set_maxParticleSize),
-        ORVIX_BIND_PROPERTY(PSR, "mesh", ParticleSystemRenderer_Get_mesh, ParticleSystemRenderer_Set_mesh),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "maxParticleSize",
+                            ParticleSystemRenderer_Get_maxParticleSize, ParticleSystemRenderer_Set_maxParticleSize),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ParticleSystemRenderer", "mesh", ParticleSystemRenderer_Get_mesh,
+                            ParticleSystemRenderer_Set_mesh),
 
-        BindInternalCall("OrvixEngine.ParticleCollisionEvent::InstanceIDToCollider", &ParticleCollisionEvent_CUSTOM_InstanceIDToCollider),
+        BindInternalCall("OrvixEngine.ParticleCollisionEvent::InstanceIDToCollider",
+                         &ParticleCollisionEvent_CUSTOM_InstanceIDToCollider),
         BindInternalCall("OrvixEngine.ParticleSystemExtensionsImpl::GetSafeCollisionEventSize",
                          &ParticleSystemExtensionsImpl_CUSTOM_GetSafeCollisionEventSize),
         BindInternalCall("OrvixEngine.ParticleSystemExtensionsImpl::GetCollisionEvents",
                          &ParticleSystemExtensionsImpl_CUSTOM_GetCollisionEvents),
     };
-#undef PS
-#undef PSR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -109,7 +109,7 @@ ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropUsedByEffector, bool, na
 ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_offset, Vector2f, native->GetOffset())
 ORVIX_BINDING_SET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_set_offset, Vector2f, native->SetOffset(*value))
 
-ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody2D> Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
     Collider2D* collider = NativeOrRaise<Collider2D>(self);
     Rigidbody2D* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
@@ -120,13 +120,13 @@ ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropShapeCount, int, native-
 ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_bounds, AABB, native->GetBounds())
 ORVIX_BINDING_GET(Collider2D, Collider2D_Get_Custom_PropErrorState, int, native->GetErrorState())
 
-bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingObjectPtr self, const Vector2f* point)
+bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingRef<Collider2D> self, const Vector2f* point)
 {
     Collider2D* collider = NativeOrRaise<Collider2D>(self);
     return collider != nullptr && collider->OverlapPoint(*point);
 }
 
-bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingObjectPtr other)
+bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingRef<Collider2D> other)
 {
     Collider2D* collider = NativeOrRaise<Collider2D>(self);
     if (collider == nullptr)
@@ -142,7 +142,7 @@ bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
     return collider != nullptr && collider->IsTouchingLayers(layerMask);
 }
 
-ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+ScriptingRef<PhysicsMaterial2D> Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
 {
     Collider2D* collider = NativeOrRaise<Collider2D>(self);
     PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
@@ -150,12 +150,12 @@ ScriptingObjectPtr Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr s
 }
 
 // Existing shapes keep their friction and bounciness until they are rebuilt.
-ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropSharedMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropSharedMaterial, ScriptingRef<PhysicsMaterial2D>,
                   native->SetMaterial(PPtr<PhysicsMaterial2D>(value != nullptr ? ObjectCast<PhysicsMaterial2D>(ScriptingObjectToObject(value)) : nullptr)))
 
 // --- OrvixEngine.PhysicsMaterial2D -------------------------------------------------------------
 
-void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingObjectPtr self, ScriptingStringPtr name)
+void PhysicsMaterial2D_CUSTOM_Internal_Create(ScriptingRef<PhysicsMaterial2D> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
@@ -185,13 +185,13 @@ void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropPointCount, int, native->GetPointCount())
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, native->GetEdgeCount())
 
-ScriptingArrayPtr EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     return edge != nullptr ? NewVector2Array(edge->GetPoints().data(), edge->GetPoints().size()) : nullptr;
 }
 
-void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
 {
     EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
     if (edge == nullptr)
@@ -204,7 +204,7 @@ void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArra
 
 // --- OrvixEngine.PolygonCollider2D -------------------------------------------------------------
 
-ScriptingArrayPtr PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -215,7 +215,7 @@ ScriptingArrayPtr PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr sel
     return NewVector2Array(paths.GetPath(0).data(), paths.GetPath(0).size());
 }
 
-void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
 {
     if (PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self))
     {
@@ -229,7 +229,7 @@ ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_Get_Custom_PropPathCount,
 ORVIX_BINDING_SET(PolygonCollider2D, PolygonCollider2D_Set_Custom_PropPathCount, int, native->SetPathCount(value))
 ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_CUSTOM_GetTotalPointCount, int, native->GetTotalPointCount())
 
-ScriptingArrayPtr PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -248,7 +248,7 @@ ScriptingArrayPtr PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int 
     return NewVector2Array(path.data(), path.size());
 }
 
-void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayPtr value)
+void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayOf<Vector2f> value)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -263,7 +263,7 @@ void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, Script
     polygon->SetPath(index, points, count);
 }
 
-void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr self, int sides, const Vector2f* scale, const Vector2f* offset)
+void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptingRef<PolygonCollider2D> self, int sides, const Vector2f* scale, const Vector2f* offset)
 {
     PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
     if (polygon == nullptr)
@@ -287,7 +287,7 @@ void PolygonCollider2D_CUSTOM_INTERNAL_CALL_CreatePrimitive(ScriptingObjectPtr s
 
 // The 2D collider of the ID, loaded when needed; null for 0, an ID that names
 // no object, or an object that is no 2D collider.
-ScriptingObjectPtr ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
+ScriptingRef<Collider2D> ContactPoint2D_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;

@@ -22,6 +22,7 @@ namespace
 // OrvixEngine.RaycastHit2D as the engine assembly lays it out on a 64-bit host.
 struct ManagedRaycastHit2D
 {
+    static constexpr const char* kManagedName = "OrvixEngine.RaycastHit2D";
     Vector2f centroid;
     Vector2f point;
     Vector2f normal;
@@ -40,12 +41,6 @@ void WriteManagedRaycastHit2D(const RaycastHit2D& in, ManagedRaycastHit2D& out)
     out.distance = in.distance;
     out.fraction = in.fraction;
     ScriptingStoreReference(&out.collider, ObjectToScriptingObject(in.collider));
-}
-
-// Null or a destroyed collider passes on as null.
-Collider2D* NativeCollider2D(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<Collider2D>(ScriptingObjectToObject(managed)) : nullptr;
 }
 
 ScriptingArrayPtr NewHitArray2D(const dynamic_array<RaycastHit2D>& hits)
@@ -327,16 +322,16 @@ void Physics2D_Set_Custom_PropAngularSleepTolerance(float value)
         settings->SetAngularSleepTolerance(value);
 }
 
-void Physics2D_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
+void Physics2D_CUSTOM_IgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2, bool ignore)
 {
     if (Physics2DManager* manager = GetPhysics2DManager())
-        manager->IgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2), ignore);
+        manager->IgnoreCollision(collider1.Native(), collider2.Native(), ignore);
 }
 
-bool Physics2D_CUSTOM_GetIgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2)
+bool Physics2D_CUSTOM_GetIgnoreCollision(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
-    return manager != nullptr && manager->GetIgnoreCollision(NativeCollider2D(collider1), NativeCollider2D(collider2));
+    return manager != nullptr && manager->GetIgnoreCollision(collider1.Native(), collider2.Native());
 }
 
 void Physics2D_CUSTOM_IgnoreLayerCollision(int layer1, int layer2, bool ignore)
@@ -351,18 +346,18 @@ bool Physics2D_CUSTOM_GetIgnoreLayerCollision(int layer1, int layer2)
     return settings != nullptr && settings->GetIgnoreLayerCollision(layer1, layer2);
 }
 
-bool Physics2D_CUSTOM_IsTouching(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2)
+bool Physics2D_CUSTOM_IsTouching(ScriptingRef<Collider2D> collider1, ScriptingRef<Collider2D> collider2)
 {
     const Physics2DManager* manager = QueryManager2D();
-    Collider2D* a = NativeCollider2D(collider1);
-    Collider2D* b = NativeCollider2D(collider2);
+    Collider2D* a = collider1.Native();
+    Collider2D* b = collider2.Native();
     return manager != nullptr && a != nullptr && b != nullptr && manager->IsTouching(a, b);
 }
 
-bool Physics2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr collider, int layerMask)
+bool Physics2D_CUSTOM_IsTouchingLayers(ScriptingRef<Collider2D> collider, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
-    Collider2D* c = NativeCollider2D(collider);
+    Collider2D* c = collider.Native();
     return manager != nullptr && c != nullptr && manager->IsTouchingLayers(c, layerMask);
 }
 
@@ -376,7 +371,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Linecast(const Vector2f* start, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int layerMask, float minDepth,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* start, const Vector2f* end, int layerMask, float minDepth,
                                                              float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -386,7 +381,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_LinecastAll(const Vector2f* sta
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector2f* end, ScriptingArrayPtr results, int layerMask,
+int Physics2D_CUSTOM_INTERNAL_CALL_LinecastNonAlloc(const Vector2f* start, const Vector2f* end, ScriptingArrayOf<ManagedRaycastHit2D> results, int layerMask,
                                                     float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -406,7 +401,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance,
                                                             int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -416,7 +411,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* orig
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayPtr results,
+int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const Vector2f* direction, ScriptingArrayOf<ManagedRaycastHit2D> results,
                                                    float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -426,13 +421,13 @@ int Physics2D_CUSTOM_INTERNAL_CALL_RaycastNonAlloc(const Vector2f* origin, const
     return FillHitArray2D(hits, results);
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPoint(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapPoint(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     return manager != nullptr ? ObjectToScriptingObject(manager->OverlapPoint(*point, layerMask, minDepth, maxDepth)) : nullptr;
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f* point, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<Collider2D*> found(kMemTempAlloc);
@@ -441,14 +436,14 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointAll(const Vector2f*
     return NewColliderArray2D(found);
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int layerMask, float minDepth,
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircle(const Vector2f* point, float radius, int layerMask, float minDepth,
                                                                 float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     return manager != nullptr ? ObjectToScriptingObject(manager->OverlapCircle(*point, radius, layerMask, minDepth, maxDepth)) : nullptr;
 }
 
-ScriptingObjectPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapArea(const Vector2f* pointA, const Vector2f* pointB, int layerMask, float minDepth,
+ScriptingRef<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapArea(const Vector2f* pointA, const Vector2f* pointB, int layerMask, float minDepth,
                                                               float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -465,7 +460,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_CircleCast(const Vector2f* origin, f
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* origin, float radius, const Vector2f* direction,
                                                                float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -476,7 +471,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_CircleCastAll(const Vector2f* o
 }
 
 int Physics2D_CUSTOM_INTERNAL_CALL_CircleCastNonAlloc(const Vector2f* origin, float radius, const Vector2f* direction,
-                                                      ScriptingArrayPtr results, float distance, int layerMask, float minDepth,
+                                                      ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask, float minDepth,
                                                       float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -496,7 +491,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_BoxCast(const Vector2f* origin, cons
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle,
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* origin, const Vector2f* size, float angle,
                                                             const Vector2f* direction, float distance, int layerMask, float minDepth,
                                                             float maxDepth)
 {
@@ -508,7 +503,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_BoxCastAll(const Vector2f* orig
 }
 
 int Physics2D_CUSTOM_INTERNAL_CALL_BoxCastNonAlloc(const Vector2f* origin, const Vector2f* size, float angle, const Vector2f* direction,
-                                                   ScriptingArrayPtr results, float distance, int layerMask, float minDepth, float maxDepth)
+                                                   ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -526,7 +521,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_Internal_GetRayIntersection(const Ray* ray, f
     return WriteSingleHit2D(hits, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray* ray, float distance, int layerMask)
+ScriptingArrayOf<ManagedRaycastHit2D> Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray* ray, float distance, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -535,7 +530,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionAll(const Ray
     return NewHitArray2D(hits);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, ScriptingArrayPtr results, float distance, int layerMask)
+int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, ScriptingArrayOf<ManagedRaycastHit2D> results, float distance, int layerMask)
 {
     const Physics2DManager* manager = QueryManager2D();
     dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
@@ -544,7 +539,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const Ray* ray, Sc
     return FillHitArray2D(hits, results);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayPtr results, int layerMask, float minDepth,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, ScriptingArrayOf<Collider2D> results, int layerMask, float minDepth,
                                                        float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -554,7 +549,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_OverlapPointNonAlloc(const Vector2f* point, S
     return FillColliderArray2D(found, results);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int layerMask, float minDepth,
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f* point, float radius, int layerMask, float minDepth,
                                                                   float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -564,7 +559,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleAll(const Vector2f
     return NewColliderArray2D(found);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, float radius, ScriptingArrayPtr results, int layerMask,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, float radius, ScriptingArrayOf<Collider2D> results, int layerMask,
                                                         float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -574,7 +569,7 @@ int Physics2D_CUSTOM_INTERNAL_CALL_OverlapCircleNonAlloc(const Vector2f* point, 
     return FillColliderArray2D(found, results);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* pointA, const Vector2f* pointB, int layerMask,
+ScriptingArrayOf<Collider2D> Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* pointA, const Vector2f* pointB, int layerMask,
                                                                 float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();
@@ -584,7 +579,7 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaAll(const Vector2f* 
     return NewColliderArray2D(found);
 }
 
-int Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* pointA, const Vector2f* pointB, ScriptingArrayPtr results,
+int Physics2D_CUSTOM_INTERNAL_CALL_OverlapAreaNonAlloc(const Vector2f* pointA, const Vector2f* pointB, ScriptingArrayOf<Collider2D> results,
                                                       int layerMask, float minDepth, float maxDepth)
 {
     const Physics2DManager* manager = QueryManager2D();

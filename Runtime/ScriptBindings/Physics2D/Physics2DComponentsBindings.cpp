@@ -40,14 +40,14 @@ void Joint2DReactionForce(ScriptingObjectPtr self, float timeStep, Vector2f* val
         *value = joint->GetReactionForce(timeStep);
 }
 
-ScriptingObjectPtr Joint2D_Get_Custom_PropConnectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody2D> Joint2D_Get_Custom_PropConnectedBody(ScriptingObjectPtr self)
 {
     Joint2D* joint = NativeOrRaise<Joint2D>(self);
     Rigidbody2D* body = joint != nullptr ? joint->GetConnectedBody().Dereference() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingRef<Rigidbody2D> value)
 {
     Joint2D* joint = NativeOrRaise<Joint2D>(self);
     if (joint == nullptr)
@@ -139,8 +139,8 @@ ORVIX_BINDING_GET(AreaEffector2D, AreaEffector2D_get_drag, float, native->GetDra
 ORVIX_BINDING_SET(AreaEffector2D, AreaEffector2D_set_drag, float, native->SetDrag(value))
 ORVIX_BINDING_GET(AreaEffector2D, AreaEffector2D_get_angularDrag, float, native->GetAngularDrag())
 ORVIX_BINDING_SET(AreaEffector2D, AreaEffector2D_set_angularDrag, float, native->SetAngularDrag(value))
-ORVIX_BINDING_GET(AreaEffector2D, AreaEffector2D_get_forceTarget, int, native->GetForceTarget())
-ORVIX_BINDING_SET(AreaEffector2D, AreaEffector2D_set_forceTarget, int, native->SetForceTarget(value))
+ORVIX_BINDING_GET(AreaEffector2D, AreaEffector2D_get_forceTarget, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->GetForceTarget())
+ORVIX_BINDING_SET(AreaEffector2D, AreaEffector2D_set_forceTarget, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->SetForceTarget(value))
 ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceMagnitude, float, native->GetForceMagnitude())
 ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceMagnitude, float, native->SetForceMagnitude(value))
 ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceVariation, float, native->GetForceVariation())
@@ -151,12 +151,12 @@ ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_drag, float, native->GetD
 ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_drag, float, native->SetDrag(value))
 ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_angularDrag, float, native->GetAngularDrag())
 ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_angularDrag, float, native->SetAngularDrag(value))
-ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceSource, int, native->GetForceSource())
-ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceSource, int, native->SetForceSource(value))
-ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceTarget, int, native->GetForceTarget())
-ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceTarget, int, native->SetForceTarget(value))
-ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceMode, int, native->GetForceMode())
-ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceMode, int, native->SetForceMode(value))
+ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceSource, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->GetForceSource())
+ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceSource, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->SetForceSource(value))
+ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceTarget, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->GetForceTarget())
+ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceTarget, ScriptingEnum<ManagedEnum::EffectorSelection2D>, native->SetForceTarget(value))
+ORVIX_BINDING_GET(PointEffector2D, PointEffector2D_get_forceMode, ScriptingEnum<ManagedEnum::EffectorForceMode2D>, native->GetForceMode())
+ORVIX_BINDING_SET(PointEffector2D, PointEffector2D_set_forceMode, ScriptingEnum<ManagedEnum::EffectorForceMode2D>, native->SetForceMode(value))
 ORVIX_BINDING_GET(PlatformEffector2D, PlatformEffector2D_get_oneWay, bool, native->GetOneWay())
 ORVIX_BINDING_SET(PlatformEffector2D, PlatformEffector2D_set_oneWay, bool, native->SetOneWay(value))
 ORVIX_BINDING_GET(PlatformEffector2D, PlatformEffector2D_get_sideFriction, bool, native->GetSideFriction())

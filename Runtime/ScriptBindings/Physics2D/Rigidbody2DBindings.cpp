@@ -34,13 +34,13 @@ ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropFixedAngle, bool, nati
 ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropFixedAngle, bool, native->SetFixedAngle(value))
 ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropSimulated, bool, native->IsSimulated())
 ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropSimulated, bool, native->SetSimulated(value))
-ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropInterpolation, int, native->GetInterpolation())
-ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropInterpolation, int, native->SetInterpolation(value))
-ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropSleepMode, int, native->GetSleepMode())
-ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropSleepMode, int, native->SetSleepMode(value))
-ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropCollisionDetectionMode, int,
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation2D>, native->GetInterpolation())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation2D>, native->SetInterpolation(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropSleepMode, ScriptingEnum<ManagedEnum::RigidbodySleepMode2D>, native->GetSleepMode())
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropSleepMode, ScriptingEnum<ManagedEnum::RigidbodySleepMode2D>, native->SetSleepMode(value))
+ORVIX_BINDING_GET(Rigidbody2D, Rigidbody2D_Get_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode2D>,
                   native->GetCollisionDetectionMode())
-ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropCollisionDetectionMode, int,
+ORVIX_BINDING_SET(Rigidbody2D, Rigidbody2D_Set_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode2D>,
                   native->SetCollisionDetectionMode(value))
 ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_centerOfMass, Vector2f, native->GetCenterOfMass())
 ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_centerOfMass, Vector2f,
@@ -76,73 +76,73 @@ void Rigidbody2D_CUSTOM_WakeUp(ScriptingObjectPtr self)
         body->SetSleeping(false);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector2f* position)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingRef<Rigidbody2D> self, const Vector2f* position)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->MovePosition(*position);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, float angle)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingRef<Rigidbody2D> self, float angle)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->MoveRotation(angle * kRigidbody2DBindingDegreesToRadians);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingRef<Rigidbody2D> self, const Vector2f* force, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddForce(*force, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingObjectPtr self, const Vector2f* force, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingRef<Rigidbody2D> self, const Vector2f* force, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddRelativeForce(*force, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector2f* force, const Vector2f* position, int mode)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody2D> self, const Vector2f* force, const Vector2f* position, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddForceAtPosition(*force, *position, mode);
 }
 
-void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque, int mode)
+void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         body->AddTorque(torque, mode);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPoint(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetPoint(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePoint(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativePoint(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetVector(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetVector(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativeVector(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativeVector(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetPointVelocity(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetPointVelocity(*value);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(ScriptingObjectPtr self, const Vector2f* value, Vector2f* result)
+void Rigidbody2D_CUSTOM_INTERNAL_CALL_Rigidbody2D_CUSTOM_INTERNAL_GetRelativePointVelocity(ScriptingRef<Rigidbody2D> self, const Vector2f* value, Vector2f* result)
 {
     if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
         *result = body->GetRelativePointVelocity(*value);

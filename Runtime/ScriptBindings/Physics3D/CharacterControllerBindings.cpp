@@ -2,13 +2,13 @@
 #include "Runtime/Physics3D/CharacterController.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-bool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptingObjectPtr self, const Vector3f* speed)
+bool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptingRef<CharacterController> self, const Vector3f* speed)
 {
     CharacterController* native = NativeOrRaise<CharacterController>(self);
     return native != nullptr && native->SimpleMove(*speed);
 }
 
-int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* motion)
+ScriptingEnum<ManagedEnum::CollisionFlags> CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<CharacterController> self, const Vector3f* motion)
 {
     CharacterController* native = NativeOrRaise<CharacterController>(self);
     return native != nullptr ? static_cast<int>(native->Move(*motion)) : 0;
@@ -16,7 +16,7 @@ int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const
 
 ORVIX_BINDING_GET(CharacterController, CharacterController_Get_Custom_PropIsGrounded, bool, native->IsGrounded())
 ORVIX_BINDING_GET_REF(CharacterController, CharacterController_CUSTOM_INTERNAL_get_velocity, Vector3f, native->GetVelocity())
-ORVIX_BINDING_GET(CharacterController, CharacterController_Get_Custom_PropCollisionFlags, int, native->GetCollisionFlags())
+ORVIX_BINDING_GET(CharacterController, CharacterController_Get_Custom_PropCollisionFlags, ScriptingEnum<ManagedEnum::CollisionFlags>, native->GetCollisionFlags())
 ORVIX_BINDING_GET(CharacterController, CharacterController_Get_Custom_PropRadius, float, native->GetRadius())
 ORVIX_BINDING_SET(CharacterController, CharacterController_Set_Custom_PropRadius, float, native->SetRadius(value))
 ORVIX_BINDING_GET(CharacterController, CharacterController_Get_Custom_PropHeight, float, native->GetHeight())

@@ -74,7 +74,7 @@ ORVIX_BINDING_SET(Cloth, Cloth_Set_Custom_PropWorldAccelerationScale, float, nat
 ORVIX_BINDING_GET(Cloth, Cloth_Get_Custom_PropSolverFrequency, bool, (native->GetSolverFrequency() & 0xFFu) != 0)
 ORVIX_BINDING_SET(Cloth, Cloth_Set_Custom_PropSolverFrequency, bool, native->SetSolverFrequency(value ? 1u : 0u))
 
-void Cloth_CUSTOM_INTERNAL_CALL_ClearTransformMotion(ScriptingObjectPtr self)
+void Cloth_CUSTOM_INTERNAL_CALL_ClearTransformMotion(ScriptingRef<Cloth> self)
 {
     if (Cloth* native = NativeOrRaise<Cloth>(self))
         native->ClearTransformMotion();
@@ -86,13 +86,13 @@ void Cloth_CUSTOM_SetEnabledFading(ScriptingObjectPtr self, bool enabled, float 
         native->SetEnabledFading(enabled, time);
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropVertices(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropVertices(ScriptingObjectPtr self)
 {
     Cloth* native = NativeOrRaise<Cloth>(self);
     return native != nullptr ? Vector3Array(native->GetParticlePositions()) : nullptr;
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropNormals(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropNormals(ScriptingObjectPtr self)
 {
     Cloth* native = NativeOrRaise<Cloth>(self);
     return native != nullptr ? Vector3Array(native->GetParticleNormals()) : nullptr;

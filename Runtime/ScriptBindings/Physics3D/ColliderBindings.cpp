@@ -22,7 +22,7 @@
 ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody> Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
     Collider* collider = NativeOrRaise<Collider>(self);
     Rigidbody* body = collider != nullptr ? collider->GetRigidbody() : nullptr;
@@ -34,7 +34,7 @@ ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropIsTrigger, bool, native->Set
 ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropContactOffset, float, native->GetContactOffset())
 ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropContactOffset, float, native->SetContactOffset(value))
 
-Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr self, const Vector3f* position)
+Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingRef<Collider> self, const Vector3f* position)
 {
     Collider* collider = NativeOrRaise<Collider>(self);
     if (collider == nullptr)
@@ -47,7 +47,7 @@ Vector3f Collider_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr s
 
 ORVIX_BINDING_GET_REF(Collider, Collider_CUSTOM_INTERNAL_get_bounds, AABB, native->GetBounds())
 
-bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, const Ray* ray, ManagedRaycastHit* hitInfo,
+bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingRef<Collider> self, const Ray* ray, ManagedRaycastHit* hitInfo,
                                                     float maxDistance)
 {
     ClearManagedRaycastHit(*hitInfo);
@@ -110,9 +110,9 @@ ORVIX_BINDING_SET(CapsuleCollider, CapsuleCollider_Set_Custom_PropDirection, int
 
 // --- OrvixEngine.MeshCollider ------------------------------------------------------------------
 
-ORVIX_BINDING_GET(MeshCollider, MeshCollider_Get_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_GET(MeshCollider, MeshCollider_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetSharedMeshObject()))
-ORVIX_BINDING_SET(MeshCollider, MeshCollider_Set_Custom_PropSharedMesh, ScriptingObjectPtr,
+ORVIX_BINDING_SET(MeshCollider, MeshCollider_Set_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   native->SetSharedMesh(PPtr<Mesh>(ScriptingObjectToInstanceID(value))))
 ORVIX_BINDING_GET(MeshCollider, MeshCollider_Get_Custom_PropConvex, bool, native->GetConvex())
 ORVIX_BINDING_SET(MeshCollider, MeshCollider_Set_Custom_PropConvex, bool, native->SetConvex(value))

@@ -91,7 +91,7 @@ ScriptingObjectPtr MakeManagedControllerHit(CharacterController& mover, const Co
 
 // The collider of the ID, loaded when needed; null for 0, an ID that names no
 // object, or an object that is no collider.
-ScriptingObjectPtr ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
+ScriptingRef<Collider> ContactPoint_CUSTOM_ColliderFromInstanceId(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;

@@ -17,14 +17,14 @@
 #include "Runtime/Physics3D/Rigidbody.h"
 #include "Runtime/Physics3D/SimpleJoints.h"
 
-ScriptingObjectPtr Joint_get_connectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody> Joint_get_connectedBody(ScriptingObjectPtr self)
 {
     Joint* joint = NativeOrRaise<Joint>(self);
     Rigidbody* body = joint != nullptr ? static_cast<Rigidbody*>(joint->GetConnectedBody()) : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-ORVIX_BINDING_SET(Joint, Joint_set_connectedBody, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Joint, Joint_set_connectedBody, ScriptingRef<Rigidbody>,
                   native->SetConnectedBody(PPtr<Rigidbody>(value != nullptr ? ScriptingObjectToInstanceID(value) : 0)))
 
 // --- OrvixEngine.Joint -------------------------------------------------------------------------------------
@@ -125,18 +125,18 @@ ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_secondar
                   native->GetSecondaryAxis())
 ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_secondaryAxis, Vector3f,
                   native->SetSecondaryAxis(*value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_xMotion, int, native->GetXMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_xMotion, int, native->SetXMotion(value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_yMotion, int, native->GetYMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_yMotion, int, native->SetYMotion(value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_zMotion, int, native->GetZMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_zMotion, int, native->SetZMotion(value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularXMotion, int, native->GetAngularXMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularXMotion, int, native->SetAngularXMotion(value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularYMotion, int, native->GetAngularYMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularYMotion, int, native->SetAngularYMotion(value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularZMotion, int, native->GetAngularZMotion())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularZMotion, int, native->SetAngularZMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_xMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetXMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_xMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetXMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_yMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetYMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_yMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetYMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_zMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetZMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_zMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetZMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularXMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetAngularXMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularXMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetAngularXMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularYMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetAngularYMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularYMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetAngularYMotion(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_angularZMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->GetAngularZMotion())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_angularZMotion, ScriptingEnum<ManagedEnum::ConfigurableJointMotion>, native->SetAngularZMotion(value))
 ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_linearLimitSpring, SoftJointLimitSpring,
                   native->GetLinearLimitSpring())
 ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_linearLimitSpring, SoftJointLimitSpring,
@@ -191,8 +191,8 @@ ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_targetAn
                   native->GetTargetAngularVelocity())
 ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_targetAngularVelocity, Vector3f,
                   native->SetTargetAngularVelocity(*value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_rotationDriveMode, int, native->GetRotationDriveMode())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_rotationDriveMode, int, native->SetRotationDriveMode(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_rotationDriveMode, ScriptingEnum<ManagedEnum::RotationDriveMode>, native->GetRotationDriveMode())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_rotationDriveMode, ScriptingEnum<ManagedEnum::RotationDriveMode>, native->SetRotationDriveMode(value))
 ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_angularXDrive, JointDrive,
                   native->GetAngularXDrive())
 ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularXDrive, JointDrive,
@@ -204,8 +204,8 @@ ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_angularY
 ORVIX_BINDING_GET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_get_slerpDrive, JointDrive, native->GetSlerpDrive())
 ORVIX_BINDING_SET_REF(ConfigurableJoint, ConfigurableJoint_INTERNAL_set_slerpDrive, JointDrive,
                   native->SetSlerpDrive(*value))
-ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionMode, int, native->GetProjectionMode())
-ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionMode, int, native->SetProjectionMode(value))
+ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionMode, ScriptingEnum<ManagedEnum::JointProjectionMode>, native->GetProjectionMode())
+ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionMode, ScriptingEnum<ManagedEnum::JointProjectionMode>, native->SetProjectionMode(value))
 ORVIX_BINDING_GET(ConfigurableJoint, ConfigurableJoint_get_projectionDistance, float, native->GetProjectionDistance())
 ORVIX_BINDING_SET(ConfigurableJoint, ConfigurableJoint_set_projectionDistance, float,
                   native->SetProjectionDistance(value))

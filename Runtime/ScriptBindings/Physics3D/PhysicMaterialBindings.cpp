@@ -16,7 +16,7 @@ PPtr<PhysicMaterial> MaterialReference(ScriptingObjectPtr managed)
 }
 }
 
-void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingObjectPtr self, ScriptingStringPtr name)
+void PhysicMaterial_CUSTOM_Internal_CreateDynamicsMaterial(ScriptingRef<PhysicMaterial> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("");
@@ -38,10 +38,10 @@ ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropDynamicFriction2
 ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropStaticFriction2, float, native->GetStaticFriction2())
 ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropStaticFriction2, float,
                   native->SetStaticFriction2(value))
-ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropFrictionCombine, int, native->GetFrictionCombine())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropFrictionCombine, int, native->SetFrictionCombine(value))
-ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounceCombine, int, native->GetBounceCombine())
-ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounceCombine, int, native->SetBounceCombine(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropFrictionCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->GetFrictionCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropFrictionCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->SetFrictionCombine(value))
+ORVIX_BINDING_GET(PhysicMaterial, PhysicMaterial_Get_Custom_PropBounceCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->GetBounceCombine())
+ORVIX_BINDING_SET(PhysicMaterial, PhysicMaterial_Set_Custom_PropBounceCombine, ScriptingEnum<ManagedEnum::PhysicMaterialCombine>, native->SetBounceCombine(value))
 ORVIX_BINDING_GET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_get_frictionDirection2, Vector3f,
                   native->GetFrictionDirection2())
 ORVIX_BINDING_SET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_set_frictionDirection2, Vector3f,
@@ -49,11 +49,11 @@ ORVIX_BINDING_SET_REF(PhysicMaterial, PhysicMaterial_CUSTOM_INTERNAL_set_frictio
 
 // --- OrvixEngine.Collider's material --------------------------------------------------------
 
-ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropMaterial, ScriptingRef<PhysicMaterial>,
                   ObjectToScriptingObject(native->GetMaterialInstance()))
-ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropMaterial, ScriptingRef<PhysicMaterial>,
                   native->SetMaterial(MaterialReference(value)))
-ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropSharedMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropSharedMaterial, ScriptingRef<PhysicMaterial>,
                   ObjectToScriptingObject(native->GetMaterialPPtr()))
 
 void RegisterInternalCalls_OrvixEnginePhysicMaterial()

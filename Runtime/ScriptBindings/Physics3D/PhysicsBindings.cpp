@@ -84,7 +84,7 @@ void Physics_Set_Custom_PropRetiredSetting(float /*value*/)
 {
 }
 
-void Physics_CUSTOM_IgnoreCollision(ScriptingObjectPtr collider1, ScriptingObjectPtr collider2, bool ignore)
+void Physics_CUSTOM_IgnoreCollision(ScriptingRef<Collider> collider1, ScriptingRef<Collider> collider2, bool ignore)
 {
     Collider* first = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider1));
     if (first == nullptr)
@@ -133,7 +133,7 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_CapsuleCast(const Vector3f* point1, c
     return true;
 }
 
-ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, const Vector3f* point2, float radius,
+ScriptingArrayOf<ManagedRaycastHit> Physics_CUSTOM_INTERNAL_CALL_CapsuleCastAll(const Vector3f* point1, const Vector3f* point2, float radius,
                                                               const Vector3f* direction, float distance, int layerMask)
 {
     return CreateManagedRaycastHitArray(PhysicsScripting::CapsuleCastAll(*point1, *point2, radius, *direction, distance, layerMask));
@@ -149,13 +149,13 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(const Vector3f* origin, c
     return PhysicsScripting::RaycastTest(*origin, *direction, distance, layerMask);
 }
 
-ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
+ScriptingArrayOf<ManagedRaycastHit> Physics_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector3f* origin, const Vector3f* direction, float distance,
                                                           int layerMask)
 {
     return CreateManagedRaycastHitArray(PhysicsScripting::RaycastAll(*origin, *direction, distance, layerMask));
 }
 
-ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask)
+ScriptingArrayOf<Collider> Physics_CUSTOM_INTERNAL_CALL_OverlapSphere(const Vector3f* position, float radius, int layerMask)
 {
     return CreateManagedColliderArray(PhysicsScripting::OverlapSphere(*position, radius, layerMask));
 }

@@ -14,6 +14,7 @@ class Collider;
 // never copied in whole: its last field is a native pointer.
 struct ManagedRaycastHit
 {
+    static constexpr const char* kManagedName = "OrvixEngine.RaycastHit";
     Vector3f point;
     Vector3f normal;
     int32_t faceID; // -1 when the hit shape is no triangle mesh

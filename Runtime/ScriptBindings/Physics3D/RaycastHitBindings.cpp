@@ -61,7 +61,7 @@ ScriptingArrayPtr CreateManagedColliderArray(const dynamic_array<Collider*>& col
 
 // --- OrvixEngine.RaycastHit ------------------------------------------------------------------
 
-void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* result, ScriptingObjectPtr collider, const Vector2f* uv,
+void RaycastHit_CUSTOM_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2f* result, ScriptingRef<Collider> collider, const Vector2f* uv,
                                                               const Vector3f* point, int triangle, int channel)
 {
     const Collider* native = ObjectCast<Collider>(ScriptingObjectToObject(collider));

@@ -40,7 +40,7 @@ ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropAngularDrag, float, native
 ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMass, float, native->GetActorMass())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMass, float, native->SetMass(value))
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingObjectPtr self, float density)
+void Rigidbody_CUSTOM_INTERNAL_CALL_SetDensity(ScriptingRef<Rigidbody> self, float density)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->SetDensity(density);
@@ -56,50 +56,50 @@ ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropIsKinematic, bool, native-
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropIsKinematic, bool, native->SetIsKinematic(value))
 ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropFreezeRotation, bool, native->GetFreezeRotation())
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropFreezeRotation, bool, native->SetFreezeRotation(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropConstraints, int, native->GetConstraints())
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropConstraints, int, native->SetConstraints(value))
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropCollisionDetectionMode, int, native->GetCollisionDetectionMode())
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropCollisionDetectionMode, int,
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropConstraints, ScriptingEnum<ManagedEnum::RigidbodyConstraints>, native->GetConstraints())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropConstraints, ScriptingEnum<ManagedEnum::RigidbodyConstraints>, native->SetConstraints(value))
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode>, native->GetCollisionDetectionMode())
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropCollisionDetectionMode, ScriptingEnum<ManagedEnum::CollisionDetectionMode>,
                   native->SetCollisionDetectionMode(value))
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector3f* force, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingRef<Rigidbody> self, const Vector3f* force, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddForce(*force, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingObjectPtr self, const Vector3f* force, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeForce(ScriptingRef<Rigidbody> self, const Vector3f* force, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddRelativeForce(*force, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingObjectPtr self, const Vector3f* torque, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddTorque(*torque, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque(ScriptingObjectPtr self, const Vector3f* torque, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddRelativeTorque(ScriptingRef<Rigidbody> self, const Vector3f* torque, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddRelativeTorque(*torque, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingObjectPtr self, const Vector3f* force, const Vector3f* position, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody> self, const Vector3f* force, const Vector3f* position, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddForceAtPosition(*force, *position, mode);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(ScriptingObjectPtr self, float explosionForce, const Vector3f* explosionPosition,
-                                                      float explosionRadius, float upwardsModifier, int mode)
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(ScriptingRef<Rigidbody> self, float explosionForce, const Vector3f* explosionPosition,
+                                                      float explosionRadius, float upwardsModifier, ScriptingEnum<ManagedEnum::ForceMode> mode)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->AddExplosionForce(explosionForce, *explosionPosition, explosionRadius, upwardsModifier, mode);
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr self, const Vector3f* position)
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingRef<Rigidbody> self, const Vector3f* position)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     if (body == nullptr)
@@ -110,13 +110,13 @@ Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(ScriptingObjectPtr 
     return closest;
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(ScriptingObjectPtr self, const Vector3f* relativePoint)
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(ScriptingRef<Rigidbody> self, const Vector3f* relativePoint)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     return body != nullptr ? body->GetRelativePointVelocity(*relativePoint) : Vector3f::zero;
 }
 
-Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(ScriptingObjectPtr self, const Vector3f* worldPoint)
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(ScriptingRef<Rigidbody> self, const Vector3f* worldPoint)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     return body != nullptr ? body->GetPointVelocity(*worldPoint) : Vector3f::zero;
@@ -140,35 +140,35 @@ ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_position, Vector3
 ORVIX_BINDING_GET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_get_rotation, Quaternionf, native->GetRotation())
 ORVIX_BINDING_SET_REF(Rigidbody, Rigidbody_CUSTOM_INTERNAL_set_rotation, Quaternionf, native->SetRotation(*value))
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, const Vector3f* position)
+void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingRef<Rigidbody> self, const Vector3f* position)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->MovePosition(*position);
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, const Quaternionf* rotation)
+void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingRef<Rigidbody> self, const Quaternionf* rotation)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->MoveRotation(*rotation);
 }
 
-ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropInterpolation, int, static_cast<int>(native->GetInterpolation()))
-ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropInterpolation, int,
+ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation>, static_cast<int>(native->GetInterpolation()))
+ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropInterpolation, ScriptingEnum<ManagedEnum::RigidbodyInterpolation>,
                   native->SetInterpolation(InterpolationByte(value)))
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_Sleep(ScriptingObjectPtr self)
+void Rigidbody_CUSTOM_INTERNAL_CALL_Sleep(ScriptingRef<Rigidbody> self)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->Sleep();
 }
 
-bool Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping(ScriptingObjectPtr self)
+bool Rigidbody_CUSTOM_INTERNAL_CALL_IsSleeping(ScriptingRef<Rigidbody> self)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     return body != nullptr && body->IsSleeping();
 }
 
-void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(ScriptingObjectPtr self)
+void Rigidbody_CUSTOM_INTERNAL_CALL_WakeUp(ScriptingRef<Rigidbody> self)
 {
     if (Rigidbody* body = NativeOrRaise<Rigidbody>(self))
         body->WakeUp();
@@ -204,7 +204,7 @@ void Rigidbody_Set_Custom_PropRetiredBool(ScriptingObjectPtr self, bool)
     NativeOrRaise<Rigidbody>(self);
 }
 
-bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptingObjectPtr self, const Vector3f* direction, ManagedRaycastHit* hitInfo, float distance)
+bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptingRef<Rigidbody> self, const Vector3f* direction, ManagedRaycastHit* hitInfo, float distance)
 {
     ClearManagedRaycastHit(*hitInfo);
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
@@ -215,7 +215,7 @@ bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptingObjectPtr self, const Vec
     return true;
 }
 
-ScriptingArrayPtr Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptingObjectPtr self, const Vector3f* direction, float distance)
+ScriptingArrayOf<ManagedRaycastHit> Rigidbody_CUSTOM_INTERNAL_CALL_SweepTestAll(ScriptingRef<Rigidbody> self, const Vector3f* direction, float distance)
 {
     Rigidbody* body = NativeOrRaise<Rigidbody>(self);
     if (body == nullptr)

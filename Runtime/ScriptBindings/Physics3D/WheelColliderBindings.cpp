@@ -9,6 +9,7 @@
 // OrvixEngine.WheelHit as the engine assembly lays it out.
 struct ManagedWheelHit
 {
+    static constexpr const char* kManagedName = "OrvixEngine.WheelHit";
     Vector3f point;
     Vector3f normal;
     Vector3f forwardDir;

@@ -110,7 +110,7 @@ Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(ScriptingObjectPtr self, 
     return Vector4f(value[0], value[1], value[2], value[3]);
 }
 
-void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingObjectPtr self, ScriptingStringPtr name,
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name,
                                                                  const Vector4f* value)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
@@ -128,7 +128,7 @@ ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(ScriptingObjectPtr self,
     return ColorRGBAf(value[0], value[1], value[2], value[3]);
 }
 
-void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingObjectPtr self, ScriptingStringPtr name,
+void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name,
                                                                 const ColorRGBAf* value)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
@@ -155,7 +155,7 @@ void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, Script
         material->SetProceduralEnum(Text(name), value);
 }
 
-ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Texture2D> ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     Texture2D* texture = material != nullptr ? material->GetProceduralTexture(Text(name)) : nullptr;
@@ -163,7 +163,7 @@ ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjec
 }
 
 void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                    ScriptingObjectPtr texture)
+                                                    ScriptingRef<Texture2D> texture)
 {
     if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
         material->SetProceduralTexture(
@@ -190,8 +190,8 @@ void ProceduralMaterial_CUSTOM_ClearCache(ScriptingObjectPtr self)
     material->ClearCache();
 }
 
-ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropCacheSize, int, native->GetGenerationCacheSize())
-ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropCacheSize, int, native->SetCacheSize(value))
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropCacheSize, ScriptingEnum<ManagedEnum::ProceduralCacheSize>, native->GetGenerationCacheSize())
+ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropCacheSize, ScriptingEnum<ManagedEnum::ProceduralCacheSize>, native->SetCacheSize(value))
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropAnimationUpdateRate, int,
                   native->GetAnimationUpdateRate())
 ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropAnimationUpdateRate, int,
@@ -248,19 +248,19 @@ bool ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated(ScriptingObjectPtr se
 
 ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropIsLoadTimeGenerated, bool,
                   native->SetLoadingBehavior(value ? 1 : 0))
-ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropLoadingBehavior, int, native->GetLoadingBehavior())
+ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropLoadingBehavior, ScriptingEnum<ManagedEnum::ProceduralLoadingBehavior>, native->GetLoadingBehavior())
 
 bool ProceduralMaterial_Get_Custom_PropIsSupported()
 {
     return true;
 }
 
-int ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage()
+ScriptingEnum<ManagedEnum::ProceduralProcessorUsage> ProceduralMaterial_Get_Custom_PropSubstanceProcessorUsage()
 {
     return ProceduralMaterial::GetProcessorUsage();
 }
 
-void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(int value)
+void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(ScriptingEnum<ManagedEnum::ProceduralProcessorUsage> value)
 {
     ProceduralMaterial::SetProcessorUsage(value);
 }
@@ -277,7 +277,7 @@ void ProceduralMaterial_Set_Custom_PropPreset(ScriptingObjectPtr self, Scripting
         material->SetPreset(Text(value));
 }
 
-ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObjectPtr self)
+ScriptingArrayOf<Texture> ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObjectPtr self)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
@@ -288,7 +288,7 @@ ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObject
     return CreateScriptingArray(textures.data(), textures.size(), GetScriptingClassOfClassID(ClassID_Texture));
 }
 
-ScriptingObjectPtr ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ProceduralTexture> ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
     if (material == nullptr)
@@ -304,11 +304,11 @@ ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsReadab
                   (native->GetFlags() & ProceduralMaterial::kFlagReadable) != 0)
 ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropIsReadable, bool, native->SetReadable(value))
 
-ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_GetProceduralOutputType, int, native->GetType())
+ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_GetProceduralOutputType, ScriptingEnum<ManagedEnum::ProceduralOutputType>, native->GetType())
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_Get_Custom_PropHasAlpha, bool, native->HasAlpha())
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_HasBeenGenerated, bool, native->HasBeenGenerated())
 
-ScriptingObjectPtr ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
+ScriptingRef<ProceduralMaterial> ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
     if (texture == nullptr)
@@ -317,7 +317,7 @@ ScriptingObjectPtr ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjec
     return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
 }
 
-int ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::TextureFormat> ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
     if (texture == nullptr)
@@ -330,7 +330,7 @@ int ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
 // Every pixel of level 0, read from the origin: the script's block arguments
 // are not used. A texture that cannot give its pixels (not readable, not
 // raw) leaves the colours zero, as reported by the texture.
-ScriptingArrayPtr ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int /*x*/, int /*y*/, int /*blockWidth*/,
+ScriptingArrayOf<ColorRGBA32> ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int /*x*/, int /*y*/, int /*blockWidth*/,
                                                        int /*blockHeight*/)
 {
     ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);

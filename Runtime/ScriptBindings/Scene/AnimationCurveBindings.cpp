@@ -37,7 +37,7 @@ AnimationCurve* CurveWithKeyOrRaise(ScriptingObjectPtr self, int index, const ch
 }
 
 // Replaces the keys and sorts them by time (equal times in no set order).
-void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayOf<KeyframeTpl<float>> keys)
 {
     const size_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
     const Keyframe* first = count != 0 ? static_cast<const Keyframe*>(GetScriptingArrayElementPtr(keys, 0, sizeof(Keyframe))) : nullptr;
@@ -55,7 +55,7 @@ void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr ke
     ORVIX_ICALL_GUARD_END
 }
 
-void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
+void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayOf<KeyframeTpl<float>> keys)
 {
     SetOwnedNativeHandleRecord(self, new AnimationCurve());
     if (keys != nullptr)
@@ -92,7 +92,7 @@ int AnimationCurve_CUSTOM_AddKey(ScriptingObjectPtr self, float time, float valu
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingObjectPtr self, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingRef<ManagedClass::AnimationCurve> self, const Keyframe* key)
 {
     const Keyframe copy = *key;
     AnimationCurve* curve = CurveOrRaise(self);
@@ -104,7 +104,7 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingObjectPtr self,
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingObjectPtr self, int index, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingRef<ManagedClass::AnimationCurve> self, int index, const Keyframe* key)
 {
     AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "MoveKey");
     if (curve == nullptr)
@@ -133,7 +133,7 @@ Keyframe AnimationCurve_CUSTOM_GetKey_Internal(ScriptingObjectPtr self, int inde
     return curve != nullptr ? curve->GetKey(index) : Keyframe();
 }
 
-ScriptingArrayPtr AnimationCurve_CUSTOM_GetKeys(ScriptingObjectPtr self)
+ScriptingArrayOf<KeyframeTpl<float>> AnimationCurve_CUSTOM_GetKeys(ScriptingObjectPtr self)
 {
     AnimationCurve* curve = CurveOrRaise(self);
     if (curve == nullptr)
@@ -151,25 +151,25 @@ void AnimationCurve_CUSTOM_SmoothTangents(ScriptingObjectPtr self, int index, fl
         curve->SmoothTangents(index, weight);
 }
 
-int AnimationCurve_Get_Custom_PropPreWrapMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPreWrapMode(ScriptingObjectPtr self)
 {
     AnimationCurve* curve = CurveOrRaise(self);
     return curve != nullptr ? curve->GetPreInfinity() : 0;
 }
 
-void AnimationCurve_Set_Custom_PropPreWrapMode(ScriptingObjectPtr self, int mode)
+void AnimationCurve_Set_Custom_PropPreWrapMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::WrapMode> mode)
 {
     if (AnimationCurve* curve = CurveOrRaise(self))
         curve->SetPreInfinity(mode);
 }
 
-int AnimationCurve_Get_Custom_PropPostWrapMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPostWrapMode(ScriptingObjectPtr self)
 {
     AnimationCurve* curve = CurveOrRaise(self);
     return curve != nullptr ? curve->GetPostInfinity() : 0;
 }
 
-void AnimationCurve_Set_Custom_PropPostWrapMode(ScriptingObjectPtr self, int mode)
+void AnimationCurve_Set_Custom_PropPostWrapMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::WrapMode> mode)
 {
     if (AnimationCurve* curve = CurveOrRaise(self))
         curve->SetPostInfinity(mode);

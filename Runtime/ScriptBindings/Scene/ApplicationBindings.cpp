@@ -108,7 +108,7 @@ ScriptingStringPtr Application_Get_Custom_PropLoadedLevelName()
     return nullptr;
 }
 
-ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr levelName, int index, bool additive,
+ScriptingRef<ManagedClass::AsyncOperation> Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr levelName, int index, bool additive,
                                                      bool mustCompleteNextFrame)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -190,7 +190,7 @@ bool Application_Get_Custom_PropIsWebPlayer()
     return kApplicationPlatformCode == 3 || kApplicationPlatformCode == 5;
 }
 
-int Application_Get_Custom_PropPlatform()
+ScriptingEnum<ManagedEnum::RuntimePlatform> Application_Get_Custom_PropPlatform()
 {
     return kApplicationPlatformCode;
 }
@@ -215,23 +215,23 @@ void Application_Set_Custom_PropTargetFrameRate(int value)
     SetTargetFrameRate(value);
 }
 
-int Application_Get_Custom_PropSystemLanguage()
+ScriptingEnum<ManagedEnum::SystemLanguage> Application_Get_Custom_PropSystemLanguage()
 {
     return GetPlatformShellServices().GetSystemLanguage();
 }
 
-int Application_Get_Custom_PropInternetReachability()
+ScriptingEnum<ManagedEnum::NetworkReachability> Application_Get_Custom_PropInternetReachability()
 {
     return GetPlatformShellServices().GetInternetReachability();
 }
 
-int Application_Get_Custom_PropBackgroundLoadingPriority()
+ScriptingEnum<ManagedEnum::ThreadPriority> Application_Get_Custom_PropBackgroundLoadingPriority()
 {
     PreloadManager* preload = GetPreloadManagerPtr();
     return preload != nullptr ? preload->GetLoadingPriority() : 0;
 }
 
-void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
+void Application_Set_Custom_PropBackgroundLoadingPriority(ScriptingEnum<ManagedEnum::ThreadPriority> priority)
 {
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->SetLoadingPriority(priority);
@@ -245,7 +245,7 @@ bool Application_Get_Custom_PropSubmitAnalytics()
 
 // --- Objects and screen ------------------------------------------------------------------
 
-void Application_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr object)
+void Application_CUSTOM_DontDestroyOnLoad(ScriptingRef<Object> object)
 {
     if (Object* target = ScriptingObjectToObject(object))
         AddDontDestroyOnLoad(target);
@@ -318,7 +318,7 @@ ScriptingStringPtr Application_Get_Custom_PropCloudProjectId()
     return PlayerSettingsText(&PlayerSettings::cloudProjectId);
 }
 
-int Application_Get_Custom_PropInstallMode()
+ScriptingEnum<ManagedEnum::ApplicationInstallMode> Application_Get_Custom_PropInstallMode()
 {
     return GetPlatformShellServices().GetInstallMode();
 }
@@ -384,7 +384,7 @@ void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
 
 // --- Camera and microphone rights --------------------------------------------------------
 
-ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
+ScriptingRef<ManagedClass::AsyncOperation> Application_CUSTOM_RequestUserAuthorization(ScriptingEnum<ManagedEnum::UserAuthorization> mode)
 {
     AsyncOperation* operation = nullptr;
     if (!GetPlatformShellServices().RequestUserAuthorization(mode, operation))
@@ -393,7 +393,7 @@ ScriptingObjectPtr Application_CUSTOM_RequestUserAuthorization(int mode)
                                       kCommon_asyncOperation);
 }
 
-bool Application_CUSTOM_HasUserAuthorization(int mode)
+bool Application_CUSTOM_HasUserAuthorization(ScriptingEnum<ManagedEnum::UserAuthorization> mode)
 {
     return GetPlatformShellServices().GetUserAuthorizationStatus(mode) == 1;
 }

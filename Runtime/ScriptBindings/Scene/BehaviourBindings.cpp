@@ -101,13 +101,13 @@ bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
     return behaviour != nullptr && behaviour->IsInvokingAny();
 }
 
-ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+ScriptingRef<ManagedClass::Coroutine> MonoBehaviour_CUSTOM_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingRef<ManagedClass::IEnumerator> enumerator)
 {
     MonoBehaviour* behaviour = CoroutineCallerOrRaise(self, enumerator, kStartCoroutineOnlyOnScripts);
     return behaviour != nullptr ? behaviour->StartCoroutineFromEnumerator(enumerator) : nullptr;
 }
 
-ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName,
+ScriptingRef<ManagedClass::Coroutine> MonoBehaviour_CUSTOM_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName,
                                                        ScriptingObjectPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -127,13 +127,13 @@ void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingString
     ORVIX_ICALL_GUARD_END
 }
 
-void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
+void MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingRef<ManagedClass::IEnumerator> enumerator)
 {
     if (MonoBehaviour* behaviour = CoroutineCallerOrRaise(self, enumerator, kStopCoroutineOnlyOnScripts))
         behaviour->StopCoroutineByEnumerator(enumerator);
 }
 
-void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr handle)
+void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Coroutine> handle)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(GetNativeHandleRecord(handle));
     if (coroutine == nullptr)

@@ -36,7 +36,7 @@ void ReportScriptLogLine(const char* text, int level, ScriptingObjectPtr context
 
 // A script's log lines come every frame: short ASCII ones are copied to the
 // stack rather than into a heap string.
-void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingObjectPtr context)
+void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingRef<Object> context)
 {
     ORVIX_ICALL_GUARD_BEGIN
     char local[kDebugLogStackTextLength + 1];
@@ -55,7 +55,7 @@ void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr message, ScriptingO
 // The first `length` characters of a script's buffer, by the short ASCII way
 // of Internal_Log; false, with nothing reported, for any other text, which
 // the script then logs as a string.
-bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayPtr chars, int length, ScriptingObjectPtr context)
+bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayOf<char16_t> chars, int length, ScriptingRef<Object> context)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (length < 0 || static_cast<size_t>(length) > kDebugLogStackTextLength ||
@@ -74,7 +74,7 @@ bool Debug_CUSTOM_Internal_LogChars(int level, ScriptingArrayPtr chars, int leng
 }
 
 // A null exception logs nothing.
-void Debug_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+void Debug_CUSTOM_Internal_LogException(ScriptingExceptionPtr exception, ScriptingRef<Object> context)
 {
     LogScriptingExceptionWithInstanceID(exception, GetInstanceIDFromScriptingObject(context));
 }

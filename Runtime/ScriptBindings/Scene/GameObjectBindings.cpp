@@ -88,7 +88,7 @@ ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr n
 }
 
 // --- OrvixEngine.Component --------------------------------------------------------------------
-void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, int queryKey, void* resultSlot)
+void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
     Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
     if (component == nullptr)
@@ -100,12 +100,12 @@ void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObj
     WriteFirstComponent(component->GetGameObjectPtr(), type, queryKey, resultSlot);
 }
 
-int Component_CUSTOM_GetComponentQueryKey(ScriptingObjectPtr type)
+int Component_CUSTOM_GetComponentQueryKey(ScriptingRef<ManagedClass::Type> type)
 {
     return GetComponentQueryKey(type);
 }
 
-ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Orvix::Component> Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
 }
@@ -126,24 +126,24 @@ void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, Scripti
 }
 }
 
-void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results)
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, false);
 }
 
-void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type,
                                                           ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, true);
 }
 
 // --- OrvixEngine.GameObject -------------------------------------------------------------------
-ScriptingObjectPtr GameObject_CUSTOM_CreatePrimitive(int type)
+ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_CreatePrimitive(ScriptingEnum<ManagedEnum::PrimitiveType> type)
 {
     return ObjectToScriptingObject(CreatePrimitive(type));
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
@@ -159,7 +159,7 @@ ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, Scrip
     return nullptr;
 }
 
-void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, int queryKey, void* resultSlot)
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
     Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
     if (go == nullptr)
@@ -173,12 +173,12 @@ void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingOb
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     return GetComponentNamed(NativeOrRaise<Orvix::GameObject>(self), name);
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type,
                                                           bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
                                                           bool searchParents, ScriptingObjectPtr resultList)
 {
@@ -192,7 +192,7 @@ ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr sel
     return nullptr;
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
     Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
@@ -211,7 +211,7 @@ ScriptingObjectPtr GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr sel
     return nullptr;
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
 {
     Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
@@ -222,7 +222,7 @@ ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObje
     return nullptr;
 }
 
-ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+ScriptingRef<Transform> GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
 {
     Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
@@ -306,7 +306,7 @@ bool GameObject_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr ta
     return false;
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
+ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);
@@ -317,7 +317,7 @@ ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr ta
     return nullptr;
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
+ScriptingArrayOf<Orvix::GameObject> GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);
@@ -334,7 +334,7 @@ ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr ta
     return nullptr;
 }
 
-void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, ScriptingStringPtr name)
+void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString text = name != nullptr ? ICallStringToCpp(name) : EngineString("New Game Object");
@@ -344,7 +344,7 @@ void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr self, Script
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
+ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_Find(ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString path = ICallStringToCpp(name);

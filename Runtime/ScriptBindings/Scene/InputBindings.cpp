@@ -149,7 +149,7 @@ bool Input_Get_Custom_PropIsGyroAvailable()
     return GetPlatformInputServices().IsGyroAvailable();
 }
 
-ScriptingArrayPtr Input_CUSTOM_GetJoystickNames()
+ScriptingArrayOf<ScriptingStringPtr> Input_CUSTOM_GetJoystickNames()
 {
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<EngineString> names;
@@ -284,17 +284,17 @@ void Input_Set_Custom_PropMultiTouchEnabled(bool value)
     GetPlatformInputServices().SetMultiTouchEnabled(value);
 }
 
-int Input_Get_Custom_PropDeviceOrientation()
+ScriptingEnum<ManagedEnum::DeviceOrientation> Input_Get_Custom_PropDeviceOrientation()
 {
     return GetPlatformInputServices().GetDeviceOrientation();
 }
 
-int Input_Get_Custom_PropImeCompositionMode()
+ScriptingEnum<ManagedEnum::IMECompositionMode> Input_Get_Custom_PropImeCompositionMode()
 {
     return GetInputManager().GetIMECompositionMode();
 }
 
-void Input_Set_Custom_PropImeCompositionMode(int mode)
+void Input_Set_Custom_PropImeCompositionMode(ScriptingEnum<ManagedEnum::IMECompositionMode> mode)
 {
     GetInputManager().SetIMECompositionMode(mode);
 }
@@ -410,7 +410,7 @@ bool LocationService_Get_Custom_PropIsEnabledByUser(ScriptingObjectPtr)
     return GetPlatformInputServices().IsLocationServiceEnabledByUser();
 }
 
-int LocationService_Get_Custom_PropStatus(ScriptingObjectPtr)
+ScriptingEnum<ManagedEnum::LocationServiceStatus> LocationService_Get_Custom_PropStatus(ScriptingObjectPtr)
 {
     return GetPlatformInputServices().GetLocationStatus();
 }

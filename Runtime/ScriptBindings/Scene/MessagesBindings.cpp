@@ -34,32 +34,32 @@ Orvix::GameObject* MessageTargetOfComponent(ScriptingObjectPtr self)
 }
 }
 
-void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessage);
 }
 
-void GameObject_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void GameObject_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessageUpwards);
 }
 
-void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectBroadcastMessage);
 }
 
-void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessage);
 }
 
-void Component_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void Component_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessageUpwards);
 }
 
-void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
     SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectBroadcastMessage);
 }

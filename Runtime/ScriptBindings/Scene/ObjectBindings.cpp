@@ -17,7 +17,7 @@
 
 // --- OrvixEngine.Object -------------------------------------------------------------------
 
-ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
+ScriptingRef<Object> Object_CUSTOM_Internal_CloneSingle(ScriptingRef<Object> data)
 {
     Object* original = ScriptingObjectToObjectOrRaise(data);
     if (original == nullptr)
@@ -25,7 +25,7 @@ ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
     return ObjectToScriptingObject(InstantiateObject(original));
 }
 
-ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr data, Vector3f* position,
+ScriptingRef<Object> Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingRef<Object> data, Vector3f* position,
                                                                           Quaternionf* rotation)
 {
     Object* original = ScriptingObjectToObjectOrRaise(data);
@@ -35,7 +35,7 @@ ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(Script
 }
 
 // A null or destroyed object names no object: nothing happens.
-void Object_CUSTOM_Destroy(ScriptingObjectPtr obj, float t)
+void Object_CUSTOM_Destroy(ScriptingRef<Object> obj, float t)
 {
     const int instanceID = GetInstanceIDFromScriptingObject(obj);
     Object* object = instanceID != 0 ? DereferenceInstanceID(instanceID, kDereferenceMainThread) : nullptr;
@@ -43,27 +43,27 @@ void Object_CUSTOM_Destroy(ScriptingObjectPtr obj, float t)
         DestroyObjectFromScript(object, t);
 }
 
-void Object_CUSTOM_DestroyObject(ScriptingObjectPtr obj, float t)
+void Object_CUSTOM_DestroyObject(ScriptingRef<Object> obj, float t)
 {
     Object_CUSTOM_Destroy(obj, t);
 }
 
-void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool allowDestroyingAssets)
+void Object_CUSTOM_DestroyImmediate(ScriptingRef<Object> obj, bool allowDestroyingAssets)
 {
     DestroyObjectImmediateFromScript(ScriptingObjectToObject(obj), allowDestroyingAssets);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindObjectsOfType(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindSceneObjectsOfType(ScriptingObjectPtr type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindSceneObjectsOfType(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
 }
 
-ScriptingArrayPtr Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingObjectPtr type)
+ScriptingArrayOf<Object> Object_CUSTOM_FindObjectsOfTypeIncludingAssets(ScriptingRef<ManagedClass::Type> type)
 {
     return FindAllObjectsOfType(type, kFindAssets);
 }
@@ -147,19 +147,19 @@ void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr valu
     ORVIX_ICALL_GUARD_END
 }
 
-void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
+void Object_CUSTOM_DontDestroyOnLoad(ScriptingRef<Object> target)
 {
     if (Object* object = ScriptingObjectToObject(target))
         AddDontDestroyOnLoad(object);
 }
 
-int Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::HideFlags> Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectOrRaise(self);
     return object != nullptr ? object->GetHideFlags() : 0;
 }
 
-void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
+void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HideFlags> value)
 {
     if (Object* object = ScriptingObjectToObjectOrRaise(self))
         object->SetHideFlags(value);
@@ -192,7 +192,7 @@ bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int instanceID)
 
 // --- OrvixEngine.Component ------------------------------------------------------------------
 
-ScriptingObjectPtr Component_Get_Custom_PropTransform(ScriptingObjectPtr self)
+ScriptingRef<Transform> Component_Get_Custom_PropTransform(ScriptingObjectPtr self)
 {
     Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
     if (component == nullptr)
@@ -211,7 +211,7 @@ ScriptingObjectPtr Component_Get_Custom_PropTransform(ScriptingObjectPtr self)
     return ObjectToScriptingObject(transform);
 }
 
-ScriptingObjectPtr Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)
+ScriptingRef<Orvix::GameObject> Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)
 {
     Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
     return component != nullptr ? ObjectToScriptingObject(component->GetGameObjectPtr()) : nullptr;

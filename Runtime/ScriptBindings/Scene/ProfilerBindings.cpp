@@ -49,7 +49,7 @@ void Profiler_CUSTOM_AddFramesFromFile(ScriptingStringPtr)
 {
 }
 
-void Profiler_CUSTOM_BeginSample(ScriptingStringPtr, ScriptingObjectPtr)
+void Profiler_CUSTOM_BeginSample(ScriptingStringPtr, ScriptingRef<Object>)
 {
 }
 
@@ -61,7 +61,7 @@ void Profiler_CUSTOM_EndSample()
 {
 }
 
-int Profiler_CUSTOM_GetRuntimeMemorySize(ScriptingObjectPtr)
+int Profiler_CUSTOM_GetRuntimeMemorySize(ScriptingRef<Object>)
 {
     return 0;
 }
@@ -81,15 +81,15 @@ uint32_t Profiler_CUSTOM_GetTotalUnusedReservedMemory()
     return ProfilerTotal(GetHeapManager().GetTotalUnusedReservedMemory());
 }
 
-void RuntimeUndo_CUSTOM_SetTransformParent(ScriptingObjectPtr, ScriptingObjectPtr, ScriptingStringPtr)
+void RuntimeUndo_CUSTOM_SetTransformParent(ScriptingRef<Transform>, ScriptingRef<Transform>, ScriptingStringPtr)
 {
 }
 
-void RuntimeUndo_CUSTOM_RecordObject(ScriptingObjectPtr, ScriptingStringPtr)
+void RuntimeUndo_CUSTOM_RecordObject(ScriptingRef<Object>, ScriptingStringPtr)
 {
 }
 
-void RuntimeUndo_CUSTOM_RecordObjects(ScriptingArrayPtr, ScriptingStringPtr)
+void RuntimeUndo_CUSTOM_RecordObjects(ScriptingArrayOf<Object>, ScriptingStringPtr)
 {
 }
 

@@ -236,7 +236,7 @@ bool ChildrenPassive(const UI::RectTransform& t)
 // 32: its script components are all exactly the hints; with option 1, 64:
 // none of its children takes part, as ChildrenPassive says) into `flags` as
 // far as it reaches. Answers the number of children.
-int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayPtr flags,
+int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayOf<int> flags,
                                                 int options)
 {
     UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
@@ -329,7 +329,7 @@ void RectTransform_CUSTOM_INTERNAL_SetAnchorsAndSizeOfAll(ScriptingObjectPtr rec
 // pair of `placements`, then with a second edge (0..3) the pair after it
 // on that edge. Null and destroyed rects are passed over, as the groups
 // pass them over.
-void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, ScriptingArrayPtr placements, int firstEdge,
+void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, ScriptingArrayOf<float> placements, int firstEdge,
                                                      int secondEdge)
 {
     const RectListView view = ViewRectList(rects);
@@ -358,8 +358,8 @@ void RectTransform_CUSTOM_INTERNAL_PlaceOnEdgesOfAll(ScriptingObjectPtr rects, S
 // counts[i]: a group asks this of all its children in one call where a query
 // per child cost the bulk of its measuring. Null and destroyed rects have
 // none. Answers the number found.
-int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingObjectPtr type, int enabledOnly,
-                                                     ScriptingArrayPtr results, ScriptingArrayPtr counts)
+int RectTransform_CUSTOM_INTERNAL_GetComponentsOfAll(ScriptingObjectPtr rects, ScriptingRef<ManagedClass::Type> type, int enabledOnly,
+                                                     ScriptingArrayOf<Orvix::Component> results, ScriptingArrayOf<int> counts)
 {
     const RectListView view = ViewRectList(rects);
     if (view.slots.items == nullptr || counts == nullptr || GetScriptingArrayLength(counts) < view.count)
@@ -723,9 +723,9 @@ MeasuredChildValues* MeasuredValuesOf(ScriptingArrayPtr measured, size_t count)
 // override the values). False, and nothing read natively, when a field is
 // missing. Each domain tells them before its layout code reads a flag or
 // measures, so the classes of an unloaded domain are never compared.
-int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elementInterface, ScriptingObjectPtr hints,
-                                                       ScriptingObjectPtr group0, ScriptingObjectPtr group1,
-                                                       ScriptingObjectPtr group2)
+int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingRef<ManagedClass::Type> elementInterface, ScriptingRef<ManagedClass::Type> hints,
+                                                       ScriptingRef<ManagedClass::Type> group0, ScriptingRef<ManagedClass::Type> group1,
+                                                       ScriptingRef<ManagedClass::Type> group2)
 {
     NativeLayoutKinds kinds;
     kinds.elementInterface = elementInterface != nullptr ? ScriptingClassFromSystemType(elementInterface) : nullptr;
@@ -762,7 +762,7 @@ int RectTransform_CUSTOM_INTERNAL_SetNativeLayoutKinds(ScriptingObjectPtr elemen
 // Answers 0 when a child has a layout element of a kind not read natively:
 // the managed measuring then refills the records.
 int RectTransform_CUSTOM_INTERNAL_MeasureLinearAxis(ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
-                                                    ScriptingObjectPtr padding, float spacing, ScriptingArrayPtr measured,
+                                                    ScriptingRef<ManagedClass::RectOffset> padding, float spacing, ScriptingArrayPtr measured,
                                                     Vector3f* totals)
 {
     float leadingPadding, combinedPadding;
@@ -898,7 +898,7 @@ int CollectAndMeasure(ScriptingObjectPtr self, ScriptingObjectPtr children, int 
 // untouched, otherwise, or when the list or `measured` is too short: the
 // managed collection and measuring then run.
 int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
-                                                              int mainAxis, int forceExpand, ScriptingObjectPtr padding,
+                                                              int mainAxis, int forceExpand, ScriptingRef<ManagedClass::RectOffset> padding,
                                                               float spacing, ScriptingArrayPtr measured, Vector3f* totals)
 {
     return CollectAndMeasure(self, children, axis, mainAxis, forceExpand, padding, spacing, measured, totals, nullptr);
@@ -913,7 +913,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
 // the group's vertical measuring as long as no script can have run since.
 int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingObjectPtr self, ScriptingObjectPtr children,
                                                               int horizontalMain, int forceExpandWidth, int verticalMain,
-                                                              int forceExpandHeight, ScriptingObjectPtr padding, float spacing,
+                                                              int forceExpandHeight, ScriptingRef<ManagedClass::RectOffset> padding, float spacing,
                                                               ScriptingArrayPtr measured, ScriptingArrayPtr verticalMeasured,
                                                               Vector3f* totals, Vector3f* verticalTotals, int* stamp)
 {
@@ -940,7 +940,7 @@ int RectTransform_CUSTOM_INTERNAL_GetDimensionsChangeStamp()
 // `totals` are the group's min, preferred and flexible totals on the axis.
 void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children,
                                                    ScriptingArrayPtr measured, int axis, int mainAxis, int childAnchor,
-                                                   ScriptingObjectPtr padding, float spacing, const Vector3f* totals)
+                                                   ScriptingRef<ManagedClass::RectOffset> padding, float spacing, const Vector3f* totals)
 {
     UI::RectTransform* group = NativeOrRaise<UI::RectTransform>(self);
     if (group == nullptr)
@@ -998,24 +998,24 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
 }
 
 // No driven-property bookkeeping at run time.
-ScriptingObjectPtr RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
+ScriptingRef<Object> RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
 {
     NativeOrRaise<UI::RectTransform>(self);
     return nullptr;
 }
 
-void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingObjectPtr)
+void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingRef<Object>)
 {
     NativeOrRaise<UI::RectTransform>(self);
 }
 
-int RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::DrivenTransformProperties> RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
 {
     NativeOrRaise<UI::RectTransform>(self);
     return 0;
 }
 
-void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, int)
+void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::DrivenTransformProperties>)
 {
     NativeOrRaise<UI::RectTransform>(self);
 }

@@ -43,7 +43,7 @@ private:
 };
 }
 
-ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemType)
+ScriptingRef<Object> Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
     ScriptingClassPtr klass = nullptr;
     const int classID = QueryClassIDOfSystemType(systemType, klass);
@@ -59,7 +59,7 @@ ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjec
     return nullptr;
 }
 
-ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingObjectPtr systemType)
+ScriptingArrayOf<Object> Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
     ScriptingClassPtr klass = nullptr;
     const int classID = QueryClassIDOfSystemType(systemType, klass);
@@ -76,7 +76,7 @@ ScriptingArrayPtr Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingObj
     return nullptr;
 }
 
-ScriptingObjectPtr Resources_CUSTOM_LoadAsync(ScriptingStringPtr path, ScriptingObjectPtr systemType)
+ScriptingRef<ManagedClass::ResourceRequest> Resources_CUSTOM_LoadAsync(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
     ORVIX_ICALL_GUARD_BEGIN
     LoadResourceOperation* operation = LoadResourceOperation::Create(ICallStringToCpp(path).c_str());
@@ -88,7 +88,7 @@ ScriptingObjectPtr Resources_CUSTOM_LoadAsync(ScriptingStringPtr path, Scripting
     return nullptr;
 }
 
-ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr systemType, ScriptingStringPtr path)
+ScriptingRef<Object> Resources_CUSTOM_GetBuiltinResource(ScriptingRef<ManagedClass::Type> systemType, ScriptingStringPtr path)
 {
     ScriptingClassPtr klass = nullptr;
     const int classID = QueryClassIDOfSystemType(systemType, klass);
@@ -108,18 +108,18 @@ ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr system
     return nullptr;
 }
 
-ScriptingArrayPtr Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingObjectPtr systemType)
+ScriptingArrayOf<Object> Resources_CUSTOM_FindObjectsOfTypeAll(ScriptingRef<ManagedClass::Type> systemType)
 {
     return FindAllObjectsOfType(systemType, kFindAnything);
 }
 
-void Resources_CUSTOM_UnloadAsset(ScriptingObjectPtr asset)
+void Resources_CUSTOM_UnloadAsset(ScriptingRef<Object> asset)
 {
     if (Object* object = ScriptingObjectToObject(asset))
         UnloadAssetFromScript(object);
 }
 
-ScriptingObjectPtr Resources_CUSTOM_UnloadUnusedAssets()
+ScriptingRef<ManagedClass::AsyncOperation> Resources_CUSTOM_UnloadUnusedAssets()
 {
     return CreateAsyncOperationObject(UnloadUnusedAssetsOperation::Create(1), kCommon_asyncOperation);
 }

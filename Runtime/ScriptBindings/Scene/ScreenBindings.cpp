@@ -34,7 +34,7 @@ bool ScreenOrientationEnabled(int bit)
 }
 }
 
-ScriptingArrayPtr Screen_Get_Custom_PropResolutions()
+ScriptingArrayOf<ScreenResolution> Screen_Get_Custom_PropResolutions()
 {
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<ScreenResolution> modes(kMemTempAlloc);
@@ -136,12 +136,12 @@ void Screen_Set_Custom_PropAutorotateToLandscapeRight(bool value)
     GetScreenServices().SetIsOrientationEnabled(8, value);
 }
 
-int Screen_Get_Custom_PropOrientation()
+ScriptingEnum<ManagedEnum::ScreenOrientation> Screen_Get_Custom_PropOrientation()
 {
     return GetScreenServices().GetScreenOrientation();
 }
 
-void Screen_Set_Custom_PropOrientation(int orientation)
+void Screen_Set_Custom_PropOrientation(ScriptingEnum<ManagedEnum::ScreenOrientation> orientation)
 {
     GetScreenServices().RequestOrientation(orientation);
 }
@@ -159,7 +159,7 @@ void Screen_Set_Custom_PropSleepTimeout(int timeout)
 // --- Cursor -------------------------------------------------------------------------------
 
 // A null or destroyed texture selects the default cursor; nothing is raised.
-void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingObjectPtr texture, const Vector2f* hotspot, int /*mode*/)
+void Cursor_CUSTOM_INTERNAL_CALL_SetCursor(ScriptingRef<Texture2D> texture, const Vector2f* hotspot, ScriptingEnum<ManagedEnum::CursorMode> /*mode*/)
 {
     SetCursor(ScriptingObjectToObject(texture), hotspot->x, hotspot->y);
 }
@@ -174,12 +174,12 @@ void Cursor_Set_Custom_PropVisible(bool visible)
     GetScreenServices().SetCursorVisible(visible);
 }
 
-int Cursor_Get_Custom_PropLockState()
+ScriptingEnum<ManagedEnum::CursorLockMode> Cursor_Get_Custom_PropLockState()
 {
     return GetScreenServices().GetCursorLockState();
 }
 
-void Cursor_Set_Custom_PropLockState(int state)
+void Cursor_Set_Custom_PropLockState(ScriptingEnum<ManagedEnum::CursorLockMode> state)
 {
     GetScreenServices().SetCursorLockState(state);
 }

@@ -5,12 +5,12 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 // The managed constructor: made with `new`, the object gets its native side here.
-void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingRef<ManagedClass::ScriptableObject> self)
 {
     ConstructScriptableObject(self);
 }
 
-ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
+ScriptingRef<ManagedClass::ScriptableObject> ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return CreateScriptableObjectByName(ICallStringToCpp(className).c_str());
@@ -18,13 +18,13 @@ ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr cla
     return nullptr;
 }
 
-ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjectPtr type)
+ScriptingRef<ManagedClass::ScriptableObject> ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingRef<ManagedClass::Type> type)
 {
     return CreateScriptableObject(type);
 }
 
 // Nothing to mark in a player; only the missing object is reported.
-void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingObjectPtr self)
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(ScriptingRef<ManagedClass::ScriptableObject> self)
 {
     (void)ScriptingObjectToObjectOrRaise(self);
 }

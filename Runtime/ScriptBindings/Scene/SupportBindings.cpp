@@ -35,12 +35,13 @@ void* OrvixEventQueueSystem_CUSTOM_GetGlobalEventQueue()
 // The managed GCHandle, passed by value: its one field is the handle number.
 struct ManagedGCHandle
 {
+    static constexpr const char* kManagedName = "System.Runtime.InteropServices.GCHandle";
     uint32_t handle;
 };
 static_assert(sizeof(ManagedGCHandle) == 4, "GCHandle is one 32-bit handle");
 
 // `methods` holds an array of method handles.
-void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, ManagedGCHandle methods, ScriptingArrayPtr parameters)
+void WeakListenerBindings_CUSTOM_InvokeCallbacks(ScriptingObjectPtr inst, ManagedGCHandle methods, ScriptingArrayOf<ScriptingObjectPtr> parameters)
 {
     if (inst == nullptr)
         return;

@@ -19,7 +19,7 @@ ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
     return ScriptingStringNewLength(content.c_str(), strnlen(content.c_str(), content.size()));
 }
 
-ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 {
     TextAsset* asset = NativeOrRaise<TextAsset>(self);
     if (asset == nullptr)

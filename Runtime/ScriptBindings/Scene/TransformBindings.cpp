@@ -49,25 +49,25 @@ ORVIX_BINDING_GET_REF(Transform, Transform_CUSTOM_INTERNAL_get_localToWorldMatri
                   native->GetLocalToWorldMatrix())
 
 // --- Hierarchy ----------------------------------------------------------------------------------
-ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingRef<Transform>,
                   TransformToScriptingObject(native->GetParent()))
 
 // A null or destroyed parent makes the transform a root.
-ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingObjectPtr,
-                  (void)native->SetParent(static_cast<Transform*>(ScriptingObjectToObject(value)), kWorldPositionStays))
+ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingRef<Transform>,
+                  (void)native->SetParent(value.Native(), kWorldPositionStays))
 
-void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingObjectPtr parent, bool worldPositionStays)
+void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingRef<Transform> parent, bool worldPositionStays)
 {
     if (Transform* t = NativeOrRaise<Transform>(self))
-        (void)t->SetParent(static_cast<Transform*>(ScriptingObjectToObject(parent)),
+        (void)t->SetParent(parent.Native(),
                            worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
 
-ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropRoot, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropRoot, ScriptingRef<Transform>,
                   TransformToScriptingObject(&native->GetRoot()))
 ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropChildCount, int, static_cast<int>(native->GetChildrenCount()))
 
-ScriptingObjectPtr Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
+ScriptingRef<Transform> Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
@@ -116,7 +116,7 @@ int Transform_CUSTOM_GetSiblingIndex(ScriptingObjectPtr self)
     return t != nullptr ? t->GetSiblingIndex() : 0;
 }
 
-ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Transform> Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
@@ -128,7 +128,7 @@ ScriptingObjectPtr Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStrin
     return nullptr;
 }
 
-bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingObjectPtr parent)
+bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingRef<Transform> parent)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
@@ -141,49 +141,49 @@ ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropHasChanged, bool, native->
 ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropHasChanged, bool, native->SetHasChanged(value))
 
 // --- Conversions and rotations --------------------------------------------------------------------
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformDirection(v) : Vector3f();
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformDirection(v) : Vector3f();
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformVector(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformVector(v) : Vector3f();
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformVector(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformVector(v) : Vector3f();
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformPoint(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->TransformPoint(v) : Vector3f();
 }
 
-Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, const Vector3f& v)
+Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingRef<Transform> self, const Vector3f& v)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     return t != nullptr ? t->InverseTransformPoint(v) : Vector3f();
 }
 
-void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(ScriptingObjectPtr self, const Vector3f& axis, float angle)
+void Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal(ScriptingRef<Transform> self, const Vector3f& axis, float angle)
 {
     if (Transform* t = NativeOrRaise<Transform>(self))
         t->RotateAround(axis, angle);
 }
 
-void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, const Vector3f& axis, float angle)
+void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingRef<Transform> self, const Vector3f& axis, float angle)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)
@@ -193,7 +193,7 @@ void Transform_CUSTOM_INTERNAL_CALL_RotateAroundLocal(ScriptingObjectPtr self, c
         t->RotateAroundLocal(axis / std::sqrt(squaredLength), angle);
 }
 
-void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingObjectPtr self, const Vector3f& worldPosition, const Vector3f& worldUp)
+void Transform_CUSTOM_INTERNAL_CALL_LookAt(ScriptingRef<Transform> self, const Vector3f& worldPosition, const Vector3f& worldUp)
 {
     Transform* t = NativeOrRaise<Transform>(self);
     if (t == nullptr)

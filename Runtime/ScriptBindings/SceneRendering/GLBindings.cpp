@@ -295,7 +295,7 @@ void GL_CUSTOM_INTERNAL_CALL_Internal_Clear(bool clearDepth, bool clearColor, Co
     device->DisableScissor();
 }
 
-void GL_CUSTOM_ClearWithSkybox(bool clearDepth, ScriptingObjectPtr camera)
+void GL_CUSTOM_ClearWithSkybox(bool clearDepth, ScriptingRef<Camera> camera)
 {
     if (ScriptDevice() != nullptr)
         ClearWithSkybox(clearDepth, ObjectCast<Camera>(ScriptingObjectToObject(camera)));
@@ -317,40 +317,41 @@ void GL_CUSTOM_IssuePluginEvent(int eventID)
 
 void RegisterInternalCalls_OrvixEngineGL()
 {
-#define GLC "OrvixEngine.GL"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GLC "::Vertex3", &GL_CUSTOM_Vertex3),
-        BindInternalCall(GLC "::INTERNAL_CALL_Vertex", &GL_CUSTOM_INTERNAL_CALL_Vertex),
-        BindInternalCall(GLC "::INTERNAL_CALL_Color", &GL_CUSTOM_INTERNAL_CALL_Color),
-        BindInternalCall(GLC "::INTERNAL_CALL_TexCoord", &GL_CUSTOM_INTERNAL_CALL_TexCoord),
-        BindInternalCall(GLC "::TexCoord2", &GL_CUSTOM_TexCoord2),
-        BindInternalCall(GLC "::TexCoord3", &GL_CUSTOM_TexCoord3),
-        BindInternalCall(GLC "::MultiTexCoord2", &GL_CUSTOM_MultiTexCoord2),
-        BindInternalCall(GLC "::MultiTexCoord3", &GL_CUSTOM_MultiTexCoord3),
-        BindInternalCall(GLC "::INTERNAL_CALL_MultiTexCoord", &GL_CUSTOM_INTERNAL_CALL_MultiTexCoord),
-        BindInternalCall(GLC "::Begin", &GL_CUSTOM_Begin),
-        BindInternalCall(GLC "::End", &GL_CUSTOM_End),
-        BindInternalCall(GLC "::LoadOrtho", &GL_CUSTOM_LoadOrtho),
-        BindInternalCall(GLC "::LoadPixelMatrix", &GL_CUSTOM_LoadPixelMatrix),
-        BindInternalCall(GLC "::LoadPixelMatrixArgs", &GL_CUSTOM_LoadPixelMatrixArgs),
-        BindInternalCall(GLC "::INTERNAL_CALL_Viewport", &GL_CUSTOM_INTERNAL_CALL_Viewport),
-        BindInternalCall(GLC "::INTERNAL_CALL_LoadProjectionMatrix", &GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix),
-        BindInternalCall(GLC "::LoadIdentity", &GL_CUSTOM_LoadIdentity),
-        BindInternalCall(GLC "::INTERNAL_get_modelview", &GL_CUSTOM_INTERNAL_get_modelview),
-        BindInternalCall(GLC "::INTERNAL_set_modelview", &GL_CUSTOM_INTERNAL_set_modelview),
-        BindInternalCall(GLC "::INTERNAL_CALL_MultMatrix", &GL_CUSTOM_INTERNAL_CALL_MultMatrix),
-        BindInternalCall(GLC "::PushMatrix", &GL_CUSTOM_PushMatrix),
-        BindInternalCall(GLC "::PopMatrix", &GL_CUSTOM_PopMatrix),
-        BindInternalCall(GLC "::INTERNAL_CALL_GetGPUProjectionMatrix", &GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix),
-        ORVIX_BIND_PROPERTY(GLC, "wireframe", GL_CUSTOM_get_wireframe, GL_CUSTOM_set_wireframe),
-        ORVIX_BIND_PROPERTY(GLC, "sRGBWrite", GL_CUSTOM_get_sRGBWrite, GL_CUSTOM_set_sRGBWrite),
-        ORVIX_BIND_PROPERTY(GLC, "invertCulling", GL_CUSTOM_get_invertCulling, GL_CUSTOM_set_invertCulling),
-        BindInternalCall(GLC "::SetRevertBackfacing", &GL_CUSTOM_set_invertCulling),
-        BindInternalCall(GLC "::INTERNAL_CALL_Internal_Clear", &GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
-        BindInternalCall(GLC "::ClearWithSkybox", &GL_CUSTOM_ClearWithSkybox),
-        BindInternalCall(GLC "::InvalidateState", &GL_CUSTOM_InvalidateState),
-        BindInternalCall(GLC "::IssuePluginEvent", &GL_CUSTOM_IssuePluginEvent),
+        BindInternalCall("OrvixEngine.GL::Vertex3", &GL_CUSTOM_Vertex3),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_Vertex", &GL_CUSTOM_INTERNAL_CALL_Vertex),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_Color", &GL_CUSTOM_INTERNAL_CALL_Color),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_TexCoord", &GL_CUSTOM_INTERNAL_CALL_TexCoord),
+        BindInternalCall("OrvixEngine.GL::TexCoord2", &GL_CUSTOM_TexCoord2),
+        BindInternalCall("OrvixEngine.GL::TexCoord3", &GL_CUSTOM_TexCoord3),
+        BindInternalCall("OrvixEngine.GL::MultiTexCoord2", &GL_CUSTOM_MultiTexCoord2),
+        BindInternalCall("OrvixEngine.GL::MultiTexCoord3", &GL_CUSTOM_MultiTexCoord3),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_MultiTexCoord", &GL_CUSTOM_INTERNAL_CALL_MultiTexCoord),
+        BindInternalCall("OrvixEngine.GL::Begin", &GL_CUSTOM_Begin),
+        BindInternalCall("OrvixEngine.GL::End", &GL_CUSTOM_End),
+        BindInternalCall("OrvixEngine.GL::LoadOrtho", &GL_CUSTOM_LoadOrtho),
+        BindInternalCall("OrvixEngine.GL::LoadPixelMatrix", &GL_CUSTOM_LoadPixelMatrix),
+        BindInternalCall("OrvixEngine.GL::LoadPixelMatrixArgs", &GL_CUSTOM_LoadPixelMatrixArgs),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_Viewport", &GL_CUSTOM_INTERNAL_CALL_Viewport),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_LoadProjectionMatrix",
+                         &GL_CUSTOM_INTERNAL_CALL_LoadProjectionMatrix),
+        BindInternalCall("OrvixEngine.GL::LoadIdentity", &GL_CUSTOM_LoadIdentity),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_get_modelview", &GL_CUSTOM_INTERNAL_get_modelview),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_set_modelview", &GL_CUSTOM_INTERNAL_set_modelview),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_MultMatrix", &GL_CUSTOM_INTERNAL_CALL_MultMatrix),
+        BindInternalCall("OrvixEngine.GL::PushMatrix", &GL_CUSTOM_PushMatrix),
+        BindInternalCall("OrvixEngine.GL::PopMatrix", &GL_CUSTOM_PopMatrix),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_GetGPUProjectionMatrix",
+                         &GL_CUSTOM_INTERNAL_CALL_GetGPUProjectionMatrix),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GL", "wireframe", GL_CUSTOM_get_wireframe, GL_CUSTOM_set_wireframe),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GL", "sRGBWrite", GL_CUSTOM_get_sRGBWrite, GL_CUSTOM_set_sRGBWrite),
+        ORVIX_BIND_PROPERTY("OrvixEngine.GL", "invertCulling", GL_CUSTOM_get_invertCulling,
+                            GL_CUSTOM_set_invertCulling),
+        BindInternalCall("OrvixEngine.GL::SetRevertBackfacing", &GL_CUSTOM_set_invertCulling),
+        BindInternalCall("OrvixEngine.GL::INTERNAL_CALL_Internal_Clear", &GL_CUSTOM_INTERNAL_CALL_Internal_Clear),
+        BindInternalCall("OrvixEngine.GL::ClearWithSkybox", &GL_CUSTOM_ClearWithSkybox),
+        BindInternalCall("OrvixEngine.GL::InvalidateState", &GL_CUSTOM_InvalidateState),
+        BindInternalCall("OrvixEngine.GL::IssuePluginEvent", &GL_CUSTOM_IssuePluginEvent),
     };
-#undef GLC
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

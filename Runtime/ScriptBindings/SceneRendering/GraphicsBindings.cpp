@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingObjectPtr mesh, Vector3f* position,
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingRef<Mesh> mesh, Vector3f* position,
                                                         Quaternionf* rotation, int materialIndex)
 {
     const VertexInputBindings* pass = GetPassForScriptDraw();
@@ -19,7 +19,7 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingObjectPtr mesh
         DrawMeshNowPositionRotation(*pass, *native, *position, *rotation, materialIndex);
 }
 
-void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh, Matrix4x4f* matrix, int materialIndex)
+void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingRef<Mesh> mesh, Matrix4x4f* matrix, int materialIndex)
 {
     const VertexInputBindings* pass = GetPassForScriptDraw();
     if (pass == nullptr)
@@ -30,11 +30,11 @@ void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2(ScriptingObjectPtr mesh
 
 void RegisterInternalCalls_OrvixEngineGraphics()
 {
-#define GR "OrvixEngine.Graphics"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GR "::INTERNAL_CALL_Internal_DrawMeshNow1", &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
-        BindInternalCall(GR "::INTERNAL_CALL_Internal_DrawMeshNow2", &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
+        BindInternalCall("OrvixEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1",
+                         &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1),
+        BindInternalCall("OrvixEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2",
+                         &Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow2),
     };
-#undef GR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

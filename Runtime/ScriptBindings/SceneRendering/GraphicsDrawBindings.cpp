@@ -25,6 +25,7 @@
 // OrvixEngine.Internal_DrawMeshTRArguments, field for field.
 struct Internal_DrawMeshTRArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawMeshTRArguments";
     int layer;
     int submeshIndex;
     Quaternionf rotation;
@@ -38,6 +39,7 @@ static_assert(sizeof(Internal_DrawMeshTRArguments) == 48, "the managed record is
 // OrvixEngine.Internal_DrawMeshMatrixArguments, field for field.
 struct Internal_DrawMeshMatrixArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Internal_DrawMeshMatrixArguments";
     int layer;
     int submeshIndex;
     Matrix4x4f matrix;
@@ -71,8 +73,8 @@ MeshIntermediateRenderer* QueueScriptMesh(const Matrix4x4f& matrix, int layer, i
 }
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, ScriptingObjectPtr properties,
-                                         ScriptingObjectPtr material, ScriptingObjectPtr mesh, ScriptingObjectPtr camera)
+void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                         ScriptingRef<Orvix::Material> material, ScriptingRef<Mesh> mesh, ScriptingRef<Camera> camera)
 {
     Matrix4x4f matrix;
     matrix.SetTR(args->position, args->rotation);
@@ -82,15 +84,15 @@ void Graphics_CUSTOM_Internal_DrawMeshTR(Internal_DrawMeshTRArguments* args, Scr
         renderer->SetProbeAnchor(PPtr<Transform>(args->probeAnchorInstanceID));
 }
 
-void Graphics_CUSTOM_Internal_DrawMeshMatrix(Internal_DrawMeshMatrixArguments* args, ScriptingObjectPtr properties,
-                                             ScriptingObjectPtr material, ScriptingObjectPtr mesh,
-                                             ScriptingObjectPtr camera)
+void Graphics_CUSTOM_Internal_DrawMeshMatrix(Internal_DrawMeshMatrixArguments* args, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+                                             ScriptingRef<Orvix::Material> material, ScriptingRef<Mesh> mesh,
+                                             ScriptingRef<Camera> camera)
 {
     QueueScriptMesh(args->matrix, args->layer, args->submeshIndex, args->castShadows, args->receiveShadows, properties,
                     material, mesh, camera);
 }
 
-void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceCount)
+void Graphics_CUSTOM_DrawProcedural(ScriptingEnum<ManagedEnum::MeshTopology> topology, int vertexCount, int instanceCount)
 {
     // The device indexes its tables by topology: a value scripts invented
     // must not reach it.
@@ -105,7 +107,7 @@ void Graphics_CUSTOM_DrawProcedural(int topology, int vertexCount, int instanceC
 }
 
 // A buffer without a native object draws nothing, with the device's message.
-void Graphics_CUSTOM_DrawProceduralIndirect(int topology, ScriptingObjectPtr bufferWithArgs, int argsOffset)
+void Graphics_CUSTOM_DrawProceduralIndirect(ScriptingEnum<ManagedEnum::MeshTopology> topology, ScriptingRef<ManagedClass::ComputeBuffer> bufferWithArgs, int argsOffset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (topology < 0 || topology >= kPrimitiveTypeCount)
@@ -129,7 +131,7 @@ void Graphics_CUSTOM_ClearRandomWriteTargets()
 }
 
 // A missing texture binds none at the index.
-void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectPtr uav)
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingRef<RenderTexture> uav)
 {
     ORVIX_ICALL_GUARD_BEGIN
     RenderTexture* texture = uav != nullptr ? ObjectCast<RenderTexture>(ScriptingObjectToObject(uav)) : nullptr;
@@ -138,7 +140,7 @@ void Graphics_CUSTOM_Internal_SetRandomWriteTargetRT(int index, ScriptingObjectP
     ORVIX_ICALL_GUARD_END
 }
 
-void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingObjectPtr uav)
+void Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer(int index, ScriptingRef<ManagedClass::ComputeBuffer> uav)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const ComputeBuffer* buffer = uav != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(uav)) : nullptr;
@@ -167,17 +169,17 @@ void Graphics_CUSTOM_SetupVertexLights(ScriptingArrayPtr lights)
 
 void RegisterInternalCalls_OrvixEngineGraphicsDraw()
 {
-#define GR "OrvixEngine.Graphics"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(GR "::Internal_DrawMeshTR", &Graphics_CUSTOM_Internal_DrawMeshTR),
-        BindInternalCall(GR "::Internal_DrawMeshMatrix", &Graphics_CUSTOM_Internal_DrawMeshMatrix),
-        BindInternalCall(GR "::DrawProcedural", &Graphics_CUSTOM_DrawProcedural),
-        BindInternalCall(GR "::DrawProceduralIndirect", &Graphics_CUSTOM_DrawProceduralIndirect),
-        BindInternalCall(GR "::ClearRandomWriteTargets", &Graphics_CUSTOM_ClearRandomWriteTargets),
-        BindInternalCall(GR "::Internal_SetRandomWriteTargetRT", &Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
-        BindInternalCall(GR "::Internal_SetRandomWriteTargetBuffer", &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
-        BindInternalCall(GR "::SetupVertexLights", &Graphics_CUSTOM_SetupVertexLights),
+        BindInternalCall("OrvixEngine.Graphics::Internal_DrawMeshTR", &Graphics_CUSTOM_Internal_DrawMeshTR),
+        BindInternalCall("OrvixEngine.Graphics::Internal_DrawMeshMatrix", &Graphics_CUSTOM_Internal_DrawMeshMatrix),
+        BindInternalCall("OrvixEngine.Graphics::DrawProcedural", &Graphics_CUSTOM_DrawProcedural),
+        BindInternalCall("OrvixEngine.Graphics::DrawProceduralIndirect", &Graphics_CUSTOM_DrawProceduralIndirect),
+        BindInternalCall("OrvixEngine.Graphics::ClearRandomWriteTargets", &Graphics_CUSTOM_ClearRandomWriteTargets),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRandomWriteTargetRT",
+                         &Graphics_CUSTOM_Internal_SetRandomWriteTargetRT),
+        BindInternalCall("OrvixEngine.Graphics::Internal_SetRandomWriteTargetBuffer",
+                         &Graphics_CUSTOM_Internal_SetRandomWriteTargetBuffer),
+        BindInternalCall("OrvixEngine.Graphics::SetupVertexLights", &Graphics_CUSTOM_SetupVertexLights),
     };
-#undef GR
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -6,9 +6,9 @@
 #include "Runtime/SceneRendering/OcclusionArea.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-ORVIX_BINDING_GET(LensFlare, LensFlare_Get_Custom_PropFlare, ScriptingObjectPtr,
+ORVIX_BINDING_GET(LensFlare, LensFlare_Get_Custom_PropFlare, ScriptingRef<Flare>,
                   ObjectToScriptingObject(PPtr<Object>(native->GetFlareInstanceID()).Dereference()))
-ORVIX_BINDING_SET(LensFlare, LensFlare_Set_Custom_PropFlare, ScriptingObjectPtr,
+ORVIX_BINDING_SET(LensFlare, LensFlare_Set_Custom_PropFlare, ScriptingRef<Flare>,
                   native->SetFlare(ObjectCast<Flare>(ScriptingObjectToObject(value)) != nullptr
                                        ? ScriptingObjectToObject(value)->GetInstanceID()
                                        : 0))

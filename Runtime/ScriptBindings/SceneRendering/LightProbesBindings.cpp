@@ -48,7 +48,7 @@ int TextureInstanceID(ScriptingObjectPtr texture)
 
 // --- LightProbes -------------------------------------------------------------------------------
 
-void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* position, ScriptingObjectPtr renderer,
+void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* position, ScriptingRef<Renderer> renderer,
                                                           SphericalHarmonicsL2* probe)
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
@@ -60,7 +60,7 @@ void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* posit
     settings->GetInterpolatedLightProbe(*position, hint, *probe);
 }
 
-ScriptingArrayPtr LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self)
 {
     LightProbes* probes = NativeOrRaise<LightProbes>(self);
     if (probes == nullptr)
@@ -72,7 +72,7 @@ ScriptingArrayPtr LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self)
     return array;
 }
 
-ScriptingArrayPtr LightProbes_Get_Custom_PropBakedProbes(ScriptingObjectPtr self)
+ScriptingArrayOf<SphericalHarmonicsL2> LightProbes_Get_Custom_PropBakedProbes(ScriptingObjectPtr self)
 {
     LightProbes* probes = NativeOrRaise<LightProbes>(self);
     if (probes == nullptr)
@@ -86,7 +86,7 @@ ScriptingArrayPtr LightProbes_Get_Custom_PropBakedProbes(ScriptingObjectPtr self
     return array;
 }
 
-void LightProbes_Set_Custom_PropBakedProbes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void LightProbes_Set_Custom_PropBakedProbes(ScriptingObjectPtr self, ScriptingArrayOf<SphericalHarmonicsL2> value)
 {
     const size_t length = value != nullptr ? GetScriptingArrayLength(value) : 0;
     LightProbes* probes = NativeOrRaise<LightProbes>(self);
@@ -156,20 +156,20 @@ void LightmapSettings_Set_Custom_PropLightmaps(ScriptingArrayPtr value)
         settings->SetLightmaps(pairs);
 }
 
-int LightmapSettings_Get_Custom_PropLightmapsModeLegacy()
+ScriptingEnum<ManagedEnum::LightmapsModeLegacy> LightmapSettings_Get_Custom_PropLightmapsModeLegacy()
 {
     return 0;
 }
 
-void LightmapSettings_Set_Custom_PropLightmapsModeLegacy(int) {}
+void LightmapSettings_Set_Custom_PropLightmapsModeLegacy(ScriptingEnum<ManagedEnum::LightmapsModeLegacy>) {}
 
-int LightmapSettings_Get_Custom_PropLightmapsMode()
+ScriptingEnum<ManagedEnum::LightmapsMode> LightmapSettings_Get_Custom_PropLightmapsMode()
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? settings->GetLightmapsMode() : 1;
 }
 
-void LightmapSettings_Set_Custom_PropLightmapsMode(int value)
+void LightmapSettings_Set_Custom_PropLightmapsMode(ScriptingEnum<ManagedEnum::LightmapsMode> value)
 {
     if (static_cast<unsigned>(value) > 2u)
     {
@@ -180,13 +180,13 @@ void LightmapSettings_Set_Custom_PropLightmapsMode(int value)
         settings->SetLightmapsMode(value);
 }
 
-ScriptingObjectPtr LightmapSettings_Get_Custom_PropLightProbes()
+ScriptingRef<LightProbes> LightmapSettings_Get_Custom_PropLightProbes()
 {
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? ObjectToScriptingObject(settings->GetLightProbes()) : nullptr;
 }
 
-void LightmapSettings_Set_Custom_PropLightProbes(ScriptingObjectPtr value)
+void LightmapSettings_Set_Custom_PropLightProbes(ScriptingRef<LightProbes> value)
 {
     if (LightmapSettings* settings = GetLightmapSettingsPtr())
         settings->SetLightProbes(ObjectCast<LightProbes>(value != nullptr ? ScriptingObjectToObject(value) : nullptr));
@@ -203,13 +203,13 @@ void LightmapSettings_CUSTOM_Reset()
 
 // --- LightProbeGroup and SphericalHarmonicsL2 ----------------------------------------------------
 
-ScriptingArrayPtr LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectPtr)
+ScriptingArrayOf<Vector3f> LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectPtr)
 {
     return ScriptingArrayNew(Common(&CommonScriptingClasses::vector3), sizeof(Vector3f), 0);
 }
 
 // The player keeps no probe positions of a group: a write changes nothing.
-void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayPtr) {}
+void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayOf<Vector3f>) {}
 
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2* sh)
 {

@@ -20,9 +20,9 @@ ORVIX_BINDING_GET(Projector, Projector_Get_Custom_PropOrthographicSize, float, n
 ORVIX_BINDING_SET(Projector, Projector_Set_Custom_PropOrthographicSize, float, native->SetOrthographicSize(value))
 ORVIX_BINDING_GET(Projector, Projector_Get_Custom_PropIgnoreLayers, int, native->GetIgnoreLayers())
 ORVIX_BINDING_SET(Projector, Projector_Set_Custom_PropIgnoreLayers, int, native->SetIgnoreLayers(value))
-ORVIX_BINDING_GET(Projector, Projector_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Projector, Projector_Get_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   ObjectToScriptingObject(native->GetMaterial()))
-ORVIX_BINDING_SET(Projector, Projector_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Projector, Projector_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   native->SetMaterial(ScriptingObjectToInstanceID(value)))
 
 void RegisterInternalCalls_OrvixEngineProjector()

@@ -74,7 +74,7 @@ ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBlendWeights, int, SetBlendWeig
 #undef ORVIX_QUALITY_GET
 #undef ORVIX_QUALITY_SET
 
-ScriptingArrayPtr QualitySettings_Get_Custom_PropNames()
+ScriptingArrayOf<ScriptingStringPtr> QualitySettings_Get_Custom_PropNames()
 {
     std::vector<EngineString> names;
     if (QualitySettings* native = GetQualitySettingsPtr())
@@ -95,7 +95,13 @@ void QualitySettings_CUSTOM_SetQualityLevel(int index, bool applyExpensiveChange
 }
 
 // Setting the level by property applies expensive changes.
-void QualitySettings_Set_Custom_PropCurrentLevel(int index)
+// The property reads the same level, typed as the managed enum.
+ScriptingEnum<ManagedEnum::QualityLevel> QualitySettings_Get_Custom_PropCurrentLevel()
+{
+    return QualitySettings_CUSTOM_GetQualityLevel();
+}
+
+void QualitySettings_Set_Custom_PropCurrentLevel(ScriptingEnum<ManagedEnum::QualityLevel> index)
 {
     QualitySettings_CUSTOM_SetQualityLevel(index, true);
 }
@@ -124,66 +130,82 @@ void QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split(const Vector3f* val
         native->SetShadowCascade4Split(*value);
 }
 
-int QualitySettings_Get_Custom_PropDesiredColorSpace()
+ScriptingEnum<ManagedEnum::ColorSpace> QualitySettings_Get_Custom_PropDesiredColorSpace()
 {
     PlayerSettings* settings = ObjectCast<PlayerSettings>(GetManagerPtrFromContext(kPlayerSettingsIndex));
     return settings != nullptr ? settings->GetDesiredColorSpace() : kGammaColorSpace;
 }
 
-int QualitySettings_Get_Custom_PropActiveColorSpace()
+ScriptingEnum<ManagedEnum::ColorSpace> QualitySettings_Get_Custom_PropActiveColorSpace()
 {
     return GetActiveColorSpace() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
 }
 
 void RegisterInternalCalls_OrvixEngineQualitySettings()
 {
-#define QS "OrvixEngine.QualitySettings"
     static const InternalCallEntry kEntries[] = {
-        BindInternalCall(QS "::get_names", &QualitySettings_Get_Custom_PropNames),
-        BindInternalCall(QS "::GetQualityLevel", &QualitySettings_CUSTOM_GetQualityLevel),
-        BindInternalCall(QS "::SetQualityLevel", &QualitySettings_CUSTOM_SetQualityLevel),
-        ORVIX_BIND_PROPERTY(QS, "currentLevel", QualitySettings_CUSTOM_GetQualityLevel,
+        BindInternalCall("OrvixEngine.QualitySettings::get_names", &QualitySettings_Get_Custom_PropNames),
+        BindInternalCall("OrvixEngine.QualitySettings::GetQualityLevel", &QualitySettings_CUSTOM_GetQualityLevel),
+        BindInternalCall("OrvixEngine.QualitySettings::SetQualityLevel", &QualitySettings_CUSTOM_SetQualityLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "currentLevel", QualitySettings_Get_Custom_PropCurrentLevel,
                             QualitySettings_Set_Custom_PropCurrentLevel),
-        BindInternalCall(QS "::IncreaseLevel", &QualitySettings_CUSTOM_IncreaseLevel),
-        BindInternalCall(QS "::DecreaseLevel", &QualitySettings_CUSTOM_DecreaseLevel),
-        ORVIX_BIND_PROPERTY(QS, "pixelLightCount", QualitySettings_Get_Custom_PropPixelLightCount,
+        BindInternalCall("OrvixEngine.QualitySettings::IncreaseLevel", &QualitySettings_CUSTOM_IncreaseLevel),
+        BindInternalCall("OrvixEngine.QualitySettings::DecreaseLevel", &QualitySettings_CUSTOM_DecreaseLevel),
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "pixelLightCount",
+                            QualitySettings_Get_Custom_PropPixelLightCount,
                             QualitySettings_Set_Custom_PropPixelLightCount),
-        ORVIX_BIND_PROPERTY(QS, "shadowProjection", QualitySettings_Get_Custom_PropShadowProjection,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "shadowProjection",
+                            QualitySettings_Get_Custom_PropShadowProjection,
                             QualitySettings_Set_Custom_PropShadowProjection),
-        ORVIX_BIND_PROPERTY(QS, "shadowCascades", QualitySettings_Get_Custom_PropShadowCascades,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "shadowCascades",
+                            QualitySettings_Get_Custom_PropShadowCascades,
                             QualitySettings_Set_Custom_PropShadowCascades),
-        ORVIX_BIND_PROPERTY(QS, "shadowDistance", QualitySettings_Get_Custom_PropShadowDistance,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "shadowDistance",
+                            QualitySettings_Get_Custom_PropShadowDistance,
                             QualitySettings_Set_Custom_PropShadowDistance),
-        ORVIX_BIND_PROPERTY(QS, "shadowCascade2Split", QualitySettings_Get_Custom_PropShadowCascade2Split,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "shadowCascade2Split",
+                            QualitySettings_Get_Custom_PropShadowCascade2Split,
                             QualitySettings_Set_Custom_PropShadowCascade2Split),
-        BindInternalCall(QS "::INTERNAL_get_shadowCascade4Split", &QualitySettings_CUSTOM_INTERNAL_get_shadowCascade4Split),
-        BindInternalCall(QS "::INTERNAL_set_shadowCascade4Split", &QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split),
-        ORVIX_BIND_PROPERTY(QS, "masterTextureLimit", QualitySettings_Get_Custom_PropMasterTextureLimit,
+        BindInternalCall("OrvixEngine.QualitySettings::INTERNAL_get_shadowCascade4Split",
+                         &QualitySettings_CUSTOM_INTERNAL_get_shadowCascade4Split),
+        BindInternalCall("OrvixEngine.QualitySettings::INTERNAL_set_shadowCascade4Split",
+                         &QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split),
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "masterTextureLimit",
+                            QualitySettings_Get_Custom_PropMasterTextureLimit,
                             QualitySettings_Set_Custom_PropMasterTextureLimit),
-        ORVIX_BIND_PROPERTY(QS, "anisotropicFiltering", QualitySettings_Get_Custom_PropAnisotropicFiltering,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "anisotropicFiltering",
+                            QualitySettings_Get_Custom_PropAnisotropicFiltering,
                             QualitySettings_Set_Custom_PropAnisotropicFiltering),
-        ORVIX_BIND_PROPERTY(QS, "lodBias", QualitySettings_Get_Custom_PropLodBias, QualitySettings_Set_Custom_PropLodBias),
-        ORVIX_BIND_PROPERTY(QS, "maximumLODLevel", QualitySettings_Get_Custom_PropMaximumLODLevel,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "lodBias", QualitySettings_Get_Custom_PropLodBias,
+                            QualitySettings_Set_Custom_PropLodBias),
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "maximumLODLevel",
+                            QualitySettings_Get_Custom_PropMaximumLODLevel,
                             QualitySettings_Set_Custom_PropMaximumLODLevel),
-        ORVIX_BIND_PROPERTY(QS, "particleRaycastBudget", QualitySettings_Get_Custom_PropParticleRaycastBudget,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "particleRaycastBudget",
+                            QualitySettings_Get_Custom_PropParticleRaycastBudget,
                             QualitySettings_Set_Custom_PropParticleRaycastBudget),
-        ORVIX_BIND_PROPERTY(QS, "softVegetation", QualitySettings_Get_Custom_PropSoftVegetation,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "softVegetation",
+                            QualitySettings_Get_Custom_PropSoftVegetation,
                             QualitySettings_Set_Custom_PropSoftVegetation),
-        ORVIX_BIND_PROPERTY(QS, "realtimeReflectionProbes", QualitySettings_Get_Custom_PropRealtimeReflectionProbes,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "realtimeReflectionProbes",
+                            QualitySettings_Get_Custom_PropRealtimeReflectionProbes,
                             QualitySettings_Set_Custom_PropRealtimeReflectionProbes),
-        ORVIX_BIND_PROPERTY(QS, "billboardsFaceCameraPosition", QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "billboardsFaceCameraPosition",
+                            QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition,
                             QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition),
-        ORVIX_BIND_PROPERTY(QS, "vSyncCount", QualitySettings_Get_Custom_PropVSyncCount,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "vSyncCount", QualitySettings_Get_Custom_PropVSyncCount,
                             QualitySettings_Set_Custom_PropVSyncCount),
-        ORVIX_BIND_PROPERTY(QS, "antiAliasing", QualitySettings_Get_Custom_PropAntiAliasing,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "antiAliasing", QualitySettings_Get_Custom_PropAntiAliasing,
                             QualitySettings_Set_Custom_PropAntiAliasing),
-        BindInternalCall(QS "::get_desiredColorSpace", &QualitySettings_Get_Custom_PropDesiredColorSpace),
-        BindInternalCall(QS "::get_activeColorSpace", &QualitySettings_Get_Custom_PropActiveColorSpace),
-        ORVIX_BIND_PROPERTY(QS, "maxQueuedFrames", QualitySettings_Get_Custom_PropMaxQueuedFrames,
+        BindInternalCall("OrvixEngine.QualitySettings::get_desiredColorSpace",
+                         &QualitySettings_Get_Custom_PropDesiredColorSpace),
+        BindInternalCall("OrvixEngine.QualitySettings::get_activeColorSpace",
+                         &QualitySettings_Get_Custom_PropActiveColorSpace),
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "maxQueuedFrames",
+                            QualitySettings_Get_Custom_PropMaxQueuedFrames,
                             QualitySettings_Set_Custom_PropMaxQueuedFrames),
-        ORVIX_BIND_PROPERTY(QS, "blendWeights", QualitySettings_Get_Custom_PropBlendWeights,
+        ORVIX_BIND_PROPERTY("OrvixEngine.QualitySettings", "blendWeights", QualitySettings_Get_Custom_PropBlendWeights,
                             QualitySettings_Set_Custom_PropBlendWeights),
     };
-#undef QS
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -36,18 +36,18 @@ ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_backg
 ORVIX_BINDING_SET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_set_backgroundColor, ColorRGBAf,
                       native->SetBackgroundColor(*value))
 ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_bounds, AABB, native->GetGlobalAABB())
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBakedTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(PPtr<Object>(native->GetBakedTextureInstanceID()).Dereference()))
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBakedTexture, ScriptingRef<Texture>,
                   native->SetBakedTexture(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCustomBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCustomBakedTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(PPtr<Object>(native->GetCustomBakedTextureInstanceID()).Dereference()))
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTexture, ScriptingObjectPtr,
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTexture, ScriptingRef<Texture>,
                   native->SetCustomBakedTexture(ScriptingObjectToInstanceID(value)))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(native->GetTexture()))
 
-int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingObjectPtr targetTexture)
+int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingRef<RenderTexture> targetTexture)
 {
     ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
     return native != nullptr ? native->RenderProbe(ScriptingObjectToInstanceID(targetTexture)) : 0;
@@ -59,8 +59,8 @@ bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingObjectPtr self, int ren
     return native != nullptr && native->IsFinishedRendering(renderId);
 }
 
-bool ReflectionProbe_CUSTOM_BlendCubemap(ScriptingObjectPtr src, ScriptingObjectPtr dst, float blend,
-                                         ScriptingObjectPtr target)
+bool ReflectionProbe_CUSTOM_BlendCubemap(ScriptingRef<Texture> src, ScriptingRef<Texture> dst, float blend,
+                                         ScriptingRef<RenderTexture> target)
 {
     return ReflectionProbeManager::BlendCubemap(ScriptingObjectToObject(src), ScriptingObjectToObject(dst), blend,
                                                 ScriptingObjectToObject(target));
@@ -68,44 +68,56 @@ bool ReflectionProbe_CUSTOM_BlendCubemap(ScriptingObjectPtr src, ScriptingObject
 
 void RegisterInternalCalls_OrvixEngineReflectionProbe()
 {
-#define ORVIX_PROBE_BIND(property, Name)                                                                       \
-    ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", property, ReflectionProbe_Get_Custom_Prop##Name, \
-                        ReflectionProbe_Set_Custom_Prop##Name)
     static const InternalCallEntry kEntries[] = {
-        ORVIX_PROBE_BIND("type", Type),
-        ORVIX_PROBE_BIND("hdr", Hdr),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "type", ReflectionProbe_Get_Custom_PropType,
+                            ReflectionProbe_Set_Custom_PropType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "hdr", ReflectionProbe_Get_Custom_PropHdr,
+                            ReflectionProbe_Set_Custom_PropHdr),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_get_size", &ReflectionProbe_CUSTOM_INTERNAL_get_size),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_set_size", &ReflectionProbe_CUSTOM_INTERNAL_set_size),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_get_center",
                          &ReflectionProbe_CUSTOM_INTERNAL_get_center),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_set_center",
                          &ReflectionProbe_CUSTOM_INTERNAL_set_center),
-        ORVIX_PROBE_BIND("nearClipPlane", NearClipPlane),
-        ORVIX_PROBE_BIND("farClipPlane", FarClipPlane),
-        ORVIX_PROBE_BIND("shadowDistance", ShadowDistance),
-        ORVIX_PROBE_BIND("resolution", Resolution),
-        ORVIX_PROBE_BIND("cullingMask", CullingMask),
-        ORVIX_PROBE_BIND("clearFlags", ClearFlags),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "nearClipPlane",
+                            ReflectionProbe_Get_Custom_PropNearClipPlane, ReflectionProbe_Set_Custom_PropNearClipPlane),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "farClipPlane", ReflectionProbe_Get_Custom_PropFarClipPlane,
+                            ReflectionProbe_Set_Custom_PropFarClipPlane),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "shadowDistance",
+                            ReflectionProbe_Get_Custom_PropShadowDistance, ReflectionProbe_Set_Custom_PropShadowDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "resolution", ReflectionProbe_Get_Custom_PropResolution,
+                            ReflectionProbe_Set_Custom_PropResolution),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "cullingMask", ReflectionProbe_Get_Custom_PropCullingMask,
+                            ReflectionProbe_Set_Custom_PropCullingMask),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "clearFlags", ReflectionProbe_Get_Custom_PropClearFlags,
+                            ReflectionProbe_Set_Custom_PropClearFlags),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_get_backgroundColor",
                          &ReflectionProbe_CUSTOM_INTERNAL_get_backgroundColor),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_set_backgroundColor",
                          &ReflectionProbe_CUSTOM_INTERNAL_set_backgroundColor),
-        ORVIX_PROBE_BIND("intensity", Intensity),
-        ORVIX_PROBE_BIND("boxProjection", BoxProjection),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "intensity", ReflectionProbe_Get_Custom_PropIntensity,
+                            ReflectionProbe_Set_Custom_PropIntensity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "boxProjection",
+                            ReflectionProbe_Get_Custom_PropBoxProjection, ReflectionProbe_Set_Custom_PropBoxProjection),
         BindInternalCall("OrvixEngine.ReflectionProbe::INTERNAL_get_bounds",
                          &ReflectionProbe_CUSTOM_INTERNAL_get_bounds),
-        ORVIX_PROBE_BIND("mode", Mode),
-        ORVIX_PROBE_BIND("importance", Importance),
-        ORVIX_PROBE_BIND("refreshMode", RefreshMode),
-        ORVIX_PROBE_BIND("timeSlicingMode", TimeSlicingMode),
-        ORVIX_PROBE_BIND("bakedTexture", BakedTexture),
-        ORVIX_PROBE_BIND("customBakedTexture", CustomBakedTexture),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "mode", ReflectionProbe_Get_Custom_PropMode,
+                            ReflectionProbe_Set_Custom_PropMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "importance", ReflectionProbe_Get_Custom_PropImportance,
+                            ReflectionProbe_Set_Custom_PropImportance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "refreshMode", ReflectionProbe_Get_Custom_PropRefreshMode,
+                            ReflectionProbe_Set_Custom_PropRefreshMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "timeSlicingMode",
+                            ReflectionProbe_Get_Custom_PropTimeSlicingMode, ReflectionProbe_Set_Custom_PropTimeSlicingMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "bakedTexture", ReflectionProbe_Get_Custom_PropBakedTexture,
+                            ReflectionProbe_Set_Custom_PropBakedTexture),
+        ORVIX_BIND_PROPERTY("OrvixEngine.ReflectionProbe", "customBakedTexture",
+                            ReflectionProbe_Get_Custom_PropCustomBakedTexture, ReflectionProbe_Set_Custom_PropCustomBakedTexture),
         BindInternalCall("OrvixEngine.ReflectionProbe::get_texture", &ReflectionProbe_Get_Custom_PropTexture),
         BindInternalCall("OrvixEngine.ReflectionProbe::RenderProbe", &ReflectionProbe_CUSTOM_RenderProbe),
         BindInternalCall("OrvixEngine.ReflectionProbe::IsFinishedRendering",
                          &ReflectionProbe_CUSTOM_IsFinishedRendering),
         BindInternalCall("OrvixEngine.ReflectionProbe::BlendCubemap", &ReflectionProbe_CUSTOM_BlendCubemap),
     };
-#undef ORVIX_PROBE_BIND
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -4,9 +4,9 @@
 #include "Runtime/SceneRendering/Skybox.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-ORVIX_BINDING_GET(Skybox, Skybox_Get_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_GET(Skybox, Skybox_Get_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   ObjectToScriptingObject(native->GetMaterial()))
-ORVIX_BINDING_SET(Skybox, Skybox_Set_Custom_PropMaterial, ScriptingObjectPtr,
+ORVIX_BINDING_SET(Skybox, Skybox_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   native->SetMaterial(ScriptingObjectToInstanceID(value)))
 
 void RegisterInternalCalls_OrvixEngineSkybox()

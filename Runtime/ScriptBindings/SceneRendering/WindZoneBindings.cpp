@@ -5,8 +5,8 @@
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-ORVIX_BINDING_GET(WindZone, WindZone_Get_Custom_PropMode, int, native->m_Mode)
-ORVIX_BINDING_SET(WindZone, WindZone_Set_Custom_PropMode, int, native->m_Mode = value)
+ORVIX_BINDING_GET(WindZone, WindZone_Get_Custom_PropMode, ScriptingEnum<ManagedEnum::WindZoneMode>, native->m_Mode)
+ORVIX_BINDING_SET(WindZone, WindZone_Set_Custom_PropMode, ScriptingEnum<ManagedEnum::WindZoneMode>, native->m_Mode = value)
 ORVIX_BINDING_GET(WindZone, WindZone_Get_Custom_PropRadius, float, native->m_Radius)
 ORVIX_BINDING_SET(WindZone, WindZone_Set_Custom_PropRadius, float, native->m_Radius = value)
 ORVIX_BINDING_GET(WindZone, WindZone_Get_Custom_PropWindMain, float, native->m_WindMain)

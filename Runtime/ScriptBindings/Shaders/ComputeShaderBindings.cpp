@@ -94,7 +94,7 @@ void ComputeShader_CUSTOM_SetInt(ScriptingObjectPtr self, ScriptingStringPtr nam
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector4f* value)
+void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
@@ -103,21 +103,21 @@ void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, Scrip
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr texture)
+void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
@@ -129,7 +129,7 @@ void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, Script
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingObjectPtr buffer)
+void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
@@ -149,7 +149,7 @@ void ComputeShader_CUSTOM_Dispatch(ScriptingObjectPtr self, int kernel, int x, i
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_InitBuffer(ScriptingObjectPtr self, int count, int stride, int type)
+void ComputeBuffer_CUSTOM_InitBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self, int count, int stride, ScriptingEnum<ManagedEnum::ComputeBufferType> type)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (self == nullptr)
@@ -172,7 +172,7 @@ void DeleteComputeBufferOnMainThread(void* buffer)
 // The managed side clears its field after this call. Also the finalizer's
 // step, on the runtime's finalizer thread: the live-buffer list and the device
 // are the main thread's, so there the delete waits for the main thread.
-void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingObjectPtr self)
+void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     ComputeBuffer* buffer = BufferOrNone(self);
@@ -209,7 +209,7 @@ void ComputeBuffer_CUSTOM_InternalGetData(ScriptingObjectPtr self, ScriptingArra
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_CopyCount(ScriptingObjectPtr source, ScriptingObjectPtr destination, int offset)
+void ComputeBuffer_CUSTOM_CopyCount(ScriptingRef<ManagedClass::ComputeBuffer> source, ScriptingRef<ManagedClass::ComputeBuffer> destination, int offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     ComputeBuffer::CopyCount(BufferOrNone(source), BufferOrNone(destination), static_cast<uint32_t>(offset));

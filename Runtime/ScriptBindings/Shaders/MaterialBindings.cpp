@@ -22,7 +22,7 @@
 
 // The material being constructed is bound to the copy; the source follows
 // the missing-object rule.
-void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, ScriptingObjectPtr source)
+void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingRef<Orvix::Material> mono, ScriptingRef<Orvix::Material> source)
 {
     Orvix::Material* original = NativeOrRaise<Orvix::Material>(source);
     if (original == nullptr)
@@ -35,7 +35,7 @@ void Material_CUSTOM_Internal_CreateWithMaterial(ScriptingObjectPtr mono, Script
 // Text from scripts is bounded by the parser itself (nesting and size
 // limits); a text that does not build gives a material on a shader that
 // draws with the error shader.
-void Material_CUSTOM_Internal_CreateWithString(ScriptingObjectPtr mono, ScriptingStringPtr contents)
+void Material_CUSTOM_Internal_CreateWithString(ScriptingRef<Orvix::Material> mono, ScriptingStringPtr contents)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Shader* shader = Shader::CreateFromText(ICallStringToCpp(contents));
@@ -45,7 +45,7 @@ void Material_CUSTOM_Internal_CreateWithString(ScriptingObjectPtr mono, Scriptin
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_Internal_CreateWithShader(ScriptingObjectPtr mono, ScriptingObjectPtr shader)
+void Material_CUSTOM_Internal_CreateWithShader(ScriptingRef<Orvix::Material> mono, ScriptingRef<Shader> shader)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Shader* native = NativeOrRaise<Shader>(shader);
@@ -57,7 +57,7 @@ void Material_CUSTOM_Internal_CreateWithShader(ScriptingObjectPtr mono, Scriptin
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Material_Get_Custom_PropShader(ScriptingObjectPtr self)
+ScriptingRef<Shader> Material_Get_Custom_PropShader(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -71,7 +71,7 @@ ScriptingObjectPtr Material_Get_Custom_PropShader(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingRef<Shader> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -82,7 +82,7 @@ void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingObjectPtr 
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* color)
+void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<Orvix::Material> self, int nameID, const ColorRGBAf* color)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -116,7 +116,7 @@ float Material_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
     return 0.0f;
 }
 
-void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector2f* offset)
+void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingRef<Orvix::Material> self, ScriptingStringPtr name, const Vector2f* offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -124,7 +124,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureOffset(ScriptingObjectPtr self, Scr
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, ScriptingStringPtr name, const Vector2f* scale)
+void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingRef<Orvix::Material> self, ScriptingStringPtr name, const Vector2f* scale)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -132,7 +132,7 @@ void Material_CUSTOM_INTERNAL_CALL_SetTextureScale(ScriptingObjectPtr self, Scri
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_Internal_GetTextureOffset(ScriptingObjectPtr self, ScriptingStringPtr name, Vector2f* output)
+void Material_CUSTOM_Internal_GetTextureOffset(ScriptingRef<Orvix::Material> self, ScriptingStringPtr name, Vector2f* output)
 {
     *output = Vector2f(0.0f, 0.0f);
     ORVIX_ICALL_GUARD_BEGIN
@@ -141,7 +141,7 @@ void Material_CUSTOM_Internal_GetTextureOffset(ScriptingObjectPtr self, Scriptin
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, ScriptingStringPtr name, Vector2f* output)
+void Material_CUSTOM_Internal_GetTextureScale(ScriptingRef<Orvix::Material> self, ScriptingStringPtr name, Vector2f* output)
 {
     *output = Vector2f(1.0f, 1.0f);
     ORVIX_ICALL_GUARD_BEGIN
@@ -150,7 +150,7 @@ void Material_CUSTOM_Internal_GetTextureScale(ScriptingObjectPtr self, Scripting
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* matrix)
+void Material_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingRef<Orvix::Material> self, int nameID, const Matrix4x4f* matrix)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -167,7 +167,7 @@ Matrix4x4f Material_CUSTOM_GetMatrix(ScriptingObjectPtr self, int nameID)
     return Matrix4x4f();
 }
 
-void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
+void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -176,7 +176,7 @@ void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingOb
 }
 
 // A compute buffer's handle under the name; 0 for a null or released buffer.
-void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr buffer)
+void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
@@ -187,7 +187,7 @@ void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name,
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
+ScriptingRef<Texture> Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -223,7 +223,7 @@ ScriptingStringPtr Material_CUSTOM_GetTag(ScriptingObjectPtr self, ScriptingStri
 }
 
 // Start, end and this material are fetched in that order.
-void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingObjectPtr start, ScriptingObjectPtr end, float t)
+void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> start, ScriptingRef<Orvix::Material> end, float t)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Orvix::Material* from = NativeOrRaise<Orvix::Material>(start);
@@ -237,9 +237,9 @@ void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingObjectPtr start, Scr
 ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropPassCount, int, native->GetPassCount())
 ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropRenderQueue, int, native->GetRenderQueue())
 ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropRenderQueue, int, native->SetCustomRenderQueue(value))
-ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFlags, int,
+ORVIX_BINDING_GET(Orvix::Material, Material_Get_Custom_PropGlobalIlluminationFlags, ScriptingEnum<ManagedEnum::MaterialGlobalIlluminationFlags>,
                   static_cast<int>(native->GetLightmapFlags()))
-ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, int,
+ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFlags, ScriptingEnum<ManagedEnum::MaterialGlobalIlluminationFlags>,
                   native->SetLightmapFlags(static_cast<uint32_t>(value)))
 
 // Through the shader services, which remember the pass last set for the
@@ -261,7 +261,7 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     return false;
 }
 
-void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjectPtr source)
+void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> source)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
@@ -303,7 +303,7 @@ bool Material_CUSTOM_IsKeywordEnabled(ScriptingObjectPtr self, ScriptingStringPt
     return false;
 }
 
-ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
@@ -316,7 +316,7 @@ ScriptingArrayPtr Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self
     return nullptr;
 }
 
-void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))

@@ -75,7 +75,7 @@ void MaterialPropertyBlock_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, 
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -83,7 +83,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingObjectPtr sel
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const ColorRGBAf* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -91,7 +91,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Matrix4x4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -99,7 +99,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingObjectPtr sel
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
+void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
 {
     TextureID id;
     int dimension = 0;
@@ -119,7 +119,7 @@ void MaterialPropertyBlock_CUSTOM_AddFloat(ScriptingObjectPtr self, int nameID, 
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingObjectPtr self, int nameID, const Vector4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -127,7 +127,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingObjectPtr sel
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingObjectPtr self, int nameID, const ColorRGBAf* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const ColorRGBAf* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -135,7 +135,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingObjectPtr self
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingObjectPtr self, int nameID, const Matrix4x4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Matrix4x4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (MaterialPropertyBlock* block = BlockOrRaise(self))
@@ -143,7 +143,7 @@ void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingObjectPtr sel
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingObjectPtr self, int nameID, ScriptingObjectPtr texture)
+void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
 {
     TextureID id;
     int dimension = 0;
@@ -180,7 +180,7 @@ Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(ScriptingObjectPtr self, int n
     return matrix;
 }
 
-ScriptingObjectPtr MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
+ScriptingRef<Texture> MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
 {
     const MaterialPropertyBlock* block = BlockOrRaise(self);
     if (block == nullptr)

@@ -27,7 +27,7 @@ Glintor::GlobalShaderState& Globals()
 }
 }
 
-ScriptingObjectPtr Shader_CUSTOM_Find(ScriptingStringPtr name)
+ScriptingRef<Shader> Shader_CUSTOM_Find(ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -38,7 +38,7 @@ ScriptingObjectPtr Shader_CUSTOM_Find(ScriptingStringPtr name)
     return nullptr;
 }
 
-ScriptingObjectPtr Shader_CUSTOM_FindBuiltin(ScriptingStringPtr name)
+ScriptingRef<Shader> Shader_CUSTOM_FindBuiltin(ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (name == nullptr)
@@ -101,7 +101,7 @@ void Shader_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(int nameID, const Matrix4x4f* m
     Globals().m_Sheet.SetMatrix(nameID, *matrix);
 }
 
-void Shader_CUSTOM_SetGlobalTexture(int nameID, ScriptingObjectPtr texture)
+void Shader_CUSTOM_SetGlobalTexture(int nameID, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Object* native = texture != nullptr ? ScriptingObjectToObject(texture) : nullptr;
@@ -112,7 +112,7 @@ void Shader_CUSTOM_SetGlobalTexture(int nameID, ScriptingObjectPtr texture)
 }
 
 // A compute buffer's handle under the name; none for a null or released buffer.
-void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingObjectPtr buffer)
+void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
@@ -121,7 +121,7 @@ void Shader_CUSTOM_SetGlobalBuffer(ScriptingStringPtr name, ScriptingObjectPtr b
     ORVIX_ICALL_GUARD_END
 }
 
-void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, int)
+void Shader_CUSTOM_SetGlobalTexGenMode(ScriptingStringPtr, ScriptingEnum<ManagedEnum::TexGenMode>)
 {
 }
 

@@ -27,13 +27,9 @@ KeywordMask MaskOfNames(ScriptingArrayPtr names)
     return KeywordMaskFromNames(list);
 }
 
-Shader* ShaderOrNone(ScriptingObjectPtr shader)
-{
-    return shader != nullptr ? ObjectCast<Shader>(ScriptingObjectToObject(shader)) : nullptr;
-}
 }
 
-void ShaderVariantCollection_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void ShaderVariantCollection_CUSTOM_Internal_Create(ScriptingRef<ShaderVariantCollection> mono)
 {
     ORVIX_ICALL_GUARD_BEGIN
     ShaderVariantCollection* collection = NewObjectWithLabel<ShaderVariantCollection>(kMemBaseObject);
@@ -50,32 +46,32 @@ ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_Pr
                   native->GetVariantCount())
 ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_PropIsWarmedUp, bool, native->IsWarmedUp())
 
-bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
-                                                ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Add(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Add(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
-                                                   ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                   ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Remove(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Remove(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingObjectPtr shader, int passType,
-                                                     ScriptingArrayPtr keywords)
+bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+                                                     ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
-        return native->Contains(ShaderOrNone(shader), passType, MaskOfNames(keywords));
+        return native->Contains(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
@@ -97,15 +93,15 @@ void ShaderVariantCollection_CUSTOM_WarmUp(ScriptingObjectPtr self)
 // A variant that could never be added is refused when it is built: a pass
 // type outside 0-11, or a shader that is missing. The keywords are not
 // checked, as collections may name keywords a shader gains later.
-void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingObjectPtr shader, int passType, ScriptingArrayPtr)
+void ShaderVariant_CUSTOM_Internal_CheckVariant(ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType, ScriptingArrayOf<ScriptingStringPtr>)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (static_cast<unsigned>(passType) >= static_cast<unsigned>(Glintor::kLightModeCount))
     {
-        RaiseArgumentException("Pass type %d is not a valid pass type", passType);
+        RaiseArgumentException("Pass type %d is not a valid pass type", static_cast<int>(passType));
         return;
     }
-    if (ShaderOrNone(shader) == nullptr)
+    if (shader.Native() == nullptr)
         RaiseArgumentException("The shader of a shader variant is null or destroyed");
     ORVIX_ICALL_GUARD_END
 }
@@ -119,7 +115,8 @@ void RegisterInternalCalls_OrvixEngineShaderVariantCollection()
                          &ShaderVariantCollection_Get_Custom_PropShaderCount),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::get_variantCount",
                          &ShaderVariantCollection_Get_Custom_PropVariantCount),
-        BindInternalCall("OrvixEngine.ShaderVariantCollection::AddInternal", &ShaderVariantCollection_CUSTOM_AddInternal),
+        BindInternalCall("OrvixEngine.ShaderVariantCollection::AddInternal",
+                         &ShaderVariantCollection_CUSTOM_AddInternal),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::RemoveInternal",
                          &ShaderVariantCollection_CUSTOM_RemoveInternal),
         BindInternalCall("OrvixEngine.ShaderVariantCollection::ContainsInternal",

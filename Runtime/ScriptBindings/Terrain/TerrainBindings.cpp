@@ -20,20 +20,14 @@
 
 namespace
 {
-template<class T>
-T* NativeOf(ScriptingObjectPtr managed)
-{
-    return ObjectCast<T>(ScriptingObjectToObject(managed));
-}
-
 ScriptingObjectPtr ManagedOf(Object* object)
 {
     return object != nullptr ? ObjectToScriptingObject(object) : nullptr;
 }
 }
 
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags)
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropEditorRenderFlags, int, native->m_EditorRenderFlags = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropEditorRenderFlags, ScriptingEnum<ManagedEnum::TerrainRenderFlags>, native->m_EditorRenderFlags)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropEditorRenderFlags, ScriptingEnum<ManagedEnum::TerrainRenderFlags>, native->m_EditorRenderFlags = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeDistance, float, native->m_TreeDistance)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropTreeDistance, float, native->m_TreeDistance = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropTreeBillboardDistance, float, native->m_TreeBillboardDistance)
@@ -56,14 +50,14 @@ ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropBasemapDistance, float, native
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropBasemapDistance, float, native->m_SplatMapDistance = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropCastShadows, bool, native->m_CastShadows)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropCastShadows, bool, native->m_CastShadows = value)
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage)
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropReflectionProbeUsage, int, native->m_ReflectionProbeUsage = value)
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->m_ReflectionProbeUsage)
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropReflectionProbeUsage, ScriptingEnum<ManagedEnum::ReflectionProbeUsage>, native->m_ReflectionProbeUsage = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawHeightmap, bool, native->m_DrawHeightmap = value)
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage)
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropDrawTreesAndFoliage, bool, native->m_DrawTreesAndFoliage = value)
-ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropMaterialType, int, native->GetMaterialType())
-ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropMaterialType, int, native->SetMaterialType(value))
+ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropMaterialType, ScriptingEnum<ManagedEnum::MaterialType>, native->GetMaterialType())
+ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropMaterialType, ScriptingEnum<ManagedEnum::MaterialType>, native->SetMaterialType(value))
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropLegacyShininess, float, native->GetLegacyShininess())
 ORVIX_BINDING_SET(Terrain, Terrain_Set_Custom_PropLegacyShininess, float, native->SetLegacyShininess(value))
 ORVIX_BINDING_GET(Terrain, Terrain_Get_Custom_PropUseDefaultSmoothness, bool, native->GetUseDefaultSmoothness())
@@ -78,28 +72,28 @@ ORVIX_BINDING_GET_REF(Terrain, Terrain_CUSTOM_INTERNAL_get_legacySpecular, Color
 ORVIX_BINDING_SET_REF(Terrain, Terrain_CUSTOM_INTERNAL_set_legacySpecular, ColorRGBAf,
                       native->SetLegacySpecular(ColorRGBA32::FromColor(*value)))
 
-ScriptingObjectPtr Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? ManagedOf(terrain->GetTerrainData()) : nullptr;
 }
 
-void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+        terrain->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
-ScriptingObjectPtr Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? ManagedOf(static_cast<Orvix::Material*>(terrain->GetMaterialTemplate())) : nullptr;
 }
 
-void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetMaterialTemplate(PPtr<Orvix::Material>(NativeOf<Orvix::Material>(value)));
+        terrain->SetMaterialTemplate(PPtr<Orvix::Material>(value.Native()));
 }
 
 void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
@@ -108,7 +102,7 @@ void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
         terrain->ShiftLightmapIndex(offset);
 }
 
-float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingObjectPtr self, const Vector3f* worldPosition)
+float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingRef<Terrain> self, const Vector3f* worldPosition)
 {
     Terrain* terrain = NativeOrRaise<Terrain>(self);
     return terrain != nullptr ? terrain->SampleHeight(*worldPosition) : 0.0f;
@@ -120,18 +114,17 @@ void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingObjectPtr self)
         terrain->ApplyDelayedHeightmapModification();
 }
 
-void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingObjectPtr self, const TreeInstance* instance)
+void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingRef<Terrain> self, const TreeInstance* instance)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->AddTreeInstance(*instance);
 }
 
-void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingObjectPtr left, ScriptingObjectPtr top,
-                                 ScriptingObjectPtr right, ScriptingObjectPtr bottom)
+void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
+                                 ScriptingRef<Terrain> right, ScriptingRef<Terrain> bottom)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
-        terrain->SetNeighbors(NativeOf<Terrain>(left), NativeOf<Terrain>(top), NativeOf<Terrain>(right),
-                              NativeOf<Terrain>(bottom));
+        terrain->SetNeighbors(left.Native(), top.Native(), right.Native(), bottom.Native());
 }
 
 void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
@@ -152,21 +145,21 @@ Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
     return terrain != nullptr ? terrain->GetPosition() : Vector3f(0, 0, 0);
 }
 
-void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vector2f* position, float radius,
+void Terrain_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingRef<Terrain> self, const Vector2f* position, float radius,
                                               int prototypeIndex)
 {
     if (Terrain* terrain = NativeOrRaise<Terrain>(self))
         terrain->RemoveTrees(*position, radius, prototypeIndex);
 }
 
-ScriptingObjectPtr Terrain_Get_Custom_PropActiveTerrain()
+ScriptingRef<Terrain> Terrain_Get_Custom_PropActiveTerrain()
 {
     TerrainManager* manager = GetTerrainManager();
     Terrain* terrain = manager != nullptr ? manager->GetActiveTerrain() : nullptr;
     return terrain != nullptr ? ManagedOf(terrain) : nullptr;
 }
 
-ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()
+ScriptingArrayOf<Terrain> Terrain_Get_Custom_PropActiveTerrains()
 {
     TerrainManager* manager = GetTerrainManager();
     const std::vector<Terrain*> none;
@@ -180,11 +173,11 @@ ScriptingArrayPtr Terrain_Get_Custom_PropActiveTerrains()
     return array;
 }
 
-ScriptingObjectPtr Terrain_CUSTOM_CreateTerrainGameObject(ScriptingObjectPtr assignTerrain)
+ScriptingRef<Orvix::GameObject> Terrain_CUSTOM_CreateTerrainGameObject(ScriptingRef<TerrainData> assignTerrain)
 {
     if (GetTerrainManager() == nullptr)
         return nullptr;
-    TerrainData* data = NativeOf<TerrainData>(assignTerrain);
+    TerrainData* data = assignTerrain.Native();
     GameObject* go = CreateGameObjectWithComponents("Terrain", true, 0, "Transform", "Terrain", nullptr);
     if (go == nullptr)
         return nullptr;
@@ -195,29 +188,29 @@ ScriptingObjectPtr Terrain_CUSTOM_CreateTerrainGameObject(ScriptingObjectPtr ass
     return ManagedOf(go);
 }
 
-ScriptingObjectPtr TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
 {
     TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self);
     return collider != nullptr ? ManagedOf(collider->GetTerrainData()) : nullptr;
 }
 
-void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
 {
     if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
-        collider->SetTerrainData(PPtr<TerrainData>(NativeOf<TerrainData>(value)));
+        collider->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
 #define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
     ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
 // A tree keeps no data object: reads null, ignores what is set.
-ScriptingObjectPtr Tree_Get_Custom_PropData(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingObjectPtr self)
 {
     NativeOrRaise<Tree>(self);
     return nullptr;
 }
 
-void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingObjectPtr)
+void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingRef<ManagedClass::ScriptableObject>)
 {
     NativeOrRaise<Tree>(self);
 }
@@ -250,13 +243,16 @@ void RegisterInternalCalls_OrvixEngineTerrain()
         ORVIX_TERRAIN_PROPERTY("defaultSmoothness", DefaultSmoothness),
         ORVIX_TERRAIN_PROPERTY("drawHeightmap", DrawHeightmap),
         ORVIX_TERRAIN_PROPERTY("drawTreesAndFoliage", DrawTreesAndFoliage),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular", &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular", &Terrain_CUSTOM_INTERNAL_set_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular",
+                         &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular",
+                         &Terrain_CUSTOM_INTERNAL_set_legacySpecular),
         BindInternalCall("OrvixEngine.Terrain::ShiftLightmapIndex", &Terrain_CUSTOM_ShiftLightmapIndex),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_SampleHeight", &Terrain_CUSTOM_INTERNAL_CALL_SampleHeight),
         BindInternalCall("OrvixEngine.Terrain::ApplyDelayedHeightmapModification",
                          &Terrain_CUSTOM_ApplyDelayedHeightmapModification),
-        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance", &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
+        BindInternalCall("OrvixEngine.Terrain::INTERNAL_CALL_AddTreeInstance",
+                         &Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance),
         BindInternalCall("OrvixEngine.Terrain::SetNeighbors", &Terrain_CUSTOM_SetNeighbors),
         BindInternalCall("OrvixEngine.Terrain::GetClosestReflectionProbesInternal",
                          &Terrain_CUSTOM_GetClosestReflectionProbesInternal),

@@ -212,7 +212,7 @@ void SetHeightsFromScript(ScriptingObjectPtr self, int xBase, int yBase, int wid
 }
 }
 
-void TerrainData_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
+void TerrainData_CUSTOM_Internal_Create(ScriptingRef<TerrainData> mono)
 {
     TerrainData* data = NewObjectWithLabel<TerrainData>(kMemBaseObject);
     if (data == nullptr || Object::AssignNewInstanceID(data) == nullptr)
@@ -223,30 +223,22 @@ void TerrainData_CUSTOM_Internal_Create(ScriptingObjectPtr mono)
     data->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-namespace
-{
-GameObject* UserOf(ScriptingObjectPtr user)
-{
-    return ObjectCast<GameObject>(ScriptingObjectToObject(user));
-}
-}
-
-bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
-    return data != nullptr && data->HasUser(UserOf(user));
+    return data != nullptr && data->HasUser(user.Native());
 }
 
-void TerrainData_CUSTOM_AddUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+void TerrainData_CUSTOM_AddUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     if (TerrainData* data = NativeOrRaise<TerrainData>(self))
-        data->AddUser(UserOf(user));
+        data->AddUser(user.Native());
 }
 
-void TerrainData_CUSTOM_RemoveUser(ScriptingObjectPtr self, ScriptingObjectPtr user)
+void TerrainData_CUSTOM_RemoveUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
 {
     if (TerrainData* data = NativeOrRaise<TerrainData>(self))
-        data->RemoveUser(UserOf(user));
+        data->RemoveUser(user.Native());
 }
 
 // --- Heights ------------------------------------------------------------------------------------
@@ -386,7 +378,7 @@ void TerrainData_Set_Custom_PropDetailPrototypes(ScriptingObjectPtr self, Script
         data->GetDetailDatabase().SetDetailPrototypes(prototypes);
 }
 
-ScriptingArrayPtr TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
+ScriptingArrayOf<int> TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
                                                         int totalHeight)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
@@ -444,7 +436,7 @@ void TerrainData_CUSTOM_RemoveDetailPrototype(ScriptingObjectPtr self, int index
 // --- Trees --------------------------------------------------------------------------------------
 static_assert(sizeof(TreeInstance) == 40, "tree instances are copied as 40-byte blocks to and from scripts");
 
-ScriptingArrayPtr TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr self)
+ScriptingArrayOf<TreeInstance> TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr self)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     if (data == nullptr)
@@ -457,7 +449,7 @@ ScriptingArrayPtr TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr se
     return array;
 }
 
-void TerrainData_Set_Custom_PropTreeInstances(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void TerrainData_Set_Custom_PropTreeInstances(ScriptingObjectPtr self, ScriptingArrayOf<TreeInstance> value)
 {
     if (value == nullptr)
     {
@@ -497,7 +489,7 @@ TreeInstance TerrainData_CUSTOM_GetTreeInstance(ScriptingObjectPtr self, int ind
     return tree != nullptr ? *tree : TreeInstance();
 }
 
-void TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance(ScriptingObjectPtr self, int index, const TreeInstance* instance)
+void TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance(ScriptingRef<TerrainData> self, int index, const TreeInstance* instance)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     const TreeInstance* stored = data != nullptr ? TreeAt(*data, index) : nullptr;
@@ -554,7 +546,7 @@ void TerrainData_CUSTOM_AddTree(ScriptingObjectPtr self, TreeInstance* tree)
         data->GetTreeDatabase().AddTree(*tree);
 }
 
-int TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingObjectPtr self, const Vector2f* position, float radius,
+int TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees(ScriptingRef<TerrainData> self, const Vector2f* position, float radius,
                                                  int prototypeIndex)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
@@ -632,7 +624,7 @@ void TerrainData_CUSTOM_SetBasemapDirty(ScriptingObjectPtr self, bool dirty)
         data->GetSplatDatabase().SetBasemapDirty(dirty);
 }
 
-ScriptingObjectPtr TerrainData_CUSTOM_GetAlphamapTexture(ScriptingObjectPtr self, int index)
+ScriptingRef<Texture2D> TerrainData_CUSTOM_GetAlphamapTexture(ScriptingObjectPtr self, int index)
 {
     TerrainData* data = NativeOrRaise<TerrainData>(self);
     Texture2D* texture = data != nullptr ? data->GetSplatDatabase().GetAlphaTexture(index) : nullptr;
@@ -665,7 +657,8 @@ void RegisterInternalCalls_OrvixEngineTerrainData()
         BindInternalCall("OrvixEngine.TerrainData::RemoveUser", &TerrainData_CUSTOM_RemoveUser),
         BindInternalCall("OrvixEngine.TerrainData::get_heightmapWidth", &TerrainData_Get_Custom_PropHeightmapWidth),
         BindInternalCall("OrvixEngine.TerrainData::get_heightmapHeight", &TerrainData_Get_Custom_PropHeightmapHeight),
-        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "heightmapResolution", TerrainData_Get_Custom_PropHeightmapResolution,
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "heightmapResolution",
+                            TerrainData_Get_Custom_PropHeightmapResolution,
                             TerrainData_Set_Custom_PropHeightmapResolution),
         BindInternalCall("OrvixEngine.TerrainData::get_heightmapScale", &TerrainData_Get_Custom_PropHeightmapScale),
         BindInternalCall("OrvixEngine.TerrainData::INTERNAL_get_size", &TerrainData_CUSTOM_INTERNAL_get_size),
@@ -681,9 +674,11 @@ void RegisterInternalCalls_OrvixEngineTerrainData()
         BindInternalCall("OrvixEngine.TerrainData::GetSteepness", &TerrainData_CUSTOM_GetSteepness),
         BindInternalCall("OrvixEngine.TerrainData::GetInterpolatedNormal", &TerrainData_CUSTOM_GetInterpolatedNormal),
         BindInternalCall("OrvixEngine.TerrainData::GetAdjustedSize", &TerrainData_CUSTOM_GetAdjustedSize),
-        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "wavingGrassStrength", TerrainData_Get_Custom_PropWavingGrassStrength,
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "wavingGrassStrength",
+                            TerrainData_Get_Custom_PropWavingGrassStrength,
                             TerrainData_Set_Custom_PropWavingGrassStrength),
-        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "wavingGrassAmount", TerrainData_Get_Custom_PropWavingGrassAmount,
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "wavingGrassAmount",
+                            TerrainData_Get_Custom_PropWavingGrassAmount,
                             TerrainData_Set_Custom_PropWavingGrassAmount),
         ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "wavingGrassSpeed", TerrainData_Get_Custom_PropWavingGrassSpeed,
                             TerrainData_Set_Custom_PropWavingGrassSpeed),
@@ -703,25 +698,30 @@ void RegisterInternalCalls_OrvixEngineTerrainData()
                             TerrainData_Set_Custom_PropDetailPrototypes),
         BindInternalCall("OrvixEngine.TerrainData::GetSupportedLayers", &TerrainData_CUSTOM_GetSupportedLayers),
         BindInternalCall("OrvixEngine.TerrainData::GetDetailLayer", &TerrainData_CUSTOM_GetDetailLayer),
-        BindInternalCall("OrvixEngine.TerrainData::Internal_SetDetailLayer", &TerrainData_CUSTOM_Internal_SetDetailLayer),
+        BindInternalCall("OrvixEngine.TerrainData::Internal_SetDetailLayer",
+                         &TerrainData_CUSTOM_Internal_SetDetailLayer),
         ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "treeInstances", TerrainData_Get_Custom_PropTreeInstances,
                             TerrainData_Set_Custom_PropTreeInstances),
         BindInternalCall("OrvixEngine.TerrainData::GetTreeInstance", &TerrainData_CUSTOM_GetTreeInstance),
         BindInternalCall("OrvixEngine.TerrainData::INTERNAL_CALL_SetTreeInstance",
                          &TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance),
-        BindInternalCall("OrvixEngine.TerrainData::get_treeInstanceCount", &TerrainData_Get_Custom_PropTreeInstanceCount),
+        BindInternalCall("OrvixEngine.TerrainData::get_treeInstanceCount",
+                         &TerrainData_Get_Custom_PropTreeInstanceCount),
         ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "treePrototypes", TerrainData_Get_Custom_PropTreePrototypes,
                             TerrainData_Set_Custom_PropTreePrototypes),
         BindInternalCall("OrvixEngine.TerrainData::RemoveTreePrototype", &TerrainData_CUSTOM_RemoveTreePrototype),
-        BindInternalCall("OrvixEngine.TerrainData::RecalculateTreePositions", &TerrainData_CUSTOM_RecalculateTreePositions),
+        BindInternalCall("OrvixEngine.TerrainData::RecalculateTreePositions",
+                         &TerrainData_CUSTOM_RecalculateTreePositions),
         BindInternalCall("OrvixEngine.TerrainData::RemoveDetailPrototype", &TerrainData_CUSTOM_RemoveDetailPrototype),
         BindInternalCall("OrvixEngine.TerrainData::get_alphamapLayers", &TerrainData_Get_Custom_PropAlphamapLayers),
         BindInternalCall("OrvixEngine.TerrainData::GetAlphamaps", &TerrainData_CUSTOM_GetAlphamaps),
-        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "alphamapResolution", TerrainData_Get_Custom_PropAlphamapResolution,
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "alphamapResolution",
+                            TerrainData_Get_Custom_PropAlphamapResolution,
                             TerrainData_Set_Custom_PropAlphamapResolution),
         BindInternalCall("OrvixEngine.TerrainData::get_alphamapWidth", &TerrainData_Get_Custom_PropAlphamapWidth),
         BindInternalCall("OrvixEngine.TerrainData::get_alphamapHeight", &TerrainData_Get_Custom_PropAlphamapHeight),
-        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "baseMapResolution", TerrainData_Get_Custom_PropBaseMapResolution,
+        ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "baseMapResolution",
+                            TerrainData_Get_Custom_PropBaseMapResolution,
                             TerrainData_Set_Custom_PropBaseMapResolution),
         BindInternalCall("OrvixEngine.TerrainData::Internal_SetAlphamaps", &TerrainData_CUSTOM_Internal_SetAlphamaps),
         BindInternalCall("OrvixEngine.TerrainData::RecalculateBasemapIfDirty",
@@ -733,7 +733,8 @@ void RegisterInternalCalls_OrvixEngineTerrainData()
         ORVIX_BIND_PROPERTY("OrvixEngine.TerrainData", "splatPrototypes", TerrainData_Get_Custom_PropSplatPrototypes,
                             TerrainData_Set_Custom_PropSplatPrototypes),
         BindInternalCall("OrvixEngine.TerrainData::AddTree", &TerrainData_CUSTOM_AddTree),
-        BindInternalCall("OrvixEngine.TerrainData::INTERNAL_CALL_RemoveTrees", &TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees),
+        BindInternalCall("OrvixEngine.TerrainData::INTERNAL_CALL_RemoveTrees",
+                         &TerrainData_CUSTOM_INTERNAL_CALL_RemoveTrees),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -24,6 +24,7 @@ namespace
 // The managed CharacterInfo, fields in declaration order.
 struct ManagedCharacterInfo
 {
+    static constexpr const char* kManagedName = "OrvixEngine.CharacterInfo";
     int32_t index;
     Rectf uv;
     Rectf vert;
@@ -66,7 +67,7 @@ Font* NewFont()
 }
 }
 
-ScriptingArrayPtr Font_CUSTOM_GetOSInstalledFontNames()
+ScriptingArrayOf<ScriptingStringPtr> Font_CUSTOM_GetOSInstalledFontNames()
 {
     ORVIX_ICALL_GUARD_BEGIN
     return NamesToStringArray(TextRenderingPrivate::ListOSFontNames());
@@ -74,7 +75,7 @@ ScriptingArrayPtr Font_CUSTOM_GetOSInstalledFontNames()
     return nullptr;
 }
 
-void Font_CUSTOM_Internal_CreateFont(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Font_CUSTOM_Internal_CreateFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NewFont();
@@ -86,7 +87,7 @@ void Font_CUSTOM_Internal_CreateFont(ScriptingObjectPtr self, ScriptingStringPtr
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingObjectPtr self, ScriptingArrayPtr names, int size)
+void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingRef<TextRenderingPrivate::Font> self, ScriptingArrayOf<ScriptingStringPtr> names, int size)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Font* font = Font::CreateDynamicFont(StringArrayToNames(names), size))
@@ -94,14 +95,14 @@ void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingObjectPtr self, ScriptingAr
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     Font* font = NativeOrRaise<Font>(self);
     // Dereferencing loads the material when nothing has yet.
     return font != nullptr ? ObjectToScriptingObject(font->m_DefaultMaterial.Dereference()) : nullptr;
 }
 
-void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
 {
     if (Font* font = NativeOrRaise<Font>(self))
         font->m_DefaultMaterial.SetInstanceID(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0);
@@ -113,7 +114,7 @@ bool Font_CUSTOM_HasCharacter(ScriptingObjectPtr self, char16_t c)
     return font != nullptr && font->HasCharacter(c);
 }
 
-ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -122,7 +123,7 @@ ScriptingArrayPtr Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Font* font = NativeOrRaise<Font>(self))
@@ -130,7 +131,7 @@ void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayPtr va
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingArrayPtr Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
+ScriptingArrayOf<ManagedCharacterInfo> Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -159,7 +160,7 @@ ScriptingArrayPtr Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayOf<ManagedCharacterInfo> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -184,7 +185,7 @@ void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayPt
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, int style)
+void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);
@@ -196,7 +197,7 @@ void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingSt
     ORVIX_ICALL_GUARD_END
 }
 
-bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, char16_t ch, ManagedCharacterInfo* info, int size, int style)
+bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, char16_t ch, ManagedCharacterInfo* info, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Font* font = NativeOrRaise<Font>(self);

@@ -30,14 +30,14 @@ Rectf PixelRectOf(ScriptingObjectPtr camera)
 }
 }
 
-bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition,
-                                             ScriptingObjectPtr camera)
+bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(ScriptingRef<TextRenderingPrivate::GUIElement> self, const Vector3f* screenPosition,
+                                             ScriptingRef<Camera> camera)
 {
     GUIElement* native = NativeOrRaise<GUIElement>(self);
     return native != nullptr && native->HitTest(Vector2f(screenPosition->x, screenPosition->y), PixelRectOf(camera));
 }
 
-Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingObjectPtr self, ScriptingObjectPtr camera)
+Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingObjectPtr self, ScriptingRef<Camera> camera)
 {
     GUIElement* native = NativeOrRaise<GUIElement>(self);
     return native != nullptr ? native->GetScreenRect(PixelRectOf(camera)) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
@@ -45,16 +45,16 @@ Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingObjectPtr self, ScriptingObjectPt
 
 ORVIX_BINDING_GET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor())
 ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))
-ORVIX_BINDING_GET(GUITexture, GUITexture_Get_Custom_PropTexture, ScriptingObjectPtr,
+ORVIX_BINDING_GET(GUITexture, GUITexture_Get_Custom_PropTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(native->GetTexture()))
-ORVIX_BINDING_SET(GUITexture, GUITexture_Set_Custom_PropTexture, ScriptingObjectPtr,
+ORVIX_BINDING_SET(GUITexture, GUITexture_Set_Custom_PropTexture, ScriptingRef<Texture>,
                   native->SetTexture(value != nullptr ? ObjectCast<Texture>(ScriptingObjectToObject(value)) : nullptr))
 ORVIX_BINDING_GET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_get_pixelInset, Rectf, native->GetPixelInset())
 ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_pixelInset, Rectf, native->SetPixelInset(*value))
 
 // A new RectOffset owning a copy of the border: changing it changes the
 // element only once it is assigned back.
-ScriptingObjectPtr GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::RectOffset> GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     GUITexture* native = NativeOrRaise<GUITexture>(self);
@@ -74,7 +74,7 @@ ScriptingObjectPtr GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingRef<ManagedClass::RectOffset> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const RectOffset* border = value != nullptr ? static_cast<const RectOffset*>(GetNativeHandleRecord(value)) : nullptr;
@@ -88,7 +88,7 @@ void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingObjectPt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
+ScriptingRef<TextRenderingPrivate::GUIElement> GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingRef<TextRenderingPrivate::GUILayer> self, const Vector3f* screenPosition)
 {
     GUILayer* native = NativeOrRaise<GUILayer>(self);
     GUIElement* hit = native != nullptr ? native->HitTest(Vector2f(screenPosition->x, screenPosition->y)) : nullptr;

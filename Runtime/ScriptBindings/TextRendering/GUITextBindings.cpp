@@ -43,7 +43,7 @@ void GUIText_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr val
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     GUIText* native = NativeOrRaise<GUIText>(self);
@@ -52,16 +52,16 @@ ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropMaterial, ScriptingObjectPtr, native->SetMaterial(InstanceIDOf(value)))
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>, native->SetMaterial(InstanceIDOf(value)))
 ORVIX_BINDING_GET_REF(GUIText, GUIText_CUSTOM_Internal_GetPixelOffset, Vector2f, native->GetPixelOffset())
 
-void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(ScriptingObjectPtr self, const Vector2f* p)
+void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(ScriptingRef<TextRenderingPrivate::GUIText> self, const Vector2f* p)
 {
     if (GUIText* native = NativeOrRaise<GUIText>(self))
         native->SetPixelOffset(*p);
 }
 
-ScriptingObjectPtr GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     GUIText* native = NativeOrRaise<GUIText>(self);
@@ -70,19 +70,19 @@ ScriptingObjectPtr GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFont, ScriptingObjectPtr, native->SetFont(InstanceIDOf(value)))
-ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAlignment, int, native->GetAlignment())
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropAlignment, int, native->SetAlignment(value))
-ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAnchor, int, native->GetAnchor())
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropAnchor, int, native->SetAnchor(value))
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFont, ScriptingRef<TextRenderingPrivate::Font>, native->SetFont(InstanceIDOf(value)))
+ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAlignment, ScriptingEnum<ManagedEnum::TextAlignment>, native->GetAlignment())
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropAlignment, ScriptingEnum<ManagedEnum::TextAlignment>, native->SetAlignment(value))
+ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropAnchor, ScriptingEnum<ManagedEnum::TextAnchor>, native->GetAnchor())
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropAnchor, ScriptingEnum<ManagedEnum::TextAnchor>, native->SetAnchor(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropLineSpacing, float, native->GetLineSpacing())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropLineSpacing, float, native->SetLineSpacing(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropTabSize, float, native->GetTabSize())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropTabSize, float, native->SetTabSize(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropFontSize, int, native->GetFontSize())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFontSize, int, native->SetFontSize(value))
-ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropFontStyle, int, native->GetFontStyle())
-ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFontStyle, int, native->SetFontStyle(value))
+ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropFontStyle, ScriptingEnum<ManagedEnum::FontStyle>, native->GetFontStyle())
+ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropFontStyle, ScriptingEnum<ManagedEnum::FontStyle>, native->SetFontStyle(value))
 ORVIX_BINDING_GET(GUIText, GUIText_Get_Custom_PropRichText, bool, native->GetRichText())
 ORVIX_BINDING_SET(GUIText, GUIText_Set_Custom_PropRichText, bool, native->SetRichText(value))
 ORVIX_BINDING_GET_REF(GUIText, GUIText_CUSTOM_INTERNAL_get_color, ColorRGBAf, native->GetColor().ToColor())

@@ -122,9 +122,9 @@ void TextGenerator_CUSTOM_Dispose_cpp(ScriptingObjectPtr self)
 }
 
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
-    ScriptingObjectPtr self, ScriptingStringPtr text, ScriptingObjectPtr font, ColorRGBAf* color, int fontSize,
-    float lineSpacing, int style, bool richText, bool bestFit, int bestFitMinSize, int bestFitMaxSize,
-    int verticalOverflow, int horizontalOverflow, bool updateBounds, int anchor, float extentsX, float extentsY,
+    ScriptingRef<ManagedClass::TextGenerator> self, ScriptingStringPtr text, ScriptingRef<TextRenderingPrivate::Font> font, ColorRGBAf* color, int fontSize,
+    float lineSpacing, ScriptingEnum<ManagedEnum::FontStyle> style, bool richText, bool bestFit, int bestFitMinSize, int bestFitMaxSize,
+    int verticalOverflow, int horizontalOverflow, bool updateBounds, ScriptingEnum<ManagedEnum::TextAnchor> anchor, float extentsX, float extentsY,
     float pivotX, float pivotY, bool generateOutOfBounds)
 {
     ORVIX_ICALL_GUARD_BEGIN

@@ -25,13 +25,13 @@ void TextMesh_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr va
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr TextMesh_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> TextMesh_Get_Custom_PropFont(ScriptingObjectPtr self)
 {
     TextMesh* native = NativeOrRaise<TextMesh>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetTextMeshFont()) : nullptr;
 }
 
-void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingRef<TextRenderingPrivate::Font> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (TextMesh* native = NativeOrRaise<TextMesh>(self))
@@ -41,14 +41,14 @@ void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingObjectPtr va
 
 ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropFontSize, int, native->GetFontSize())
 ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropFontSize, int, native->SetFontSize(value))
-ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropFontStyle, int, native->GetFontStyle())
-ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropFontStyle, int, native->SetFontStyle(value))
+ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropFontStyle, ScriptingEnum<ManagedEnum::FontStyle>, native->GetFontStyle())
+ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropFontStyle, ScriptingEnum<ManagedEnum::FontStyle>, native->SetFontStyle(value))
 ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropOffsetZ, float, native->GetOffsetZ())
 ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropOffsetZ, float, native->SetOffsetZ(value))
-ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropAlignment, int, native->GetAlignment())
-ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropAlignment, int, native->SetAlignment(value))
-ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropAnchor, int, native->GetAnchor())
-ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropAnchor, int, native->SetAnchor(value))
+ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropAlignment, ScriptingEnum<ManagedEnum::TextAlignment>, native->GetAlignment())
+ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropAlignment, ScriptingEnum<ManagedEnum::TextAlignment>, native->SetAlignment(value))
+ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropAnchor, ScriptingEnum<ManagedEnum::TextAnchor>, native->GetAnchor())
+ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropAnchor, ScriptingEnum<ManagedEnum::TextAnchor>, native->SetAnchor(value))
 ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropCharacterSize, float, native->GetCharacterSize())
 ORVIX_BINDING_SET(TextMesh, TextMesh_Set_Custom_PropCharacterSize, float, native->SetCharacterSize(value))
 ORVIX_BINDING_GET(TextMesh, TextMesh_Get_Custom_PropLineSpacing, float, native->GetLineSpacing())

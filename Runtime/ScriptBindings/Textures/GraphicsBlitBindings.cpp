@@ -16,12 +16,6 @@
 
 namespace
 {
-template<class T>
-T* OptionalNative(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<T>(ScriptingObjectToObject(managed)) : nullptr;
-}
-
 Object* OptionalMaterial(ScriptingObjectPtr managed)
 {
     return managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
@@ -32,18 +26,18 @@ Object* OptionalMaterial(ScriptingObjectPtr managed)
 // missing material draws with the built-in GUI texture material.
 void Graphics_CUSTOM_DrawTexture(InternalDrawTextureArguments* args)
 {
-    TextRenderingPrivate::DrawGUITexture(args->screenRect, OptionalNative<Texture>(args->texture), args->sourceRect,
+    TextRenderingPrivate::DrawGUITexture(args->screenRect, ScriptingRef<Texture>(args->texture).Native(), args->sourceRect,
                                          args->leftBorder, args->rightBorder, args->topBorder, args->bottomBorder,
-                                         args->color, OptionalNative<Orvix::Material>(args->material));
+                                         args->color, ScriptingRef<Orvix::Material>(args->material).Native());
 }
 
-void Graphics_CUSTOM_Blit(ScriptingObjectPtr source, ScriptingObjectPtr destination)
+void Graphics_CUSTOM_Blit(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination)
 {
-    BlitWithMaterial(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination));
+    BlitWithMaterial(source.Native(), destination.Native());
 }
 
-void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingObjectPtr destination,
-                                           ScriptingObjectPtr material, int pass, bool setTarget)
+void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
+                                           ScriptingRef<Orvix::Material> material, int pass, bool setTarget)
 {
     Object* native = OptionalMaterial(material);
     if (native == nullptr)
@@ -51,12 +45,12 @@ void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingObjectPtr source, ScriptingO
         ErrorString("Graphics.Blit: material is null");
         return;
     }
-    BlitMaterialPass(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination), *native, pass,
+    BlitMaterialPass(source.Native(), destination.Native(), *native, pass,
                      setTarget, -1);
 }
 
-void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingObjectPtr destination,
-                                           ScriptingObjectPtr material, ScriptingArrayPtr offsets)
+void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
+                                           ScriptingRef<Orvix::Material> material, ScriptingArrayOf<Vector2f> offsets)
 {
     Object* native = OptionalMaterial(material);
     if (native == nullptr)
@@ -72,11 +66,11 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingObjectPtr source, ScriptingO
     const int count = int(GetScriptingArrayLength(offsets));
     const float* pairs =
         count > 0 ? static_cast<const float*>(GetScriptingArrayElementPtr(offsets, 0, 2 * sizeof(float))) : nullptr;
-    BlitMultiTapMaterial(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination), *native, count,
+    BlitMultiTapMaterial(source.Native(), destination.Native(), *native, count,
                          pairs, -1);
 }
 
-void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingObjectPtr buffer)
+void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingRef<ManagedClass::CommandBuffer> buffer)
 {
     if (buffer == nullptr)
     {

@@ -9,6 +9,7 @@ typedef struct _MonoObject* ScriptingObjectPtr;
 // on a 64-bit host, read in place: references are 8 bytes and 8-aligned.
 struct InternalDrawTextureArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.InternalDrawTextureArguments";
     Rectf screenRect;            // current projection's units
     ScriptingObjectPtr texture;  // may be null or destroyed
     Rectf sourceRect;            // normalised texture coordinates

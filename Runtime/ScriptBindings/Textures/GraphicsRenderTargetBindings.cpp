@@ -135,13 +135,13 @@ void Graphics_CUSTOM_Internal_SetNullRT()
 }
 
 void Graphics_CUSTOM_Internal_SetRTSimple(const RenderBufferHandle* color, const RenderBufferHandle* depth, int mipLevel,
-                                          int face)
+                                          ScriptingEnum<ManagedEnum::CubemapFace> face)
 {
     SetTargets(color, 1, *depth, mipLevel, face);
 }
 
-void Graphics_CUSTOM_Internal_SetMRTSimple(ScriptingArrayPtr colors, const RenderBufferHandle* depth, int mipLevel,
-                                           int face)
+void Graphics_CUSTOM_Internal_SetMRTSimple(ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle* depth, int mipLevel,
+                                           ScriptingEnum<ManagedEnum::CubemapFace> face)
 {
     std::vector<RenderBufferHandle> buffers;
     if (ReadBuffers(colors, buffers))
@@ -149,16 +149,16 @@ void Graphics_CUSTOM_Internal_SetMRTSimple(ScriptingArrayPtr colors, const Rende
 }
 
 void Graphics_CUSTOM_Internal_SetRTFullSetup(const RenderBufferHandle* color, const RenderBufferHandle* depth, int mipLevel,
-                                             int face, int colorLoad, int colorStore, int depthLoad, int depthStore)
+                                             ScriptingEnum<ManagedEnum::CubemapFace> face, ScriptingEnum<ManagedEnum::RenderBufferLoadAction> colorLoad, ScriptingEnum<ManagedEnum::RenderBufferStoreAction> colorStore, ScriptingEnum<ManagedEnum::RenderBufferLoadAction> depthLoad, ScriptingEnum<ManagedEnum::RenderBufferStoreAction> depthStore)
 {
     const uint8_t load = uint8_t(colorLoad);
     const uint8_t store = uint8_t(colorStore);
     SetTargets(color, 1, *depth, mipLevel, face, TargetActions{&load, &store, uint8_t(depthLoad), uint8_t(depthStore)});
 }
 
-void Graphics_CUSTOM_Internal_SetMRTFullSetup(ScriptingArrayPtr colors, const RenderBufferHandle* depth, int mipLevel,
-                                              int face, ScriptingArrayPtr colorLoads, ScriptingArrayPtr colorStores,
-                                              int depthLoad, int depthStore)
+void Graphics_CUSTOM_Internal_SetMRTFullSetup(ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle* depth, int mipLevel,
+                                              ScriptingEnum<ManagedEnum::CubemapFace> face, ScriptingArrayPtr colorLoads, ScriptingArrayPtr colorStores,
+                                              ScriptingEnum<ManagedEnum::RenderBufferLoadAction> depthLoad, ScriptingEnum<ManagedEnum::RenderBufferStoreAction> depthStore)
 {
     std::vector<RenderBufferHandle> buffers;
     std::vector<uint8_t> loads;

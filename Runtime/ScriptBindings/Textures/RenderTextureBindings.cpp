@@ -20,17 +20,11 @@ int DepthFormatFromBits(int bits)
     return bits <= 0 ? 0 : (bits <= 16 ? 1 : 2);
 }
 
-// The native texture of an argument that may be null or destroyed.
-RenderTexture* OptionalRenderTexture(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<RenderTexture>(ScriptingObjectToObject(managed)) : nullptr;
-}
-
-void WriteBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer, bool color)
+void WriteBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer, bool color)
 {
     buffer->renderTextureInstanceID = 0;
     buffer->surface = nullptr;
-    RenderTexture* texture = OptionalRenderTexture(self);
+    RenderTexture* texture = self.Native();
     if (texture == nullptr)
         return;
     buffer->renderTextureInstanceID = texture->GetInstanceID();
@@ -38,7 +32,7 @@ void WriteBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer, bool color
 }
 }
 
-void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectPtr mono)
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingRef<RenderTexture> mono)
 {
     RenderTexture* texture = NewObjectWithLabel<RenderTexture>(kMemBaseObject);
     if (texture == nullptr || Object::AssignNewInstanceID(texture) == nullptr)
@@ -49,7 +43,7 @@ void RenderTexture_CUSTOM_Internal_CreateRenderTexture(ScriptingObjectPtr mono)
     texture->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-ScriptingObjectPtr RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, int format, int readWrite,
+ScriptingRef<RenderTexture> RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBuffer, ScriptingEnum<ManagedEnum::RenderTextureFormat> format, ScriptingEnum<ManagedEnum::RenderTextureReadWrite> readWrite,
                                                      int antiAliasing)
 {
     TempRenderTextureManager* manager = GetTempRenderTextureManager();
@@ -60,10 +54,10 @@ ScriptingObjectPtr RenderTexture_CUSTOM_GetTemporary(int width, int height, int 
     return ObjectToScriptingObject(texture);
 }
 
-void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingObjectPtr temp)
+void RenderTexture_CUSTOM_ReleaseTemporary(ScriptingRef<RenderTexture> temp)
 {
     if (TempRenderTextureManager* manager = GetTempRenderTextureManager())
-        manager->Release(OptionalRenderTexture(temp));
+        manager->Release(temp.Native());
 }
 
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_Internal_GetWidth, int, native->GetWidth())
@@ -98,8 +92,8 @@ void RenderTexture_Set_Custom_PropIsPowerOfTwo(ScriptingObjectPtr self, bool)
 }
 
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropSRGB, bool, native->GetSRGBReadWrite())
-ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropFormat, int, native->GetColorFormat())
-ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropFormat, int, native->SetColorFormat(value))
+ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::RenderTextureFormat>, native->GetColorFormat())
+ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropFormat, ScriptingEnum<ManagedEnum::RenderTextureFormat>, native->SetColorFormat(value))
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropUseMipMap, bool, native->GetMipMap())
 ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropUseMipMap, bool, native->SetMipMap(value))
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropGenerateMips, bool, native->GetGenerateMips())
@@ -120,13 +114,13 @@ ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropEnableRandomWrite,
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_INTERNAL_CALL_Create, bool, native->Create())
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_INTERNAL_CALL_IsCreated, bool, native->IsCreated())
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_Release(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_Release(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->Release();
 }
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->DiscardContents();
@@ -144,7 +138,7 @@ void RenderTexture_CUSTOM_SetGlobalShaderProperty(ScriptingObjectPtr self, Scrip
         native->SetGlobalShaderProperty(ScriptingStringToPropertyID(propertyName));
 }
 
-void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingObjectPtr self)
+void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingRef<RenderTexture> self)
 {
     if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
         native->MarkRestoreExpected();
@@ -160,14 +154,14 @@ void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingObjectPtr self, RenderBufferHa
     WriteBuffer(self, buffer, false);
 }
 
-ScriptingObjectPtr RenderTexture_Get_Custom_PropActive()
+ScriptingRef<RenderTexture> RenderTexture_Get_Custom_PropActive()
 {
     return ObjectToScriptingObject(RenderTexture::GetActive());
 }
 
-void RenderTexture_Set_Custom_PropActive(ScriptingObjectPtr texture)
+void RenderTexture_Set_Custom_PropActive(ScriptingRef<RenderTexture> texture)
 {
-    RenderTexture* native = OptionalRenderTexture(texture);
+    RenderTexture* native = texture.Native();
     RenderTexture::SetActive(native, 0, -1, 0);
     RenderTexture::ApplySRGBWrite(native);
 }
@@ -182,14 +176,14 @@ void RenderTexture_Set_Custom_PropEnabled(bool enabled)
     RenderTexture::SetEnabled(enabled);
 }
 
-bool RenderTexture_CUSTOM_SupportsStencil(ScriptingObjectPtr texture)
+bool RenderTexture_CUSTOM_SupportsStencil(ScriptingRef<RenderTexture> texture)
 {
-    return RenderTexture::SupportsStencil(OptionalRenderTexture(texture));
+    return RenderTexture::SupportsStencil(texture.Native());
 }
 
 // Half a texel on devices that address texel corners; nothing is asked of
 // the texture elsewhere.
-void RenderTexture_CUSTOM_Internal_GetTexelOffset(ScriptingObjectPtr self, Vector2f* offset)
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(ScriptingRef<RenderTexture> self, Vector2f* offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
     *offset = Vector2f(0.0f, 0.0f);
@@ -237,7 +231,8 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::set_enableRandomWrite",
                          &RenderTexture_Set_Custom_PropEnableRandomWrite),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Create", &RenderTexture_CUSTOM_INTERNAL_CALL_Create),
-        BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Release", &RenderTexture_CUSTOM_INTERNAL_CALL_Release),
+        BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_Release",
+                         &RenderTexture_CUSTOM_INTERNAL_CALL_Release),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_IsCreated",
                          &RenderTexture_CUSTOM_INTERNAL_CALL_IsCreated),
         BindInternalCall("OrvixEngine.RenderTexture::INTERNAL_CALL_DiscardContents",
@@ -254,7 +249,8 @@ void RegisterInternalCalls_OrvixEngineRenderTexture()
         BindInternalCall("OrvixEngine.RenderTexture::get_enabled", &RenderTexture_Get_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::set_enabled", &RenderTexture_Set_Custom_PropEnabled),
         BindInternalCall("OrvixEngine.RenderTexture::SupportsStencil", &RenderTexture_CUSTOM_SupportsStencil),
-        BindInternalCall("OrvixEngine.RenderTexture::Internal_GetTexelOffset", &RenderTexture_CUSTOM_Internal_GetTexelOffset),
+        BindInternalCall("OrvixEngine.RenderTexture::Internal_GetTexelOffset",
+                         &RenderTexture_CUSTOM_Internal_GetTexelOffset),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -54,8 +54,8 @@ ScriptingArrayPtr SpriteVectorArray(const Sprite& sprite, bool uv)
 }
 }
 
-ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot,
-                                                      float pixelsPerUnit, unsigned int extrude, int meshType,
+ScriptingRef<Sprite> Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingRef<Texture2D> texture, const Rectf* rect, const Vector2f* pivot,
+                                                      float pixelsPerUnit, unsigned int extrude, ScriptingEnum<ManagedEnum::SpriteMeshType> meshType,
                                                       const Vector4f* border)
 {
     Texture2D* native = ObjectCast<Texture2D>(ScriptingObjectToObject(texture));
@@ -67,17 +67,17 @@ ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropBounds, AABB, CalculateSpriteBounds(*native))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropRect, Rectf, native->GetRect())
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPixelsPerUnit, float, native->GetPixelsToUnits())
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTexture, ScriptingObjectPtr, ObjectToScriptingObject(native->GetTexture()))
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTexture, ScriptingRef<Texture2D>, ObjectToScriptingObject(native->GetTexture()))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropTextureRect, Rectf, SpriteTextureRect(*native))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPacked, bool, (native->GetSettingsRaw() & kSpritePacked) != 0)
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingMode, int,
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingMode, ScriptingEnum<ManagedEnum::SpritePackingMode>,
                   SpritePackingField(*native, kSpritePackingModeRectangle, 1))
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingRotation, int,
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingRotation, ScriptingEnum<ManagedEnum::SpritePackingRotation>,
                   SpritePackingField(*native, kSpritePackingRotationMask, kSpritePackingRotationShift))
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropBorder, Vector4f, native->GetBorder())
-ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropVertices, ScriptingArrayPtr, SpriteVectorArray(*native, false))
+ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropVertices, ScriptingArrayOf<Vector2f>, SpriteVectorArray(*native, false))
 
-ScriptingArrayPtr Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<uint16_t> Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)
@@ -91,7 +91,7 @@ ScriptingArrayPtr Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
     return array;
 }
 
-ScriptingArrayPtr Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)
@@ -100,7 +100,7 @@ ScriptingArrayPtr Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
     return SpriteVectorArray(*sprite, true);
 }
 
-void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingObjectPtr sprite, Vector2f* output)
+void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
     {
@@ -110,13 +110,13 @@ void Sprite_CUSTOM_Internal_GetTextureRectOffset(ScriptingObjectPtr sprite, Vect
     }
 }
 
-void Sprite_CUSTOM_Internal_GetPivot(ScriptingObjectPtr sprite, Vector2f* output)
+void Sprite_CUSTOM_Internal_GetPivot(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
         *output = native->GetPivot();
 }
 
-void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayPtr vertices, ScriptingArrayPtr triangles)
+void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> vertices, ScriptingArrayOf<uint16_t> triangles)
 {
     Sprite* sprite = NativeOrRaise<Sprite>(self);
     if (sprite == nullptr)
@@ -153,7 +153,7 @@ ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetOuterUV, native->GetOuterUV())
 ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetPadding, native->GetPadding())
 #undef ORVIX_SPRITE_DATA_VECTOR4
 
-void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* output)
+void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
     if (Sprite* native = NativeOrRaise<Sprite>(sprite))
         *output = native->GetMinSize();

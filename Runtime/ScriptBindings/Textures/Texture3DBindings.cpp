@@ -34,7 +34,7 @@ const T* TileElements(ScriptingArrayPtr array, size_t& count)
 }
 }
 
-void Texture3D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int depth, int format, bool mipChain)
+void Texture3D_CUSTOM_Internal_Create(ScriptingRef<Texture3D> mono, int width, int height, int depth, ScriptingEnum<ManagedEnum::TextureFormat> format, bool mipChain)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture3D* texture = NewObjectWithLabel<Texture3D>(kMemBaseObject);
@@ -46,9 +46,9 @@ void Texture3D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int he
 }
 
 ORVIX_BINDING_GET(Texture3D, Texture3D_Get_Custom_PropDepth, int, native->GetDepth())
-ORVIX_BINDING_GET(Texture3D, Texture3D_Get_Custom_PropFormat, int, native->GetFormat())
+ORVIX_BINDING_GET(Texture3D, Texture3D_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetFormat())
 
-ScriptingArrayPtr Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLevel)
+ScriptingArrayOf<ColorRGBAf> Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture3D* texture = NativeOrRaise<Texture3D>(self);
@@ -66,7 +66,7 @@ ScriptingArrayPtr Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLev
     return nullptr;
 }
 
-void Texture3D_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int mipLevel)
+void Texture3D_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture3D* texture = NativeOrRaise<Texture3D>(self))
@@ -86,7 +86,7 @@ void Texture3D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips)
     ORVIX_ICALL_GUARD_END
 }
 
-void SparseTexture_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, int mipCount,
+void SparseTexture_CUSTOM_Internal_Create(ScriptingRef<SparseTexture> mono, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, int mipCount,
                                           bool linear)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -110,7 +110,7 @@ ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropTileWidth, int, na
 ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropTileHeight, int, native->GetTileHeight())
 ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropIsCreated, bool, native->IsCreated())
 
-void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayPtr data)
+void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<ColorRGBA32> data)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
@@ -122,7 +122,7 @@ void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int til
     ORVIX_ICALL_GUARD_END
 }
 
-void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayPtr data)
+void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<uint8_t> data)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))

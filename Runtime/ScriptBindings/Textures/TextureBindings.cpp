@@ -82,12 +82,12 @@ void Texture_Set_Custom_PropMasterTextureLimit(int value)
     SetMasterTextureLimit(value, true);
 }
 
-int Texture_Get_Custom_PropAnisotropicFiltering()
+ScriptingEnum<ManagedEnum::AnisotropicFiltering> Texture_Get_Custom_PropAnisotropicFiltering()
 {
     return GetAnisotropicFilteringMode();
 }
 
-void Texture_Set_Custom_PropAnisotropicFiltering(int value)
+void Texture_Set_Custom_PropAnisotropicFiltering(ScriptingEnum<ManagedEnum::AnisotropicFiltering> value)
 {
     SetAnisotropicFilteringMode(value, false);
 }
@@ -97,24 +97,24 @@ void Texture_CUSTOM_SetGlobalAnisotropicFilteringLimits(int forcedMin, int globa
     SetGlobalAnisoLimits(forcedMin, globalMax);
 }
 
-int Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr texture)
+int Texture_CUSTOM_Internal_GetWidth(ScriptingRef<Texture> texture)
 {
     Texture* native = NativeOrRaise<Texture>(texture);
     return native != nullptr ? native->GetDataWidth() : 0;
 }
 
-int Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr texture)
+int Texture_CUSTOM_Internal_GetHeight(ScriptingRef<Texture> texture)
 {
     Texture* native = NativeOrRaise<Texture>(texture);
     return native != nullptr ? native->GetDataHeight() : 0;
 }
 
-ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropFilterMode, int, native->GetSettings().m_FilterMode)
-ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropFilterMode, int, native->SetFilterMode(value))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropFilterMode, ScriptingEnum<ManagedEnum::FilterMode>, native->GetSettings().m_FilterMode)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropFilterMode, ScriptingEnum<ManagedEnum::FilterMode>, native->SetFilterMode(value))
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropAnisoLevel, int, native->GetSettings().m_Aniso)
 ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropAnisoLevel, int, native->SetAnisoLevel(value))
-ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropWrapMode, int, native->GetSettings().m_WrapMode)
-ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
+ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::TextureWrapMode>, native->GetSettings().m_WrapMode)
+ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropWrapMode, ScriptingEnum<ManagedEnum::TextureWrapMode>, native->SetWrapMode(value))
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropMipMapBias, float, native->GetSettings().m_MipBias)
 ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropMipMapBias, float, native->SetMipMapBias(value))
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropTexelSize, Vector2f,
@@ -135,7 +135,7 @@ int Texture_CUSTOM_GetNativeTextureID(ScriptingObjectPtr self)
 
 // --- Texture2D -----------------------------------------------------------------------------------
 
-void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int height, int format, bool mipChain,
+void Texture2D_CUSTOM_Internal_Create(ScriptingRef<Texture2D> mono, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool mipChain,
                                       bool linear, void* nativeTexture)
 {
     Texture2D* texture = NewObjectWithLabel<Texture2D>(kMemBaseObject);
@@ -150,14 +150,14 @@ void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int width, int he
 }
 
 ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropMipmapCount, int, native->GetMipCount())
-ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropFormat, int, native->GetTextureFormatOrDefault())
+ORVIX_BINDING_GET(Texture2D, Texture2D_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetTextureFormatOrDefault())
 
-ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture()
+ScriptingRef<Texture2D> Texture2D_Get_Custom_PropWhiteTexture()
 {
     return ObjectToScriptingObject(BuiltinTextures::GetWhiteTexture());
 }
 
-ScriptingObjectPtr Texture2D_Get_Custom_PropBlackTexture()
+ScriptingRef<Texture2D> Texture2D_Get_Custom_PropBlackTexture()
 {
     return ObjectToScriptingObject(BuiltinTextures::GetBlackTexture());
 }
@@ -169,7 +169,7 @@ void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativ
         GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), reinterpret_cast<intptr_t>(nativeTexture));
 }
 
-void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int x, int y, const ColorRGBAf* color)
+void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Texture2D> self, int x, int y, const ColorRGBAf* color)
 {
     if (Texture2D* texture = ReadableOrRaise(self))
         texture->SetPixel(0, x, y, *color);
@@ -188,7 +188,7 @@ ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingObjectPtr self, float u, f
 }
 
 void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
-                                ScriptingArrayPtr colors, int mipLevel)
+                                ScriptingArrayOf<ColorRGBAf> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr)
@@ -198,7 +198,7 @@ void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int x, int y, int block
     texture->SetPixels(x, y, blockWidth, blockHeight, int(count), pixels, mipLevel, 0);
 }
 
-void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors, int mipLevel)
+void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBA32> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "SetPixels32"))
@@ -209,7 +209,7 @@ void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayPtr 
 }
 
 void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
-                                         ScriptingArrayPtr colors, int mipLevel)
+                                         ScriptingArrayOf<ColorRGBA32> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "SetPixels32"))
@@ -228,7 +228,7 @@ void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, 
     texture->SetPixels32Block(x, y, blockWidth, blockHeight, mipLevel, pixels);
 }
 
-bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
+bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayOf<uint8_t> data)
 {
     Texture2D* texture = NativeOrRaise<Texture2D>(self);
     if (texture == nullptr)
@@ -238,7 +238,7 @@ bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
     return texture->LoadEncodedImage(bytes, count);
 }
 
-void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayPtr data)
+void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayOf<uint8_t> data)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr)
@@ -256,7 +256,7 @@ void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArray
         memcpy(texture->MakeDataUnique()->GetWritableData(), bytes, needed);
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+ScriptingArrayOf<ColorRGBAf> Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
                                             int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
@@ -272,7 +272,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int
     return array;
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr self, int mipLevel)
+ScriptingArrayOf<ColorRGBA32> Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr self, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "GetPixels32"))
@@ -296,7 +296,7 @@ void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool ma
         texture->ApplyFromScript(updateMipmaps, makeNoLongerReadable);
 }
 
-bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, int format, bool hasMipMap)
+bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool hasMipMap)
 {
     Texture2D* texture = NativeOrRaise<Texture2D>(self);
     return texture != nullptr && texture->Resize(width, height, format, hasMipMap);
@@ -309,7 +309,7 @@ bool Texture2D_CUSTOM_Internal_ResizeWH(ScriptingObjectPtr self, int width, int 
            texture->Resize(width, height, texture->GetTextureFormatOrDefault(), texture->HasMipMap());
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
 {
     Texture2D* texture = ReadableOrRaise(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -318,7 +318,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
     return BytesToScriptingArray(bytes);
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int quality)
+ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int quality)
 {
     Texture2D* texture = ReadableOrRaise(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -327,7 +327,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int qual
     return BytesToScriptingArray(bytes);
 }
 
-void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQuality)
+void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingRef<Texture2D> self, bool highQuality)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = NativeOrRaise<Texture2D>(self))
@@ -336,7 +336,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_Compress(ScriptingObjectPtr self, bool highQ
 }
 
 // The source rectangle's corners are truncated toward zero.
-void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int destX, int destY,
+void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingRef<Texture2D> self, const Rectf* source, int destX, int destY,
                                                bool updateMips)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -349,7 +349,7 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
 // Unreadable sources are left out of the atlas with an error; their
 // rectangles, like those of null entries, are zero. A negative padding
 // packs as none: the packer's splits only shrink for padding of 0 or more.
-ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int padding,
+ScriptingArrayOf<Rectf> Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayOf<Texture2D> textures, int padding,
                                                 int maxAtlasSize, bool makeNoLongerReadable)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -381,7 +381,7 @@ ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, Scripti
 
 // --- Cubemap: the Texture2D pixel calls with the face as the image ---------------------------
 
-void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int format, bool mipChain)
+void Cubemap_CUSTOM_Internal_Create(ScriptingRef<Cubemap> mono, int size, ScriptingEnum<ManagedEnum::TextureFormat> format, bool mipChain)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Cubemap* texture = NewObjectWithLabel<Cubemap>(kMemBaseObject);
@@ -392,7 +392,7 @@ void Cubemap_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int size, int forma
     ORVIX_ICALL_GUARD_END
 }
 
-void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, int x, int y, const ColorRGBAf* color)
+void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Cubemap> self, ScriptingEnum<ManagedEnum::CubemapFace> face, int x, int y, const ColorRGBAf* color)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = ReadableOrRaise(self))
@@ -400,7 +400,7 @@ void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingObjectPtr self, int face, in
     ORVIX_ICALL_GUARD_END
 }
 
-ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingObjectPtr self, int face, int x, int y)
+ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CubemapFace> face, int x, int y)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = ReadableOrRaise(self))
@@ -419,7 +419,7 @@ int CubeFaceSize(const Texture2D& texture, int mipLevel)
 }
 }
 
-ScriptingArrayPtr Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, int face, int mipLevel)
+ScriptingArrayOf<ColorRGBAf> Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture2D* texture = ReadableOrRaise(self);
@@ -437,7 +437,7 @@ ScriptingArrayPtr Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, int face, in
     return nullptr;
 }
 
-void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int face, int mipLevel)
+void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture2D* texture = ReadableOrRaise(self);
@@ -466,7 +466,7 @@ void Cubemap_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips, bool makeNoL
     ORVIX_ICALL_GUARD_END
 }
 
-ORVIX_BINDING_GET(Cubemap, Cubemap_Get_Custom_PropFormat, int, native->GetTextureFormatOrDefault())
+ORVIX_BINDING_GET(Cubemap, Cubemap_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetTextureFormatOrDefault())
 
 void Cubemap_CUSTOM_SmoothEdges(ScriptingObjectPtr self, int smoothRegionWidthInPixels)
 {

@@ -30,7 +30,7 @@ ScriptingArrayPtr NewColorArray(ScriptingClassPtr CommonScriptingClasses::*membe
 }
 }
 
-void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingObjectPtr self, ScriptingStringPtr device,
+void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingRef<WebCamTexture> self, ScriptingStringPtr device,
                                                        int requestedWidth, int requestedHeight, int requestedFPS)
 {
     WebCamTexture* texture = NewObjectWithLabel<WebCamTexture>(kMemWebCam);
@@ -46,19 +46,19 @@ void WebCamTexture_CUSTOM_Internal_CreateWebCamTexture(ScriptingObjectPtr self, 
     texture->SetDeviceName(name.empty() ? texture->GetDefaultDeviceName() : name);
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Play(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Play(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         static_cast<void>(texture->Play());
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Pause(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Pause(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         texture->Pause();
 }
 
-void WebCamTexture_CUSTOM_INTERNAL_CALL_Stop(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<WebCamTexture> self)
 {
     if (WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self))
         texture->Stop();
@@ -113,7 +113,7 @@ ColorRGBAf WebCamTexture_CUSTOM_GetPixel(ScriptingObjectPtr self, int x, int y)
 
 // The block's size is counted in 64 bits; negative sizes and blocks too
 // large for one managed array are refused.
-ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight)
+ScriptingArrayOf<ColorRGBAf> WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight)
 {
     WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
     if (texture == nullptr)
@@ -132,7 +132,7 @@ ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x,
     return array;
 }
 
-ScriptingArrayPtr WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors)
+ScriptingArrayOf<ColorRGBA32> WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBA32> colors)
 {
     WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
     if (texture == nullptr)

@@ -27,12 +27,6 @@ using UI::CanvasRenderer;
 
 namespace
 {
-template<class T>
-T* ObjectOrNull(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ObjectCast<T>(ScriptingObjectToObject(managed)) : nullptr;
-}
-
 // Script sizes are checked before anything is copied: negative or past the
 // backing array is refused, and the renderer refuses more than it can batch.
 void SetRendererVertices(CanvasRenderer& renderer, ScriptingArrayPtr array, int size)
@@ -53,20 +47,20 @@ void SetRendererVertices(CanvasRenderer& renderer, ScriptingArrayPtr array, int 
 
 // --- Canvas -------------------------------------------------------------------------------
 
-ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, int, native->GetEffectiveRenderMode())
-ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, int, native->SetRenderMode(value))
+ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::RenderMode>, native->GetEffectiveRenderMode())
+ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::RenderMode>, native->SetRenderMode(value))
 ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropIsRootCanvas, bool, native->IsRootCanvas())
 
-ScriptingObjectPtr Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)
+ScriptingRef<Camera> Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)
 {
     Canvas* native = NativeOrRaise<Canvas>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetCamera()) : nullptr;
 }
 
-void Canvas_Set_Custom_PropWorldCamera(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void Canvas_Set_Custom_PropWorldCamera(ScriptingObjectPtr self, ScriptingRef<Camera> value)
 {
     if (Canvas* native = NativeOrRaise<Canvas>(self))
-        native->SetCamera(ObjectOrNull<Camera>(value));
+        native->SetCamera(value.Native());
 }
 
 ORVIX_BINDING_GET_REF(Canvas, Canvas_CUSTOM_INTERNAL_get_pixelRect, Rectf, native->GetPixelRect())
@@ -113,12 +107,12 @@ void Canvas_Set_Custom_PropSortingLayerName(ScriptingObjectPtr self, ScriptingSt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingObjectPtr Canvas_CUSTOM_GetDefaultCanvasMaterial()
+ScriptingRef<Orvix::Material> Canvas_CUSTOM_GetDefaultCanvasMaterial()
 {
     return ObjectToScriptingObject(Canvas::GetDefaultCanvasMaterial());
 }
 
-ScriptingObjectPtr Canvas_CUSTOM_GetDefaultCanvasTextMaterial()
+ScriptingRef<Orvix::Material> Canvas_CUSTOM_GetDefaultCanvasTextMaterial()
 {
     return ObjectToScriptingObject(Canvas::GetDefaultCanvasTextMaterial());
 }
@@ -136,7 +130,7 @@ ORVIX_BINDING_SET(CanvasGroup, CanvasGroup_Set_Custom_PropIgnoreParentGroups, bo
 
 // --- CanvasRenderer ----------------------------------------------------------------------
 
-void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(ScriptingObjectPtr self, const ColorRGBAf* color)
+void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<UI::CanvasRenderer> self, const ColorRGBAf* color)
 {
     if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
         native->SetColor(*color);
@@ -153,13 +147,13 @@ ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_CUSTOM_SetAlpha, float, native-
 ORVIX_BINDING_GET(CanvasRenderer, CanvasRenderer_Get_Custom_PropIsMask, bool, native->GetIsMask())
 ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_Set_Custom_PropIsMask, bool, native->SetIsMask(value != 0))
 
-void CanvasRenderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, ScriptingObjectPtr texture)
+void CanvasRenderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> material, ScriptingRef<Texture> texture)
 {
     if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
-        native->SetMaterial(ObjectOrNull<Object>(material), ObjectOrNull<Object>(texture));
+        native->SetMaterial(ScriptingObjectToObject(material), ScriptingObjectToObject(texture));
 }
 
-ScriptingObjectPtr CanvasRenderer_CUSTOM_GetMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> CanvasRenderer_CUSTOM_GetMaterial(ScriptingObjectPtr self)
 {
     CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self);
     return native != nullptr ? ObjectToScriptingObject(native->GetMaterial()) : nullptr;
@@ -209,35 +203,37 @@ ORVIX_BINDING_GET(CanvasRenderer, CanvasRenderer_Get_Custom_PropAbsoluteDepth, i
 
 // --- RectTransformUtility ----------------------------------------------------------------
 
-bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingObjectPtr rect,
+bool RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint(ScriptingRef<UI::RectTransform> rect,
                                                                             const Vector2f* screenPoint,
-                                                                            ScriptingObjectPtr camera)
+                                                                            ScriptingRef<Camera> camera)
 {
-    return UI::RectangleContainsScreenPoint(ObjectOrNull<UI::RectTransform>(rect), *screenPoint, ObjectOrNull<Camera>(camera));
+    return UI::RectangleContainsScreenPoint(rect.Native(), *screenPoint, camera.Native());
 }
 
-void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ScriptingObjectPtr elementTransform,
-                                                                ScriptingObjectPtr canvas, Vector2f* output)
+void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* point, ScriptingRef<Transform> elementTransform,
+                                                                ScriptingRef<UI::Canvas> canvas, Vector2f* output)
 {
-    *output = UI::PixelAdjustPoint(*point, ObjectOrNull<Transform>(elementTransform), ObjectOrNull<Canvas>(canvas));
+    *output = UI::PixelAdjustPoint(*point, elementTransform.Native(), canvas.Native());
 }
 
-Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ScriptingObjectPtr rectTransform, ScriptingObjectPtr canvas)
+Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ScriptingRef<UI::RectTransform> rectTransform, ScriptingRef<UI::Canvas> canvas)
 {
-    return UI::PixelAdjustRect(ObjectOrNull<UI::RectTransform>(rectTransform), ObjectOrNull<Canvas>(canvas));
+    return UI::PixelAdjustRect(rectTransform.Native(), canvas.Native());
 }
 
 void RegisterInternalCalls_OrvixEngineCanvas()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "renderMode", Canvas_Get_Custom_PropRenderMode, Canvas_Set_Custom_PropRenderMode),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "renderMode", Canvas_Get_Custom_PropRenderMode,
+                            Canvas_Set_Custom_PropRenderMode),
         BindInternalCall("OrvixEngine.Canvas::get_isRootCanvas", &Canvas_Get_Custom_PropIsRootCanvas),
         ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "worldCamera", Canvas_Get_Custom_PropWorldCamera,
                             Canvas_Set_Custom_PropWorldCamera),
         BindInternalCall("OrvixEngine.Canvas::INTERNAL_get_pixelRect", &Canvas_CUSTOM_INTERNAL_get_pixelRect),
         ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "scaleFactor", Canvas_Get_Custom_PropScaleFactor,
                             Canvas_Set_Custom_PropScaleFactor),
-        ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "referencePixelsPerUnit", Canvas_Get_Custom_PropReferencePixelsPerUnit,
+        ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "referencePixelsPerUnit",
+                            Canvas_Get_Custom_PropReferencePixelsPerUnit,
                             Canvas_Set_Custom_PropReferencePixelsPerUnit),
         ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "overridePixelPerfect", Canvas_Get_Custom_PropOverridePixelPerfect,
                             Canvas_Set_Custom_PropOverridePixelPerfect),
@@ -255,17 +251,21 @@ void RegisterInternalCalls_OrvixEngineCanvas()
         ORVIX_BIND_PROPERTY("OrvixEngine.Canvas", "sortingLayerName", Canvas_Get_Custom_PropSortingLayerName,
                             Canvas_Set_Custom_PropSortingLayerName),
         BindInternalCall("OrvixEngine.Canvas::GetDefaultCanvasMaterial", &Canvas_CUSTOM_GetDefaultCanvasMaterial),
-        BindInternalCall("OrvixEngine.Canvas::GetDefaultCanvasTextMaterial", &Canvas_CUSTOM_GetDefaultCanvasTextMaterial),
+        BindInternalCall("OrvixEngine.Canvas::GetDefaultCanvasTextMaterial",
+                         &Canvas_CUSTOM_GetDefaultCanvasTextMaterial),
 
-        ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "alpha", CanvasGroup_Get_Custom_PropAlpha, CanvasGroup_Set_Custom_PropAlpha),
+        ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "alpha", CanvasGroup_Get_Custom_PropAlpha,
+                            CanvasGroup_Set_Custom_PropAlpha),
         ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "interactable", CanvasGroup_Get_Custom_PropInteractable,
                             CanvasGroup_Set_Custom_PropInteractable),
         ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "blocksRaycasts", CanvasGroup_Get_Custom_PropBlocksRaycasts,
                             CanvasGroup_Set_Custom_PropBlocksRaycasts),
-        ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "ignoreParentGroups", CanvasGroup_Get_Custom_PropIgnoreParentGroups,
+        ORVIX_BIND_PROPERTY("OrvixEngine.CanvasGroup", "ignoreParentGroups",
+                            CanvasGroup_Get_Custom_PropIgnoreParentGroups,
                             CanvasGroup_Set_Custom_PropIgnoreParentGroups),
 
-        BindInternalCall("OrvixEngine.CanvasRenderer::INTERNAL_CALL_SetColor", &CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor),
+        BindInternalCall("OrvixEngine.CanvasRenderer::INTERNAL_CALL_SetColor",
+                         &CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor),
         BindInternalCall("OrvixEngine.CanvasRenderer::GetColor", &CanvasRenderer_CUSTOM_GetColor),
         BindInternalCall("OrvixEngine.CanvasRenderer::GetAlpha", &CanvasRenderer_CUSTOM_GetAlpha),
         BindInternalCall("OrvixEngine.CanvasRenderer::SetAlpha", &CanvasRenderer_CUSTOM_SetAlpha),
@@ -284,7 +284,8 @@ void RegisterInternalCalls_OrvixEngineCanvas()
                          &RectTransformUtility_CUSTOM_INTERNAL_CALL_RectangleContainsScreenPoint),
         BindInternalCall("OrvixEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint",
                          &RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint),
-        BindInternalCall("OrvixEngine.RectTransformUtility::PixelAdjustRect", &RectTransformUtility_CUSTOM_PixelAdjustRect),
+        BindInternalCall("OrvixEngine.RectTransformUtility::PixelAdjustRect",
+                         &RectTransformUtility_CUSTOM_PixelAdjustRect),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
 }

@@ -53,7 +53,7 @@ EngineString CrashReportPath(ScriptingStringPtr name)
 }
 }
 
-ScriptingArrayPtr CrashReport_CUSTOM_GetReports()
+ScriptingArrayOf<ScriptingStringPtr> CrashReport_CUSTOM_GetReports()
 {
     ORVIX_ICALL_GUARD_BEGIN
     const std::vector<EngineString> names = ListCrashReports();

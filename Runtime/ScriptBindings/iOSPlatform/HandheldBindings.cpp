@@ -28,8 +28,8 @@ uint8_t HandheldColorByte(float value)
 }
 
 // The player can play the path or not: scripts are told true either way.
-bool Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, const ColorRGBAf* bgColor, int controlMode,
-                                                       int scalingMode)
+bool Handheld_CUSTOM_INTERNAL_CALL_PlayFullScreenMovie(ScriptingStringPtr path, const ColorRGBAf* bgColor, ScriptingEnum<ManagedEnum::FullScreenMovieControlMode> controlMode,
+                                                       ScriptingEnum<ManagedEnum::FullScreenMovieScalingMode> scalingMode)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString utf8 = ICallStringToCpp(path);

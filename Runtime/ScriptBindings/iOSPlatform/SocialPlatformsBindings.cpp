@@ -109,7 +109,7 @@ bool GameCenterPlatform_CUSTOM_Internal_Underage()
 }
 
 // Photos become textures once textures can be made from images.
-ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage()
+ScriptingRef<Texture2D> GameCenterPlatform_CUSTOM_Internal_UserImage()
 {
     return ScriptingNullObject();
 }
@@ -120,7 +120,7 @@ void GameCenterPlatform_CUSTOM_Internal_LoadFriends()
         AnswerSocialRequestNow("TriggerFriendsCallbackWrapper", 1, 0, false);
 }
 
-void GameCenterPlatform_CUSTOM_Internal_LoadUsers(ScriptingArrayPtr ids)
+void GameCenterPlatform_CUSTOM_Internal_LoadUsers(ScriptingArrayOf<ScriptingStringPtr> ids)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (!GetSocialServices().LoadUsers(SocialStringArrayToCpp(ids)))
@@ -213,7 +213,7 @@ void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptingObjectPtr self, Scripting
 }
 
 void GcLeaderboard_CUSTOM_Internal_LoadScoresWithUsers(ScriptingObjectPtr self, ScriptingStringPtr category,
-                                                       int timeScope, ScriptingArrayPtr ids)
+                                                       int timeScope, ScriptingArrayOf<ScriptingStringPtr> ids)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const intptr_t request = LeaderboardRequestFor(self);

@@ -163,7 +163,7 @@ int SystemInfo_Get_Custom_PropSupportsStencil()
     return CapsFlag(&GpuCapabilities::hasStencil) ? 1 : 0;
 }
 
-bool SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
+bool SystemInfo_CUSTOM_SupportsRenderTextureFormat(ScriptingEnum<ManagedEnum::RenderTextureFormat> format)
 {
     if (static_cast<unsigned>(format) >= static_cast<unsigned>(kRTFormatCodeCount))
     {
@@ -174,7 +174,7 @@ bool SystemInfo_CUSTOM_SupportsRenderTextureFormat(int format)
     return RenderTexturesEnabled() && caps != nullptr && caps->supportsRenderTextureFormat[format];
 }
 
-bool SystemInfo_CUSTOM_SupportsTextureFormat(int format)
+bool SystemInfo_CUSTOM_SupportsTextureFormat(ScriptingEnum<ManagedEnum::TextureFormat> format)
 {
     if (format < 1 || format > 59)
     {
@@ -185,7 +185,7 @@ bool SystemInfo_CUSTOM_SupportsTextureFormat(int format)
     return caps != nullptr && caps->supportsTextureFormat[format];
 }
 
-int SystemInfo_Get_Custom_PropNpotSupport()
+ScriptingEnum<ManagedEnum::NPOTSupport> SystemInfo_Get_Custom_PropNpotSupport()
 {
     return CapsNumber(&GpuCapabilities::npot);
 }
@@ -216,7 +216,7 @@ bool SystemInfo_Get_Custom_PropSupportsVibration()
 }
 
 // Handheld.
-int SystemInfo_Get_Custom_PropDeviceType()
+ScriptingEnum<ManagedEnum::DeviceType> SystemInfo_Get_Custom_PropDeviceType()
 {
     return 1;
 }

@@ -12,6 +12,7 @@
 // The managed argument record, five 32-bit integers in order.
 struct TouchScreenKeyboard_InternalConstructorHelperArguments
 {
+    static constexpr const char* kManagedName = "OrvixEngine.TouchScreenKeyboard_InternalConstructorHelperArguments";
     int32_t keyboardType;
     int32_t autocorrection;
     int32_t multiline;
@@ -141,6 +142,7 @@ void TouchScreenKeyboard_Set_Custom_PropHideInput(bool hidden)
 // The managed Rect: x, y, width, height.
 struct TouchScreenKeyboardArea
 {
+    static constexpr const char* kManagedName = "OrvixEngine.Rect";
     float x, y, width, height;
 };
 

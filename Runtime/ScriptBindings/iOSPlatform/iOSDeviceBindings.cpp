@@ -6,7 +6,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
-int Device_Get_Custom_PropGeneration()
+ScriptingEnum<ManagedEnum::DeviceGenerationCode> Device_Get_Custom_PropGeneration()
 {
     return GetPlatformShellServices().GetDeviceGeneration();
 }

@@ -171,7 +171,7 @@ ScriptingStringPtr LocalNotification_Get_Custom_PropDefaultSoundName()
     return nullptr;
 }
 
-ScriptingObjectPtr LocalNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::IDictionary> LocalNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     LocalNotificationHandle* handle = LocalHandleOf(self);
@@ -180,7 +180,7 @@ ScriptingObjectPtr LocalNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr 
     return nullptr;
 }
 
-void LocalNotification_Set_Custom_PropUserInfo(ScriptingObjectPtr self, ScriptingObjectPtr dictionary)
+void LocalNotification_Set_Custom_PropUserInfo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::IDictionary> dictionary)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (LocalNotificationHandle* handle = LocalHandleOf(self))
@@ -234,7 +234,7 @@ int RemoteNotification_Get_Custom_PropApplicationIconBadgeNumber(ScriptingObject
                              : 0;
 }
 
-ScriptingObjectPtr RemoteNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::IDictionary> RemoteNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     RemoteNotificationData* record = RemoteRecordOf(self);
@@ -255,7 +255,7 @@ int NotificationServices_Get_Custom_PropRemoteNotificationCount()
     return GetNotificationServices().GetReceivedRemoteNotificationCount();
 }
 
-ScriptingObjectPtr NotificationServices_CUSTOM_GetLocalNotification(int index)
+ScriptingRef<ManagedClass::LocalNotification> NotificationServices_CUSTOM_GetLocalNotification(int index)
 {
     NotificationServices& services = GetNotificationServices();
     if (index < 0 || index >= services.GetReceivedLocalNotificationCount())
@@ -266,7 +266,7 @@ ScriptingObjectPtr NotificationServices_CUSTOM_GetLocalNotification(int index)
     return NewLocalNotificationObject(services.CopyReceivedLocalNotification(index));
 }
 
-ScriptingObjectPtr NotificationServices_CUSTOM_GetRemoteNotification(int index)
+ScriptingRef<ManagedClass::RemoteNotification> NotificationServices_CUSTOM_GetRemoteNotification(int index)
 {
     NotificationServices& services = GetNotificationServices();
     if (index < 0 || index >= services.GetReceivedRemoteNotificationCount())
@@ -281,19 +281,19 @@ ScriptingObjectPtr NotificationServices_CUSTOM_GetRemoteNotification(int index)
     return object;
 }
 
-void NotificationServices_CUSTOM_ScheduleLocalNotification(ScriptingObjectPtr notification)
+void NotificationServices_CUSTOM_ScheduleLocalNotification(ScriptingRef<ManagedClass::LocalNotification> notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().ScheduleLocalNotification(handle);
 }
 
-void NotificationServices_CUSTOM_PresentLocalNotificationNow(ScriptingObjectPtr notification)
+void NotificationServices_CUSTOM_PresentLocalNotificationNow(ScriptingRef<ManagedClass::LocalNotification> notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().PresentLocalNotificationNow(handle);
 }
 
-void NotificationServices_CUSTOM_CancelLocalNotification(ScriptingObjectPtr notification)
+void NotificationServices_CUSTOM_CancelLocalNotification(ScriptingRef<ManagedClass::LocalNotification> notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().CancelLocalNotification(handle);
@@ -304,7 +304,7 @@ void NotificationServices_CUSTOM_CancelAllLocalNotifications()
     GetNotificationServices().CancelAllLocalNotifications();
 }
 
-ScriptingArrayPtr NotificationServices_Get_Custom_PropScheduledLocalNotifications()
+ScriptingArrayOf<ManagedClass::LocalNotification> NotificationServices_Get_Custom_PropScheduledLocalNotifications()
 {
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<LocalNotificationHandle*> handles;
@@ -333,7 +333,7 @@ void NotificationServices_CUSTOM_ClearRemoteNotifications()
     GetNotificationServices().ClearReceivedRemoteNotifications();
 }
 
-void NotificationServices_CUSTOM_RegisterForNotifications(int types, bool registerForRemote)
+void NotificationServices_CUSTOM_RegisterForNotifications(ScriptingEnum<ManagedEnum::NotificationType> types, bool registerForRemote)
 {
     GetNotificationServices().RegisterForNotifications(types, registerForRemote);
 }
@@ -343,12 +343,12 @@ void NotificationServices_CUSTOM_UnregisterForRemoteNotifications()
     GetNotificationServices().UnregisterForRemoteNotifications();
 }
 
-int NotificationServices_Get_Custom_PropEnabledNotificationTypes()
+ScriptingEnum<ManagedEnum::NotificationType> NotificationServices_Get_Custom_PropEnabledNotificationTypes()
 {
     return GetNotificationServices().GetEnabledNotificationTypes();
 }
 
-ScriptingArrayPtr NotificationServices_Get_Custom_PropDeviceToken()
+ScriptingArrayOf<uint8_t> NotificationServices_Get_Custom_PropDeviceToken()
 {
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<uint8_t> token;

@@ -1,0 +1,30 @@
+using System.Runtime.CompilerServices;
+using OrvixEngine;
+
+namespace TestScripts
+{
+    // Engine externs as a careless edit would leave them: each keeps its
+    // name and changes one type to another of the same shape or size. Never
+    // called; the signature test holds the engine's registered bodies
+    // against them.
+    public class DoctoredExterns
+    {
+        // Transform::SetParent with its Transform parameter widened to object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetParent(object parent, bool worldPositionStays);
+
+        // Light::INTERNAL_set_color with a Vector4 for its Color (both 16 bytes).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void INTERNAL_set_color(ref Vector4 value);
+
+        // Transform::INTERNAL_set_position with a Resolution for its Vector3 (both 12 bytes).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void INTERNAL_set_position(ref Resolution value);
+
+        // TouchScreenKeyboard::get_area answering a Vector4 for its Rect (both 16 bytes).
+        public static extern Vector4 area
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+    }
+}
