@@ -552,7 +552,13 @@ void NetworkView_RPCTarget(ScriptingObjectPtr self, ScriptingStringPtr name, Scr
 void InstallNetworkScriptCalls()
 {
     GetNetworkScriptCallsSlot().Install(&s_ScriptNetworkCalls);
-    SetRemoteCallMethodHook(&RegisterScriptRPCName);
+    GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
+}
+
+void UninstallNetworkScriptCalls()
+{
+    GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);
+    GetNetworkScriptCallsSlot().Uninstall(&s_ScriptNetworkCalls);
 }
 
 void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls()
