@@ -13,16 +13,10 @@ if(NOT ORVIX_SOURCE_DIR)
   message(FATAL_ERROR "CheckObjectCasts: pass -DORVIX_SOURCE_DIR=<checkout>")
 endif()
 set(root "${ORVIX_SOURCE_DIR}")
-set(kFolders Runtime Classes Tools Platform Tests bench fuzz)
-
-set(globs "")
-foreach(folder IN LISTS kFolders)
-  list(APPEND globs "${root}/${folder}/*.h" "${root}/${folder}/*.cpp" "${root}/${folder}/*.inl" "${root}/${folder}/*.mm")
-endforeach()
-file(GLOB_RECURSE sources RELATIVE "${root}" ${globs})
+include("${CMAKE_CURRENT_LIST_DIR}/EngineSources.cmake")
+orvix_engine_sources("${root}" sources Tests bench fuzz)
 # The check's own fixture holds the cast it must report.
 list(FILTER sources EXCLUDE REGEX "^Tests/Common/ObjectCastFixture/")
-list(SORT sources)
 
 set(engine_classes "")
 set(casting "")

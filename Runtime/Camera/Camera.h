@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Serialization/BitField.h"
@@ -403,7 +404,8 @@ struct CameraSceneCullOutput;
 typedef CameraSceneCullOutput* (*CameraSceneCullFunction)(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse);
 typedef void (*CameraSceneCullRelease)(CameraSceneCullOutput* output);
 // Null functions: culls decide only what the render needs of the camera.
-void SetCameraSceneCullFunctions(CameraSceneCullFunction cull, CameraSceneCullRelease release);
+EngineHookSlot<CameraSceneCullFunction>& GetCameraSceneCullHook();
+EngineHookSlot<CameraSceneCullRelease>& GetCameraSceneCullReleaseHook();
 
 // One camera's culling output: whether the cull completed, what it decided
 // for the render, and the scene's share (visible renderers, lights).

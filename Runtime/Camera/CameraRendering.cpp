@@ -467,22 +467,22 @@ void Camera::SetCameraShaderProps(Glintor::PropertySheet* passContext)
 
 // --- Rendering ------------------------------------------------------------------------------------
 
-namespace
+EngineHookSlot<CameraSceneCullFunction>& GetCameraSceneCullHook()
 {
-CameraSceneCullFunction s_SceneCull = nullptr;
-CameraSceneCullRelease s_SceneCullRelease = nullptr;
+    static EngineHookSlot<CameraSceneCullFunction> s_CullHook("CameraSceneCull");
+    return s_CullHook;
 }
 
-void SetCameraSceneCullFunctions(CameraSceneCullFunction cull, CameraSceneCullRelease release)
+EngineHookSlot<CameraSceneCullRelease>& GetCameraSceneCullReleaseHook()
 {
-    s_SceneCull = cull;
-    s_SceneCullRelease = release;
+    static EngineHookSlot<CameraSceneCullRelease> s_ReleaseHook("CameraSceneCullRelease");
+    return s_ReleaseHook;
 }
 
 CameraCullingResults::~CameraCullingResults()
 {
-    if (sceneOutput != nullptr && s_SceneCullRelease != nullptr)
-        s_SceneCullRelease(sceneOutput);
+    if (CameraSceneCullRelease release = sceneOutput != nullptr ? GetCameraSceneCullReleaseHook().Get() : nullptr)
+        release(sceneOutput);
 }
 
 void Camera::Cull(CameraCullingResults& results)
@@ -537,8 +537,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CameraCulling
         results.shaderReplace.shaderInstanceID = m_ReplacementShader;
         results.shaderReplace.tag = m_ReplacementTag;
     }
-    if (s_SceneCull != nullptr)
-        results.sceneOutput = s_SceneCull(*this, parameters.cullFlags, results.sceneOutput);
+    if (CameraSceneCullFunction cull = GetCameraSceneCullHook().Get())
+        results.sceneOutput = cull(*this, parameters.cullFlags, results.sceneOutput);
     results.isValid = true;
     m_IsCulling = false;
 }

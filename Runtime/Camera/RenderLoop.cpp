@@ -139,21 +139,14 @@ void DestroyRenderLoop(RenderLoop* loop)
     delete loop;
 }
 
-namespace
-{
-SceneRenderLoopFunction s_SceneRenderLoop = nullptr;
-}
-
-void SetSceneRenderLoopFunction(SceneRenderLoopFunction function)
-{
-    s_SceneRenderLoop = function;
-}
+ORVIX_DEFINE_HOOK_SLOT(SceneRenderLoop, SceneRenderLoopFunction)
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& results, bool dispatchFlag)
 {
     loop.PrepareForCamera(dispatchFlag, results.shaderReplace.shaderInstanceID != 0);
-    if (s_SceneRenderLoop != nullptr && results.sceneOutput != nullptr)
-        s_SceneRenderLoop(loop, renderingPath, results);
+    SceneRenderLoopFunction sceneLoop = GetSceneRenderLoopHook().Get();
+    if (sceneLoop != nullptr && results.sceneOutput != nullptr)
+        sceneLoop(loop, renderingPath, results);
     else
         loop.GetCamera().Clear(false);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
 class Object;
@@ -63,7 +64,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& res
 // The queues, the opaque and transparent passes and the sky of one camera render.
 typedef void (*SceneRenderLoopFunction)(RenderLoop& loop, int renderingPath, CameraCullingResults& results);
 // Null: renders only clear.
-void SetSceneRenderLoopFunction(SceneRenderLoopFunction function);
+EngineHookSlot<SceneRenderLoopFunction>& GetSceneRenderLoopHook();
 
 // Runs the camera's command buffers of one point of its frame with the global properties.
 void ExecuteCameraCommandBuffers(const Camera& camera, int point);

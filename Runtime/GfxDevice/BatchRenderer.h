@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class BaseRenderer;
@@ -81,5 +82,5 @@ uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, 
 typedef void (*BatchVertexKernel)(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount,
                                   const uint8_t* source, int normalOffset, int tangentOffset, size_t sourceStride,
                                   const uint8_t* copySource, size_t copyStride, size_t copyBytes, int flags);
-void SetBatchVertexKernel(BatchVertexKernel kernel);
+EngineHookSlot<BatchVertexKernel>& GetBatchVertexKernelHook();
 BatchVertexKernel GetBatchVertexKernel();

@@ -99,7 +99,6 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 
 namespace
 {
-BatchVertexKernel s_BatchVertexKernel = nullptr;
 
 // One run in the kernel's terms.
 struct KernelRun
@@ -196,18 +195,19 @@ bool FitKernelRun(const BatchVertexSource& source, uint32_t firstVertex, const C
 }
 }
 
-void SetBatchVertexKernel(BatchVertexKernel kernel) { s_BatchVertexKernel = kernel; }
+ORVIX_DEFINE_HOOK_SLOT(BatchVertexKernel, BatchVertexKernel)
 
-BatchVertexKernel GetBatchVertexKernel() { return s_BatchVertexKernel; }
+BatchVertexKernel GetBatchVertexKernel() { return GetBatchVertexKernelHook().Get(); }
 
 uint32_t TransformBatchVertices(uint8_t* destination, const Matrix4x4f& matrix, const BatchVertexSource& source,
                                 uint32_t firstVertex, uint32_t count, const ChannelLayout& destinationLayout, int flags)
 {
     KernelRun run;
-    if (s_BatchVertexKernel != nullptr && count != 0 && FitKernelRun(source, firstVertex, destinationLayout, flags, run))
+    BatchVertexKernel kernel = GetBatchVertexKernel();
+    if (kernel != nullptr && count != 0 && FitKernelRun(source, firstVertex, destinationLayout, flags, run))
     {
-        s_BatchVertexKernel(destination, matrix, count, run.source, run.normalOffset, run.tangentOffset, run.sourceStride,
-                            run.copySource, run.copyStride, run.copyBytes, run.flags);
+        kernel(destination, matrix, count, run.source, run.normalOffset, run.tangentOffset, run.sourceStride,
+               run.copySource, run.copyStride, run.copyBytes, run.flags);
         return count;
     }
     // The channels written, found once per mesh: where each goes in the

@@ -20,10 +20,6 @@ pthread_t s_RenderThread;
 int s_ThreadingMode = 0;
 int s_ForcedThreading = 0;
 int s_ClientRequest = 0;
-GfxDeviceClientFactory s_ClientFactory = nullptr;
-PresentCaptureCallback s_PresentCapture = nullptr;
-PresentAllowedQuery s_PresentAllowed = nullptr;
-PresentNotifyCallback s_PresentNotify = nullptr;
 
 enum { kMaxRendererType = 32 };
 GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
@@ -126,46 +122,34 @@ int GetGfxThreadingMode()
     return s_ThreadingMode;
 }
 
-void SetPresentCaptureCallback(PresentCaptureCallback callback)
-{
-    s_PresentCapture = callback;
-}
+ORVIX_DEFINE_HOOK_SLOT(PresentCapture, PresentCaptureCallback)
+ORVIX_DEFINE_HOOK_SLOT(PresentAllowed, PresentAllowedQuery)
+ORVIX_DEFINE_HOOK_SLOT(PresentNotify, PresentNotifyCallback)
+ORVIX_DEFINE_HOOK_SLOT(GfxDeviceClientFactory, GfxDeviceClientFactory)
 
 void RunPresentCapture()
 {
-    if (s_PresentCapture != nullptr && IsGfxDevicePresent())
-        s_PresentCapture();
-}
-
-void SetPresentAllowedQuery(PresentAllowedQuery query)
-{
-    s_PresentAllowed = query;
+    PresentCaptureCallback capture = GetPresentCaptureHook().Get();
+    if (capture != nullptr && IsGfxDevicePresent())
+        capture();
 }
 
 bool IsPresentAllowed()
 {
-    return s_PresentAllowed == nullptr || s_PresentAllowed();
-}
-
-void SetPresentNotifyCallback(PresentNotifyCallback callback)
-{
-    s_PresentNotify = callback;
+    PresentAllowedQuery allowed = GetPresentAllowedHook().Get();
+    return allowed == nullptr || allowed();
 }
 
 void RunPresentNotify()
 {
-    if (s_PresentNotify != nullptr && IsGfxDevicePresent())
-        s_PresentNotify();
+    PresentNotifyCallback notify = GetPresentNotifyHook().Get();
+    if (notify != nullptr && IsGfxDevicePresent())
+        notify();
 }
 
 bool IsGfxDeviceDirect()
 {
     return s_RealDevice == nullptr || s_RealDevice == s_CurrentDevice;
-}
-
-void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
-{
-    s_ClientFactory = factory;
 }
 
 void SetGfxClientRequest(int flags)
@@ -211,8 +195,9 @@ bool StartGraphicsDevice(int renderingAPI)
     const int renderer = GetRendererForRenderingAPI(renderingAPI);
     GfxDevice* device = nullptr;
     SetGfxThreadingMode(0);
-    if (s_ClientRequest != 0 && s_ClientFactory != nullptr)
-        device = s_ClientFactory(renderer, s_ClientRequest); // sets the threading mode
+    GfxDeviceClientFactory clientFactory = GetGfxDeviceClientFactoryHook().Get();
+    if (s_ClientRequest != 0 && clientFactory != nullptr)
+        device = clientFactory(renderer, s_ClientRequest); // sets the threading mode
     else
         device = CreateConcreteDevice(renderer);
     SetGfxDevice(device);

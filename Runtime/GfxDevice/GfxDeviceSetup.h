@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
 class GfxDevice;
 
@@ -28,7 +29,7 @@ void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
 // The maker of the device client (the threaded device's library installs
 // it): CreateDeviceClient (renderer, flags).
 typedef GfxDevice* (*GfxDeviceClientFactory)(int renderer, int flags);
-void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
+EngineHookSlot<GfxDeviceClientFactory>& GetGfxDeviceClientFactoryHook();
 // Asks start-up for the device client, made with these CreateDeviceClient
 // flags (1: on the worker thread, the player's "-threadedgfx"), instead of
 // the direct device; 0, the default, leaves start-up unchanged.
@@ -41,7 +42,7 @@ int GetGfxClientRequest();
 // front of the device; a device client runs it itself, reading back through
 // the client, before it sends the present to its worker.
 typedef void (*PresentCaptureCallback)();
-void SetPresentCaptureCallback(PresentCaptureCallback callback);
+EngineHookSlot<PresentCaptureCallback>& GetPresentCaptureHook();
 void RunPresentCapture();
 // What follows a present (the application's present callback), installed by
 // the device library. Like the capture it runs on the thread that asked for
@@ -50,14 +51,14 @@ void RunPresentCapture();
 // then (a frame the shell does not present stays uncounted) and never runs
 // on the worker.
 typedef void (*PresentNotifyCallback)();
-void SetPresentNotifyCallback(PresentNotifyCallback callback);
+EngineHookSlot<PresentNotifyCallback>& GetPresentNotifyHook();
 void RunPresentNotify();
 // Whether the frame being ended may reach the screen, installed by the
 // application: a frame rendered while it is inactive, or from inside a
 // surface rebuild, is neither captured nor swapped, only notified. Asked on
 // the thread that asks for the present; true when nothing is installed.
 typedef bool (*PresentAllowedQuery)();
-void SetPresentAllowedQuery(PresentAllowedQuery query);
+EngineHookSlot<PresentAllowedQuery>& GetPresentAllowedHook();
 bool IsPresentAllowed();
 // True when the current device is the device itself, no client in front.
 bool IsGfxDeviceDirect();

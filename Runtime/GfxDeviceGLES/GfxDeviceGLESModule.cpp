@@ -15,14 +15,29 @@ GfxDevice* CreateGLESDeviceOfRenderer(int renderer)
 {
     return renderer == kGfxRendererOpenGLES30 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
 }
+
+void StartGfxDeviceGLES()
+{
+    SetGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLESDeviceOfRenderer);
+    GetPresentCaptureHook().Install(&CaptureGLESFrameForPresent);
+    GetPresentNotifyHook().Install(&NotifyPresentOfCurrentDevice);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &CreateGLESDeviceOfRenderer);
+    SetGpuProgramFactory(kGpuProgramKindGLES3, &CreateGlslGpuProgramGLES);
+    SetGpuProgramFactory(kGpuProgramKindGLES, &CreateGlslGpuProgramGLES);
+}
+
+void StopGfxDeviceGLES()
+{
+    SetGpuProgramFactory(kGpuProgramKindGLES, nullptr);
+    SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+    GetPresentNotifyHook().Uninstall(&NotifyPresentOfCurrentDevice);
+    GetPresentCaptureHook().Uninstall(&CaptureGLESFrameForPresent);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES20, nullptr);
+}
 }
 
 void RegisterEngineModule_GfxDeviceGLES()
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLESDeviceOfRenderer);
-    SetPresentCaptureCallback(&CaptureGLESFrameForPresent);
-    SetPresentNotifyCallback(&NotifyPresentOfCurrentDevice);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &CreateGLESDeviceOfRenderer);
-    SetGpuProgramFactory(kGpuProgramKindGLES3, &CreateGlslGpuProgramGLES);
-    SetGpuProgramFactory(kGpuProgramKindGLES, &CreateGlslGpuProgramGLES);
+    DeclareEngineModule({"GfxDeviceGLES", &StartGfxDeviceGLES, &StopGfxDeviceGLES});
 }

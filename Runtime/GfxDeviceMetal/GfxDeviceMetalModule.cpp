@@ -14,10 +14,21 @@ GfxDevice* CreateMetalDeviceOfRenderer(int)
 {
     return CreateGfxDeviceMetal();
 }
+
+void StartGfxDeviceMetal()
+{
+    SetGfxDeviceFactory(kGfxRendererMetal, &CreateMetalDeviceOfRenderer);
+    SetGpuProgramFactory(kGpuProgramKindMetal, &CreateGpuProgramMetal);
+}
+
+void StopGfxDeviceMetal()
+{
+    SetGpuProgramFactory(kGpuProgramKindMetal, nullptr);
+    SetGfxDeviceFactory(kGfxRendererMetal, nullptr);
+}
 } // namespace
 
 void RegisterEngineModule_GfxDeviceMetal()
 {
-    SetGfxDeviceFactory(kGfxRendererMetal, &CreateMetalDeviceOfRenderer);
-    SetGpuProgramFactory(kGpuProgramKindMetal, &CreateGpuProgramMetal);
+    DeclareEngineModule({"GfxDeviceMetal", &StartGfxDeviceMetal, &StopGfxDeviceMetal});
 }

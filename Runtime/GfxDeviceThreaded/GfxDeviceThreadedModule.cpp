@@ -5,7 +5,20 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
+namespace
+{
+void StartGfxDeviceThreaded()
+{
+    GetGfxDeviceClientFactoryHook().Install(&CreateDeviceClient);
+}
+
+void StopGfxDeviceThreaded()
+{
+    GetGfxDeviceClientFactoryHook().Uninstall(&CreateDeviceClient);
+}
+}
+
 void RegisterEngineModule_GfxDeviceThreaded()
 {
-    SetGfxDeviceClientFactory(&CreateDeviceClient);
+    DeclareEngineModule({"GfxDeviceThreaded", &StartGfxDeviceThreaded, &StopGfxDeviceThreaded});
 }

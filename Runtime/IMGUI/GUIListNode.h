@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
 class IDList;
 typedef IDList ObjectGUIState;
@@ -45,5 +46,5 @@ private:
 // While a user-authorization request is open its prompt is the one GUI
 // receiver; the scripting bridge maps the prompt's script to its node.
 typedef GUIListNode* (*GUIComponentReceiverFunction)(Orvix::Component* component);
-void SetGUIComponentReceiverFunction(GUIComponentReceiverFunction function);
+EngineHookSlot<GUIComponentReceiverFunction>& GetGUIComponentReceiverHook();
 GUIComponentReceiverFunction GetGUIComponentReceiverFunction();

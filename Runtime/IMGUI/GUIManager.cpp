@@ -15,7 +15,6 @@
 namespace
 {
 GUIManager* s_GUIManager = nullptr;
-GUIComponentReceiverFunction s_ComponentReceiver = nullptr;
 
 const int kCursorLocked = 1;
 const float kLockedMousePosition = -10000.0f;
@@ -33,14 +32,11 @@ bool IsUsed(bool reported, GUIState& state)
 }
 }
 
-void SetGUIComponentReceiverFunction(GUIComponentReceiverFunction function)
-{
-    s_ComponentReceiver = function;
-}
+ORVIX_DEFINE_HOOK_SLOT(GUIComponentReceiver, GUIComponentReceiverFunction)
 
 GUIComponentReceiverFunction GetGUIComponentReceiverFunction()
 {
-    return s_ComponentReceiver;
+    return GetGUIComponentReceiverHook().Get();
 }
 
 GUIListNode::GUIListNode(void* object, const GUIReceiverOps* ops)
@@ -215,7 +211,8 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool frontToBack)
     m_KeyboardState.LoadIntoGUIState(state);
 
     Orvix::Component* prompt = UpdateUserAuthorizationDialog();
-    GUIListNode* exclusive = prompt != nullptr && s_ComponentReceiver != nullptr ? s_ComponentReceiver(prompt) : nullptr;
+    GUIComponentReceiverFunction receiver = GetGUIComponentReceiverFunction();
+    GUIListNode* exclusive = prompt != nullptr && receiver != nullptr ? receiver(prompt) : nullptr;
     if (exclusive == nullptr && m_List.m_Next == &m_List)
     {
         m_MouseUsed = false;

@@ -8,13 +8,9 @@ namespace
 {
 const ColorRGBAf kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 GUIState* s_GUIState = nullptr;
-void (*s_MakeMasterEventCurrent)() = nullptr;
 }
 
-void SetGUIMakeMasterEventCurrentFunction(void (*function)())
-{
-    s_MakeMasterEventCurrent = function;
-}
+ORVIX_DEFINE_HOOK_SLOT(GUIMakeMasterEventCurrent, GUIMakeMasterEventCurrentFunction)
 
 OnGUIState::OnGUIState()
     : color(kWhite), backgroundColor(kWhite), contentColor(kWhite), enabled(true), changed(false), depth(0),
@@ -37,8 +33,8 @@ GUIState::~GUIState()
 
 void GUIState::SetEvent(const InputEvent& event)
 {
-    if (s_MakeMasterEventCurrent != nullptr)
-        s_MakeMasterEventCurrent();
+    if (GUIMakeMasterEventCurrentFunction makeCurrent = GetGUIMakeMasterEventCurrentHook().Get())
+        makeCurrent();
     *m_CurrentEvent = event;
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/Utf16Text.h"
 
@@ -133,7 +134,8 @@ public:
 
 // Set by the scripting bridge: makes the scripts' master event current
 // (Event.Internal_MakeMasterEventCurrent) before each GUI event is set.
-void SetGUIMakeMasterEventCurrentFunction(void (*function)());
+typedef void (*GUIMakeMasterEventCurrentFunction)();
+EngineHookSlot<GUIMakeMasterEventCurrentFunction>& GetGUIMakeMasterEventCurrentHook();
 
 // Created and destroyed with the GUI manager; null outside it.
 GUIState* GetIMGUIStatePtr();

@@ -11,8 +11,7 @@ namespace
 {
 const int kDragExited = 15;
 const int kFocusPassive = 2;
-
-void (*s_WindowFunctionCaller)(GUIWindow& window) = nullptr;
+// A window's function is run through the scripting bridge's hook.
 
 // One drag at a time: where the mouse held the window, and its size.
 struct WindowDragStart
@@ -92,9 +91,10 @@ void RunWindow(GUIWindow* window, GUIState& state)
 }
 }
 
-void SetGUIWindowFunctionCaller(void (*caller)(GUIWindow& window))
+EngineHookSlot<GUIWindowFunctionCaller>& GetGUIWindowFunctionCallerHook()
 {
-    s_WindowFunctionCaller = caller;
+    static EngineHookSlot<GUIWindowFunctionCaller> s_CallerHook("GUIWindowFunctionCaller");
+    return s_CallerHook;
 }
 
 void GUIWindow::ReleaseHandles()
@@ -126,8 +126,8 @@ void GUIWindow::OnGUI(GUIState& state)
     ObjectGUIState* objectState = state.m_ObjectGUIState;
     state.BeginOnGUI(&m_IDList);
     state.m_OnGUIState.showKeyboardControl = focused;
-    if (s_WindowFunctionCaller != nullptr)
-        s_WindowFunctionCaller(*this);
+    if (GUIWindowFunctionCaller caller = GetGUIWindowFunctionCallerHook().Get())
+        caller(*this);
     state.EndOnGUI();
     state.m_ObjectGUIState = objectState;
     state.m_ClipState.Pop(state.GetEvent());

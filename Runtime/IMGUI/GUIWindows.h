@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/IDList.h"
 
@@ -75,7 +76,8 @@ public:
 
 // Set by the scripting bridge: runs a window's function (GUI.CallWindowDelegate)
 // with the window's handles; its own exceptions it reports itself.
-void SetGUIWindowFunctionCaller(void (*caller)(GUIWindow& window));
+typedef void (*GUIWindowFunctionCaller)(GUIWindow& window);
+EngineHookSlot<GUIWindowFunctionCaller>& GetGUIWindowFunctionCallerHook();
 
 // A declaration for this event; the window takes the handles (also when the
 // declaration is refused). Returns the window's rect.

@@ -210,9 +210,8 @@ private:
 };
 
 MeshesRendererServices s_MeshesRendererServices;
-}
 
-void RegisterEngineModule_Meshes()
+void StartMeshes()
 {
     OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh, nullptr, nullptr, &CleanupClass_Mesh);
     OverrideRegisterClassFunction(ClassID_BillboardAsset, &RegisterClass_BillboardAsset, nullptr, nullptr,
@@ -230,5 +229,21 @@ void RegisterEngineModule_Meshes()
     OverrideRegisterClassFunction(ClassID_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer,
                                   &InitializeClass_SkinnedMeshRenderer, nullptr, &CleanupClass_SkinnedMeshRenderer);
     GetRendererServicesSlot().Install(&s_MeshesRendererServices);
-    SetBatchVertexKernel(&TransformVerticesForBatch);
+    GetBatchVertexKernelHook().Install(&TransformVerticesForBatch);
+}
+
+void StopMeshes()
+{
+    GetBatchVertexKernelHook().Uninstall(&TransformVerticesForBatch);
+    GetRendererServicesSlot().Uninstall(&s_MeshesRendererServices);
+    static const int kMeshesClasses[] = {ClassID_Mesh, ClassID_BillboardAsset, ClassID_Renderer, ClassID_MeshRenderer,
+                                         ClassID_BillboardRenderer, ClassID_MeshFilter, ClassID_SpriteRenderer,
+                                         ClassID_LineRenderer, ClassID_TrailRenderer, ClassID_SkinnedMeshRenderer};
+    RemoveRegisterClassOverrides(kMeshesClasses, sizeof(kMeshesClasses) / sizeof(kMeshesClasses[0]));
+}
+}
+
+void RegisterEngineModule_Meshes()
+{
+    DeclareEngineModule({"Meshes", &StartMeshes, &StopMeshes});
 }

@@ -13,7 +13,6 @@ dynamic_array<InternalCallEntry>& RegisteredInternalCalls()
     return *entries;
 }
 
-void (*s_InternalCallRegistrar)() = nullptr;
 }
 
 void RegisterInternalCalls(const InternalCallEntry* entries, size_t count)
@@ -29,15 +28,12 @@ void RegisterInternalCalls(const InternalCallEntry* entries, size_t count)
     }
 }
 
-void SetInternalCallRegistrar(void (*registrar)())
-{
-    s_InternalCallRegistrar = registrar;
-}
+ORVIX_DEFINE_HOOK_SLOT(InternalCallRegistrar, InternalCallRegistrar)
 
 void RunInternalCallRegistrar()
 {
-    if (s_InternalCallRegistrar != nullptr)
-        s_InternalCallRegistrar();
+    if (InternalCallRegistrar registrar = GetInternalCallRegistrarHook().Get())
+        registrar();
 }
 
 const dynamic_array<InternalCallEntry>& GetRegisteredInternalCalls()

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 // The internal-call table: every extern method of the managed engine
@@ -77,7 +78,8 @@ void RegisterInternalCalls(const InternalCallEntry* entries, size_t count);
 // The function that registers every internal call (the bindings library
 // installs it when its module registers); the runtime runs it once its root
 // domain exists. Without one the runtime starts with no internal calls.
-void SetInternalCallRegistrar(void (*registrar)());
+typedef void (*InternalCallRegistrar)();
+EngineHookSlot<InternalCallRegistrar>& GetInternalCallRegistrarHook();
 void RunInternalCallRegistrar();
 // Every entry registered so far, in registration order.
 const dynamic_array<InternalCallEntry>& GetRegisteredInternalCalls();

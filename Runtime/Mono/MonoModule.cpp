@@ -524,9 +524,8 @@ void CallGUIWindowFunction(GUIWindow& window)
     if (!exited)
         LogScriptingExceptionWithInstanceID(exception, 0);
 }
-}
 
-void RegisterEngineModule_Mono()
+void StartMono()
 {
     OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_TextAsset);
     OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour,
@@ -540,9 +539,31 @@ void RegisterEngineModule_Mono()
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
     AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
-    SetBehaviourMethodCall(&CallStateMachineBehaviourMethod);
-    SetBehaviourSharedQuery(&IsSharedStateMachineBehaviour);
-    SetGUIComponentReceiverFunction(&GUIReceiverOfComponent);
-    SetGUIMakeMasterEventCurrentFunction(&MakeMasterEventCurrent);
-    SetGUIWindowFunctionCaller(&CallGUIWindowFunction);
+    GetBehaviourMethodCallHook().Install(&CallStateMachineBehaviourMethod);
+    GetBehaviourSharedQueryHook().Install(&IsSharedStateMachineBehaviour);
+    GetGUIComponentReceiverHook().Install(&GUIReceiverOfComponent);
+    GetGUIMakeMasterEventCurrentHook().Install(&MakeMasterEventCurrent);
+    GetGUIWindowFunctionCallerHook().Install(&CallGUIWindowFunction);
+}
+
+void StopMono()
+{
+    GetGUIWindowFunctionCallerHook().Uninstall(&CallGUIWindowFunction);
+    GetGUIMakeMasterEventCurrentHook().Uninstall(&MakeMasterEventCurrent);
+    GetGUIComponentReceiverHook().Uninstall(&GUIReceiverOfComponent);
+    GetBehaviourSharedQueryHook().Uninstall(&IsSharedStateMachineBehaviour);
+    GetBehaviourMethodCallHook().Uninstall(&CallStateMachineBehaviourMethod);
+    AnimationClip::SetAnimationEventDispatch(nullptr);
+    RemoveFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
+    GetRuntimeInitializeMethodInvokerSlot().Uninstall(&s_MonoRuntimeInitializeInvoker);
+    GetScriptComponentBridgeSlot().Uninstall(&s_MonoScriptComponentBridge);
+    GetScriptingServicesSlot().Uninstall(&s_MonoScriptingServices);
+    static const int kMonoClasses[] = {ClassID_TextAsset, ClassID_MonoBehaviour, ClassID_MonoScript, ClassID_MonoManager};
+    RemoveRegisterClassOverrides(kMonoClasses, sizeof(kMonoClasses) / sizeof(kMonoClasses[0]));
+}
+}
+
+void RegisterEngineModule_Mono()
+{
+    DeclareEngineModule({"Mono", &StartMono, &StopMono});
 }

@@ -81,7 +81,7 @@ bool IsGenericClass(MonoClass* klass)
 }
 
 // Told the names of the methods marked as remote calls of each class built.
-RemoteCallMethodHook s_RemoteCallMethodHook = nullptr;
+// The networking bindings name each remote-call method through GetRemoteCallMethodHook.
 
 class CacheBuilder
 {
@@ -471,9 +471,10 @@ void MonoScriptCache::Release()
         manager->ReleaseScriptCacheIfUnused(key);
 }
 
-void SetRemoteCallMethodHook(RemoteCallMethodHook hook)
+EngineHookSlot<RemoteCallMethodHook>& GetRemoteCallMethodHook()
 {
-    s_RemoteCallMethodHook = hook;
+    static EngineHookSlot<RemoteCallMethodHook> s_RemoteCallHook("RemoteCallMethod");
+    return s_RemoteCallHook;
 }
 
 void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
@@ -524,8 +525,8 @@ void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
             MakeScriptingMethod(methods[kMonoScriptMethodFixedCount + m], reinterpret_cast<ScriptingMethodPtr>(method));
     }
 
-    if (s_RemoteCallMethodHook != nullptr && common != nullptr && common->rpc != nullptr)
-        builder.ForEachMethodWith(common->rpc, s_RemoteCallMethodHook);
+    if (RemoteCallMethodHook hook = common != nullptr && common->rpc != nullptr ? GetRemoteCallMethodHook().Get() : nullptr)
+        builder.ForEachMethodWith(common->rpc, hook);
 
     isStateMachineBehaviour = common != nullptr && DerivesFrom(monoClass, common->stateMachineBehaviour);
     isSharedBetweenAnimators = common != nullptr && common->sharedBetweenAnimatorsAttribute != nullptr &&

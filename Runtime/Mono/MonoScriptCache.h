@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
@@ -139,4 +140,4 @@ const char* GetScriptMethodName(int index);
 // Called with the name of every method of a script class that carries the
 // RPC attribute, as the class's cache is built.
 typedef void (*RemoteCallMethodHook)(const char* name);
-void SetRemoteCallMethodHook(RemoteCallMethodHook hook);
+EngineHookSlot<RemoteCallMethodHook>& GetRemoteCallMethodHook();

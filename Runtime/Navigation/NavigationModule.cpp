@@ -69,13 +69,24 @@ void NavigationObstaclesUpdate()
 }
 }
 
-void RegisterEngineModule_Navigation()
+namespace
+{
+// The module's start callback: the manager lives from engine start to cleanup.
+void StartNavigationModule(void*)
+{
+    CreateNavMeshManager();
+}
+
+void CleanupNavigationModule(void*)
+{
+    DestroyNavMeshManager();
+}
+
+void StartNavigation()
 {
     OverrideRegisterClassFunction(ClassID_NavMeshAreas, &RegisterClass_NavMeshAreas);
     OverrideRegisterClassFunction(ClassID_NavMeshData, &RegisterClass_NavMeshData);
-    // The manager lives from the settings class's initialisation to its clean-up.
-    OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings, &CreateNavMeshManager, nullptr,
-                                  &DestroyNavMeshManager);
+    OverrideRegisterClassFunction(ClassID_NavMeshSettings, &RegisterClass_NavMeshSettings);
     OverrideRegisterClassFunction(ClassID_NavMeshObsolete, &RegisterClass_NavMeshObsolete);
     OverrideRegisterClassFunction(ClassID_NavMeshAgent, &RegisterClass_NavMeshAgent, &InitializeClass_NavMeshAgent);
     OverrideRegisterClassFunction(ClassID_OffMeshLink, &RegisterClass_OffMeshLink);
@@ -83,5 +94,22 @@ void RegisterEngineModule_Navigation()
     AddFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
     AddFramePhaseCallback(kFramePhaseNavigationObstacles, &NavigationObstaclesUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
+    AddModuleLifetime(&StartNavigationModule, &CleanupNavigationModule);
     AddLevelAwakeCallback(kEngineEventBeforeAwake, &MergeAdditiveNavigationData);
+}
+
+void StopNavigation()
+{
+    RemoveModuleLifetime(&StartNavigationModule, &CleanupNavigationModule);
+    RemoveLevelAwakeCallback(kEngineEventBeforeAwake, &MergeAdditiveNavigationData);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
+    RemoveFramePhaseCallback(kFramePhaseNavigationObstacles, &NavigationObstaclesUpdate);
+    RemoveFramePhaseCallback(kFramePhaseNavigationUpdate, &NavigationUpdate);
+    RemoveRegisterClassOverrides(kNavigationClasses, sizeof(kNavigationClasses) / sizeof(kNavigationClasses[0]));
+}
+}
+
+void RegisterEngineModule_Navigation()
+{
+    DeclareEngineModule({"Navigation", &StartNavigation, &StopNavigation});
 }

@@ -26,7 +26,7 @@ Object* PhysicsManagerFactory(MemLabelIdentifier label, ObjectCreationMode)
     return NewObjectWithLabel<PhysicsManager>(label);
 }
 
-PhysXRaycast* s_RaycastService = nullptr;
+// The raycast service is the module's (PhysicsModule.cpp).
 
 // The newest manager still alive, kept by the managers themselves: a table
 // entry equal to it needs no class check. The step's hot paths (every body's
@@ -206,14 +206,14 @@ void RegisterClass_PhysicsManager()
 
 // --- The kit's world ----------------------------------------------------------------------------------
 
-void InitializePhysics()
+void InitializeClass_PhysicsManager()
 {
     RegisterRenamedField("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    if (s_RaycastService == nullptr)
-    {
-        s_RaycastService = new PhysXRaycast();
-        GetRaycastModuleSlot().Install(s_RaycastService);
-    }
+}
+
+// Made once by the module's start callback, which also owns the raycast service.
+void CreatePhysicsWorld()
+{
     PhysicsWorld& world = GetPhysicsWorld();
     if (world.sdk != nullptr)
         return;
@@ -244,14 +244,8 @@ void InitializePhysics()
     CreatePhysicsScene(false);
 }
 
-void CleanupPhysics()
+void DestroyPhysicsWorld()
 {
-    if (s_RaycastService != nullptr)
-    {
-        GetRaycastModuleSlot().Uninstall(s_RaycastService);
-        delete s_RaycastService;
-        s_RaycastService = nullptr;
-    }
     PhysicsWorld& world = GetPhysicsWorld();
     if (world.sdk == nullptr)
     {

@@ -193,8 +193,11 @@ private:
 PhysicsManager* GetPhysicsManagerPtr();
 
 void RegisterClass_PhysicsManager();
-// Class initialisation and cleanup: the kit's world and the raycast service.
-void InitializePhysics();
-void CleanupPhysics();
+// The class's initialisation: class-level state only.
+void InitializeClass_PhysicsManager();
+// The kit's world and the raycast service, made by the module's start
+// callback and released by its cleanup.
+void CreatePhysicsWorld();
+void DestroyPhysicsWorld();
 // Run after a level load destroyed the previous level's objects.
 void RecreatePhysicsScene();

@@ -31,6 +31,7 @@ const int kPhysicsClasses[] = {
 };
 
 PhysicsModule* s_PhysicsModule = nullptr;
+PhysXRaycast* s_RaycastService = nullptr;
 // Set once a frame's interpolated poses have been undone by its first fixed step.
 bool s_FirstFixedStepOfFrame = true;
 
@@ -44,10 +45,18 @@ void StartPhysicsModule(void*)
     if (s_PhysicsModule == nullptr)
         s_PhysicsModule = new PhysicsModule();
     GetPhysicsModuleSlot().Install(s_PhysicsModule);
+    if (s_RaycastService == nullptr)
+        s_RaycastService = new PhysXRaycast();
+    GetRaycastModuleSlot().Install(s_RaycastService);
+    CreatePhysicsWorld();
 }
 
 void CleanupPhysicsModule(void*)
 {
+    GetRaycastModuleSlot().Uninstall(s_RaycastService);
+    delete s_RaycastService;
+    s_RaycastService = nullptr;
+    DestroyPhysicsWorld();
     GetPhysicsModuleSlot().Uninstall(s_PhysicsModule);
     delete s_PhysicsModule;
     s_PhysicsModule = nullptr;
@@ -75,13 +84,11 @@ void PhysicsFrameUpdate()
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->InterpolateBodies();
 }
-}
 
-void RegisterEngineModule_Physics()
+void StartPhysics()
 {
     OverrideRegisterClassFunction(ClassID_Rigidbody, &RegisterClass_Rigidbody, &InitializeClass_Rigidbody);
-    OverrideRegisterClassFunction(ClassID_PhysicsManager, &RegisterClass_PhysicsManager, &InitializePhysics, nullptr,
-                                  &CleanupPhysics);
+    OverrideRegisterClassFunction(ClassID_PhysicsManager, &RegisterClass_PhysicsManager, &InitializeClass_PhysicsManager);
     OverrideRegisterClassFunction(ClassID_Collider, &RegisterClass_Collider, &InitializeClass_Collider);
     OverrideRegisterClassFunction(ClassID_MeshCollider, &RegisterClass_MeshCollider, &InitializeClass_MeshCollider);
     OverrideRegisterClassFunction(ClassID_BoxCollider, &RegisterClass_BoxCollider);
@@ -100,11 +107,29 @@ void RegisterEngineModule_Physics()
     OverrideRegisterClassFunction(ClassID_WheelCollider, &RegisterClass_WheelCollider, &InitializeClass_WheelCollider);
     OverrideRegisterClassFunction(ClassID_Cloth, &RegisterClass_Cloth);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
-    AddModuleCallback(kModuleStartList, &StartPhysicsModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupPhysicsModule);
+    AddModuleLifetime(&StartPhysicsModule, &CleanupPhysicsModule);
     AddFramePhaseCallback(kFramePhaseFixedPhysics, &PhysicsFixedStep);
     AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &PhysicsFrameUpdate);
     AddFramePhaseCallback(kFramePhaseClothScene, &UpdateClothScene);
     AddEngineEventCallback(kEngineEventWorldDestroyed, &RecreatePhysicsScene);
     AddRuntimeInitializeAndCleanup(&CreateColliderHandleTable, &DestroyColliderHandleTable);
+}
+
+// The managers go first: they are the last thing the engine made.
+void StopPhysics()
+{
+    RemoveModuleLifetime(&StartPhysicsModule, &CleanupPhysicsModule);
+    RemoveRuntimeInitializeAndCleanup(&CreateColliderHandleTable, &DestroyColliderHandleTable);
+    RemoveEngineEventCallback(kEngineEventWorldDestroyed, &RecreatePhysicsScene);
+    RemoveFramePhaseCallback(kFramePhaseClothScene, &UpdateClothScene);
+    RemoveFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &PhysicsFrameUpdate);
+    RemoveFramePhaseCallback(kFramePhaseFixedPhysics, &PhysicsFixedStep);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterPhysicsClasses);
+    RemoveRegisterClassOverrides(kPhysicsClasses, sizeof(kPhysicsClasses) / sizeof(kPhysicsClasses[0]));
+}
+}
+
+void RegisterEngineModule_Physics()
+{
+    DeclareEngineModule({"Physics", &StartPhysics, &StopPhysics});
 }

@@ -4,7 +4,7 @@
 #include "Platform/PhysicsKit/PxCooking.h"
 #include "Platform/PhysicsKit/PxScene.h"
 
-// The kit's objects, made once by InitializePhysics and kept for the
+// The kit's objects, made once by CreatePhysicsWorld and kept for the
 // process, with the three callback objects the kit is given.
 
 // The kit's messages into the engine's log: performance and debug warnings

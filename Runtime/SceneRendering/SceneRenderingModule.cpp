@@ -214,7 +214,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
     OverrideRegisterClassFunction(ClassID_GraphicsSettings, &RegisterClass_GraphicsSettings);
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &PreloadGraphicsSettingsShaders);
-    SetAlwaysIncludedShadersReader(&ReadAlwaysIncludedShaders);
+    GetAlwaysIncludedShadersReaderHook().Install(&ReadAlwaysIncludedShaders);
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
@@ -242,8 +242,9 @@ void RegisterEngineModule_SceneRendering()
     AddRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
     AddRuntimeInitializeAndCleanup(StartBillboardBatchRefresh, StopBillboardBatchRefresh);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
-    SetCameraSceneCullFunctions(&CullCameraScene, &ReleaseCameraSceneCull);
-    SetSceneRenderLoopFunction(&RenderSceneLoop);
+    GetCameraSceneCullHook().Install(&CullCameraScene);
+    GetCameraSceneCullReleaseHook().Install(&ReleaseCameraSceneCull);
+    GetSceneRenderLoopHook().Install(&RenderSceneLoop);
     const CameraDepthTextureFunctions depthTextures = {&RenderCameraDepth, &CameraDepthNormalsShaderSupported,
                                                        &RenderCameraDepthNormals, &QualitySoftParticles,
                                                        &ForwardCollectsScreenSpaceShadows};

@@ -7,11 +7,26 @@
 
 // Scripts' remote calls (Networking/NetworkRemoteCallBindings.cpp).
 void InstallNetworkScriptCalls();
+void UninstallNetworkScriptCalls();
 
-void RegisterEngineModule_ScriptBindings()
+namespace
+{
+void StartScriptBindings()
 {
     // Internal calls go to the runtime once it has started (the root domain
     // must exist), so the module hands over the registrar instead of running it.
-    SetInternalCallRegistrar(&RegisterAllInternalCalls);
+    GetInternalCallRegistrarHook().Install(&RegisterAllInternalCalls);
     InstallNetworkScriptCalls();
+}
+
+void StopScriptBindings()
+{
+    UninstallNetworkScriptCalls();
+    GetInternalCallRegistrarHook().Uninstall(&RegisterAllInternalCalls);
+}
+}
+
+void RegisterEngineModule_ScriptBindings()
+{
+    DeclareEngineModule({"ScriptBindings", &StartScriptBindings, &StopScriptBindings});
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Serialization/PPtr.h"
 
@@ -152,7 +153,7 @@ Shader* FindShaderForDependency(const char* name, Shader::DependencyList& list, 
 // The graphics settings, which hold the shaders every build includes, live
 // above this module: their module installs the reader of that list.
 typedef const std::vector<PPtr<Shader> >* (*AlwaysIncludedShadersReader)(GameManager& graphicsSettings);
-void SetAlwaysIncludedShadersReader(AlwaysIncludedShadersReader reader);
+EngineHookSlot<AlwaysIncludedShadersReader>& GetAlwaysIncludedShadersReaderHook();
 // Each always-included shader that resolves is warmed up once.
 void WarmupAlwaysIncludedShaders(GameManager& graphicsSettings);
 

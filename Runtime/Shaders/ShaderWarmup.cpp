@@ -143,7 +143,6 @@ int WarmupShaderVariants(const Glintor::RuntimeShader& runtime, ShaderWarmupDraw
     return combinations;
 }
 
-AlwaysIncludedShadersReader s_AlwaysIncludedShadersReader = nullptr;
 }
 
 void Shader::WarmupAllShaders()
@@ -184,15 +183,12 @@ void Shader::WarmUp()
     m_WarmedUp = true;
 }
 
-void SetAlwaysIncludedShadersReader(AlwaysIncludedShadersReader reader)
-{
-    s_AlwaysIncludedShadersReader = reader;
-}
+ORVIX_DEFINE_HOOK_SLOT(AlwaysIncludedShadersReader, AlwaysIncludedShadersReader)
 
 void WarmupAlwaysIncludedShaders(GameManager& graphicsSettings)
 {
-    const std::vector<PPtr<Shader> >* shaders =
-        s_AlwaysIncludedShadersReader != nullptr ? s_AlwaysIncludedShadersReader(graphicsSettings) : nullptr;
+    AlwaysIncludedShadersReader reader = GetAlwaysIncludedShadersReaderHook().Get();
+    const std::vector<PPtr<Shader> >* shaders = reader != nullptr ? reader(graphicsSettings) : nullptr;
     if (shaders == nullptr)
         return;
     for (const PPtr<Shader>& reference : *shaders)

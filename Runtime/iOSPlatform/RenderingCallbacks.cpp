@@ -42,5 +42,5 @@ void NotifyFramerateChange(int framesPerSecond)
 void ConnectPresentToRenderingDelegate()
 {
     SetPresentCallback(&PresentToRenderingDelegate);
-    SetPresentAllowedQuery(&DelegateAllowsPresent);
+    GetPresentAllowedHook().Install(&DelegateAllowsPresent);
 }

@@ -36,3 +36,20 @@ private:
     Interface* m_Replacement;
     Interface* m_Previous;
 };
+
+// Keeps the function out of template deduction, so a test can pass null.
+template<class T>
+struct HookFunctionOf
+{
+    typedef T Type;
+};
+
+// Empties a hook and puts the test's function in it (null leaves it empty),
+// whatever a module installed: a test that calls this puts back what it found.
+template<class Function>
+void ReplaceHook(EngineHookSlot<Function>& hook, typename HookFunctionOf<Function>::Type function)
+{
+    hook.Uninstall(hook.Get());
+    if (function != nullptr)
+        hook.Install(function);
+}

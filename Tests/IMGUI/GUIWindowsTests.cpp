@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace window_tests
 {
@@ -85,7 +86,7 @@ protected:
     void SetUp() override
     {
         InitGUIManager();
-        SetGUIWindowFunctionCaller(&CallWindowFunction);
+        ReplaceHook(GetGUIWindowFunctionCallerHook(), &CallWindowFunction);
         s_Log.clear();
         s_DeclareInsideWindow = false;
         s_DragInsideWindow = false;
@@ -93,7 +94,7 @@ protected:
     }
     void TearDown() override
     {
-        SetGUIWindowFunctionCaller(nullptr);
+        ReplaceHook(GetGUIWindowFunctionCallerHook(), nullptr);
         CleanupGUIManager();
         GetEternalGUIState().hotControl = 0;
     }

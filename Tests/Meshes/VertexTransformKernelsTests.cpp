@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/VertexTransformKernels.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace vertex_transform_kernels_tests
 {
@@ -359,14 +360,14 @@ TEST(BatchVertexKernel, FittingRunsGoToTheKernelAndGiveTheLoopsBytes)
         const uint32_t stride = BuildBatchChannelLayout(source.layout, c.channelMask, c.addColor, layout);
         std::vector<uint8_t> byLoop(stride * 4, 0xAB), byKernel(stride * 4, 0xAB);
 
-        SetBatchVertexKernel(nullptr);
+        ReplaceHook(GetBatchVertexKernelHook(), nullptr);
         EXPECT_EQ(4u, TransformBatchVertices(byLoop.data(), matrix, source, 1, 4, layout, c.flags));
-        SetBatchVertexKernel(&CountingKernel);
+        ReplaceHook(GetBatchVertexKernelHook(), &CountingKernel);
         s_KernelRuns = 0;
         EXPECT_EQ(4u, TransformBatchVertices(byKernel.data(), matrix, source, 1, 4, layout, c.flags));
         EXPECT_EQ(c.kernelFits ? 1 : 0, s_KernelRuns);
         EXPECT_EQ(byLoop, byKernel);
     }
-    SetBatchVertexKernel(previous);
+    ReplaceHook(GetBatchVertexKernelHook(), previous);
 }
 }

@@ -9,18 +9,14 @@ namespace
 {
 // The line the warning about an unknown message has always carried.
 const int kUnknownMessageLine = 58;
-
-BehaviourMethodCall s_BehaviourMethodCall = nullptr;
-BehaviourSharedQuery s_BehaviourSharedQuery = nullptr;
 }
 
-void SetBehaviourMethodCall(BehaviourMethodCall call) { s_BehaviourMethodCall = call; }
+ORVIX_DEFINE_HOOK_SLOT(BehaviourMethodCall, BehaviourMethodCall)
+ORVIX_DEFINE_HOOK_SLOT(BehaviourSharedQuery, BehaviourSharedQuery)
 
-BehaviourMethodCall GetBehaviourMethodCall() { return s_BehaviourMethodCall; }
+BehaviourMethodCall GetBehaviourMethodCall() { return GetBehaviourMethodCallHook().Get(); }
 
-void SetBehaviourSharedQuery(BehaviourSharedQuery query) { s_BehaviourSharedQuery = query; }
-
-BehaviourSharedQuery GetBehaviourSharedQuery() { return s_BehaviourSharedQuery; }
+BehaviourSharedQuery GetBehaviourSharedQuery() { return GetBehaviourSharedQueryHook().Get(); }
 
 int GetBehaviourMessageCacheEntry(int32_t message)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include <cstdint>
 
 struct StateMachineBehaviourVectorDescription;
@@ -46,12 +47,12 @@ struct BehaviourMessageArguments
 // disabled, lacks the method, or the method raised (which the call logs).
 // The scripting module installs it; without one no behaviour runs.
 typedef bool (*BehaviourMethodCall)(Object& behaviour, int cacheEntry, const BehaviourMessageArguments& arguments);
-void SetBehaviourMethodCall(BehaviourMethodCall call);
+EngineHookSlot<BehaviourMethodCall>& GetBehaviourMethodCallHook();
 BehaviourMethodCall GetBehaviourMethodCall();
 
 // Whether a behaviour object is one all Animators share (its script class
 // carries the shared attribute) rather than a template each Animator copies.
 // Installed by the scripting module; without one every behaviour is shared.
 typedef bool (*BehaviourSharedQuery)(Object& behaviour);
-void SetBehaviourSharedQuery(BehaviourSharedQuery query);
+EngineHookSlot<BehaviourSharedQuery>& GetBehaviourSharedQueryHook();
 BehaviourSharedQuery GetBehaviourSharedQuery();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/CallbackArray.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
@@ -11,6 +12,36 @@ namespace
 typedef CallbackArray<ModuleCallback, kModuleListLength> ModuleCallbackArray;
 ModuleCallbackArray s_ModuleCallbacks[kModuleCallbackListCount];
 bool s_ModulesRegistered = false;
+bool s_ManagersStarted = false;
+
+// The module whose start added each lifetime, so the slots its managers fill
+// at engine start name it as their owner.
+struct LifetimeOwner
+{
+    ModuleCallback start;
+    const char* module;
+};
+LifetimeOwner s_LifetimeOwners[kModuleListLength];
+
+const char* LifetimeOwnerOf(ModuleCallback start)
+{
+    for (const LifetimeOwner& owner : s_LifetimeOwners)
+        if (owner.start == start)
+            return owner.module;
+    return nullptr;
+}
+
+void SetLifetimeOwner(ModuleCallback start, const char* module)
+{
+    for (LifetimeOwner& owner : s_LifetimeOwners)
+    {
+        if (owner.start == start || (module != nullptr && owner.start == nullptr))
+        {
+            owner = module != nullptr ? LifetimeOwner{start, module} : LifetimeOwner{nullptr, nullptr};
+            return;
+        }
+    }
+}
 
 const char* const kModuleListNames[kModuleCallbackListCount] = {"module start", "module class registration",
                                                                  "module cleanup"};
@@ -51,6 +82,12 @@ bool AddModuleCallback(ModuleCallbackList list, ModuleCallback callback)
     return IsValidList(list) && s_ModuleCallbacks[list].Add(callback, kModuleListNames[list]);
 }
 
+void RemoveModuleCallback(ModuleCallbackList list, ModuleCallback callback)
+{
+    if (IsValidList(list))
+        s_ModuleCallbacks[list].Remove(callback);
+}
+
 void RecordModuleClasses(const int* classIDs, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -61,7 +98,48 @@ void RunModuleCallbacks(ModuleCallbackList list, void* argument)
 {
     if (!IsValidList(list))
         return;
-    s_ModuleCallbacks[list].Run(argument);
+    if (list == kModuleCleanupList)
+        s_ManagersStarted = false;
+    if (list != kModuleStartList)
+    {
+        s_ModuleCallbacks[list].Run(argument);
+        return;
+    }
+    s_ManagersStarted = true;
+    for (int i = 0; i < ModuleCallbackArray::GetCapacity(); ++i)
+    {
+        ModuleCallback start = s_ModuleCallbacks[list].At(i);
+        if (start == nullptr)
+            continue;
+        SetInstallingEngineModule(LifetimeOwnerOf(start));
+        start(argument);
+        SetInstallingEngineModule(nullptr);
+    }
+}
+
+void AddModuleLifetime(ModuleCallback start, ModuleCallback cleanup)
+{
+    AddModuleCallback(kModuleStartList, start);
+    AddModuleCallback(kModuleCleanupList, cleanup);
+    const char* module = GetInstallingEngineModule();
+    if (start != nullptr && module[0] != '\0')
+        SetLifetimeOwner(start, module);
+    if (s_ManagersStarted && start != nullptr)
+        start(nullptr);
+}
+
+void RemoveModuleLifetime(ModuleCallback start, ModuleCallback cleanup)
+{
+    if (s_ManagersStarted && cleanup != nullptr)
+        cleanup(nullptr);
+    RemoveModuleCallback(kModuleCleanupList, cleanup);
+    RemoveModuleCallback(kModuleStartList, start);
+    SetLifetimeOwner(start, nullptr);
+}
+
+bool AreModuleManagersStarted()
+{
+    return s_ManagersStarted;
 }
 
 int GetModuleCallbackCount(ModuleCallbackList list)

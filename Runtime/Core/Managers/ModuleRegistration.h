@@ -22,6 +22,17 @@ enum
 
 // Appends the callback to the list; a full list is reported and refuses it.
 bool AddModuleCallback(ModuleCallbackList list, ModuleCallback callback);
+// Undoes AddModuleCallback (a module's stop).
+void RemoveModuleCallback(ModuleCallbackList list, ModuleCallback callback);
+
+// A module's manager lifetime: `start` joins the start list and `cleanup` the
+// cleanup list. A module started while the engine runs (its start list has
+// run and its cleanup list has not) makes its managers at once; removing the
+// lifetime while the engine runs deletes them first.
+void AddModuleLifetime(ModuleCallback start, ModuleCallback cleanup);
+void RemoveModuleLifetime(ModuleCallback start, ModuleCallback cleanup);
+// Whether the start list has run and the cleanup list not since.
+bool AreModuleManagersStarted();
 // Calls every callback of the list in list order.
 void RunModuleCallbacks(ModuleCallbackList list, void* argument);
 int GetModuleCallbackCount(ModuleCallbackList list);

@@ -32,6 +32,12 @@ void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerCl
         s_Overrides[classID] = ClassCallbackOverride{registerClass, initializeClass, postInitializeClass, cleanupClass};
 }
 
+void RemoveRegisterClassOverrides(const int* classIDs, size_t count)
+{
+    for (size_t i = count; i > 0; --i)
+        OverrideRegisterClassFunction(classIDs[i - 1], nullptr);
+}
+
 void RecordClassCallbacks(int classID)
 {
     const bool overridden = classID >= 0 && classID < kClassIDCount && s_Overrides[classID].registerClass != nullptr;

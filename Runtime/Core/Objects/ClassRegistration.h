@@ -17,6 +17,9 @@ void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerCl
                                    ClassCallbackFunction postInitializeClass = nullptr,
                                    ClassCallbackFunction cleanupClass = nullptr);
 
+// Removes the overrides of these classes, the last first (a module's stop).
+void RemoveRegisterClassOverrides(const int* classIDs, size_t count);
+
 // Records a class's callbacks with the class registry: its registration
 // function (as GetRegisterClassFunction answers) and the class-level callbacks
 // an override installed.

@@ -3,6 +3,44 @@
 // Reports that a second implementation of a service interface was installed
 // while one is in place; the second is refused.
 void ReportServiceAlreadyInstalled(const char* interfaceName);
+// The same for a hook: a second function while one is in place is refused.
+void ReportHookAlreadyInstalled(const char* hookName);
+
+// What every slot (a service or a hook) tells the registry: its name, whether
+// something is installed and which module installed it. Slots enter the
+// registry when first made, so the registry lists every slot used so far;
+// tests walk it to see that a module's stop leaves nothing behind.
+class EngineSlotRecord
+{
+public:
+    const char* GetName() const { return m_Name; }
+    bool IsInstalled() const { return m_Installed; }
+    // The module whose start installed what is in place ("" outside a module's start).
+    const char* GetOwner() const { return m_Owner; }
+    const EngineSlotRecord* GetNext() const { return m_Next; }
+
+protected:
+    explicit EngineSlotRecord(const char* name);
+    ~EngineSlotRecord();
+    void MarkInstalled(bool installed);
+
+private:
+    EngineSlotRecord(const EngineSlotRecord&) = delete;
+    EngineSlotRecord& operator=(const EngineSlotRecord&) = delete;
+
+    const char* m_Name;
+    const char* m_Owner;
+    bool m_Installed;
+    EngineSlotRecord* m_Next;
+};
+
+// The first slot of the registry; GetNext walks the rest.
+const EngineSlotRecord* GetFirstEngineSlot();
+
+// The module whose start is running: slots installed meanwhile record it as
+// their owner. Null or "" outside a module's start.
+void SetInstallingEngineModule(const char* moduleName);
+const char* GetInstallingEngineModule();
 
 // One installable service interface: what the engine asks of one subsystem.
 // Until the subsystem installs its implementation, the interface's own base
@@ -13,10 +51,10 @@ void ReportServiceAlreadyInstalled(const char* interfaceName);
 // and must outlive their installation. Install and uninstall at start-up,
 // shutdown or in tests, while nothing else uses the service.
 template<class Interface>
-class EngineServiceSlot
+class EngineServiceSlot : public EngineSlotRecord
 {
 public:
-    explicit EngineServiceSlot(const char* interfaceName) : m_Name(interfaceName), m_Installed(nullptr) {}
+    explicit EngineServiceSlot(const char* interfaceName) : EngineSlotRecord(interfaceName), m_Installed(nullptr) {}
 
     Interface& Get() { return m_Installed != nullptr ? *m_Installed : m_Default; }
     Interface* GetInstalled() const { return m_Installed; }
@@ -29,10 +67,11 @@ public:
             return service != nullptr;
         if (m_Installed != nullptr)
         {
-            ReportServiceAlreadyInstalled(m_Name);
+            ReportServiceAlreadyInstalled(GetName());
             return false;
         }
         m_Installed = service;
+        MarkInstalled(true);
         return true;
     }
 
@@ -40,14 +79,13 @@ public:
     void Uninstall(Interface* service)
     {
         if (service != nullptr && service == m_Installed)
+        {
             m_Installed = nullptr;
+            MarkInstalled(false);
+        }
     }
 
 private:
-    EngineServiceSlot(const EngineServiceSlot&) = delete;
-    EngineServiceSlot& operator=(const EngineServiceSlot&) = delete;
-
-    const char* m_Name;
     Interface* m_Installed; // null: the default answers
     Interface m_Default;
 };
@@ -62,3 +100,54 @@ private:
         return s_##Name##Slot;                                  \
     }
 #define ORVIX_DEFINE_SERVICE_SLOT(Interface) ORVIX_DEFINE_NAMED_SERVICE_SLOT(Interface, Interface)
+
+// One hook: a single function one area lets another fill in (a factory, a
+// callback into a higher area). It holds one function pointer under the same
+// rule as a service slot: a module installs it from its start, a second
+// install while one is in place is reported and refused, and Uninstall with
+// the installed function empties it again. Get() is null while empty; the
+// caller then does what the engine does without the area.
+template<class Function>
+class EngineHookSlot : public EngineSlotRecord
+{
+public:
+    explicit EngineHookSlot(const char* hookName) : EngineSlotRecord(hookName), m_Function(nullptr) {}
+
+    Function Get() const { return m_Function; }
+
+    bool Install(Function function)
+    {
+        if (function == nullptr || function == m_Function)
+            return function != nullptr;
+        if (m_Function != nullptr)
+        {
+            ReportHookAlreadyInstalled(GetName());
+            return false;
+        }
+        m_Function = function;
+        MarkInstalled(true);
+        return true;
+    }
+
+    // Only the installed function can be taken out.
+    void Uninstall(Function function)
+    {
+        if (function != nullptr && function == m_Function)
+        {
+            m_Function = nullptr;
+            MarkInstalled(false);
+        }
+    }
+
+private:
+    Function m_Function;
+};
+
+// Defines the accessor of a hook slot, `GetNameHook()`, in the .cpp that owns
+// it; like a service slot it is made on first use.
+#define ORVIX_DEFINE_HOOK_SLOT(Name, Function)              \
+    EngineHookSlot<Function>& Get##Name##Hook()              \
+    {                                                        \
+        static EngineHookSlot<Function> s_##Name##Hook(#Name); \
+        return s_##Name##Hook;                               \
+    }

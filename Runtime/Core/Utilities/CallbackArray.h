@@ -55,6 +55,9 @@ public:
                 callback(args...);
     }
 
+    // The callback in a slot, null when it is free.
+    Function At(int slot) const { return slot >= 0 && slot < Capacity ? m_Callbacks[slot] : nullptr; }
+
     // The number of taken slots.
     int Size() const
     {

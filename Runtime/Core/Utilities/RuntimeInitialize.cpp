@@ -52,6 +52,22 @@ void RuntimeInitializeRegistry::ExecuteInitializations()
     }
 }
 
+void RuntimeInitializeRegistry::Unregister(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup)
+{
+    for (int i = m_Count - 1; i >= 0; --i)
+    {
+        if (m_Entries[i].initialize != initialize || m_Entries[i].cleanup != cleanup)
+            continue;
+        const bool ran = m_Entries[i].done;
+        for (int j = i + 1; j < m_Count; ++j)
+            m_Entries[j - 1] = m_Entries[j];
+        --m_Count;
+        if (ran && cleanup != nullptr)
+            cleanup();
+        return;
+    }
+}
+
 void RuntimeInitializeRegistry::ExecuteCleanups()
 {
     for (int i = m_Count - 1; i >= 0; --i)
@@ -78,6 +94,16 @@ void AddRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, Runtim
                                     RuntimeInitializeOrder order)
 {
     s_RuntimeInitializeRegistry.Register(initialize, cleanup, order);
+}
+
+void RemoveRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup)
+{
+    s_RuntimeInitializeRegistry.Unregister(initialize, cleanup);
+}
+
+int GetRuntimeInitializeCount()
+{
+    return s_RuntimeInitializeRegistry.GetCount();
 }
 
 void ExecuteRuntimeInitializations()

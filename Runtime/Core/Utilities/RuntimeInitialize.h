@@ -25,5 +25,10 @@ void RegisterRuntimeInitializeAndCleanup(const void* record, RuntimeInitializeCa
 // The same, for module registrations, which need no record.
 void AddRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup,
                                     RuntimeInitializeOrder order = kRuntimeOrderDefault);
+// Undoes AddRuntimeInitializeAndCleanup from a module's stop: the cleanup runs
+// when the initialisation has run.
+void RemoveRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup);
 void ExecuteRuntimeInitializations();
+// The entries registered (tests).
+int GetRuntimeInitializeCount();
 void ExecuteRuntimeCleanups();

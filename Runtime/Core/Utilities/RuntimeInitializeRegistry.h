@@ -25,6 +25,10 @@ public:
     // the done flags (which are left as they are).
     void ExecuteCleanups();
 
+    // Takes out the entry with these callbacks, running its cleanup first
+    // when its initialisation has run (a module's stop).
+    void Unregister(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup);
+
     int GetCount() const { return m_Count; }
 
 private:

@@ -62,3 +62,11 @@ void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObje
     if (const auto* callbacks = AwakeCallbacks(event))
         callbacks->Run(levelPath, queue, mode);
 }
+
+int GetEngineEventCallbackCount(EngineEvent event)
+{
+    if (!IsValidEvent(event))
+        return 0;
+    const CallbackArray<LevelAwakeCallback, kEngineEventCapacity>* awake = AwakeCallbacks(event);
+    return s_EngineEvents[event].Size() + (awake != nullptr ? awake->Size() : 0);
+}

@@ -40,3 +40,5 @@ void RunEngineEventCallbacks(EngineEvent event);
 bool AddLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
 void RemoveLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
 void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObjectQueue& queue, int mode);
+// The callbacks an event holds, plain and awake ones together (tests).
+int GetEngineEventCallbackCount(EngineEvent event);

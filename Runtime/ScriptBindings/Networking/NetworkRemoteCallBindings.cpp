@@ -553,7 +553,13 @@ void NetworkView_RPCTarget(ScriptingRef<NetworkView> self, ScriptingStringPtr na
 void InstallNetworkScriptCalls()
 {
     GetNetworkScriptCallsSlot().Install(&s_ScriptNetworkCalls);
-    SetRemoteCallMethodHook(&RegisterScriptRPCName);
+    GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
+}
+
+void UninstallNetworkScriptCalls()
+{
+    GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);
+    GetNetworkScriptCallsSlot().Uninstall(&s_ScriptNetworkCalls);
 }
 
 void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls()

@@ -19,6 +19,7 @@
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace animator_behaviour_message_tests
 {
@@ -111,8 +112,8 @@ protected:
         AnimationTest::EnsureAnimationClassesReady();
         m_FormerCall = GetBehaviourMethodCall();
         m_FormerShared = GetBehaviourSharedQuery();
-        SetBehaviourMethodCall(&RecordCall);
-        SetBehaviourSharedQuery(&AllShared);
+        ReplaceHook(GetBehaviourMethodCallHook(), &RecordCall);
+        ReplaceHook(GetBehaviourSharedQueryHook(), &AllShared);
         Log().clear();
         Victim() = nullptr;
 
@@ -186,8 +187,8 @@ protected:
         }
         for (TestBehaviour* behaviour : m_Behaviours)
             DeleteObject(behaviour);
-        SetBehaviourMethodCall(m_FormerCall);
-        SetBehaviourSharedQuery(m_FormerShared);
+        ReplaceHook(GetBehaviourMethodCallHook(), m_FormerCall);
+        ReplaceHook(GetBehaviourSharedQueryHook(), m_FormerShared);
         Victim() = nullptr;
         RebindInMessage() = false;
     }
@@ -257,7 +258,7 @@ TEST_F(AnimatorBehaviourMessageTest, AStepWithoutTimeOrScriptsSendsNothing)
 {
     m_Animator->Update(0.0f);
     EXPECT_TRUE(Log().empty()) << "the controller has not started";
-    SetBehaviourMethodCall(nullptr);
+    ReplaceHook(GetBehaviourMethodCallHook(), nullptr);
     m_Animator->Update(0.1f);
     EXPECT_TRUE(Log().empty());
     EXPECT_FALSE(m_Animator->SendStateMachineMessages(trovel::kOnStateUpdate));

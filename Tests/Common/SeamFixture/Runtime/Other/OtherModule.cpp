@@ -1,0 +1,5 @@
+// The second install of the sample hook.
+void StartOther()
+{
+    GetSampleHook().Install(&ObserveOther);
+}
