@@ -443,8 +443,8 @@ void SetupLODFade(float fade)
     if (IsGfxDevicePresent())
         GetGfxDevice().SetLODFade(std::fabs(fade));
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
-    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE"), fade < 0.0f);
-    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE"), fade > 0.0f);
+    keywords.Set(kKeywordLODFadePercentage, fade < 0.0f);
+    keywords.Set(kKeywordLODFadeCrossfade, fade > 0.0f);
 }
 
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoop.h"
@@ -644,5 +645,25 @@ TEST_F(ForwardScissorPixelTest, ASecondSunsAdditiveDrawIsNotScissored)
     const FramePixels frame = RenderFrame();
     for (const float x : {-3.0f, 0.0f, 3.0f})
         EXPECT_NEAR(192, Ground(frame, x, 0.0f)[0], 2) << "x " << x;
+}
+
+// Keywords and built-in values are set by index while drawing: what a frame
+// looks up by name does not grow with the objects and lights it draws.
+TEST_F(SunAndCubePixelTest, AFramesNameLookupsDoNotGrowWithTheObjectsDrawn)
+{
+    MakeLamp(Vector3f(0.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 8.0f);
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const auto lookupsOfAFrame = [this]() {
+        RenderFrame();
+        const uint64_t keywords = GetShaderKeywordLookupCount(), names = GetBuiltinNameLookupCount();
+        RenderFrame();
+        return std::make_pair(GetShaderKeywordLookupCount() - keywords, GetBuiltinNameLookupCount() - names);
+    };
+    const std::pair<uint64_t, uint64_t> few = lookupsOfAFrame();
+    for (int i = 0; i < 8; ++i)
+        MakeRenderer("cube", MakeCube(), Vector3f(-2.0f + 0.5f * static_cast<float>(i), 0.5f, 1.5f));
+    const std::pair<uint64_t, uint64_t> many = lookupsOfAFrame();
+    EXPECT_EQ(few.first, many.first) << "keyword lookups";
+    EXPECT_EQ(few.second, many.second) << "built-in name lookups";
 }
 }
