@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -286,6 +288,76 @@ TEST(ForwardLODFadeTest, TheFadesSignPicksTheKeywordAndTheDeviceGetsItsSize)
         EXPECT_EQ(c.percentage, keywords.Has(percentage)) << c.fade;
         EXPECT_EQ(c.crossfade, keywords.Has(crossfade)) << c.fade;
         EXPECT_EQ(std::fabs(c.fade), device.GetBuiltinParamValues().GetVector(kShaderVecLODFade).x) << c.fade;
+    }
+    keywords.Clear();
+    SetGfxDevice(nullptr);
+}
+
+// Each value of the object state is written on a change only: a value
+// overwritten behind the record's back stays until the record is given a
+// different one or forgets what it wrote.
+TEST_F(RenderQueueTest, TheObjectStateWritesAValueOnlyWhenItChangesOrIsForgotten)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SceneObjects scene;
+    MeshRenderer& renderer = scene.MakeRenderer(1);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    SphericalHarmonicsL2 sh, otherSH;
+    sh.SetZero();
+    sh.AddAmbient(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    otherSH.SetZero();
+    ReflectionProbeBlendData probes, otherProbes;
+    probes.Clear();
+    otherProbes.Clear();
+    otherProbes.weight = 0.5f;
+    const Vector4f poked(7.0f, 7.0f, 7.0f, 7.0f);
+    struct Case
+    {
+        const char* value;
+        std::function<void(ForwardObjectState&)> apply, applyOther;
+        std::function<void()> poke;
+        std::function<bool()> poked;
+    };
+    const Case cases[] = {
+        {"LOD fade", [](ForwardObjectState& s) { s.ApplyLODFade(0.5f); },
+         [](ForwardObjectState& s) { s.ApplyLODFade(-0.25f); },
+         [&] { values.SetVector(kShaderVecLODFade, poked); },
+         [&] { return values.GetVector(kShaderVecLODFade) == poked; }},
+        {"lightmaps", [](ForwardObjectState& s) { s.ApplyLightmaps(0xFFFFFFFFu); },
+         [](ForwardObjectState& s) { s.ApplyLightmaps(0xFFFEFFFFu); },
+         [&] { keywords.Set(kKeywordLightmapOff, false); },
+         [&] { return !keywords.Has(kKeywordLightmapOff); }},
+        {"lightmap scale-offset", [&](ForwardObjectState& s) { s.ApplyLightmapST(renderer); },
+         [&](ForwardObjectState& s) {
+             renderer.SetLightmapST(Vector4f(0.5f, 0.5f, 0.25f, 0.0f), kLightmapStatic);
+             s.ApplyLightmapST(renderer);
+         },
+         [&] { values.SetVector(kShaderVecLightmapST, poked); },
+         [&] { return values.GetVector(kShaderVecLightmapST) == poked; }},
+        {"ambient SH", [&](ForwardObjectState& s) { s.ApplySH(sh); }, [&](ForwardObjectState& s) { s.ApplySH(otherSH); },
+         [&] { values.SetVector(kShaderVecSHC, poked); },
+         [&] { return values.GetVector(kShaderVecSHC) == poked; }},
+        {"reflection probes", [&](ForwardObjectState& s) { s.ApplyReflectionProbes(probes); },
+         [&](ForwardObjectState& s) { s.ApplyReflectionProbes(otherProbes); },
+         [&] { values.SetVector(kShaderVecSpecCube0BoxMin, poked); },
+         [&] { return values.GetVector(kShaderVecSpecCube0BoxMin) == poked; }},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardObjectState state;
+        c.apply(state);
+        c.poke();
+        c.apply(state);
+        EXPECT_TRUE(c.poked()) << c.value << ": the same value again writes nothing";
+        c.applyOther(state);
+        EXPECT_FALSE(c.poked()) << c.value << ": a different value is written";
+        c.apply(state);
+        c.poke();
+        state.Forget();
+        c.apply(state);
+        EXPECT_FALSE(c.poked()) << c.value << ": a forgotten value is written again";
     }
     keywords.Clear();
     SetGfxDevice(nullptr);
