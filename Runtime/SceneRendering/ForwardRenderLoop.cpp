@@ -68,7 +68,7 @@ int LightModeOf(uint32_t key)
 
 int MaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The comparisons both orders share once their own leading keys are equal.

@@ -26,6 +26,8 @@ struct ForwardPassEntry
     uint32_t queueIndex;
     uint32_t key; // bits 0-7 pass, 8-15 light mode, bit 24 first pass, bit 25 two or more passes
 };
+// Sorting moves only these two words.
+static_assert(sizeof(ForwardPassEntry) == 8, "a pass entry is two 32-bit words");
 
 enum
 {

@@ -124,7 +124,7 @@ BaseRenderer* EntryRenderer(const ForwardFrameLights& frame, const RenderQueueEn
 
 int EntryMaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The entry's own subshader, else its shader's one for the path; -1 for none.

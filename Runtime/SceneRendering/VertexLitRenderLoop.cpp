@@ -42,7 +42,7 @@ int VertexLitPass(uint32_t key)
 
 int VertexLitMaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The tail both orders share; -1, 0 or 1.

@@ -135,6 +135,9 @@ TEST_F(RenderQueueTest, ACustomQueueOf2500IsOpaqueAnd2501Transparent)
     EXPECT_EQ(2501, queues.transparent[0].queue);
     EXPECT_EQ(1, queues.transparent[0].materialIndex);
     EXPECT_EQ(0, queues.opaque[0].subshaderIndex & kSubshaderMirroredBit);
+    // The sorts compare the entry's copy of the material's ID.
+    EXPECT_EQ(queues.opaque[0].material->GetInstanceID(), queues.opaque[0].materialInstanceID);
+    EXPECT_EQ(queues.transparent[0].material->GetInstanceID(), queues.transparent[0].materialInstanceID);
 }
 
 TEST_F(RenderQueueTest, ShadowOnlyRenderersGetNoEntryAndMirroredOnesSetBit15)
@@ -203,6 +206,18 @@ TEST(ForwardPassOrderTest, TransparentObjectsDrawWholeFarToNear)
     const std::vector<ForwardPassEntry> passes = {{0, Key(1, 5, false)}, {0, Key(0, 4, true)},
                                                   {1, Key(1, 5, false)}, {1, Key(0, 4, true)}};
     EXPECT_EQ((std::vector<uint32_t>{10, 11, 0, 1}), SortedQueueIndices(queue, passes, false));
+}
+
+// Equal but for their materials, the lower material ID draws first in
+// both orders; the sort reads the ID from the entry alone.
+TEST(ForwardPassOrderTest, TheLowerMaterialIDDrawsFirstFromTheEntryAlone)
+{
+    std::vector<RenderQueueEntry> queue = {Entry(-1.0f), Entry(-1.0f)};
+    queue[0].materialInstanceID = 40;
+    queue[1].materialInstanceID = 30;
+    const std::vector<ForwardPassEntry> passes = {{0, Key(0, 4, true)}, {1, Key(0, 4, true)}};
+    for (const bool opaque : {true, false})
+        EXPECT_EQ((std::vector<uint32_t>{10, 0}), SortedQueueIndices(queue, passes, opaque)) << opaque;
 }
 
 TEST(ForwardPassOrderTest, ALowerQueueDrawsFirstWhateverItsDistance)
