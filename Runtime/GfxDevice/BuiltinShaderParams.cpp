@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,8 +154,11 @@ BuiltinNameLists& GetBuiltinNameLists()
     return *lists;
 }
 
+std::atomic<uint64_t> s_NameLookups{0};
+
 bool LookupSortedName(const std::vector<BuiltinNameEntry>& list, const char* name, int& outIndex)
 {
+    s_NameLookups.fetch_add(1, std::memory_order_relaxed);
     outIndex = -1;
     if (name == nullptr)
         return false;
@@ -187,6 +191,11 @@ void BuiltinShaderParamValues::Reset()
         textures[i].texelSize = Vector4f(1.0f, 1.0f, 1.0f, 1.0f);
         textures[i].hdrDecode = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     }
+}
+
+uint64_t GetBuiltinNameLookupCount()
+{
+    return s_NameLookups.load(std::memory_order_relaxed);
 }
 
 bool LookupBuiltinVector(const char* name, int& outIndex)

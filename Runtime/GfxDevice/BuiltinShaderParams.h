@@ -32,8 +32,31 @@ enum BuiltinVectorParam
     kShaderVecScreenParams = 37,
     kShaderVecZBufferParams = 38,
     kShaderVecOrthoParams = 39,
+    kShaderVecLightPositionRange = 40,
+    kShaderVecLightShadowData = 47,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
+    kShaderVecDynamicLightmapST = 60,
+    kShaderVecSHAr = 61,
+    kShaderVecSHAg = 62,
+    kShaderVecSHAb = 63,
+    kShaderVecSHBr = 64,
+    kShaderVecSHBg = 65,
+    kShaderVecSHBb = 66,
+    kShaderVecSHC = 67,
+    kShaderVec4LightPosX0 = 73,
+    kShaderVec4LightPosY0 = 74,
+    kShaderVec4LightPosZ0 = 75,
+    kShaderVec4LightAtten0 = 76,
+    kShaderVecDynamicLightmapHDR = 139,
+    kShaderVecSpecCube0HDR = 147,
+    kShaderVecSpecCube0BoxMax = 148,
+    kShaderVecSpecCube0BoxMin = 149,
+    kShaderVecSpecCube0ProbePosition = 150,
+    kShaderVecSpecCube1HDR = 151,
+    kShaderVecSpecCube1BoxMax = 152,
+    kShaderVecSpecCube1BoxMin = 153,
+    kShaderVecSpecCube1ProbePosition = 154,
     kShaderVecFFColor = 155,
     kShaderVecFFTextureEnvColor0 = 156,
     kShaderVecFFTextureST0 = 160,
@@ -56,8 +79,21 @@ enum BuiltinMatrixParam
     kShaderMatWorldToCamera = 3,
     kShaderMatCameraToWorld = 4,
     kShaderMatWorldToShadow = 5,
+    kShaderMatLightMatrix0 = 13,
     kShaderMatCameraProjection = 14,
     kShaderMatCameraInvProjection = 15
+};
+
+// Texture indices the loops bind.
+enum BuiltinTextureParam
+{
+    kShaderTexLightmap = 10,
+    kShaderTexLightmapInd = 11,
+    kShaderTexDynamicLightmap = 12,
+    kShaderTexDynamicDirectionality = 13,
+    kShaderTexDynamicNormal = 14,
+    kShaderTexSpecCube0 = 19,
+    kShaderTexSpecCube1 = 20
 };
 
 // The matrices computed per draw, in the order programs keep their bindings.
@@ -104,6 +140,10 @@ bool LookupBuiltinVector(const char* name, int& outIndex);
 bool LookupBuiltinMatrix(const char* name, int& outIndex);
 bool LookupBuiltinTexture(const char* name, int& outIndex);
 bool LookupPerDrawMatrix(const char* name, int& outIndex);
+
+// How many of the lookups above were made since start-up (from any
+// thread): tests read it to show that drawing uses the indexes only.
+uint64_t GetBuiltinNameLookupCount();
 
 // The names by index ("" out of range).
 const char* BuiltinVectorName(int index);

@@ -14,14 +14,10 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SkyAmbientProbe.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
-// Built-in keyword indices of the three fog forms (ShaderKeywords.cpp's table).
-const int kKeywordFogLinear = 20;
-const int kKeywordFogExp = 21;
-const int kKeywordFogExp2 = 22;
-
 const char kVecFogStart[] = "orvix_FogStart";
 const char kVecFogEnd[] = "orvix_FogEnd";
 const char kVecFogDensity[] = "orvix_FogDensity";

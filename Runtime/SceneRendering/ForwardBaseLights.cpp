@@ -24,14 +24,15 @@ const int kMaxBaseVertexLights = 4;
 const int kDeviceVertexLightLimit = 8;
 // Light keywords are built-in keywords 0-4, one per way a light is drawn.
 const int kLightKeywordCount = 5;
-const char* const kLightColorNames[kMaxBaseVertexLights] = {"orvix_LightColor0", "orvix_LightColor1",
-                                                           "orvix_LightColor2", "orvix_LightColor3"};
+const int kShSlots[3][2] = {{kShaderVecSHAr, kShaderVecSHBr}, {kShaderVecSHAg, kShaderVecSHBg},
+                            {kShaderVecSHAb, kShaderVecSHBb}};
+static_assert(kKeywordSpot == 0 && kKeywordPointCookie == kLightKeywordCount - 1, "the light keywords lead the table");
 
-int VectorIndex(const char* name)
+// Not a built-in texture: interned once rather than for every light drawn.
+int LightTextureName()
 {
-    int index = -1;
-    LookupBuiltinVector(name, index);
-    return index;
+    static const int s_Name = FastPropertyName::Intern("_LightTexture0");
+    return s_Name;
 }
 }
 
@@ -52,21 +53,17 @@ void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const
                                                       : Vector3f(0.0f, 0.0f, -1.0f);
         position = Vector4f(toLight.x, toLight.y, toLight.z, 0.0f);
     }
-    values.SetVector(VectorIndex("_WorldSpaceLightPos0"), position);
-    values.SetVector(VectorIndex("_LightColor0"), Vector4f(color.r, color.g, color.b, color.a));
+    values.SetVector(kShaderVecWorldSpaceLightPos0, position);
+    values.SetVector(kShaderVecLightColor0Main, Vector4f(color.r, color.g, color.b, color.a));
     // The cookie (a spot light's cone) or a point light's falloff; without one the last stays.
     if (Object* texture = Object::IDToPointer(light.GetLightTextureInstanceID()))
     {
         ShaderServices& shaders = GetShaderServices();
-        shaders.SetPropertyTexture(shaders.GetGlobalProperties(), FastPropertyName::Intern("_LightTexture0"), texture);
+        shaders.SetPropertyTexture(shaders.GetGlobalProperties(), LightTextureName(), texture);
     }
-    int matrixIndex = -1;
-    if (LookupBuiltinMatrix("_LightMatrix0", matrixIndex))
-    {
-        Matrix4x4f lightMatrix = values.GetMatrix(matrixIndex);
-        light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(), lightMatrix);
-        values.SetMatrix(matrixIndex, lightMatrix);
-    }
+    Matrix4x4f lightMatrix = values.GetMatrix(kShaderMatLightMatrix0);
+    light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(), lightMatrix);
+    values.SetMatrix(kShaderMatLightMatrix0, lightMatrix);
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     for (int k = 0; k < kLightKeywordCount; ++k)
         keywords.Set(k, false);
@@ -79,15 +76,13 @@ void ApplyObjectSphericalHarmonics(const SphericalHarmonicsL2& sh)
     if (!IsGfxDevicePresent())
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    const char* const a[3] = {"orvix_SHAr", "orvix_SHAg", "orvix_SHAb"};
-    const char* const b[3] = {"orvix_SHBr", "orvix_SHBg", "orvix_SHBb"};
     for (int c = 0; c < 3; ++c)
     {
         const float* k = sh.sh + c * SphericalHarmonicsL2::kCoeffCount;
-        values.SetVector(VectorIndex(a[c]), Vector4f(k[3], k[1], k[2], k[0] - k[6]));
-        values.SetVector(VectorIndex(b[c]), Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
+        values.SetVector(kShSlots[c][0], Vector4f(k[3], k[1], k[2], k[0] - k[6]));
+        values.SetVector(kShSlots[c][1], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
     }
-    values.SetVector(VectorIndex("orvix_SHC"), Vector4f(sh.sh[8], sh.sh[17], sh.sh[26], 1.0f));
+    values.SetVector(kShaderVecSHC, Vector4f(sh.sh[8], sh.sh[17], sh.sh[26], 1.0f));
 }
 
 void SetupForwardAddLight(const ActiveLight& active, float fade)
@@ -106,7 +101,6 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights&
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
-    const int vertexLightOn = GetOrCreateShaderKeyword("VERTEXLIGHT_ON");
 
     const int count = block.numVertexLights < kMaxBaseVertexLights ? block.numVertexLights : kMaxBaseVertexLights;
     if (count > 0)
@@ -134,20 +128,20 @@ void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights&
                 color = light.GetFinalColor();
                 color *= scale;
             }
-            values.SetVector(VectorIndex(kLightColorNames[i]), Vector4f(color.r, color.g, color.b, color.a));
+            values.SetVector(kShaderVecLightColor0 + i, Vector4f(color.r, color.g, color.b, color.a));
         }
-        values.SetVector(VectorIndex("orvix_4LightPosX0"), Vector4f(x[0], x[1], x[2], x[3]));
-        values.SetVector(VectorIndex("orvix_4LightPosY0"), Vector4f(y[0], y[1], y[2], y[3]));
-        values.SetVector(VectorIndex("orvix_4LightPosZ0"), Vector4f(z[0], z[1], z[2], z[3]));
-        values.SetVector(VectorIndex("orvix_4LightAtten0"), Vector4f(atten[0], atten[1], atten[2], atten[3]));
-        keywords.Set(vertexLightOn, true);
+        values.SetVector(kShaderVec4LightPosX0, Vector4f(x[0], x[1], x[2], x[3]));
+        values.SetVector(kShaderVec4LightPosY0, Vector4f(y[0], y[1], y[2], y[3]));
+        values.SetVector(kShaderVec4LightPosZ0, Vector4f(z[0], z[1], z[2], z[3]));
+        values.SetVector(kShaderVec4LightAtten0, Vector4f(atten[0], atten[1], atten[2], atten[3]));
+        keywords.Set(kKeywordVertexLightOn, true);
     }
     else
-        keywords.Set(vertexLightOn, false);
+        keywords.Set(kKeywordVertexLightOn, false);
 
     if (block.mainLight < 0)
     {
-        values.SetVector(VectorIndex("_LightColor0"), Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        values.SetVector(kShaderVecLightColor0Main, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
         return;
     }
     const Light& main = *lights.lights[block.mainLight].light;

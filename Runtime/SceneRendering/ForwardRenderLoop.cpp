@@ -68,7 +68,7 @@ int LightModeOf(uint32_t key)
 
 int MaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The comparisons both orders share once their own leading keys are equal.
@@ -443,8 +443,60 @@ void SetupLODFade(float fade)
     if (IsGfxDevicePresent())
         GetGfxDevice().SetLODFade(std::fabs(fade));
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
-    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_PERCENTAGE"), fade < 0.0f);
-    keywords.Set(GetOrCreateShaderKeyword("LOD_FADE_CROSSFADE"), fade > 0.0f);
+    keywords.Set(kKeywordLODFadePercentage, fade < 0.0f);
+    keywords.Set(kKeywordLODFadeCrossfade, fade > 0.0f);
+}
+
+void ForwardObjectState::Forget()
+{
+    m_HasLODFade = m_HasLightmaps = m_HasLightmapST = m_HasSH = m_HasProbes = false;
+}
+
+void ForwardObjectState::ApplyLODFade(float fade)
+{
+    if (m_HasLODFade && fade == m_LODFade)
+        return;
+    SetupLODFade(fade);
+    m_LODFade = fade;
+    m_HasLODFade = true;
+}
+
+void ForwardObjectState::ApplyLightmaps(uint32_t lightmapIndices)
+{
+    if (m_HasLightmaps && lightmapIndices == m_LightmapIndices)
+        return;
+    SetupObjectLightmaps(lightmapIndices);
+    m_LightmapIndices = lightmapIndices;
+    m_HasLightmaps = true;
+}
+
+void ForwardObjectState::ApplyLightmapST(const BaseRenderer& renderer)
+{
+    const Vector4f st[2] = {renderer.GetLightmapST(kLightmapStatic), renderer.GetLightmapST(kLightmapDynamic)};
+    if (m_HasLightmapST && memcmp(st, m_LightmapST, sizeof(st)) == 0)
+        return;
+    ::ApplyLightmapST(renderer);
+    m_LightmapST[0] = st[0];
+    m_LightmapST[1] = st[1];
+    m_HasLightmapST = true;
+}
+
+void ForwardObjectState::ApplySH(const SphericalHarmonicsL2& sh)
+{
+    if (m_HasSH && memcmp(sh.sh, m_SH.sh, sizeof(sh.sh)) == 0)
+        return;
+    ApplyObjectSphericalHarmonics(sh);
+    m_SH = sh;
+    m_HasSH = true;
+}
+
+void ForwardObjectState::ApplyReflectionProbes(const ReflectionProbeBlendData& data)
+{
+    if (m_HasProbes && memcmp(&data, &m_Probes, sizeof(data)) == 0)
+        return;
+    ApplyReflectionProbeBlendData(data);
+    m_Probes = data;
+    m_HasProbes = true;
 }
 
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade)
@@ -468,6 +520,12 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
+    ForwardObjectState state;
+    // The probe blend of the last renderer drawn: an object's passes in a
+    // row share it.
+    const BaseRenderer* probesOf = nullptr;
+    bool hasProbes = false;
+    ReflectionProbeBlendData probes;
     // Point and spot lights' additive draws are scissored to the lights'
     // rectangles; the scissor the pass began with comes back after each.
     const bool scissorWasOn = device.IsScissorEnabled();
@@ -476,22 +534,29 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     {
         const ForwardPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
-        walk.CatchUp(entry.queue);
+        if (walk.CatchUp(entry.queue))
+            state.Forget();
         BaseRenderer* renderer = RendererOf(frame, entry);
         if (renderer == nullptr)
             continue;
         const size_t run = BatchableRunLength(runs, queue, frame, p);
         const ForwardLightsBlock& block = BlockOf(list, pass.queueIndex);
         const int mode = LightModeOf(pass.key);
-        SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
-        SetupObjectLightmaps(entry.lightmapIndices);
-        ApplyLightmapST(*renderer);
-        ApplyRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds);
+        state.ApplyLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        state.ApplyLightmaps(entry.lightmapIndices);
+        state.ApplyLightmapST(*renderer);
+        if (renderer != probesOf)
+        {
+            hasProbes = GetRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds, probes);
+            probesOf = renderer;
+        }
+        if (hasProbes)
+            state.ApplyReflectionProbes(probes);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {
             // One draw per further pixel light, additively.
-            ApplyObjectSphericalHarmonics(noAmbient);
+            state.ApplySH(noAmbient);
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
             {
@@ -512,22 +577,24 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             SetupForwardBaseLights(block, *frame.lights);
             ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr,
                               &frame.nodes[entry.nodeIndex]);
-            ApplyObjectSphericalHarmonics(block.sh);
+            state.ApplySH(block.sh);
         }
         else if (IsVertexLitLightMode(mode))
         {
             // A shader without forward passes: its vertex-lit ones, lit by the block's vertex lights.
             SetupVertexLitLights(block, *frame.lights);
-            ApplyObjectSphericalHarmonics(noAmbient);
+            state.ApplySH(noAmbient);
         }
         else
         {
             device.DisableLights(0);
-            ApplyObjectSphericalHarmonics(noAmbient);
+            state.ApplySH(noAmbient);
         }
         if (run > 1)
         {
             DrawEntryRun(runs, queue, frame, p, run);
+            // A batch draws through its renderer's own code, which may set values of its own.
+            state.Forget();
             p += run - 1;
             continue;
         }
@@ -561,9 +628,9 @@ RenderableWalk::RenderableWalk(const RenderableMap& renderables, int lowQueue, i
 {
 }
 
-void RenderableWalk::CatchUp(int queue)
+bool RenderableWalk::CatchUp(int queue)
 {
-    DrawUpTo(queue < m_HighQueue ? queue : m_HighQueue - 1);
+    return DrawUpTo(queue < m_HighQueue ? queue : m_HighQueue - 1);
 }
 
 void RenderableWalk::Finish()
@@ -571,13 +638,18 @@ void RenderableWalk::Finish()
     DrawUpTo(m_HighQueue - 1);
 }
 
-void RenderableWalk::DrawUpTo(int queue)
+bool RenderableWalk::DrawUpTo(int queue)
 {
+    bool drew = false;
     for (; m_Next != m_End && m_Next->first <= queue; ++m_Next)
     {
         if (m_CullResults != nullptr)
+        {
             m_Next->second->RenderRenderable(*m_CullResults, &Glintor::GetGlobalShaderState().m_Sheet);
+            drew = true;
+        }
     }
+    return drew;
 }
 
 namespace

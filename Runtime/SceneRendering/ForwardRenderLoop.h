@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Core/Math/SphericalHarmonics.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 
 class BaseRenderer;
@@ -23,6 +26,8 @@ struct ForwardPassEntry
     uint32_t queueIndex;
     uint32_t key; // bits 0-7 pass, 8-15 light mode, bit 24 first pass, bit 25 two or more passes
 };
+// Sorting moves only these two words.
+static_assert(sizeof(ForwardPassEntry) == 8, "a pass entry is two 32-bit words");
 
 enum
 {
@@ -63,13 +68,14 @@ class RenderableWalk
 {
 public:
     RenderableWalk(const RenderableMap& renderables, int lowQueue, int highQueue, CameraCullingResults* cullResults);
-    // Before an entry of this queue: the renderables up to it.
-    void CatchUp(int queue);
+    // Before an entry of this queue: the renderables up to it. True when
+    // it drew any.
+    bool CatchUp(int queue);
     // After the last entry: the rest of the pass's range.
     void Finish();
 
 private:
-    void DrawUpTo(int queue);
+    bool DrawUpTo(int queue);
 
     RenderableMap::const_iterator m_Next;
     RenderableMap::const_iterator m_End;
@@ -151,6 +157,35 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
 // The device's LOD fade becomes |fade|; a fade above 0 switches
 // LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.
 void SetupLODFade(float fade);
+
+// What a loop last wrote of an object's own values: a pass whose object
+// shares them writes nothing. One record serves one loop call; drawing done
+// outside the loop between passes (renderables) must Forget it.
+class ForwardObjectState
+{
+public:
+    void Forget();
+    void ApplyLODFade(float fade);
+    void ApplyLightmaps(uint32_t lightmapIndices);
+    // The renderer's static and dynamic lightmap scale-offsets.
+    void ApplyLightmapST(const BaseRenderer& renderer);
+    // Compared bit for bit with the last applied coefficients.
+    void ApplySH(const SphericalHarmonicsL2& sh);
+    // Compared byte for byte with the last applied record.
+    void ApplyReflectionProbes(const ReflectionProbeBlendData& data);
+
+private:
+    bool m_HasLODFade = false;
+    bool m_HasLightmaps = false;
+    bool m_HasLightmapST = false;
+    bool m_HasSH = false;
+    bool m_HasProbes = false;
+    float m_LODFade = 0.0f;
+    uint32_t m_LightmapIndices = 0;
+    Vector4f m_LightmapST[2];
+    SphericalHarmonicsL2 m_SH;
+    ReflectionProbeBlendData m_Probes;
+};
 
 // Draws the queue with forward shading; clears the camera's target first when asked.
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,

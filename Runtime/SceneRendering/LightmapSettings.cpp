@@ -412,68 +412,54 @@ bool GetRendererLightProbeSH(BaseRenderer& renderer, const Vector3f& position, S
 
 namespace
 {
-// Selecting one keyword of a group clears the others.
-void SelectKeyword(KeywordMask& keywords, const char* const* group, int count, int selected)
+// Selecting one keyword of a group clears the others; a group's built-in
+// keywords have consecutive indexes.
+void SelectKeyword(KeywordMask& keywords, int first, int count, int selected)
 {
     for (int i = 0; i < count; ++i)
-        keywords.Set(GetOrCreateShaderKeyword(group[i]), i == selected);
+        keywords.Set(first + i, i == selected);
 }
 
-void BindLightmapTexture(const char* name, TextureID texture)
+void BindLightmapTexture(int index, TextureID texture)
 {
-    int index = -1;
-    if (!texture.IsValid() || !LookupBuiltinTexture(name, index))
+    if (!texture.IsValid())
         return;
     BuiltinTextureEntry& entry = GetGfxDevice().GetBuiltinParamValues().textures[index];
     entry.texture = texture;
     entry.dimension = kTexDim2D;
 }
-
-int DynamicLightmapSTIndex()
-{
-    static int index = -1;
-    if (index < 0)
-        LookupBuiltinVector("orvix_DynamicLightmapST", index);
-    return index;
-}
 }
 
 void SetupObjectLightmaps(uint32_t lightmapIndices)
 {
-    static const char* const kLightmap[2] = {"LIGHTMAP_OFF", "LIGHTMAP_ON"};
-    static const char* const kDirectional[3] = {"DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED", "DIRLIGHTMAP_SEPARATE"};
-    static const char* const kDynamic[2] = {"DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON"};
     const uint32_t baked = lightmapIndices & 0xFFFFu;
     const uint32_t realtime = lightmapIndices >> 16;
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     const int mode = settings != nullptr ? settings->GetLightmapsMode() : 1;
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     const bool none = baked > 0xFFFDu && realtime == 0xFFFFu;
-    SelectKeyword(keywords, kDirectional, 3, none || mode < 0 || mode > 2 ? 0 : mode);
-    SelectKeyword(keywords, kLightmap, 2, baked > 0xFFFDu ? 0 : 1);
-    SelectKeyword(keywords, kDynamic, 2, realtime == 0xFFFFu ? 0 : 1);
+    SelectKeyword(keywords, kKeywordDirLightmapOff, 3, none || mode < 0 || mode > 2 ? 0 : mode);
+    SelectKeyword(keywords, kKeywordLightmapOff, 2, baked > 0xFFFDu ? 0 : 1);
+    SelectKeyword(keywords, kKeywordDynamicLightmapOff, 2, realtime == 0xFFFFu ? 0 : 1);
     if (baked <= 0xFFFDu && settings != nullptr && IsGfxDevicePresent())
     {
         TextureID lightmap, indirect;
         settings->GetLightmapTextureIDs(static_cast<int>(baked), lightmap, indirect);
-        BindLightmapTexture("orvix_Lightmap", lightmap);
-        BindLightmapTexture("orvix_LightmapInd", indirect);
+        BindLightmapTexture(kShaderTexLightmap, lightmap);
+        BindLightmapTexture(kShaderTexLightmapInd, indirect);
     }
     if (realtime != 0xFFFFu && settings != nullptr && IsGfxDevicePresent())
     {
         TextureID textures[3];
         settings->GetRealtimeLightmapTextureIDs(static_cast<int>(realtime), textures);
-        BindLightmapTexture("orvix_DynamicLightmap", textures[0]);
+        BindLightmapTexture(kShaderTexDynamicLightmap, textures[0]);
         if (mode == 1 || mode == 2)
-            BindLightmapTexture("orvix_DynamicDirectionality", textures[1]);
+            BindLightmapTexture(kShaderTexDynamicDirectionality, textures[1]);
         if (mode == 2)
-            BindLightmapTexture("orvix_DynamicNormal", textures[2]);
-        int decode = -1;
-        if (LookupBuiltinVector("orvix_DynamicLightmap_HDR", decode))
-        {
-            const float exponent = GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 1.0f / 2.2f;
-            GetGfxDevice().GetBuiltinParamValues().SetVector(decode, Vector4f(5.0f, exponent, 0.0f, 0.0f));
-        }
+            BindLightmapTexture(kShaderTexDynamicNormal, textures[2]);
+        const float exponent = GetActiveColorSpace() == kLinearColorSpace ? 1.0f : 1.0f / 2.2f;
+        GetGfxDevice().GetBuiltinParamValues().SetVector(kShaderVecDynamicLightmapHDR,
+                                                         Vector4f(5.0f, exponent, 0.0f, 0.0f));
     }
 }
 
@@ -481,8 +467,7 @@ void ApplyLightmapST(const BaseRenderer& renderer)
 {
     GfxDevice& device = GetGfxDevice();
     device.SetLightmapScaleOffset(renderer.GetLightmapST(kLightmapStatic));
-    if (DynamicLightmapSTIndex() >= 0)
-        device.GetBuiltinParamValues().SetVector(DynamicLightmapSTIndex(), renderer.GetLightmapST(kLightmapDynamic));
+    device.GetBuiltinParamValues().SetVector(kShaderVecDynamicLightmapST, renderer.GetLightmapST(kLightmapDynamic));
 }
 
 LightmapSettings* GetLightmapSettingsPtr()

@@ -450,39 +450,27 @@ bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& world
 void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds)
 {
     ReflectionProbeBlendData data;
-    if (!IsGfxDevicePresent() || !GetRendererReflectionProbes(renderer, worldBounds, data))
+    if (IsGfxDevicePresent() && GetRendererReflectionProbes(renderer, worldBounds, data))
+        ApplyReflectionProbeBlendData(data);
+}
+
+void ApplyReflectionProbeBlendData(const ReflectionProbeBlendData& data)
+{
+    if (!IsGfxDevicePresent())
         return;
-    // The built-in slots of both probes, looked up once: this runs for every renderer drawn.
-    struct ProbeSlots
-    {
-        int texture[2] = {-1, -1};
-        int vectors[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
-        ProbeSlots()
-        {
-            static const char* const kNames[2][5] = {
-                {"orvix_SpecCube0", "orvix_SpecCube0_HDR", "orvix_SpecCube0_BoxMin", "orvix_SpecCube0_BoxMax",
-                 "orvix_SpecCube0_ProbePosition"},
-                {"orvix_SpecCube1", "orvix_SpecCube1_HDR", "orvix_SpecCube1_BoxMin", "orvix_SpecCube1_BoxMax",
-                 "orvix_SpecCube1_ProbePosition"}};
-            for (int i = 0; i < 2; ++i)
-            {
-                LookupBuiltinTexture(kNames[i][0], texture[i]);
-                for (int v = 0; v < 4; ++v)
-                    LookupBuiltinVector(kNames[i][v + 1], vectors[i][v]);
-            }
-        }
-    };
-    static const ProbeSlots s_Slots;
+    const int textures[2] = {kShaderTexSpecCube0, kShaderTexSpecCube1};
+    const int vectors[2][4] = {
+        {kShaderVecSpecCube0HDR, kShaderVecSpecCube0BoxMin, kShaderVecSpecCube0BoxMax, kShaderVecSpecCube0ProbePosition},
+        {kShaderVecSpecCube1HDR, kShaderVecSpecCube1BoxMin, kShaderVecSpecCube1BoxMax, kShaderVecSpecCube1ProbePosition}};
     BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
     for (int i = 0; i < 2; ++i)
     {
         const ReflectionProbeData& probe = data.probes[i];
-        const int index = s_Slots.texture[i];
-        if (probe.textureID != 0 && index >= 0)
+        if (probe.textureID != 0)
         {
-            params.textures[index].texture = TextureID(probe.textureID);
-            params.textures[index].dimension = kTexDimCUBE;
-            params.textures[index].hdrDecode = probe.hdr;
+            params.textures[textures[i]].texture = TextureID(probe.textureID);
+            params.textures[textures[i]].dimension = kTexDimCUBE;
+            params.textures[textures[i]].hdrDecode = probe.hdr;
         }
         const Vector3f lo = probe.box.GetMin(), hi = probe.box.GetMax();
         const Vector4f values[4] = {probe.hdr, Vector4f(lo.x, lo.y, lo.z, i == 0 ? data.weight : 1.0f - data.weight),
@@ -490,8 +478,7 @@ void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& wor
                                     Vector4f(probe.probePosition.x, probe.probePosition.y, probe.probePosition.z,
                                              probe.boxProjection)};
         for (int v = 0; v < 4; ++v)
-            if (s_Slots.vectors[i][v] >= 0)
-                params.SetVector(s_Slots.vectors[i][v], values[v]);
+            params.SetVector(vectors[i][v], values[v]);
     }
 }
 

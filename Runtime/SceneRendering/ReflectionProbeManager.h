@@ -150,3 +150,5 @@ bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& world
 // "orvix_SpecCube0/1", their decode values, boxes and positions, and the
 // weight of the first in "orvix_SpecCube0_BoxMin".w.
 void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds);
+// The same from a blend already computed.
+void ApplyReflectionProbeBlendData(const ReflectionProbeBlendData& data);

@@ -76,6 +76,7 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
             entry.shaderInstanceID = view.replacement != nullptr ? view.replacement->GetInstanceID()
                                                                  : material->GetShaderInstanceID();
             entry.replacement = view.replacement;
+            entry.materialInstanceID = material->GetInstanceID();
             entry.extraSortValue = renderer->GetCustomSortValue();
             entry.sortingKey = renderer->GetSortingKey();
             (queue <= kQueueSplit ? out.opaque : out.transparent).push_back(entry);

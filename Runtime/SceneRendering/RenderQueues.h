@@ -34,12 +34,15 @@ struct RenderQueueEntry
     float sortDistance;
     float viewDepth;                     // distance in front of the camera
     int nodeIndex;                       // into the cull's visible nodes
-    const Glintor::RuntimeShader* shader; // the replacement's when there is one
     int shaderInstanceID;
+    const Glintor::RuntimeShader* shader; // the replacement's when there is one
     Shader* replacement;                  // drawn with the material's properties; null: the material's own shader
-    uint16_t extraSortValue;
+    int materialInstanceID;               // the material's, 0 without one: the sorts read no material
     uint32_t sortingKey;
+    uint16_t extraSortValue;
 };
+// The sorts move and compare these: the size stays what it was.
+static_assert(sizeof(RenderQueueEntry) == 72, "a queue entry is 72 bytes");
 
 struct RenderQueues
 {

@@ -124,7 +124,7 @@ BaseRenderer* EntryRenderer(const ForwardFrameLights& frame, const RenderQueueEn
 
 int EntryMaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The entry's own subshader, else its shader's one for the path; -1 for none.
@@ -255,6 +255,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     const Matrix4x4f& view = loop.GetWorldToCamera();
     outForwardQueue.reserve(queue.size() / 16);
     const bool forwardProbes = frame.hasLightProbes;
+    ForwardObjectState state;
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
@@ -287,11 +288,11 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         const bool bakedLit = IsEntryLightmapped(entry) || RendererUsesLightProbes(*renderer, forwardProbes, forwardProbes);
         const int layerBit = node.layer >= 0 && node.layer < 32 ? layers.stencilBits[node.layer] : -1;
         const uint8_t stencil = PrePassStencilByte(bakedLit, !within, layerBit);
-        SetupLODFade(node.lodFade);
+        state.ApplyLODFade(node.lodFade);
         if (deferred)
         {
-            ApplyLightmapST(*renderer);
-            ApplyObjectSphericalHarmonics(ObjectAmbient(frame, *renderer, node, ambient));
+            state.ApplyLightmapST(*renderer);
+            state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
         }
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
@@ -300,7 +301,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
             if (subShader.m_Passes[p]->m_State.m_LightMode != lightMode)
                 continue;
             if (deferred)
-                SetupObjectLightmaps(entry.lightmapIndices);
+                state.ApplyLightmaps(entry.lightmapIndices);
             const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
             // The object's byte takes the bits of the pass's own reference.
             SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
@@ -820,6 +821,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
     ambient.SetZero();
     if (frame.ambient != nullptr)
         ambient = *frame.ambient;
+    ForwardObjectState state;
     for (size_t k = 0; k < queue.size(); ++k)
     {
         const RenderQueueEntry& entry = queue[k];
@@ -828,16 +830,16 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
         if (renderer == nullptr || sub < 0)
             continue;
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
-        SetupLODFade(node.lodFade);
-        ApplyLightmapST(*renderer);
-        ApplyObjectSphericalHarmonics(ObjectAmbient(frame, *renderer, node, ambient));
+        state.ApplyLODFade(node.lodFade);
+        state.ApplyLightmapST(*renderer);
+        state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
         for (int p = 0; p < subShader.m_PassCount; ++p)
         {
             if (subShader.m_Passes[p]->m_State.m_LightMode != Glintor::kLightModePrepassFinal)
                 continue;
-            SetupObjectLightmaps(entry.lightmapIndices);
+            state.ApplyLightmaps(entry.lightmapIndices);
             const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
             if (bindings != nullptr)
                 renderer->Render(entry.subsetIndex, *bindings);

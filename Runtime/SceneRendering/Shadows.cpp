@@ -41,19 +41,6 @@
 
 namespace
 {
-// Built-in keyword indices of the shadow keywords, in registration order.
-enum
-{
-    kKeywordShadowsOff = 5,
-    kKeywordShadowsDepth,
-    kKeywordShadowsScreen,
-    kKeywordShadowsCube,
-    kKeywordShadowsSoft,
-    kKeywordShadowsSplitSpheres,
-    kKeywordShadowsNative,
-    kKeywordShadowsSingleCascade
-};
-
 // The caps double from this much video memory.
 const float kLargeVideoMemoryMB = 480.0f;
 // The share of the video memory left that one shadow map may take.
@@ -1596,8 +1583,8 @@ void SetupShadowReceiving(const ActiveLight& active, Object* shadowMap, const Ma
                                             Vector2f(1.0f / width, 1.0f / height), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)};
         sheet.SetTexture(ShadowMapTextureName(), &cube);
         const Vector3f& p = active.light->GetWorldPosition();
-        SetBuiltinVector("_LightPositionRange",
-                         Vector4f(p.x, p.y, p.z, 1.0f / std::max(active.light->GetRange(), 0.0001f)));
+        GetGfxDevice().GetBuiltinParamValues().SetVector(
+            kShaderVecLightPositionRange, Vector4f(p.x, p.y, p.z, 1.0f / std::max(active.light->GetRange(), 0.0001f)));
     }
     else
         sheet.SetTextureByID(ShadowMapTextureName(), TextureID(textureID), width, height,
@@ -1606,7 +1593,7 @@ void SetupShadowReceiving(const ActiveLight& active, Object* shadowMap, const Ma
     const ShadowSettings& settings = active.light->GetShadowSettings();
     float fadeDistance = 0.0f, fadeRadius = 0.0f;
     SetupShadowFadeCenter(cull, fadeDistance, fadeRadius);
-    SetBuiltinVector("_LightShadowData",
-                     CalculateShadowFadeParams(cull.farClip, settings.m_Strength, fadeRadius, fadeDistance));
+    GetGfxDevice().GetBuiltinParamValues().SetVector(
+        kShaderVecLightShadowData, CalculateShadowFadeParams(cull.farClip, settings.m_Strength, fadeRadius, fadeDistance));
     SetShadowsKeywords(keywords, active.type, settings.m_Type, false, SoftShadowsEnabled());
 }

@@ -42,7 +42,7 @@ int VertexLitPass(uint32_t key)
 
 int VertexLitMaterialID(const RenderQueueEntry& entry)
 {
-    return entry.material != nullptr ? entry.material->GetInstanceID() : 0;
+    return entry.materialInstanceID;
 }
 
 // The tail both orders share; -1, 0 or 1.
@@ -205,18 +205,20 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
 
     const VertexLitRunPasses runs(list, queue);
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
+    ForwardObjectState state;
     for (size_t p = 0; p < list.passes.size(); ++p)
     {
         const VertexLitPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
-        walk.CatchUp(entry.queue);
+        if (walk.CatchUp(entry.queue))
+            state.Forget();
         SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
         BaseRenderer* renderer = client != nullptr ? client->GetSceneRenderer() : nullptr;
         if (renderer == nullptr)
             continue;
-        SetupLODFade(frame.nodes[entry.nodeIndex].lodFade);
-        SetupObjectLightmaps(entry.lightmapIndices);
-        ApplyLightmapST(*renderer);
+        state.ApplyLODFade(frame.nodes[entry.nodeIndex].lodFade);
+        state.ApplyLightmaps(entry.lightmapIndices);
+        state.ApplyLightmapST(*renderer);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (list.lightOffsets[pass.queueIndex] >= 0 && frame.lights != nullptr)
             SetupVertexLitLights(LightsOf(list, pass.queueIndex), *frame.lights);
@@ -226,6 +228,7 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
         if (run > 1)
         {
             DrawEntryRun(runs, queue, frame, p, run);
+            state.Forget();
             p += run - 1;
             continue;
         }

@@ -29,6 +29,7 @@ struct KeywordTable
 
 KeywordTable* s_Keywords = nullptr;
 int s_KeywordWordCount = 0;
+uint64_t s_LookupCount = 0;
 
 int Register(KeywordTable& table, const char* name)
 {
@@ -92,14 +93,21 @@ bool KeywordMask::operator==(const KeywordMask& other) const
 
 int GetOrCreateShaderKeyword(const char* name)
 {
+    ++s_LookupCount;
     return Register(GetKeywordTable(), name != nullptr ? name : "");
 }
 
 int FindShaderKeyword(const char* name)
 {
+    ++s_LookupCount;
     const KeywordTable& table = GetKeywordTable();
     const auto it = table.indexes.find(name != nullptr ? name : "");
     return it != table.indexes.end() ? it->second : -1;
+}
+
+uint64_t GetShaderKeywordLookupCount()
+{
+    return s_LookupCount;
 }
 
 const char* GetShaderKeywordName(int index)

@@ -13,6 +13,42 @@ enum
     kBuiltinShaderKeywordCount = 28
 };
 
+// The built-in keywords' fixed indexes, in registration order: the loops
+// set these bits without looking the names up.
+enum BuiltinShaderKeyword
+{
+    kKeywordSpot = 0,
+    kKeywordDirectional,
+    kKeywordDirectionalCookie,
+    kKeywordPoint,
+    kKeywordPointCookie,
+    kKeywordShadowsOff,
+    kKeywordShadowsDepth,
+    kKeywordShadowsScreen,
+    kKeywordShadowsCube,
+    kKeywordShadowsSoft,
+    kKeywordShadowsSplitSpheres,
+    kKeywordShadowsNative,
+    kKeywordShadowsSingleCascade,
+    kKeywordLightmapOff,
+    kKeywordLightmapOn,
+    kKeywordDirLightmapOff,
+    kKeywordDirLightmapCombined,
+    kKeywordDirLightmapSeparate,
+    kKeywordDynamicLightmapOff,
+    kKeywordDynamicLightmapOn,
+    kKeywordFogLinear,
+    kKeywordFogExp,
+    kKeywordFogExp2,
+    kKeywordVertexLightOn,
+    kKeywordSoftParticlesOn,
+    kKeywordHDROn,
+    kKeywordLODFadePercentage,
+    kKeywordLODFadeCrossfade,
+    kBuiltinKeywordEnd
+};
+static_assert(static_cast<int>(kBuiltinKeywordEnd) == static_cast<int>(kBuiltinShaderKeywordCount), "one constant per built-in keyword");
+
 // Keyword k is bit k % 32 of word k / 32.
 struct KeywordMask
 {
@@ -34,6 +70,9 @@ static_assert(sizeof(KeywordMask) == 16, "four 32-bit words");
 int GetOrCreateShaderKeyword(const char* name);
 // The index of a registered keyword, -1 when the name is not registered.
 int FindShaderKeyword(const char* name);
+// How many times a keyword was looked up by name since start-up: tests read
+// it to show that drawing sets keywords by index only.
+uint64_t GetShaderKeywordLookupCount();
 // "" when no keyword has the index.
 const char* GetShaderKeywordName(int index);
 // The number of leading mask words that can hold a registered keyword; 0

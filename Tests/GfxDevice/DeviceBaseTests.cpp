@@ -299,6 +299,64 @@ TEST(BuiltinShaderParams, NamesAndAliasesLookUpTheirIndices)
     EXPECT_EQ(-1, index);
 }
 
+// The render loops write these slots by constant; each must be its name's.
+TEST(BuiltinShaderParams, TheNamedIndexesTheLoopsWriteAreTheirNamesIndexes)
+{
+    struct NamedCase
+    {
+        int constant;
+        const char* name;
+        bool (*lookup)(const char*, int&);
+    };
+    const NamedCase cases[] = {
+        {kShaderVecWorldSpaceLightPos0, "_WorldSpaceLightPos0", LookupBuiltinVector},
+        {kShaderVecLightColor0Main, "_LightColor0", LookupBuiltinVector},
+        {kShaderVecLightColor0 + 3, "orvix_LightColor3", LookupBuiltinVector},
+        {kShaderVecLightPositionRange, "_LightPositionRange", LookupBuiltinVector},
+        {kShaderVecLightShadowData, "_LightShadowData", LookupBuiltinVector},
+        {kShaderVecLightmapST, "orvix_LightmapST", LookupBuiltinVector},
+        {kShaderVecDynamicLightmapST, "orvix_DynamicLightmapST", LookupBuiltinVector},
+        {kShaderVecSHAr, "orvix_SHAr", LookupBuiltinVector},
+        {kShaderVecSHAg, "orvix_SHAg", LookupBuiltinVector},
+        {kShaderVecSHAb, "orvix_SHAb", LookupBuiltinVector},
+        {kShaderVecSHBr, "orvix_SHBr", LookupBuiltinVector},
+        {kShaderVecSHBg, "orvix_SHBg", LookupBuiltinVector},
+        {kShaderVecSHBb, "orvix_SHBb", LookupBuiltinVector},
+        {kShaderVecSHC, "orvix_SHC", LookupBuiltinVector},
+        {kShaderVec4LightPosX0, "orvix_4LightPosX0", LookupBuiltinVector},
+        {kShaderVec4LightPosY0, "orvix_4LightPosY0", LookupBuiltinVector},
+        {kShaderVec4LightPosZ0, "orvix_4LightPosZ0", LookupBuiltinVector},
+        {kShaderVec4LightAtten0, "orvix_4LightAtten0", LookupBuiltinVector},
+        {kShaderVecDynamicLightmapHDR, "orvix_DynamicLightmap_HDR", LookupBuiltinVector},
+        {kShaderVecSpecCube0HDR, "orvix_SpecCube0_HDR", LookupBuiltinVector},
+        {kShaderVecSpecCube0BoxMax, "orvix_SpecCube0_BoxMax", LookupBuiltinVector},
+        {kShaderVecSpecCube0BoxMin, "orvix_SpecCube0_BoxMin", LookupBuiltinVector},
+        {kShaderVecSpecCube0ProbePosition, "orvix_SpecCube0_ProbePosition", LookupBuiltinVector},
+        {kShaderVecSpecCube1HDR, "orvix_SpecCube1_HDR", LookupBuiltinVector},
+        {kShaderVecSpecCube1BoxMax, "orvix_SpecCube1_BoxMax", LookupBuiltinVector},
+        {kShaderVecSpecCube1BoxMin, "orvix_SpecCube1_BoxMin", LookupBuiltinVector},
+        {kShaderVecSpecCube1ProbePosition, "orvix_SpecCube1_ProbePosition", LookupBuiltinVector},
+        {kShaderMatLightMatrix0, "_LightMatrix0", LookupBuiltinMatrix},
+        {kShaderTexLightmap, "orvix_Lightmap", LookupBuiltinTexture},
+        {kShaderTexLightmapInd, "orvix_LightmapInd", LookupBuiltinTexture},
+        {kShaderTexDynamicLightmap, "orvix_DynamicLightmap", LookupBuiltinTexture},
+        {kShaderTexDynamicDirectionality, "orvix_DynamicDirectionality", LookupBuiltinTexture},
+        {kShaderTexDynamicNormal, "orvix_DynamicNormal", LookupBuiltinTexture},
+        {kShaderTexSpecCube0, "orvix_SpecCube0", LookupBuiltinTexture},
+        {kShaderTexSpecCube1, "orvix_SpecCube1", LookupBuiltinTexture}};
+    for (const NamedCase& c : cases)
+    {
+        int index = -1;
+        EXPECT_TRUE(c.lookup(c.name, index)) << c.name;
+        EXPECT_EQ(c.constant, index) << c.name;
+    }
+    const uint64_t before = GetBuiltinNameLookupCount();
+    int index = -1;
+    LookupBuiltinVector("orvix_SHC", index);
+    FastPropertyName::Intern("_LightTexture0");
+    EXPECT_LT(before + 1, GetBuiltinNameLookupCount()) << "both lookups are counted";
+}
+
 TEST(ShaderPropertyNames, OrdinaryNamesAreConsecutiveAndBuiltinsAreTagged)
 {
     const int color = FastPropertyName::Intern("_TestColorA");

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoop.h"
@@ -26,6 +28,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
@@ -132,6 +135,9 @@ TEST_F(RenderQueueTest, ACustomQueueOf2500IsOpaqueAnd2501Transparent)
     EXPECT_EQ(2501, queues.transparent[0].queue);
     EXPECT_EQ(1, queues.transparent[0].materialIndex);
     EXPECT_EQ(0, queues.opaque[0].subshaderIndex & kSubshaderMirroredBit);
+    // The sorts compare the entry's copy of the material's ID.
+    EXPECT_EQ(queues.opaque[0].material->GetInstanceID(), queues.opaque[0].materialInstanceID);
+    EXPECT_EQ(queues.transparent[0].material->GetInstanceID(), queues.transparent[0].materialInstanceID);
 }
 
 TEST_F(RenderQueueTest, ShadowOnlyRenderersGetNoEntryAndMirroredOnesSetBit15)
@@ -200,6 +206,18 @@ TEST(ForwardPassOrderTest, TransparentObjectsDrawWholeFarToNear)
     const std::vector<ForwardPassEntry> passes = {{0, Key(1, 5, false)}, {0, Key(0, 4, true)},
                                                   {1, Key(1, 5, false)}, {1, Key(0, 4, true)}};
     EXPECT_EQ((std::vector<uint32_t>{10, 11, 0, 1}), SortedQueueIndices(queue, passes, false));
+}
+
+// Equal but for their materials, the lower material ID draws first in
+// both orders; the sort reads the ID from the entry alone.
+TEST(ForwardPassOrderTest, TheLowerMaterialIDDrawsFirstFromTheEntryAlone)
+{
+    std::vector<RenderQueueEntry> queue = {Entry(-1.0f), Entry(-1.0f)};
+    queue[0].materialInstanceID = 40;
+    queue[1].materialInstanceID = 30;
+    const std::vector<ForwardPassEntry> passes = {{0, Key(0, 4, true)}, {1, Key(0, 4, true)}};
+    for (const bool opaque : {true, false})
+        EXPECT_EQ((std::vector<uint32_t>{10, 0}), SortedQueueIndices(queue, passes, opaque)) << opaque;
 }
 
 TEST(ForwardPassOrderTest, ALowerQueueDrawsFirstWhateverItsDistance)
@@ -285,6 +303,76 @@ TEST(ForwardLODFadeTest, TheFadesSignPicksTheKeywordAndTheDeviceGetsItsSize)
         EXPECT_EQ(c.percentage, keywords.Has(percentage)) << c.fade;
         EXPECT_EQ(c.crossfade, keywords.Has(crossfade)) << c.fade;
         EXPECT_EQ(std::fabs(c.fade), device.GetBuiltinParamValues().GetVector(kShaderVecLODFade).x) << c.fade;
+    }
+    keywords.Clear();
+    SetGfxDevice(nullptr);
+}
+
+// Each value of the object state is written on a change only: a value
+// overwritten behind the record's back stays until the record is given a
+// different one or forgets what it wrote.
+TEST_F(RenderQueueTest, TheObjectStateWritesAValueOnlyWhenItChangesOrIsForgotten)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    SceneObjects scene;
+    MeshRenderer& renderer = scene.MakeRenderer(1);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    SphericalHarmonicsL2 sh, otherSH;
+    sh.SetZero();
+    sh.AddAmbient(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    otherSH.SetZero();
+    ReflectionProbeBlendData probes, otherProbes;
+    probes.Clear();
+    otherProbes.Clear();
+    otherProbes.weight = 0.5f;
+    const Vector4f poked(7.0f, 7.0f, 7.0f, 7.0f);
+    struct Case
+    {
+        const char* value;
+        std::function<void(ForwardObjectState&)> apply, applyOther;
+        std::function<void()> poke;
+        std::function<bool()> poked;
+    };
+    const Case cases[] = {
+        {"LOD fade", [](ForwardObjectState& s) { s.ApplyLODFade(0.5f); },
+         [](ForwardObjectState& s) { s.ApplyLODFade(-0.25f); },
+         [&] { values.SetVector(kShaderVecLODFade, poked); },
+         [&] { return values.GetVector(kShaderVecLODFade) == poked; }},
+        {"lightmaps", [](ForwardObjectState& s) { s.ApplyLightmaps(0xFFFFFFFFu); },
+         [](ForwardObjectState& s) { s.ApplyLightmaps(0xFFFEFFFFu); },
+         [&] { keywords.Set(kKeywordLightmapOff, false); },
+         [&] { return !keywords.Has(kKeywordLightmapOff); }},
+        {"lightmap scale-offset", [&](ForwardObjectState& s) { s.ApplyLightmapST(renderer); },
+         [&](ForwardObjectState& s) {
+             renderer.SetLightmapST(Vector4f(0.5f, 0.5f, 0.25f, 0.0f), kLightmapStatic);
+             s.ApplyLightmapST(renderer);
+         },
+         [&] { values.SetVector(kShaderVecLightmapST, poked); },
+         [&] { return values.GetVector(kShaderVecLightmapST) == poked; }},
+        {"ambient SH", [&](ForwardObjectState& s) { s.ApplySH(sh); }, [&](ForwardObjectState& s) { s.ApplySH(otherSH); },
+         [&] { values.SetVector(kShaderVecSHC, poked); },
+         [&] { return values.GetVector(kShaderVecSHC) == poked; }},
+        {"reflection probes", [&](ForwardObjectState& s) { s.ApplyReflectionProbes(probes); },
+         [&](ForwardObjectState& s) { s.ApplyReflectionProbes(otherProbes); },
+         [&] { values.SetVector(kShaderVecSpecCube0BoxMin, poked); },
+         [&] { return values.GetVector(kShaderVecSpecCube0BoxMin) == poked; }},
+    };
+    for (const Case& c : cases)
+    {
+        ForwardObjectState state;
+        c.apply(state);
+        c.poke();
+        c.apply(state);
+        EXPECT_TRUE(c.poked()) << c.value << ": the same value again writes nothing";
+        c.applyOther(state);
+        EXPECT_FALSE(c.poked()) << c.value << ": a different value is written";
+        c.apply(state);
+        c.poke();
+        state.Forget();
+        c.apply(state);
+        EXPECT_FALSE(c.poked()) << c.value << ": a forgotten value is written again";
     }
     keywords.Clear();
     SetGfxDevice(nullptr);
@@ -644,5 +732,25 @@ TEST_F(ForwardScissorPixelTest, ASecondSunsAdditiveDrawIsNotScissored)
     const FramePixels frame = RenderFrame();
     for (const float x : {-3.0f, 0.0f, 3.0f})
         EXPECT_NEAR(192, Ground(frame, x, 0.0f)[0], 2) << "x " << x;
+}
+
+// Keywords and built-in values are set by index while drawing: what a frame
+// looks up by name does not grow with the objects and lights it draws.
+TEST_F(SunAndCubePixelTest, AFramesNameLookupsDoNotGrowWithTheObjectsDrawn)
+{
+    MakeLamp(Vector3f(0.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 8.0f);
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const auto lookupsOfAFrame = [this]() {
+        RenderFrame();
+        const uint64_t keywords = GetShaderKeywordLookupCount(), names = GetBuiltinNameLookupCount();
+        RenderFrame();
+        return std::make_pair(GetShaderKeywordLookupCount() - keywords, GetBuiltinNameLookupCount() - names);
+    };
+    const std::pair<uint64_t, uint64_t> few = lookupsOfAFrame();
+    for (int i = 0; i < 8; ++i)
+        MakeRenderer("cube", MakeCube(), Vector3f(-2.0f + 0.5f * static_cast<float>(i), 0.5f, 1.5f));
+    const std::pair<uint64_t, uint64_t> many = lookupsOfAFrame();
+    EXPECT_EQ(few.first, many.first) << "keyword lookups";
+    EXPECT_EQ(few.second, many.second) << "built-in name lookups";
 }
 }

@@ -32,6 +32,37 @@ TEST_F(ShaderKeywordsTest, BuiltinKeywordsHoldTheirIndexes)
     EXPECT_EQ(1, GetShaderKeywordWordCount());
 }
 
+// The loops set built-in keywords by these constants, never by name.
+TEST_F(ShaderKeywordsTest, TheNamedBuiltinIndexesAreTheRegisteredOnes)
+{
+    const struct
+    {
+        int constant;
+        const char* name;
+    } cases[] = {{kKeywordSpot, "SPOT"},
+                 {kKeywordPointCookie, "POINT_COOKIE"},
+                 {kKeywordShadowsOff, "SHADOWS_OFF"},
+                 {kKeywordShadowsSingleCascade, "SHADOWS_SINGLE_CASCADE"},
+                 {kKeywordLightmapOff, "LIGHTMAP_OFF"},
+                 {kKeywordLightmapOn, "LIGHTMAP_ON"},
+                 {kKeywordDirLightmapOff, "DIRLIGHTMAP_OFF"},
+                 {kKeywordDirLightmapCombined, "DIRLIGHTMAP_COMBINED"},
+                 {kKeywordDirLightmapSeparate, "DIRLIGHTMAP_SEPARATE"},
+                 {kKeywordDynamicLightmapOff, "DYNAMICLIGHTMAP_OFF"},
+                 {kKeywordDynamicLightmapOn, "DYNAMICLIGHTMAP_ON"},
+                 {kKeywordFogExp2, "FOG_EXP2"},
+                 {kKeywordVertexLightOn, "VERTEXLIGHT_ON"},
+                 {kKeywordHDROn, "ORVIX_HDR_ON"},
+                 {kKeywordLODFadePercentage, "LOD_FADE_PERCENTAGE"},
+                 {kKeywordLODFadeCrossfade, "LOD_FADE_CROSSFADE"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.name, GetShaderKeywordName(c.constant)) << c.constant;
+    const uint64_t before = GetShaderKeywordLookupCount();
+    FindShaderKeyword("SPOT");
+    GetOrCreateShaderKeyword("SPOT");
+    EXPECT_EQ(before + 2, GetShaderKeywordLookupCount());
+}
+
 TEST_F(ShaderKeywordsTest, MasksListSortedNames)
 {
     KeywordMask mask;
