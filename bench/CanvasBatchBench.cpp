@@ -1,9 +1,9 @@
 // Batching a canvas's quads into its meshes (depths, sort, batch runs, the
 // vertex transform and packing, indices), beside a plain loop that only
 // transforms and packs the same vertices into one array. Disjoint quads
-// batch without overlap tests past their group; overlapping quads compare
-// with every earlier quad of their group. An unchanged canvas rebuilds
-// nothing: its update only checks its flags.
+// are compared with their grid neighbours only; overlapping quads, all on
+// one spot, go through the overlap tree in logarithmic steps each. An
+// unchanged canvas rebuilds nothing: its update only checks its flags.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <utility>
