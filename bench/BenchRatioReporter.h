@@ -35,10 +35,10 @@ public:
         double goal;          // 0 for none
     };
 
-    explicit BenchRatioReporter(std::vector<Pair> pairs, std::vector<Growth> growth = std::vector<Growth>())
-        : m_Pairs(std::move(pairs)), m_Growth(std::move(growth))
-    {
-    }
+    explicit BenchRatioReporter(std::vector<Pair> pairs) : m_Pairs(std::move(pairs)) {}
+
+    // Adds growth rows after the pairs' rows; call before the runs.
+    void AddGrowth(std::vector<Growth> growth) { m_Growth.insert(m_Growth.end(), growth.begin(), growth.end()); }
 
     std::vector<RunPair> RunPairs() const override
     {

@@ -208,9 +208,9 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter(
         {{"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 3.0, "overlapping:0"},
          {"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 0.0, "overlapping:1"},
-         {"BM_EngineCanvasOneChanged", "BM_PlainCanvasPack"}},
-        {{"BM_EngineCanvasOneChanged", "elements:1000", "elements:10000", 1000, 10000, 1.3},
-         {"BM_PlainCanvasPack", "elements:1000", "elements:10000", 1000, 10000, 0.0}});
+         {"BM_EngineCanvasOneChanged", "BM_PlainCanvasPack"}});
+    reporter.AddGrowth({{"BM_EngineCanvasOneChanged", "elements:1000", "elements:10000", 1000, 10000, 1.3},
+                        {"BM_PlainCanvasPack", "elements:1000", "elements:10000", 1000, 10000, 0.0}});
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

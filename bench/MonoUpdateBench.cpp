@@ -229,10 +229,9 @@ int main(int argc, char** argv)
                                  {"BM_Binding/GetComponentOfType", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/ComponentTransform", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/TransformSetPosition", "BM_PlainSetPosition"},
-                                 {"BM_BehaviourManagerUpdateScaled", "BM_RawRuntimeInvokeScaled"}},
-                                {{"BM_BehaviourManagerUpdateScaled", "behaviours:1000", "behaviours:100000", 1000,
-                                  100000, 1.3},
-                                 {"BM_RawRuntimeInvokeScaled", "behaviours:1000", "behaviours:100000", 1000, 100000,
-                                  0.0}});
+                                 {"BM_BehaviourManagerUpdateScaled", "BM_RawRuntimeInvokeScaled"}});
+    reporter.AddGrowth(
+        {{"BM_BehaviourManagerUpdateScaled", "behaviours:1000", "behaviours:100000", 1000, 100000, 1.3},
+         {"BM_RawRuntimeInvokeScaled", "behaviours:1000", "behaviours:100000", 1000, 100000, 0.0}});
     return RunBenchmarksInPlayer(argc, argv, &SetUpPlayer, reporter);
 }

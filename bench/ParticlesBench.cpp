@@ -273,9 +273,9 @@ int main(int argc, char** argv)
     BenchRatioReporter reporter({{"Step/Engine", "Step/Plain", 1.5},
                                  {"Billboards/Engine", "Billboards/Plain", 1.3},
                                  {"Simulate2s/Analytic", "Simulate2s/Stepped", 0.5},
-                                 {"Systems/Engine", "Systems/Plain"}},
-                                {{"Systems/Engine", "systems:100", "systems:1000", 100, 1000, 1.3},
-                                 {"Systems/Plain", "systems:100", "systems:1000", 100, 1000, 0.0}});
+                                 {"Systems/Engine", "Systems/Plain"}});
+    reporter.AddGrowth({{"Systems/Engine", "systems:100", "systems:1000", 100, 1000, 1.3},
+                        {"Systems/Plain", "systems:100", "systems:1000", 100, 1000, 0.0}});
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

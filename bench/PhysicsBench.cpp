@@ -1162,8 +1162,8 @@ int main(int argc, char** argv)
                                  {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5},
                                  {"BM_EngineCarsStep", "BM_BulletCarsStep", 2.0},
                                  {"BM_KitClothStep", "BM_BulletClothStep", 1.5},
-                                 {"BM_EnginePilesStep", "BM_BulletPilesStep"}},
-                                {{"BM_EnginePilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 1.3},
-                                 {"BM_BulletPilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 0.0}});
+                                 {"BM_EnginePilesStep", "BM_BulletPilesStep"}});
+    reporter.AddGrowth({{"BM_EnginePilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 1.3},
+                        {"BM_BulletPilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 0.0}});
     return RunPlayerBenchmarks(reporter, app);
 }
