@@ -1,9 +1,9 @@
 // Batching a canvas's quads into its meshes (depths, sort, batch runs, the
 // vertex transform and packing, indices), beside a plain loop that only
 // transforms and packs the same vertices into one array. Disjoint quads
-// batch without overlap tests past their group; overlapping quads compare
-// with every earlier quad of their group. An unchanged canvas rebuilds
-// nothing: its update only checks its flags.
+// are compared with their grid neighbours only; overlapping quads, all on
+// one spot, go through the overlap tree in logarithmic steps each. An
+// unchanged canvas rebuilds nothing: its update only checks its flags.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <utility>
@@ -76,66 +76,115 @@ void BM_EngineBuildCanvasBatches(benchmark::State& state)
 
 // The same vertex work alone: positions through the matrix, normals and
 // tangents through its rotation part, colours tinted and packed, into one array.
-void BM_PlainTransformAndPack(benchmark::State& state)
+void PlainTransformAndPack(const QuadSet& set, std::vector<UIVertex>& out)
 {
-    const QuadSet set = MakeQuads(static_cast<int>(state.range(0)), state.range(1) != 0);
+    UIVertex* d = out.data();
+    for (const UIRenderElement& e : set.elements)
+    {
+        const float* m = e.matrix.m_Data;
+        const ColorRGBAf tint(e.color.r, e.color.g, e.color.b, e.color.a * e.alpha);
+        for (int k = 0; k < e.vertexCount; ++k, ++d)
+        {
+            const UIVertex& s = e.vertices[k];
+            d->position = Vector3f(m[0] * s.position.x + m[4] * s.position.y + m[8] * s.position.z + m[12],
+                                   m[1] * s.position.x + m[5] * s.position.y + m[9] * s.position.z + m[13],
+                                   m[2] * s.position.x + m[6] * s.position.y + m[10] * s.position.z + m[14]);
+            d->normal = Vector3f(m[0] * s.normal.x + m[4] * s.normal.y + m[8] * s.normal.z,
+                                 m[1] * s.normal.x + m[5] * s.normal.y + m[9] * s.normal.z,
+                                 m[2] * s.normal.x + m[6] * s.normal.y + m[10] * s.normal.z);
+            d->color = PackUIColor(ColorRGBAf(tint.r * s.color.r / 255.0f, tint.g * s.color.g / 255.0f,
+                                              tint.b * s.color.b / 255.0f, tint.a * s.color.a / 255.0f));
+            d->uv0 = s.uv0;
+            d->uv1 = s.uv1;
+            d->tangent = Vector4f(m[0] * s.tangent.x + m[4] * s.tangent.y + m[8] * s.tangent.z,
+                                  m[1] * s.tangent.x + m[5] * s.tangent.y + m[9] * s.tangent.z,
+                                  m[2] * s.tangent.x + m[6] * s.tangent.y + m[10] * s.tangent.z, s.tangent.w);
+        }
+    }
+}
+
+// Packs `count` quads each iteration.
+void RunPlainPack(benchmark::State& state, int count, bool overlapping)
+{
+    const QuadSet set = MakeQuads(count, overlapping);
     std::vector<UIVertex> out(set.vertices.size());
     for (auto _ : state)
     {
-        UIVertex* d = out.data();
-        for (const UIRenderElement& e : set.elements)
-        {
-            const float* m = e.matrix.m_Data;
-            const ColorRGBAf tint(e.color.r, e.color.g, e.color.b, e.color.a * e.alpha);
-            for (int k = 0; k < e.vertexCount; ++k, ++d)
-            {
-                const UIVertex& s = e.vertices[k];
-                d->position = Vector3f(m[0] * s.position.x + m[4] * s.position.y + m[8] * s.position.z + m[12],
-                                       m[1] * s.position.x + m[5] * s.position.y + m[9] * s.position.z + m[13],
-                                       m[2] * s.position.x + m[6] * s.position.y + m[10] * s.position.z + m[14]);
-                d->normal = Vector3f(m[0] * s.normal.x + m[4] * s.normal.y + m[8] * s.normal.z,
-                                     m[1] * s.normal.x + m[5] * s.normal.y + m[9] * s.normal.z,
-                                     m[2] * s.normal.x + m[6] * s.normal.y + m[10] * s.normal.z);
-                d->color = PackUIColor(ColorRGBAf(tint.r * s.color.r / 255.0f, tint.g * s.color.g / 255.0f,
-                                                  tint.b * s.color.b / 255.0f, tint.a * s.color.a / 255.0f));
-                d->uv0 = s.uv0;
-                d->uv1 = s.uv1;
-                d->tangent = Vector4f(m[0] * s.tangent.x + m[4] * s.tangent.y + m[8] * s.tangent.z,
-                                      m[1] * s.tangent.x + m[5] * s.tangent.y + m[9] * s.tangent.z,
-                                      m[2] * s.tangent.x + m[6] * s.tangent.y + m[10] * s.tangent.z, s.tangent.w);
-            }
-        }
+        PlainTransformAndPack(set, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * count);
 }
+
+void BM_PlainTransformAndPack(benchmark::State& state)
+{
+    RunPlainPack(state, static_cast<int>(state.range(0)), state.range(1) != 0);
+}
+
+// A canvas of `count` renderers of one material, on disjoint quads, batched once.
+struct BenchCanvas
+{
+    QuadSet set;
+    Orvix::GameObject* root = nullptr;
+    Canvas* canvas = nullptr;
+    Material* material = nullptr;
+    std::vector<CanvasRenderer*> renderers;
+
+    BenchCanvas(benchmark::State& state, int count) : set(MakeQuads(count, false))
+    {
+        root = CreateGameObjectWithComponents("canvas", true, 0, "RectTransform", "Canvas", nullptr);
+        canvas = ObjectCast<Canvas>(root->QueryComponentExactClassID(ClassID_Canvas));
+        material = Material::Create();
+        for (int i = 0; i < count; ++i)
+        {
+            Orvix::GameObject* go = CreateGameObjectWithComponents("r", true, 0, "RectTransform", "CanvasRenderer", nullptr);
+            go->GetTransform().SetParent(&root->GetTransform(), 0);
+            CanvasRenderer* r = ObjectCast<CanvasRenderer>(go->QueryComponentExactClassID(ClassID_CanvasRenderer));
+            if (!r->SetVertices(set.elements[static_cast<size_t>(i)].vertices, 4))
+                state.SkipWithError("vertices refused");
+            r->SetMaterial(material, nullptr);
+            renderers.push_back(r);
+        }
+        canvas->UpdateBatches();
+    }
+    ~BenchCanvas()
+    {
+        DestroyGameObjectHierarchy(*root);
+        DestroyObjectWithChecks(material);
+    }
+};
 
 // A canvas of 5k renderers drawn again without a change.
 void BM_EngineUnchangedCanvasUpdate(benchmark::State& state)
 {
-    Orvix::GameObject* root = CreateGameObjectWithComponents("canvas", true, 0, "RectTransform", "Canvas", nullptr);
-    Canvas* canvas = ObjectCast<Canvas>(root->QueryComponentExactClassID(ClassID_Canvas));
-    const QuadSet set = MakeQuads(static_cast<int>(state.range(0)), false);
-    Material* material = Material::Create();
-    for (int i = 0; i < state.range(0); ++i)
-    {
-        Orvix::GameObject* go = CreateGameObjectWithComponents("r", true, 0, "RectTransform", "CanvasRenderer", nullptr);
-        go->GetTransform().SetParent(&root->GetTransform(), 0);
-        CanvasRenderer* r = ObjectCast<CanvasRenderer>(go->QueryComponentExactClassID(ClassID_CanvasRenderer));
-        if (!r->SetVertices(set.elements[static_cast<size_t>(i)].vertices, 4))
-            state.SkipWithError("vertices refused");
-        r->SetMaterial(material, nullptr);
-    }
-    canvas->UpdateBatches();
-    Mesh* built = canvas->GetRenderData().batchedMeshes[0].mesh;
+    BenchCanvas scene(state, static_cast<int>(state.range(0)));
+    Mesh* built = scene.canvas->GetRenderData().batchedMeshes[0].mesh;
     for (auto _ : state)
-        benchmark::DoNotOptimize(canvas->UpdateBatches());
-    if (canvas->GetRenderData().batchedMeshes[0].mesh != built)
+        benchmark::DoNotOptimize(scene.canvas->UpdateBatches());
+    if (scene.canvas->GetRenderData().batchedMeshes[0].mesh != built)
         state.SkipWithError("an unchanged canvas rebuilt its meshes");
-    DestroyGameObjectHierarchy(*root);
-    DestroyObjectWithChecks(material);
 }
+
+// A canvas of N renderers in which one renderer changes its vertices each
+// frame: the canvas batches all its elements again.
+void BM_EngineCanvasOneChanged(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    BenchCanvas scene(state, count);
+    int changed = 0;
+    for (auto _ : state)
+    {
+        changed = (changed + 7919) % count;
+        scene.renderers[static_cast<size_t>(changed)]->SetVertices(
+            scene.set.elements[static_cast<size_t>(changed)].vertices, 4);
+        benchmark::DoNotOptimize(scene.canvas->UpdateBatches());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The peer: packing the canvas's quads once.
+void BM_PlainCanvasPack(benchmark::State& state) { RunPlainPack(state, static_cast<int>(state.range(0)), false); }
 
 void QuadArgs(benchmark::internal::Benchmark* b)
 {
@@ -148,14 +197,20 @@ void QuadArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_EngineBuildCanvasBatches)->Apply(QuadArgs);
 BENCHMARK(BM_PlainTransformAndPack)->Apply(QuadArgs);
 BENCHMARK(BM_EngineUnchangedCanvasUpdate)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineCanvasOneChanged)->ArgName("elements")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainCanvasPack)->ArgName("elements")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
 {
     StartEngineForScenes();
     benchmark::Initialize(&argc, argv);
-    BenchRatioReporter reporter({{"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 3.0, "overlapping:0"},
-                                 {"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 0.0, "overlapping:1"}});
+    BenchRatioReporter reporter(
+        {{"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 3.0, "overlapping:0"},
+         {"BM_EngineBuildCanvasBatches", "BM_PlainTransformAndPack", 0.0, "overlapping:1"},
+         {"BM_EngineCanvasOneChanged", "BM_PlainCanvasPack"}});
+    reporter.AddGrowth({{"BM_EngineCanvasOneChanged", "elements:1000", "elements:10000", 1000, 10000, 1.3},
+                        {"BM_PlainCanvasPack", "elements:1000", "elements:10000", 1000, 10000, 0.0}});
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

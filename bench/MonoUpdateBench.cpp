@@ -36,8 +36,12 @@
 namespace
 {
 const int kBehaviourCount = 10000;
+// The scaled rows reach this many; those past kBehaviourCount stay disabled
+// except while a scaled row runs.
+const int kMostBehaviours = 100000;
 
 std::vector<ScriptingObjectPtr> s_Instances;
+std::vector<MonoBehaviour*> s_Behaviours; // all kMostBehaviours
 MonoMethod* s_Update = nullptr;
 
 // Calls per invocation of a binding loop: enough that the one invoke into
@@ -61,13 +65,18 @@ bool SetUpPlayer(std::string& app)
 
     ScriptingClassPtr counter = GetMonoManager().GetScriptingClass("Counter", "BenchScripts", "BenchScripts.dll");
     ScriptingObjectPtr type = ScriptingClassToSystemType(counter);
-    for (int i = 0; i < kBehaviourCount; ++i)
+    for (int i = 0; i < kMostBehaviours; ++i)
     {
         Orvix::GameObject* go = CreateGameObjectWithComponents("Counter", true, 0, "Transform", nullptr);
         ScriptingObjectPtr instance = AddComponentWithType(*go, type);
-        if (instance == nullptr)
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(go->QueryComponentExactClassID(ClassID_MonoBehaviour));
+        if (instance == nullptr || behaviour == nullptr)
             return false;
-        s_Instances.push_back(instance);
+        if (i < kBehaviourCount)
+            s_Instances.push_back(instance);
+        else
+            behaviour->SetEnabled(false);
+        s_Behaviours.push_back(behaviour);
     }
     ScriptingMethod update;
     if (!FindScriptingMethod(update, counter, "Update", 0, kScriptingMethodInstanceOnly))
@@ -128,6 +137,46 @@ static void BM_ManagedDelegateLoop(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedDelegateLoop)->Unit(benchmark::kMillisecond);
 
+// The manager's pass and the plain invoke loop over 1,000 to 100,000
+// behaviours: the first `count` enabled for the run, the rest disabled.
+void EnableFirstBehaviours(size_t count)
+{
+    for (size_t i = 0; i < s_Behaviours.size(); ++i)
+        if (s_Behaviours[i]->GetEnabled() != (i < count))
+            s_Behaviours[i]->SetEnabled(i < count);
+}
+
+static void BM_BehaviourManagerUpdateScaled(benchmark::State& state)
+{
+    EnableFirstBehaviours(static_cast<size_t>(state.range(0)));
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    EnableFirstBehaviours(kBehaviourCount);
+}
+BENCHMARK(BM_BehaviourManagerUpdateScaled)->ArgName("behaviours")->Arg(1000)->Arg(10000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_RawRuntimeInvokeScaled(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<ScriptingObjectPtr> instances;
+    for (size_t i = 0; i < count; ++i)
+        instances.push_back(s_Behaviours[i]->GetInstance());
+    for (auto _ : state)
+    {
+        for (ScriptingObjectPtr instance : instances)
+        {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(s_Update, instance, nullptr, &exception);
+            benchmark::DoNotOptimize(exception);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawRuntimeInvokeScaled)->ArgName("behaviours")->Arg(1000)->Arg(10000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 // One managed loop of kBindingCalls calls to one binding; the figure is per call.
 static void BM_Binding(benchmark::State& state, const char* loop)
 {
@@ -179,6 +228,10 @@ int main(int argc, char** argv)
                                  {"BM_Binding/RectTransformSetSizeDelta", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/GetComponentOfType", "BM_Binding/EmptyCall"},
                                  {"BM_Binding/ComponentTransform", "BM_Binding/EmptyCall"},
-                                 {"BM_Binding/TransformSetPosition", "BM_PlainSetPosition"}});
+                                 {"BM_Binding/TransformSetPosition", "BM_PlainSetPosition"},
+                                 {"BM_BehaviourManagerUpdateScaled", "BM_RawRuntimeInvokeScaled"}});
+    reporter.AddGrowth(
+        {{"BM_BehaviourManagerUpdateScaled", "behaviours:1000", "behaviours:100000", 1000, 100000, 1.3},
+         {"BM_RawRuntimeInvokeScaled", "behaviours:1000", "behaviours:100000", 1000, 100000, 0.0}});
     return RunBenchmarksInPlayer(argc, argv, &SetUpPlayer, reporter);
 }

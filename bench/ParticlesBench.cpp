@@ -5,7 +5,10 @@
 //   - the billboards of 5,333 particles (one full chunk) beside a loop that
 //     writes the same four vertices per particle (target: at most 1.3x);
 //   - a 2 s simulation rebuilt from emission records beside the same
-//     simulation stepped (target: at most 0.5x).
+//     simulation stepped (target: at most 0.5x);
+//   - the frame's update of 100 and 1,000 playing systems of 100 particles
+//     beside the step loop over as many plain systems, with the growth of
+//     the cost per system from 100 to 1,000 (target: at most 1.3).
 // The table at the end prints the ratios (best of the repetitions).
 //
 //   taskset -c 2-5 orvix_bench_particles --benchmark_repetitions=5
@@ -18,6 +21,7 @@
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -41,9 +45,12 @@ ParticleSystemParticle BenchParticle(int i)
     return p;
 }
 
+std::vector<Orvix::GameObject*> s_Made; // every system's object
+
 ParticleSystem* MakeSystem(int count)
 {
     Orvix::GameObject* go = CreateGameObjectWithComponents("Bench", true, 0, "Transform", "ParticleSystem", nullptr);
+    s_Made.push_back(go);
     ParticleSystem* system = static_cast<ParticleSystem*>(go->QueryComponentExactClassID(ClassID_ParticleSystem));
     system->Stop();
     system->Clear(true);
@@ -173,6 +180,74 @@ void EngineSimulateStepped(benchmark::State& state)
         system->Simulate(2.0f, true);
     state.SetItemsProcessed(state.iterations() * system->GetParticleCount());
 }
+
+const int kSystemParticles = 100;
+
+// The frame's pass over the playing systems (ParticleSystem::BeginUpdateAll
+// and EndUpdateAll) with `count` systems of 100 long-lived particles that
+// emit nothing; the systems of the other benchmarks are off meanwhile.
+void EngineSystems(benchmark::State& state)
+{
+    std::vector<Orvix::GameObject*> others = s_Made;
+    for (Orvix::GameObject* go : others)
+        go->SetActive(false);
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        ParticleSystem* system = MakeSystem(kSystemParticles);
+        system->GetEmissionModule().rate.SetScalar(0.0f);
+        system->Play(true);
+        systems.push_back(system);
+    }
+    for (auto _ : state)
+    {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (ParticleSystem* system : systems)
+        DestroyGameObjectHierarchy(system->GetGameObject());
+    s_Made = others;
+    for (Orvix::GameObject* go : others)
+        go->SetActive(true);
+}
+
+// The peer: the plain step loop over as many systems, each its own arrays.
+void PeerSystems(benchmark::State& state)
+{
+    struct Plain
+    {
+        std::vector<float> px, py, pz, vx, vy, vz, life;
+    };
+    std::vector<Plain> systems(static_cast<size_t>(state.range(0)));
+    for (Plain& p : systems)
+    {
+        for (int i = 0; i < kSystemParticles; ++i)
+        {
+            const ParticleSystemParticle b = BenchParticle(i);
+            p.px.push_back(b.position.x), p.py.push_back(b.position.y), p.pz.push_back(b.position.z);
+            p.vx.push_back(b.velocity.x), p.vy.push_back(b.velocity.y), p.vz.push_back(b.velocity.z);
+            p.life.push_back(1.0e6f);
+        }
+    }
+    const float g = -9.81f * kStep;
+    for (auto _ : state)
+    {
+        for (Plain& p : systems)
+        {
+            for (size_t i = 0; i < p.px.size(); ++i)
+            {
+                p.vy[i] += g;
+                p.life[i] -= kStep;
+                p.px[i] += p.vx[i] * kStep;
+                p.py[i] += p.vy[i] * kStep;
+                p.pz[i] += p.vz[i] * kStep;
+            }
+            benchmark::DoNotOptimize(p.px.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 }
 
 int main(int argc, char** argv)
@@ -182,16 +257,25 @@ int main(int argc, char** argv)
     TimeManager* time = static_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
     SetManagerInContext(kTimeManagerIndex, time);
     time->SetFixedDeltaTime(kStep);
+    // Frames of a fixed 20 ms for the frame's particle update.
+    time->SetCaptureFramerate(50);
+    time->Update();
+    time->Update();
     benchmark::RegisterBenchmark("Step/Plain", PeerStep)->Arg(1000)->Arg(10000);
     benchmark::RegisterBenchmark("Step/Engine", EngineStep)->Arg(1000)->Arg(10000);
     benchmark::RegisterBenchmark("Billboards/Plain", PeerBillboards);
     benchmark::RegisterBenchmark("Billboards/Engine", EngineBillboards);
     benchmark::RegisterBenchmark("Simulate2s/Stepped", EngineSimulateStepped);
     benchmark::RegisterBenchmark("Simulate2s/Analytic", EngineSimulateAnalytic);
+    benchmark::RegisterBenchmark("Systems/Engine", EngineSystems)->ArgName("systems")->Arg(100)->Arg(1000);
+    benchmark::RegisterBenchmark("Systems/Plain", PeerSystems)->ArgName("systems")->Arg(100)->Arg(1000);
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"Step/Engine", "Step/Plain", 1.5},
                                  {"Billboards/Engine", "Billboards/Plain", 1.3},
-                                 {"Simulate2s/Analytic", "Simulate2s/Stepped", 0.5}});
+                                 {"Simulate2s/Analytic", "Simulate2s/Stepped", 0.5},
+                                 {"Systems/Engine", "Systems/Plain"}});
+    reporter.AddGrowth({{"Systems/Engine", "systems:100", "systems:1000", 100, 1000, 1.3},
+                        {"Systems/Plain", "systems:100", "systems:1000", 100, 1000, 0.0}});
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

@@ -254,6 +254,21 @@ std::vector<PileBox> MakePile()
     return pile;
 }
 
+// For the scaling rows: `count` copies of the pile side by side (1,000 to
+// 5,000 bodies), each on its own floor, away from the single pile.
+const int kMostPiles = 5;
+std::vector<PileBox> MakePiles(int count)
+{
+    std::vector<PileBox> piles;
+    for (int k = 0; k < count; ++k)
+        for (PileBox box : MakePile())
+        {
+            box.centre.z += 100.0f + 50.0f * float(k);
+            piles.push_back(box);
+        }
+    return piles;
+}
+
 std::vector<Orvix::GameObject*> MakeEnginePile(const std::vector<PileBox>& pile)
 {
     std::vector<Orvix::GameObject*> made;
@@ -359,6 +374,8 @@ struct Scenes
     std::vector<PileBox> pile = MakePile();
     std::vector<Orvix::GameObject*> enginePile;
     std::unique_ptr<BulletPileWorld> bulletPile;
+    std::vector<PileBox> piles = MakePiles(kMostPiles);
+    std::vector<Orvix::GameObject*> enginePiles;
     // The rays as managed Vector3 arrays (origins, directions), kept alive by handles.
     uint32_t boardScriptRays[2] = {0, 0};
     uint32_t gridScriptRays[2] = {0, 0};
@@ -700,7 +717,7 @@ struct BulletClothPatch
     }
 };
 
-enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2, kShowWalkers = 3, kShowCars = 4 };
+enum ShownScene { kShowGrid = 0, kShowBoard = 1, kShowPile = 2, kShowWalkers = 3, kShowCars = 4, kShowPiles = 5 };
 
 EngineWalkers* s_EngineWalkers = nullptr;
 EngineCars* s_EngineCars = nullptr;
@@ -716,6 +733,8 @@ void ShowEngineScene(int which)
     HideEngineBoxes(s_Scenes->engineBoard, which != kShowBoard);
     HideEngineBoxes(s_Scenes->engineGrid, which != kShowGrid);
     HideEngineBoxes(s_Scenes->enginePile, which != kShowPile);
+    // The piles' benchmark shows as many as it times.
+    HideEngineBoxes(s_Scenes->enginePiles, true);
     HideEngineBoxes(s_EngineWalkers->made, which != kShowWalkers);
     // Parked cars come back without a push left on from their last run.
     for (WheelCollider* wheel : s_EngineCars->wheels)
@@ -830,25 +849,30 @@ void BM_BulletRaycastBoard(benchmark::State& state) { RunBullet(state, true); }
 void BM_EngineRaycast10000Boxes(benchmark::State& state) { RunEngine(state, false); }
 void BM_BulletRaycast10000Boxes(benchmark::State& state) { RunBullet(state, false); }
 
-// The engine's pile back at its built places, at rest, then settled: out of
-// the world while moved, so it comes back with fresh actors and no touches.
-void ResetEnginePile()
+// Boxes back at their built places, at rest, then settled: out of the world
+// while moved, so they come back with fresh actors and no touches.
+void ResetEngineBoxes(const std::vector<Orvix::GameObject*>& boxes, const std::vector<PileBox>& places)
 {
-    ShowEngineScene(kShowPile);
-    HideEngineBoxes(s_Scenes->enginePile, true);
-    for (size_t i = 0; i < s_Scenes->enginePile.size(); ++i)
+    HideEngineBoxes(boxes, true);
+    for (size_t i = 0; i < boxes.size(); ++i)
     {
-        Orvix::GameObject& go = *s_Scenes->enginePile[i];
-        go.GetTransform().SetPositionAndRotation(s_Scenes->pile[i].centre, Quaternionf::identity());
+        Orvix::GameObject& go = *boxes[i];
+        go.GetTransform().SetPositionAndRotation(places[i].centre, Quaternionf::identity());
         if (Rigidbody* body = ObjectCast<Rigidbody>(go.QueryComponentExactClassID(ClassID_Rigidbody)))
         {
             body->SetVelocity(Vector3f::zero);
             body->SetAngularVelocity(Vector3f::zero);
         }
     }
-    HideEngineBoxes(s_Scenes->enginePile, false);
+    HideEngineBoxes(boxes, false);
     for (int i = 0; i < kPileSettleSteps; ++i)
         s_Manager->FixedUpdate();
+}
+
+void ResetEnginePile()
+{
+    ShowEngineScene(kShowPile);
+    ResetEngineBoxes(s_Scenes->enginePile, s_Scenes->pile);
 }
 
 // One fixed step of the resting pile: the engine's whole step (kit step,
@@ -868,6 +892,28 @@ void BM_BulletPileStep(benchmark::State& state)
     for (auto _ : state)
         s_Scenes->bulletPile->Step();
     state.SetItemsProcessed(state.iterations());
+}
+
+// The same step over 1,000 or 5,000 bodies: one pile or five side by side.
+void BM_EnginePilesStep(benchmark::State& state)
+{
+    const size_t boxes = s_Scenes->piles.size() / kMostPiles * size_t(state.range(0) / 1000);
+    ShowEngineScene(kShowPiles);
+    const std::vector<Orvix::GameObject*> shown(s_Scenes->enginePiles.begin(), s_Scenes->enginePiles.begin() + boxes);
+    ResetEngineBoxes(shown, s_Scenes->piles);
+    for (auto _ : state)
+        s_Manager->FixedUpdate();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    HideEngineBoxes(shown, true);
+}
+
+void BM_BulletPilesStep(benchmark::State& state)
+{
+    const size_t boxes = s_Scenes->piles.size() / kMostPiles * size_t(state.range(0) / 1000);
+    BulletPileWorld world(std::vector<PileBox>(s_Scenes->piles.begin(), s_Scenes->piles.begin() + boxes));
+    for (auto _ : state)
+        world.Step();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 BulletWalkers* s_BulletWalkers = nullptr;
@@ -1054,6 +1100,10 @@ BENCHMARK(BM_BulletRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScriptRaycast10000Boxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EnginePileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileTimedSteps);
 BENCHMARK(BM_BulletPileStep)->Unit(benchmark::kMicrosecond)->Iterations(kPileTimedSteps);
+BENCHMARK(BM_EnginePilesStep)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond)
+    ->Iterations(kPileTimedSteps);
+BENCHMARK(BM_BulletPilesStep)->ArgName("bodies")->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond)
+    ->Iterations(kPileTimedSteps);
 BENCHMARK(BM_EngineControllerMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletControllerMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineCarsStep)->Unit(benchmark::kMicrosecond);
@@ -1078,6 +1128,8 @@ int main(int argc, char** argv)
     scenes.bulletGrid.reset(new BulletWorld(scenes.grid));
     scenes.enginePile = MakeEnginePile(scenes.pile);
     HideEngineBoxes(scenes.enginePile, true);
+    scenes.enginePiles = MakeEnginePile(scenes.piles);
+    HideEngineBoxes(scenes.enginePiles, true);
     EngineWalkers engineWalkers;
     BulletWalkers bulletWalkers;
     s_EngineWalkers = &engineWalkers;
@@ -1097,7 +1149,7 @@ int main(int argc, char** argv)
     s_BulletCloth = &bulletCloth;
     if (!kitCloth.Make())
         return 1;
-    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || scenes.enginePile.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
+    if (scenes.engineBoard.empty() || scenes.engineGrid.empty() || scenes.enginePile.empty() || scenes.enginePiles.empty() || !PrepareScriptRays(scenes.board, scenes.boardScriptRays) ||
         !PrepareScriptRays(scenes.grid, scenes.gridScriptRays) || !SidesAgree(true) || !SidesAgree(false))
         return 1;
 
@@ -1109,6 +1161,9 @@ int main(int argc, char** argv)
                                  {"BM_EnginePileStep", "BM_BulletPileStep", 1.3},
                                  {"BM_EngineControllerMoves", "BM_BulletControllerMoves", 1.5},
                                  {"BM_EngineCarsStep", "BM_BulletCarsStep", 2.0},
-                                 {"BM_KitClothStep", "BM_BulletClothStep", 1.5}});
+                                 {"BM_KitClothStep", "BM_BulletClothStep", 1.5},
+                                 {"BM_EnginePilesStep", "BM_BulletPilesStep"}});
+    reporter.AddGrowth({{"BM_EnginePilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 1.3},
+                        {"BM_BulletPilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 0.0}});
     return RunPlayerBenchmarks(reporter, app);
 }

@@ -6,6 +6,8 @@
 # Each binary runs everything once, then REPS rounds in which each benchmark
 # runs right beside its peer (bench/PeerTable.h): a ratio is the median of
 # ratios of runs made together, so the host's speed swings cancel out.
+# A "growth" row sets one benchmark against itself: ns per item at its
+# largest size (ours) and at its smallest (peer); 1 where cost grows with the count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build-bench}"

@@ -265,6 +265,12 @@ bool BuildPropertyBlock(int textureID, MaterialPropertyBlock*& out)
     out->AddTexture(mainTex, texture->GetDimension(), texture->GetTextureID());
     return true;
 }
+
+bool IsFinite(const Bounds2& b)
+{
+    return std::isfinite(b.xMin) && std::isfinite(b.yMin) && std::isfinite(b.xMax) && std::isfinite(b.yMax);
+}
+
 // The drawn elements bucketed by a uniform grid over their rectangles, so an
 // element is compared only with elements near it. Elements spanning many
 // cells, or with rectangles that are not finite, are compared with everyone.
@@ -344,6 +350,27 @@ public:
         }
     }
 
+    // How many visits ForEachCandidate makes over all elements, at most:
+    // near the count when elements lie apart, near its square when they pile up.
+    long long CandidateWork() const
+    {
+        long long work = 0;
+        for (int i = 0; i < m_Count; ++i)
+        {
+            const Span& span = m_Span[i];
+            if (span.wide)
+            {
+                work += i;
+                continue;
+            }
+            work += static_cast<long long>(m_Wide.size());
+            for (int r = span.r0; r <= span.r1; ++r)
+                for (int c = span.c0; c <= span.c1; ++c)
+                    work += m_Cells[static_cast<size_t>(r * m_Cols + c + 1)] - m_Cells[static_cast<size_t>(r * m_Cols + c)];
+        }
+        return work;
+    }
+
     // Calls visit(j) for every element j that may overlap element i: at
     // least all of them, some more than once.
     template<class Visit>
@@ -379,10 +406,6 @@ private:
         bool wide;
     };
 
-    static bool IsFinite(const Bounds2& b)
-    {
-        return std::isfinite(b.xMin) && std::isfinite(b.yMin) && std::isfinite(b.xMax) && std::isfinite(b.yMax);
-    }
     int Column(float x) const { return Clamp(static_cast<int>(std::floor((x - m_X0) * m_InvW)), m_Cols); }
     int Row(float y) const { return Clamp(static_cast<int>(std::floor((y - m_Y0) * m_InvH)), m_Rows); }
     static int Clamp(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
@@ -402,6 +425,206 @@ private:
     dynamic_array<Span> m_Span;
     dynamic_array<int> m_Wide;
 };
+
+// The highest depths among a set of elements: the highest with its batch
+// key, and the highest among elements of any other key. That is all an
+// element needs from the elements it overlaps: it goes one above the best of
+// another key, or level with the best of its own.
+struct DepthSummary
+{
+    int top;         // -1 for an empty set
+    int otherTop;    // best depth among keys other than topKey; -1 for none
+    uint64_t topKey;
+};
+
+inline uint64_t BatchKey(const UIRenderElement& e)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(e.material)) << 32) | static_cast<uint32_t>(e.texture);
+}
+
+inline DepthSummary EmptySummary()
+{
+    DepthSummary s = {-1, -1, 0};
+    return s;
+}
+
+inline DepthSummary Merge(DepthSummary a, const DepthSummary& b)
+{
+    if (b.top > a.top)
+    {
+        DepthSummary r = {b.top, std::max(b.otherTop, a.topKey != b.topKey ? a.top : a.otherTop), b.topKey};
+        return r;
+    }
+    a.otherTop = std::max(a.otherTop, b.topKey != a.topKey ? b.top : b.otherTop);
+    return a;
+}
+
+// Whether two summaries say the same of their sets: the key of the top
+// matters only when no other key reaches it.
+inline bool SameSummary(const DepthSummary& a, const DepthSummary& b)
+{
+    return a.top == b.top && a.otherTop == b.otherTop && (a.top < 0 || a.top == a.otherTop || a.topKey == b.topKey);
+}
+
+// The depth of an element of `key` over everything in `s`.
+inline int DepthOver(const DepthSummary& s, uint64_t key)
+{
+    if (s.top < 0)
+        return 0;
+    return s.topKey != key ? s.top + 1 : std::max(s.top, s.otherTop + 1);
+}
+
+// A balanced k-d tree over the drawn, finite, upright rectangles, split by
+// their centres. Every node keeps the least and greatest of each edge (xMin,
+// yMin, xMax, yMax) over its subtree and the summary of the subtree's
+// elements inserted so far. A query takes whole subtrees whose rectangles all
+// overlap it and drops those of which none does or whose summary cannot raise
+// the answer, so a pile of overlapping elements costs a logarithmic walk per
+// element, not a pass over all earlier ones.
+class OverlapTree
+{
+public:
+    OverlapTree(const Bounds2* rects, const int* members, int count) : m_Rects(rects), m_Size(count)
+    {
+        m_Box.resize_uninitialized(static_cast<size_t>(count));
+        m_Element.resize_uninitialized(static_cast<size_t>(count));
+        m_All.resize_initialized(static_cast<size_t>(count), EmptySummary());
+        m_Own.resize_initialized(static_cast<size_t>(count), EmptySummary());
+        dynamic_array<Item> items;
+        items.resize_uninitialized(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+        {
+            const Bounds2& b = rects[members[k]];
+            // Twice the centre: splitting by place keeps subtrees compact, so a
+            // small query drops most of them by their bounds.
+            Item item = {{b.xMin + b.xMax, b.yMin + b.yMax}, members[k]};
+            items[static_cast<size_t>(k)] = item;
+        }
+        if (count > 0)
+            Build(items.data(), 0, count, 0, 0);
+    }
+
+    // Node of each element, -1 for elements outside the tree.
+    void NodesOf(int elementCount, dynamic_array<int>& nodes) const
+    {
+        nodes.resize_initialized(static_cast<size_t>(elementCount), -1);
+        for (int n = 0; n < m_Size; ++n)
+            nodes[static_cast<size_t>(m_Element[n])] = n;
+    }
+
+    void Insert(int node, int depth, uint64_t key)
+    {
+        const DepthSummary one = {depth, -1, key};
+        m_Own[node] = one;
+        // Where a subtree's summary stays the same, so do its ancestors'.
+        for (int n = node;; n = (n - 1) / 2)
+        {
+            const DepthSummary merged = Merge(m_All[n], one);
+            if (SameSummary(merged, m_All[n]))
+                break;
+            m_All[n] = merged;
+            if (n == 0)
+                break;
+        }
+    }
+
+    void Query(const Bounds2& q, uint64_t key, DepthSummary& s) const
+    {
+        if (m_Size > 0)
+            Visit(0, q, key, s);
+    }
+
+private:
+    // The least and greatest of each edge (xMin, yMin, xMax, yMax) over a subtree.
+    struct Box
+    {
+        float lo[4], hi[4];
+    };
+    struct Item
+    {
+        float centre[2];
+        int element;
+    };
+
+    static float Coord(const Bounds2& b, int axis)
+    {
+        return axis == 0 ? b.xMin : axis == 1 ? b.yMin : axis == 2 ? b.xMax : b.yMax;
+    }
+
+    // Nodes in heap order (children of n at 2n + 1 and 2n + 2), the tree
+    // complete but for its last level: parents are found by arithmetic and
+    // the top levels share cache lines.
+    static int LeftSubtreeSize(int size)
+    {
+        if (size <= 1)
+            return 0;
+        int full = 1; // 2^h for the deepest full level h
+        while (full * 2 <= size + 1)
+            full *= 2;
+        const int half = full / 2;
+        const int last = size - (full - 1); // nodes on the partial level
+        return (half - 1) + std::min(last, half);
+    }
+
+    // Node `node` takes items [lo, hi); the split alternates between x and y.
+    void Build(Item* items, int lo, int hi, int node, int axis)
+    {
+        const int split = lo + LeftSubtreeSize(hi - lo);
+        std::nth_element(items + lo, items + split, items + hi,
+                         [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
+        m_Element[node] = items[split].element;
+        if (split > lo)
+            Build(items, lo, split, 2 * node + 1, axis ^ 1);
+        if (hi > split + 1)
+            Build(items, split + 1, hi, 2 * node + 2, axis ^ 1);
+        Box& box = m_Box[node];
+        const Bounds2& own = m_Rects[items[split].element];
+        for (int k = 0; k < 4; ++k)
+            box.lo[k] = box.hi[k] = Coord(own, k);
+        for (int child = 2 * node + 1; child <= 2 * node + 2; ++child)
+        {
+            if (child >= m_Size)
+                continue;
+            for (int k = 0; k < 4; ++k)
+            {
+                box.lo[k] = std::min(box.lo[k], m_Box[child].lo[k]);
+                box.hi[k] = std::max(box.hi[k], m_Box[child].hi[k]);
+            }
+        }
+    }
+
+    void Visit(int node, const Bounds2& q, uint64_t key, DepthSummary& s) const
+    {
+        const DepthSummary& all = m_All[node];
+        if (all.top < 0)
+            return;
+        const Box& box = m_Box[node];
+        if (box.lo[0] > q.xMax || box.hi[2] < q.xMin || box.lo[1] > q.yMax || box.hi[3] < q.yMin)
+            return;
+        const DepthSummary with = Merge(s, all);
+        if (DepthOver(with, key) <= DepthOver(s, key))
+            return;
+        if (box.hi[0] <= q.xMax && box.lo[2] >= q.xMin && box.hi[1] <= q.yMax && box.lo[3] >= q.yMin)
+        {
+            s = with;
+            return;
+        }
+        if (m_Own[node].top >= 0 && Overlaps(m_Rects[m_Element[node]], q))
+            s = Merge(s, m_Own[node]);
+        if (2 * node + 1 < m_Size)
+            Visit(2 * node + 1, q, key, s);
+        if (2 * node + 2 < m_Size)
+            Visit(2 * node + 2, q, key, s);
+    }
+
+    const Bounds2* m_Rects;
+    int m_Size;
+    dynamic_array<Box> m_Box;
+    dynamic_array<int> m_Element;
+    dynamic_array<DepthSummary> m_All; // over the subtree's inserted elements
+    dynamic_array<DepthSummary> m_Own;
+};
+
 }
 
 UIRenderElement::UIRenderElement()
@@ -413,6 +636,91 @@ UIRenderElement::UIRenderElement()
 ColorRGBA32 PackUIColor(const ColorRGBAf& c)
 {
     return ColorRGBA32(PackChannel(c.r), PackChannel(c.g), PackChannel(c.b), PackChannel(c.a));
+}
+
+namespace
+{
+enum
+{
+    kGridVisitsPerElement = 48
+};
+
+// Every earlier drawn element whose rectangle overlaps raises the depth.
+void DepthsByGrid(const UIRenderElement* elements, int count, const Bounds2* rects, const DepthGrid& grid,
+                  UIElementSortKey* keys)
+{
+    dynamic_array<int> seen; // the last element that visited each element
+    seen.resize_initialized(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i].depth == -1)
+            continue;
+        const Bounds2& r = rects[i];
+        const UIRenderElement& e = elements[i];
+        int depth = 0;
+        auto visit = [&](int j) {
+            if (j >= i || seen[j] == i || keys[j].depth == -1)
+                return;
+            seen[j] = i;
+            if (!Overlaps(rects[j], r))
+                return;
+            const bool sameBatch = elements[j].material == e.material && elements[j].texture == e.texture;
+            depth = std::max(depth, sameBatch ? keys[j].depth : keys[j].depth + 1);
+        };
+        grid.ForEachCandidate(i, visit);
+        keys[i].depth = depth;
+    }
+}
+
+// The same through the overlap tree; rectangles that are not finite or are
+// inverted break its bounds, so those few are compared one by one.
+void DepthsByTree(const UIRenderElement* elements, int count, const Bounds2* rects, UIElementSortKey* keys)
+{
+    dynamic_array<int> treeMembers, odd;
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i].depth == -1)
+            continue;
+        const Bounds2& r = rects[i];
+        if (IsFinite(r) && r.xMin <= r.xMax && r.yMin <= r.yMax)
+            treeMembers.push_back(i);
+        else
+            odd.push_back(i);
+    }
+    OverlapTree tree(rects, treeMembers.data(), static_cast<int>(treeMembers.size()));
+    dynamic_array<int> nodeOf;
+    tree.NodesOf(count, nodeOf);
+    size_t oddBefore = 0; // odd elements before i
+    for (int i = 0; i < count; ++i)
+    {
+        if (keys[i].depth == -1)
+            continue;
+        const Bounds2& r = rects[i];
+        const uint64_t key = BatchKey(elements[i]);
+        DepthSummary s = EmptySummary();
+        const int node = nodeOf[static_cast<size_t>(i)];
+        if (node >= 0)
+        {
+            tree.Query(r, key, s);
+            for (size_t k = 0; k < oddBefore; ++k)
+            {
+                const int j = odd[k];
+                if (Overlaps(rects[j], r))
+                    s = Merge(s, DepthSummary{keys[j].depth, -1, BatchKey(elements[j])});
+            }
+        }
+        else
+        {
+            for (int j = 0; j < i; ++j)
+                if (keys[j].depth != -1 && Overlaps(rects[j], r))
+                    s = Merge(s, DepthSummary{keys[j].depth, -1, BatchKey(elements[j])});
+            ++oddBefore;
+        }
+        keys[i].depth = DepthOver(s, key);
+        if (node >= 0)
+            tree.Insert(node, keys[i].depth, key);
+    }
+}
 }
 
 void ComputeElementDepths(const UIRenderElement* elements, int count, UIElementSortKey* keys)
@@ -432,29 +740,14 @@ void ComputeElementDepths(const UIRenderElement* elements, int count, UIElementS
         key.depth = IsDrawn(e) ? 0 : -1;
         rects[i] = ToBounds(e.rect);
     }
+    // Elements that lie apart are compared with their grid neighbours; when
+    // that would come near comparing every pair, a tree over the rectangles
+    // takes the piles in logarithmic steps. Both give the same depths.
     DepthGrid grid(rects.data(), keys, count);
-    dynamic_array<int> seen; // the last element that visited each element
-    seen.resize_initialized(static_cast<size_t>(count), -1);
-    for (int i = 0; i < count; ++i)
-    {
-        if (keys[i].depth == -1)
-            continue;
-        const Bounds2& r = rects[i];
-        const UIRenderElement& e = elements[i];
-        int depth = 0;
-        // Every earlier drawn element whose rectangle overlaps raises the depth.
-        auto visit = [&](int j) {
-            if (j >= i || seen[j] == i || keys[j].depth == -1)
-                return;
-            seen[j] = i;
-            if (!Overlaps(rects[j], r))
-                return;
-            const bool sameBatch = elements[j].material == e.material && elements[j].texture == e.texture;
-            depth = std::max(depth, sameBatch ? keys[j].depth : keys[j].depth + 1);
-        };
-        grid.ForEachCandidate(i, visit);
-        keys[i].depth = depth;
-    }
+    if (grid.CandidateWork() <= static_cast<long long>(kGridVisitsPerElement) * count)
+        DepthsByGrid(elements, count, rects.data(), grid, keys);
+    else
+        DepthsByTree(elements, count, rects.data(), keys);
 }
 
 int SortAndFilterElements(const UIRenderElement* elements, int count, UIRenderElement* out)

@@ -13,6 +13,57 @@ namespace canvas_batching_tests
 {
 using namespace UI;
 
+// Depths by the plain rule: each drawn element against every earlier one.
+std::vector<int> PairwiseDepths(const std::vector<UIRenderElement>& elements)
+{
+    std::vector<int> expected(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        const UIRenderElement& e = elements[i];
+        if (!e.isNestedCanvas && (e.vertexCount == 0 || e.material == 0))
+        {
+            expected[i] = -1;
+            continue;
+        }
+        int depth = 0;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const Rectf& a = elements[j].rect;
+            const Rectf& b = e.rect;
+            const bool overlap =
+                !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+            if (expected[j] == -1 || !overlap)
+                continue;
+            const bool same = elements[j].material == e.material && elements[j].texture == e.texture;
+            depth = std::max(depth, same ? expected[j] : expected[j] + 1);
+        }
+        expected[i] = depth;
+    }
+    return expected;
+}
+
+// The drawn elements' list positions in drawing order for the given depths:
+// by depth, material, texture, order, then list position.
+std::vector<int> DrawOrder(const std::vector<UIRenderElement>& elements, const std::vector<int>& depths)
+{
+    std::vector<int> order;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (depths[i] != -1)
+            order.push_back(static_cast<int>(i));
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const UIRenderElement& x = elements[static_cast<size_t>(a)];
+        const UIRenderElement& y = elements[static_cast<size_t>(b)];
+        if (depths[static_cast<size_t>(a)] != depths[static_cast<size_t>(b)])
+            return depths[static_cast<size_t>(a)] < depths[static_cast<size_t>(b)];
+        if (x.material != y.material)
+            return x.material < y.material;
+        if (x.texture != y.texture)
+            return x.texture < y.texture;
+        return x.order < y.order;
+    });
+    return order;
+}
+
 // Quads with their own vertex storage; elements point into it.
 class CanvasBatchingTest : public ::testing::Test
 {
@@ -151,30 +202,71 @@ TEST_F(CanvasBatchingTest, DepthsMatchThePairwiseRuleOnMixedLayouts)
                 e.rect.x = NAN;
             Add(e);
         }
-        std::vector<int> expected(elements.size());
-        for (size_t i = 0; i < elements.size(); ++i)
-        {
-            const UIRenderElement& e = elements[i];
-            if (!e.isNestedCanvas && (e.vertexCount == 0 || e.material == 0))
-            {
-                expected[i] = -1;
-                continue;
-            }
-            int depth = 0;
-            for (size_t j = 0; j < i; ++j)
-            {
-                const Rectf& a = elements[j].rect;
-                const Rectf& b = e.rect;
-                const bool overlap = !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
-                                       b.y + b.height < a.y);
-                if (expected[j] == -1 || !overlap)
-                    continue;
-                const bool same = elements[j].material == e.material && elements[j].texture == e.texture;
-                depth = std::max(depth, same ? expected[j] : expected[j] + 1);
-            }
-            expected[i] = depth;
-        }
+        const std::vector<int> expected = PairwiseDepths(elements);
         EXPECT_EQ(expected, Depths()) << "layout " << layout;
+    }
+}
+
+// Many seeded layouts, from scattered to piled up: depths, drawing order and
+// batch runs all as the plain rule gives them.
+TEST_F(CanvasBatchingTest, DepthsOrderAndBatchesMatchThePairwiseRuleFromScatteredToPiledUp)
+{
+    unsigned seed = 777;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int layout = 0; layout < 60; ++layout)
+    {
+        elements.clear();
+        // The spread of positions shrinks from 400 to 1 over the layouts; with
+        // sizes up to 20 the last ones overlap nearly pairwise.
+        const int spread = std::max(1, 400 >> (layout % 10));
+        const int count = layout % 11 == 10 ? 300 : 50 + next() % 700;
+        const int materials = 1 + layout % 4;
+        for (int i = 0; i < count; ++i)
+        {
+            UIRenderElement e;
+            e.material = 1 + next() % materials;
+            e.texture = next() % 3 == 0 ? 1 : 0;
+            e.vertexCount = next() % 20 == 0 ? 0 : 4;
+            e.isNestedCanvas = next() % 97 == 0;
+            e.rect = Rectf(static_cast<float>(next() % spread), static_cast<float>(next() % spread),
+                           static_cast<float>(next() % 21), static_cast<float>(next() % 21));
+            if ((layout % 7 == 6 && next() % 60 == 0) || layout % 11 == 10) // some inverted, or all
+                e.rect.height = -e.rect.height;
+            if (layout % 13 == 12 && i == count / 2)
+                e.rect.y = INFINITY;
+            Add(e);
+        }
+        if (layout % 5 == 4) // orders that fall along the list take the general sort
+            std::reverse(elements.begin(), elements.end());
+        const std::vector<int> expected = PairwiseDepths(elements);
+        ASSERT_EQ(expected, Depths()) << "layout " << layout;
+
+        const std::vector<int> order = DrawOrder(elements, expected);
+        std::vector<UIRenderElement> sorted(elements.size());
+        ASSERT_EQ(static_cast<int>(order.size()),
+                  SortAndFilterElements(elements.data(), static_cast<int>(elements.size()), sorted.data()));
+        for (size_t k = 0; k < order.size(); ++k)
+            ASSERT_EQ(elements[static_cast<size_t>(order[k])].order, sorted[k].order) << "layout " << layout;
+
+        dynamic_array<UIBatch> batches;
+        CollectBatchRuns(sorted.data(), sorted.data() + order.size(), batches);
+        size_t at = 0;
+        for (const UIBatch& batch : batches)
+        {
+            // A run ends where the next element could not join it.
+            ASSERT_EQ(sorted.data() + at, batch.first);
+            at += static_cast<size_t>(batch.count);
+            if (at < order.size() && batch.drawable)
+            {
+                const UIRenderElement& last = sorted[at - 1];
+                const UIRenderElement& following = sorted[at];
+                EXPECT_TRUE(following.isNestedCanvas || following.material != last.material || following.texture != last.texture);
+            }
+        }
+        EXPECT_EQ(order.size(), at);
     }
 }
 
