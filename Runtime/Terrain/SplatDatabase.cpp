@@ -12,6 +12,11 @@ namespace
 {
 // One alphamap weighs four layers of one pass.
 const int kMaxMadeAlphamaps = TerrainMaterialSet::kMaxPasses;
+// The texels loading makes for the alphamaps an asset names but does not
+// hold (their resolution is one stored word): one alphamap of the largest
+// resolution, so eight at 512, one at 2048. The first, which gives the first
+// layer its full weight, is always made.
+const int64_t kMaxMadeAlphamapTexels = int64_t(2048) * 2048;
 
 int ClampResolution(int resolution)
 {
@@ -154,17 +159,21 @@ void SplatDatabase::InitAfterLoad()
 {
     // A short list (never written by the engine) is completed rather than
     // read past. Missing alphamaps are made only for the passes a terrain
-    // draws: a damaged asset naming thousands of layers would otherwise make
+    // draws and within kMaxMadeAlphamapTexels: a damaged asset naming
+    // thousands of layers at the largest resolution would otherwise make
     // gigabytes of them; the entries past stay null and read as no weight.
     const int needed = CeilQuarter(m_Splats.size());
     if (static_cast<int>(m_AlphaTextures.size()) < needed)
         m_AlphaTextures.resize(needed);
+    const int64_t side = ClampResolution(m_AlphamapResolution);
+    const int madeLimit =
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(kMaxMadeAlphamaps, kMaxMadeAlphamapTexels / (side * side))));
     int missing = 0;
     for (int i = 0; i < needed; ++i)
     {
         if (static_cast<Texture2D*>(m_AlphaTextures[i]) != nullptr)
             continue;
-        if (i >= kMaxMadeAlphamaps)
+        if (i >= madeLimit)
         {
             ++missing;
             continue;
@@ -175,7 +184,7 @@ void SplatDatabase::InitAfterLoad()
     if (missing != 0)
         ErrorStringWithContext(Format("splatdatabase: %d alphamaps past the first %d are missing; their layers have no "
                                       "weight.",
-                                      missing, kMaxMadeAlphamaps)
+                                      missing, madeLimit)
                                    .c_str(),
                                Context());
     // The loading thread's maps stand while nothing they came from changed
@@ -473,7 +482,17 @@ void SplatDatabase::Blend(const BasemapSources& sources, bool loadingThread)
         if (!UnpackAlphamap(k, sources.alphamaps[k], weights))
             continue;
         const int first = 4 * k;
-        const int channels = std::min(4, layers - first);
+        int channels = std::min(4, layers - first);
+        // A layer of no weight anywhere adds nothing: it is not sampled.
+        // Trailing ones are left out; a zero weight adds zero to the others.
+        uint32_t anyWeight[4] = {0, 0, 0, 0};
+        for (const ColorRGBA32& texel : weights)
+            for (int c = 0; c < 4; ++c)
+                anyWeight[c] |= texel[c];
+        while (channels > 0 && anyWeight[channels - 1] == 0)
+            --channels;
+        if (channels == 0)
+            continue;
         for (int c = 0; c < channels; ++c)
         {
             const SplatPrototype& layer = m_Splats[first + c];
