@@ -1,10 +1,13 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormats.h"
 
@@ -130,6 +133,22 @@ void SplatDatabase::FillAlphamap(Texture2D& texture, bool firstLayerFull)
 {
     const ColorRGBA32 fill = firstLayerFull ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(0, 0, 0, 0);
     const int a = m_AlphamapResolution;
+    // An ARGB32 alphamap takes the fill's bytes (A, R, G, B) as they are
+    // rather than through the pixel converter.
+    const Orvix::ImageView image = texture.GetWritableImageView(0, 0);
+    if (image.GetData() != nullptr && image.GetFormat() == Orvix::kTexFormatARGB32 && image.GetWidth() == a &&
+        image.GetHeight() == a)
+    {
+        const uint8_t bytes[4] = {fill.a, fill.r, fill.g, fill.b};
+        for (int y = 0; y < a; ++y)
+        {
+            uint8_t* row = image.GetRowPtr(y);
+            for (int x = 0; x < a; ++x)
+                memcpy(row + 4 * x, bytes, 4);
+        }
+        texture.UpdateImageData();
+        return;
+    }
     std::vector<ColorRGBA32> pixels(static_cast<size_t>(a) * a, fill);
     if (!texture.SetPixels32(0, pixels.data(), a * a))
     {
@@ -429,6 +448,17 @@ bool SplatDatabase::UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorR
     if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a)
     {
         texels.resize(static_cast<size_t>(a) * a);
+        // The alphamaps the database makes are ARGB32, whose bytes (A, R, G,
+        // B) are read as they are rather than through the float pixel path.
+        const Orvix::SharedTextureData* data = texture->GetTextureData();
+        if (data != nullptr && data->GetFormat() == Orvix::kTexFormatARGB32 && data->GetData() != nullptr &&
+            data->GetImageSize() >= static_cast<int64_t>(texels.size()) * 4)
+        {
+            const uint8_t* bytes = data->GetData();
+            for (size_t i = 0; i < texels.size(); ++i, bytes += 4)
+                texels[i] = ColorRGBA32(bytes[1], bytes[2], bytes[3], bytes[0]);
+            return true;
+        }
         if (texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())))
             return true;
     }
