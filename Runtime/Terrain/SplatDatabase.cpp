@@ -451,8 +451,8 @@ bool SplatDatabase::UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorR
         // The alphamaps the database makes are ARGB32, whose bytes (A, R, G,
         // B) are read as they are rather than through the float pixel path.
         const Orvix::SharedTextureData* data = texture->GetTextureData();
-        if (data != nullptr && data->GetFormat() == Orvix::kTexFormatARGB32 && data->GetData() != nullptr &&
-            data->GetImageSize() >= static_cast<int64_t>(texels.size()) * 4)
+        if (data != nullptr && data->GetFormat() == Orvix::kTexFormatARGB32 && data->GetWidth() == a &&
+            data->GetHeight() == a && data->GetData() != nullptr && data->GetBufferSize() >= texels.size() * 4)
         {
             const uint8_t* bytes = data->GetData();
             for (size_t i = 0; i < texels.size(); ++i, bytes += 4)
