@@ -1,10 +1,14 @@
 #pragma once
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include "Runtime/Serialization/BlockReader.h"
 #include "Runtime/Serialization/SerializeTraits.h"
 #include "Runtime/Serialization/SwapEndian.h"
 #include "Runtime/Serialization/TransferBase.h"
+#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTreeGenerator.h"
 
 struct StoredReferenceScope;
 
@@ -19,6 +23,27 @@ uint32_t GetRemainingRangeBytes(const BlockReader& cache);
 uint32_t BoundStoredCount(BlockReader& cache, uint32_t count, uint32_t elementSize);
 // Reads byteSize raw bytes into data, or skips them when data is null.
 void ReadOrSkipBytes(BlockReader& cache, void* data, uint32_t byteSize);
+
+// The fewest bytes one stored Element takes under the transfer flags (at
+// least 1): its layout's fixed fields, 4 for each array's count, alignment
+// counted as none. The layout is the one its type tree describes, so it is
+// worked out once per flags and kept.
+template<class Element>
+uint32_t MinimumStoredElementSize(uint32_t flags)
+{
+    // The flags in the high word, the size (never 0) in the low one; 0 until known.
+    static std::atomic<uint64_t> s_Known{0};
+    const uint64_t known = s_Known.load(std::memory_order_relaxed);
+    if (known != 0 && static_cast<uint32_t>(known >> 32) == flags)
+        return static_cast<uint32_t>(known);
+    Element element = Element();
+    TypeTree tree;
+    TypeTreeGenerator generator(flags, tree, &element, sizeof(element));
+    generator.Transfer(element, "data");
+    const uint32_t size = tree.GetNodeCount() == 0 ? 1 : std::max<uint32_t>(1, MinimumStoredSize(tree.Root()));
+    s_Known.store(static_cast<uint64_t>(flags) << 32 | size, std::memory_order_relaxed);
+    return size;
+}
 
 // Reads fields back in declaration order through a BlockReader. With
 // kSwapEndianess every multi-byte value is byte-reversed (a big-endian file);
@@ -94,8 +119,9 @@ public:
         }
         else
         {
-            // Every stored element takes at least one byte.
-            count = BoundStoredCount(m_Cache, count, 1);
+            // Checked before the elements are made: a count of structured
+            // elements claims at least their stored layout's bytes each.
+            count = count == 0 ? 0 : BoundStoredCount(m_Cache, count, MinimumStoredElementSize<Element>(m_Flags));
             ResizeSerializedContainer(data, count);
             for (Element& element : data)
                 Transfer(element, "data", elementFlags);

@@ -1,17 +1,25 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 // One alphamap weighs four layers of one pass.
 const int kMaxMadeAlphamaps = TerrainMaterialSet::kMaxPasses;
+// The texels loading makes for the alphamaps an asset names but does not
+// hold (their resolution is one stored word): one alphamap of the largest
+// resolution, so eight at 512, one at 2048. The first, which gives the first
+// layer its full weight, is always made.
+const int64_t kMaxMadeAlphamapTexels = int64_t(2048) * 2048;
 
 int ClampResolution(int resolution)
 {
@@ -125,6 +133,22 @@ void SplatDatabase::FillAlphamap(Texture2D& texture, bool firstLayerFull)
 {
     const ColorRGBA32 fill = firstLayerFull ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(0, 0, 0, 0);
     const int a = m_AlphamapResolution;
+    // An ARGB32 alphamap takes the fill's bytes (A, R, G, B) as they are
+    // rather than through the pixel converter.
+    const Orvix::ImageView image = texture.GetWritableImageView(0, 0);
+    if (image.GetData() != nullptr && image.GetFormat() == Orvix::kTexFormatARGB32 && image.GetWidth() == a &&
+        image.GetHeight() == a)
+    {
+        const uint8_t bytes[4] = {fill.a, fill.r, fill.g, fill.b};
+        for (int y = 0; y < a; ++y)
+        {
+            uint8_t* row = image.GetRowPtr(y);
+            for (int x = 0; x < a; ++x)
+                memcpy(row + 4 * x, bytes, 4);
+        }
+        texture.UpdateImageData();
+        return;
+    }
     std::vector<ColorRGBA32> pixels(static_cast<size_t>(a) * a, fill);
     if (!texture.SetPixels32(0, pixels.data(), a * a))
     {
@@ -154,17 +178,21 @@ void SplatDatabase::InitAfterLoad()
 {
     // A short list (never written by the engine) is completed rather than
     // read past. Missing alphamaps are made only for the passes a terrain
-    // draws: a damaged asset naming thousands of layers would otherwise make
+    // draws and within kMaxMadeAlphamapTexels: a damaged asset naming
+    // thousands of layers at the largest resolution would otherwise make
     // gigabytes of them; the entries past stay null and read as no weight.
     const int needed = CeilQuarter(m_Splats.size());
     if (static_cast<int>(m_AlphaTextures.size()) < needed)
         m_AlphaTextures.resize(needed);
+    const int64_t side = ClampResolution(m_AlphamapResolution);
+    const int madeLimit =
+        static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(kMaxMadeAlphamaps, kMaxMadeAlphamapTexels / (side * side))));
     int missing = 0;
     for (int i = 0; i < needed; ++i)
     {
         if (static_cast<Texture2D*>(m_AlphaTextures[i]) != nullptr)
             continue;
-        if (i >= kMaxMadeAlphamaps)
+        if (i >= madeLimit)
         {
             ++missing;
             continue;
@@ -175,7 +203,7 @@ void SplatDatabase::InitAfterLoad()
     if (missing != 0)
         ErrorStringWithContext(Format("splatdatabase: %d alphamaps past the first %d are missing; their layers have no "
                                       "weight.",
-                                      missing, kMaxMadeAlphamaps)
+                                      missing, madeLimit)
                                    .c_str(),
                                Context());
     // The loading thread's maps stand while nothing they came from changed
@@ -420,6 +448,17 @@ bool SplatDatabase::UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorR
     if (texture != nullptr && texture->GetDataWidth() == a && texture->GetDataHeight() == a)
     {
         texels.resize(static_cast<size_t>(a) * a);
+        // The alphamaps the database makes are ARGB32, whose bytes (A, R, G,
+        // B) are read as they are rather than through the float pixel path.
+        const Orvix::SharedTextureData* data = texture->GetTextureData();
+        if (data != nullptr && data->GetFormat() == Orvix::kTexFormatARGB32 && data->GetWidth() == a &&
+            data->GetHeight() == a && data->GetData() != nullptr && data->GetBufferSize() >= texels.size() * 4)
+        {
+            const uint8_t* bytes = data->GetData();
+            for (size_t i = 0; i < texels.size(); ++i, bytes += 4)
+                texels[i] = ColorRGBA32(bytes[1], bytes[2], bytes[3], bytes[0]);
+            return true;
+        }
         if (texture->GetPixels32(0, texels.data(), static_cast<int>(texels.size())))
             return true;
     }
@@ -473,7 +512,17 @@ void SplatDatabase::Blend(const BasemapSources& sources, bool loadingThread)
         if (!UnpackAlphamap(k, sources.alphamaps[k], weights))
             continue;
         const int first = 4 * k;
-        const int channels = std::min(4, layers - first);
+        int channels = std::min(4, layers - first);
+        // A layer of no weight anywhere adds nothing: it is not sampled.
+        // Trailing ones are left out; a zero weight adds zero to the others.
+        uint32_t anyWeight[4] = {0, 0, 0, 0};
+        for (const ColorRGBA32& texel : weights)
+            for (int c = 0; c < 4; ++c)
+                anyWeight[c] |= texel[c];
+        while (channels > 0 && anyWeight[channels - 1] == 0)
+            --channels;
+        if (channels == 0)
+            continue;
         for (int c = 0; c < channels; ++c)
         {
             const SplatPrototype& layer = m_Splats[first + c];

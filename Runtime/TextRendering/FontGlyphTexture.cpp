@@ -7,12 +7,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
@@ -39,10 +41,10 @@ const int kFirstRenderedCode = 32; // control characters are never drawn
 FT_Bitmap s_ConversionBitmap;
 bool s_ConversionBitmapReady = false;
 
-int NextPowerOfTwoAtLeast(int value)
+int NextPowerOfTwoAtLeast(int64_t value)
 {
     int power = 1;
-    while (power < value && power < (1 << 30))
+    while (static_cast<int64_t>(power) < value && power < (1 << 30))
         power <<= 1;
     return power;
 }
@@ -236,7 +238,7 @@ bool Font::ClearDynamicTexture()
 
     ResetGlyphPacker();
     m_PageIndex = 0;
-    const int wanted = m_FontSize > 0 ? NextPowerOfTwoAtLeast(8 * m_FontSize) : 0;
+    const int wanted = m_FontSize > 0 ? NextPowerOfTwoAtLeast(8 * static_cast<int64_t>(m_FontSize)) : 0;
     m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, wanted));
     return true;
 }
@@ -247,8 +249,26 @@ void Font::GrowTexture(int maxSize)
         m_TexWidth *= 2;
     else
         m_TexHeight *= 2;
-    const int wanted = maxSize > 0 ? NextPowerOfTwoAtLeast(4 * maxSize) : 0;
+    const int wanted = maxSize > 0 ? NextPowerOfTwoAtLeast(4 * static_cast<int64_t>(maxSize)) : 0;
     m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, wanted));
+}
+
+namespace
+{
+// Whether a glyph's bitmap, `slack` pixels smaller each way, fits a glyph
+// texture; one that does not is reported.
+bool GlyphFitsTexture(const Font& font, int code, int size, int64_t width, int64_t rows, int slack = 0)
+{
+    if (width - slack <= kMaxGlyphTextureSize && rows - slack <= kMaxGlyphTextureSize)
+        return true;
+    ErrorStringWithContext(Format("The glyph of character U+%04X at size %d is %lldx%lld pixels, more than a font texture "
+                                  "holds (%d): it is left out.",
+                                  static_cast<unsigned int>(code), size, static_cast<long long>(width), static_cast<long long>(rows),
+                                  kMaxGlyphTextureSize)
+                               .c_str(),
+                           font.GetInstanceID());
+    return false;
+}
 }
 
 void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
@@ -283,8 +303,23 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
     if (FT_Load_Glyph(face, index, loadFlags) != 0)
         return;
     FT_GlyphSlot slot = face->glyph;
+    // FreeType makes bitmaps of up to 32767 pixels a side; a glyph no glyph
+    // texture could hold is left out before its bitmap is made. The outline's
+    // box rounded outward may pass the rendered size by a pixel each way, so
+    // near the limit the rendered size decides.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const int64_t width = ((static_cast<int64_t>(box.xMax) + 63) >> 6) - (static_cast<int64_t>(box.xMin) >> 6);
+        const int64_t rows = ((static_cast<int64_t>(box.yMax) + 63) >> 6) - (static_cast<int64_t>(box.yMin) >> 6);
+        if (!GlyphFitsTexture(*this, code, size, width, rows, 2))
+            return;
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
+        return;
+    if (!GlyphFitsTexture(*this, code, size, slot->bitmap.width, slot->bitmap.rows))
         return;
 
     const FT_Bitmap* bitmap = &slot->bitmap;

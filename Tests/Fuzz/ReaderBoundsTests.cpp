@@ -28,11 +28,13 @@
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Serialization/MathTransfer.h"
 #include "Runtime/Serialization/MemoryCacheReader.h"
 #include "Runtime/Serialization/PackedBitVector.h"
 #include "Runtime/Serialization/PersistentManager.h"
@@ -468,6 +470,20 @@ Outcome JudgeNestedWords(const std::vector<std::vector<uint32_t>>& arrays)
     return {arrays.empty(), std::to_string(arrays.size()) + " arrays", std::string()};
 }
 
+// 150000 points (12 stored bytes each) in an array that claims `count` of them.
+dynamic_array<uint8_t> StoredPoints(uint32_t count)
+{
+    std::vector<Vector3f> points(150000, Vector3f(1.0f, 2.0f, 3.0f));
+    dynamic_array<uint8_t> bytes = WriteSequential(points, 0);
+    memcpy(bytes.data(), &count, 4);
+    return bytes;
+}
+
+Outcome JudgePoints(const std::vector<Vector3f>& points)
+{
+    return {points.empty(), std::to_string(points.size()) + " points", std::string()};
+}
+
 dynamic_array<uint8_t> Cut(dynamic_array<uint8_t> bytes, size_t keep)
 {
     bytes.resize_uninitialized(keep);
@@ -748,13 +764,21 @@ std::vector<BoundsCase> Cases()
                              return ReadValue<PackedIntVector>(bytes, guided, JudgePacked);
                          }});
     }
-    // Arrays of arrays through a stored tree: each element takes at least
-    // its own count, so a count of elements of 24 bytes in memory is held to
-    // a quarter of the bytes behind it, not to all of them.
-    cases.push_back({"nested array, count inflated, type-tree reader", corrupted, [] {
-                         return ReadValue<std::vector<std::vector<uint32_t>>>(StoredNestedWords(4000000u), true,
-                                                                              JudgeNestedWords);
-                     }});
+    // Arrays of arrays and of structures: each element takes at least its
+    // own count or its fixed fields, so a count of elements of 24 or 12
+    // bytes in memory is held to a quarter or a twelfth of the bytes behind
+    // it, not to all of them.
+    for (bool guided : {false, true})
+    {
+        const std::string reader = guided ? "type-tree reader" : "sequential reader";
+        cases.push_back({"nested array, count inflated, " + reader, corrupted, [guided] {
+                             return ReadValue<std::vector<std::vector<uint32_t>>>(StoredNestedWords(4000000u), guided,
+                                                                                  JudgeNestedWords);
+                         }});
+        cases.push_back({"point array, count inflated, " + reader, corrupted, [guided] {
+                             return ReadValue<std::vector<Vector3f>>(StoredPoints(1500000u), guided, JudgePoints);
+                         }});
+    }
     // Type trees as a serialized file stores them.
     cases.push_back({"type tree, node count inflated", "Header is invalid", [] {
                          return ReadChangedTypeTree([](const dynamic_array<uint8_t>& blob) { return WithWord(blob, 0, kHugeCount); });

@@ -13,6 +13,7 @@
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
+#include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
@@ -39,10 +40,10 @@ protected:
         SetGfxDevice(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
     }
-    // A dynamic DejaVu Sans font of size 16 with its glyph texture.
-    Font* MakeGlyphFont(int padding = 0)
+    // A dynamic font of size 16 (DejaVu Sans unless other data is given) with its glyph texture.
+    Font* MakeGlyphFont(int padding = 0, std::vector<char> data = ReadFontFile("DejaVuSans.ttf"))
     {
-        Font* font = MakeDynamicFont(ReadFontFile("DejaVuSans.ttf"));
+        Font* font = MakeDynamicFont(std::move(data));
         font->m_CharacterPadding = padding;
         Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(ClassID_Texture2D, 0, kMemBaseObject, ObjectCreationMode(0)));
         texture->Reset();
@@ -361,5 +362,67 @@ TEST_F(GlyphTextureTest, LayoutRequestsSizedAndStyledRunsAtTheirOwnSize)
     const size_t big = 4 * std::u16string(u"a<size=32>").size();
     const float bigHeight = vertices[big + 2].position.y - vertices[big].position.y;
     EXPECT_GT(bigHeight, 1.5f * aHeight);
+}
+
+// A TrueType file whose em square is `units` units (head.unitsPerEm): its
+// glyphs scale up by the old em over the new one.
+std::vector<char> WithUnitsPerEm(std::vector<char> bytes, uint16_t units)
+{
+    const int tables = (uint8_t(bytes[4]) << 8) | uint8_t(bytes[5]);
+    for (int i = 0; i < tables; ++i)
+    {
+        const char* entry = &bytes[12 + 16 * i];
+        if (memcmp(entry, "head", 4) != 0)
+            continue;
+        size_t offset = 0;
+        for (int b = 8; b < 12; ++b)
+            offset = offset << 8 | uint8_t(entry[b]);
+        bytes[offset + 18] = char(units >> 8);
+        bytes[offset + 19] = char(units & 0xFF);
+    }
+    return bytes;
+}
+
+// A glyph larger than any glyph texture is left out (reported once, packed
+// as a miss) before FreeType makes its bitmap of up to 32767 pixels a side;
+// the font's glyphs that fit still render. Asked for by a huge size, and
+// made huge by the font itself: an em of 16 units where the outlines use 2048.
+TEST_F(GlyphTextureTest, AGlyphNoTextureCanHoldIsLeftOutBeforeItsBitmapIsMade)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<char> data;
+        int hugeSize;   // W at this size is wider than 4096 pixels
+        int fittingSize; // A at this size fits a 256 texture
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"a real font at size 20000", ReadFontFile("DejaVuSans.ttf"), 20000, 16, "The glyph of character U+0057 at size 20000 is "},
+        {"a font of a 16-unit em", WithUnitsPerEm(ReadFontFile("DejaVuSans.ttf"), 16), 64, 1,
+         "The glyph of character U+0057 at size 64 is "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Font* font = MakeGlyphFont(0, c.data);
+        CapturedConsole console;
+        AllocationPeak peak;
+        peak.Begin();
+        EXPECT_TRUE(Request(*font, "W", c.hugeSize));
+        EXPECT_LT(peak.Bytes(), size_t(32) << 20);
+        EXPECT_EQ(1, console.Count(c.report)) << console.Text();
+        EXPECT_FALSE(console.Contains("Failed to generate dynamic font texture")) << console.Text();
+        EXPECT_EQ(256, font->GetGlyphTextureWidth());
+        const CharacterInfo* record = RecordOf(*font, 'W');
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(0.0f, record->width);
+        // Asked again it is a known miss: neither rendered nor reported again.
+        ASSERT_TRUE(Request(*font, "W", c.hugeSize));
+        EXPECT_EQ(1, console.Count(c.report));
+        ASSERT_TRUE(Request(*font, "A", c.fittingSize));
+        EXPECT_TRUE(font->HasCharacterInTexture('A', c.fittingSize, 0));
+        EXPECT_GT(font->GetCharacterWidth('A', c.fittingSize), 0.0f);
+    }
 }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureFormats.h"
@@ -39,6 +40,18 @@ protected:
         std::vector<ColorRGBA32> all(t->GetDataWidth() * t->GetDataHeight());
         t->GetPixels32(0, all.data(), static_cast<int>(all.size()));
         return all[y * t->GetDataWidth() + x];
+    }
+
+    // Of `layers` solid (9, 9, 9) layers only the first weighs, at full, so
+    // the basemap is its colour.
+    void ExpectOnlyTheFirstSolidLayerWeighs(int layers)
+    {
+        std::vector<float> weights(layers, -1.0f);
+        ASSERT_TRUE(Splat().GetAlphamaps(3, 4, 1, 1, weights.data()));
+        EXPECT_FLOAT_EQ(1.0f, weights[0]);
+        EXPECT_EQ(layers - 1, std::count(weights.begin(), weights.end(), 0.0f));
+        ASSERT_NE(nullptr, Splat().GetBasemap());
+        EXPECT_EQ(ColorRGBA32(8, 8, 8, 254), Pixel(Splat().GetBasemap(), 2, 2));
     }
 
 };
@@ -224,12 +237,36 @@ TEST_F(SplatDatabaseTest, LoadingMakesMissingAlphamapsOnlyForThePassesATerrainDr
         EXPECT_EQ(i < made, Splat().GetAlphaTexture(i) != nullptr) << i;
     EXPECT_EQ(1, console.Count("splatdatabase: 242 alphamaps past the first 8 are missing")) << console.Text();
     // The layers of the missing ones read as no weight.
-    std::vector<float> weights(1000, -1.0f);
-    ASSERT_TRUE(Splat().GetAlphamaps(3, 4, 1, 1, weights.data()));
-    EXPECT_FLOAT_EQ(1.0f, weights[0]);
-    EXPECT_EQ(999, std::count(weights.begin(), weights.end(), 0.0f));
-    ASSERT_NE(nullptr, Splat().GetBasemap());
-    EXPECT_EQ(ColorRGBA32(8, 8, 8, 254), Pixel(Splat().GetBasemap(), 2, 2));
+    ExpectOnlyTheFirstSolidLayerWeighs(1000);
+}
+
+// The made alphamaps hold at most one 2048 alphamap's texels: a damaged
+// asset's one word of resolution does not make 128 MB of them.
+TEST_F(SplatDatabaseTest, LoadingMakesMissingAlphamapsWithinOneLargestAlphamapsTexels)
+{
+    struct Case
+    {
+        int resolution;
+        int made;
+    };
+    for (const Case& c : {Case{2048, 1}, Case{1024, 4}, Case{512, 8}})
+    {
+        SCOPED_TRACE(c.resolution);
+        Splat().m_AlphaTextures.clear();
+        Splat().m_AlphamapResolution = c.resolution;
+        Splat().m_BaseMapResolution = 16;
+        Splat().m_Splats.assign(32, SolidLayer(ColorRGBA32(9, 9, 9, 255)));
+        CapturedConsole console;
+        Splat().InitAfterLoad();
+        ASSERT_EQ(8, Splat().GetAlphaTextureCount());
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(i < c.made, Splat().GetAlphaTexture(i) != nullptr) << i;
+        const std::string report = "splatdatabase: " + std::to_string(8 - c.made) + " alphamaps past the first " +
+                                   std::to_string(c.made) + " are missing";
+        EXPECT_EQ(c.made < 8 ? 1 : 0, console.Count(report.c_str())) << console.Text();
+        ExpectOnlyTheFirstSolidLayerWeighs(32);
+        Splat().DestroyMadeAlphamaps();
+    }
 }
 
 TEST_F(SplatDatabaseTest, BasemapSaturatesAcrossAlphamapsAndSkipsAnInvalidOne)
