@@ -110,7 +110,7 @@ FFProgramGLES* MakeFFProgram(GLuint vertexShader, GLuint fragmentShader)
     GlslGpuProgramGLES::ReflectParams(program, made->params, nullptr, false);
     for (int i = 0; i < kFFMaxStages; ++i)
     {
-        char sampler[16];
+        char sampler[24];
         snprintf(sampler, sizeof(sampler), "u_sampler%d", i);
         const GLint location = gl.glGetUniformLocation(program, sampler);
         if (location >= 0)

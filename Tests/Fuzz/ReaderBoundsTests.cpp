@@ -673,7 +673,7 @@ std::string StoredBundle()
 {
     for (int n = 0; n < 16; ++n)
     {
-        char name[16];
+        char name[24];
         snprintf(name, sizeof(name), "/seed-%02d", n);
         const std::string seed = ReadDiskBytes(std::string(ORVIX_FUZZ_CORPUS_DIR) + "/bundle" + name);
         if (seed.size() > 9 && seed.compare(1, 8, "OrvixRaw") == 0)

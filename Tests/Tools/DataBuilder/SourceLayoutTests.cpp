@@ -19,6 +19,7 @@
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/StandInComponents.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
@@ -61,11 +62,12 @@ void LinkComponent::Transfer(T& t)
 }
 IMPLEMENT_OBJECT_SERIALIZE(LinkComponent)
 
-class LinkAsset : public NamedObject
+// A material, since the builder reads objects of Material's class ID as one;
+// only the link fields are stored.
+class LinkAsset : public Orvix::Material
 {
 public:
-    explicit LinkAsset(MemLabelIdentifier label) : NamedObject(label) {}
-    int GetClassIDVirtual() const override { return ClassID_Material; }
+    explicit LinkAsset(MemLabelIdentifier label) : Orvix::Material(label) {}
     DECLARE_OBJECT_SERIALIZE()
     LinkFields fields;
 };
