@@ -509,7 +509,11 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
 {
     if (!IsGfxDevicePresent())
         return;
-    ForwardPassList list;
+    // The camera's kept list where there is one; the passes are done with it before this returns.
+    ForwardPassList local;
+    ForwardPassList& list = frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
+                                ? frame.cullResults->sceneOutput->forwardPasses
+                                : local;
     BuildForwardPasses(queue, opaque, frame, list);
     const ForwardRunPasses runs(list);
     GfxDevice& device = GetGfxDevice();
@@ -763,7 +767,9 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     const char* tag = results.shaderReplace.tag.c_str();
     view.replacementTagID = tag[0] != '\0' ? GetShaderTagID(tag) : -1;
     view.replacement = ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
-    RenderQueues queues;
+    RenderQueues& queues = output.queues;
+    queues.opaque.clear();
+    queues.transparent.clear();
     const int nodeCount = static_cast<int>(output.scene.nodes.size());
     // A replacement that does not resolve draws no object rather than the materials' own shaders.
     if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
