@@ -2,6 +2,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -69,6 +70,7 @@ struct CameraSceneCullOutput
     // The draw's working lists, kept with their storage from frame to frame.
     RenderQueues queues;
     ForwardPassList forwardPasses;
+    ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 
 // The selection's inputs from the camera.

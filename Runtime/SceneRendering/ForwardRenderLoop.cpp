@@ -798,7 +798,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         ReleaseShadowedLights(output.lights, output.shadowedLights);
         return;
     }
-    ShadowMapCache* shadows = ShadowMapCache::Create();
+    ShadowMapCache* shadows = &output.shadowMaps;
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
     SetupShadowCullLevelsAndTrees(output, shadowCull);
@@ -841,7 +841,6 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderForwardObjectsIntoDepthNormals(loop, screenSpace, queues.transparent, frame, false);
     // The camera is done with its shadow maps: back to the pool.
     ShadowMapCache::Clear(*shadows);
-    ShadowMapCache::Destroy(shadows);
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
     // Caster jobs of lights no map was drawn for finish before another
     // camera's cull can change what they read.
