@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "bench/PeerTable.h"
 
 class FrameAllocationReport
 {
@@ -46,6 +47,21 @@ public:
                    static_cast<double>(m_Counts[label]) / static_cast<double>(m_Frames), m_Counts[label]);
         }
         printf("  %-24s %12.3f\n", "all labels", static_cast<double>(total) / static_cast<double>(m_Frames));
+    }
+
+    // The total per frame as a row of the report table (bench-report.sh):
+    // the count in the engine's column, nothing for the peer, no goal.
+    void PrintTableRow(const char* label) const
+    {
+        if (m_Frames <= 0)
+            return;
+        uint64_t total = 0;
+        for (uint32_t count : m_Counts)
+            total += count;
+        const double perFrame = static_cast<double>(total) / static_cast<double>(m_Frames);
+        bool header = true;
+        printf("\n");
+        PeerTable::PrintRow(label, perFrame, 0.0, perFrame, 0.0, header);
     }
 
 private:

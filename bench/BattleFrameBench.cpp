@@ -435,6 +435,7 @@ int main(int argc, char** argv)
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     s_EngineAllocations.Print();
+    s_EngineAllocations.PrintTableRow("BM_EngineBattleFrame heap allocs per frame");
     benchmark::Shutdown();
     return 0;
 }

@@ -337,6 +337,24 @@ bool CalculateLightScreenRect(const LightCullingCamera& camera, const Light& lig
     return maximum[0] > minimum[0] || maximum[1] > minimum[1];
 }
 
+namespace
+{
+// The cull's working lists, kept with their room from camera to camera (main
+// thread only; never freed, so nothing depends on the order of exit).
+struct LightCullScratch
+{
+    std::vector<Light*> all, directional, pointAndSpot;
+    std::vector<int> fading;
+    std::vector<float> fades;
+    LightCullJobData job;
+};
+LightCullScratch& GetLightCullScratch()
+{
+    static LightCullScratch* scratch = new LightCullScratch();
+    return *scratch;
+}
+}
+
 void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dynamic_array<Vector4f>& spheres)
 {
     out.Clear();
@@ -344,12 +362,17 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
     LightManager* manager = GetLightManagerPtr();
     if (manager == nullptr)
         return;
-    const std::vector<Light*> all = manager->GetAllLights();
+    LightCullScratch& scratch = GetLightCullScratch();
+    std::vector<Light*>& all = scratch.all;
+    manager->GetAllLights(all);
     if (all.empty())
         return;
 
     // Split the usable lights by type.
-    std::vector<Light*> directional, pointAndSpot;
+    std::vector<Light*>& directional = scratch.directional;
+    std::vector<Light*>& pointAndSpot = scratch.pointAndSpot;
+    directional.clear();
+    pointAndSpot.clear();
     for (Light* light : all)
     {
         if (!IsLightUsableForCamera(*light, camera.cullingMask))
@@ -389,7 +412,7 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
     out.numDirectionalLights = static_cast<int>(out.lights.size());
 
     // Point and spot lights against the frustum, in slices.
-    LightCullJobData* data = new LightCullJobData();
+    LightCullJobData* data = &scratch.job;
     data->planes = camera.cullingPlanes;
     data->spheres = spheres.data();
     data->occlusionVisibility = camera.occlusionVisibility;
@@ -403,6 +426,15 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
         data->rangeCount = 1;
         data->ranges[0] = JobRange{0, sphereCount, 1};
     }
+    for (int s = 0; s < data->rangeCount; ++s)
+    {
+        data->sliceVisible[s].clear();
+        data->sliceFading[s].clear();
+        data->sliceFades[s].clear();
+    }
+    data->visible.clear();
+    data->fading.clear();
+    data->fades.clear();
     if (scheduler != nullptr && sphereCount > 0)
     {
         JobFence fence;
@@ -418,8 +450,10 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
 
     // Visible lights get their rectangles; those that show none fade in
     // from off screen instead.
-    std::vector<int> fading = data->fading;
-    std::vector<float> fades = data->fades;
+    std::vector<int>& fading = scratch.fading;
+    std::vector<float>& fades = scratch.fades;
+    fading = data->fading;
+    fades = data->fades;
     for (int type : {static_cast<int>(kLightTypeSpot), static_cast<int>(kLightTypePoint)})
     {
         for (int index : data->visible)
@@ -457,5 +491,4 @@ void CullLightsForCamera(const LightCullingCamera& camera, ActiveLights& out, dy
             (type == kLightTypeSpot ? out.numOffscreenSpotLights : out.numOffscreenPointLights)++;
         }
     }
-    delete data;
 }

@@ -91,14 +91,41 @@ void FillLightCullingCamera(const Camera& camera, const SceneCullingParameters& 
 }
 }
 
+namespace
+{
+// The last released output, kept with its arrays' capacity for the next
+// cull, so that a warm frame allocates no culling storage. Main thread only.
+CameraSceneCullOutput* s_KeptOutput = nullptr;
+
+// What a fresh output holds where a cull sets up no shadows.
+void ClearShadowCull(CameraSceneCullOutput& output)
+{
+    output.shadowCull = ShadowCullData();
+    output.shadowReceivers.clear();
+}
+}
+
+void ReleaseKeptCameraSceneCull()
+{
+    delete s_KeptOutput;
+    s_KeptOutput = nullptr;
+}
+
 CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse)
 {
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr)
         return reuse;
-    CameraSceneCullOutput* output = reuse != nullptr ? reuse : new CameraSceneCullOutput();
+    CameraSceneCullOutput* output = reuse;
+    if (output == nullptr)
+    {
+        output = s_KeptOutput != nullptr ? s_KeptOutput : new CameraSceneCullOutput();
+        s_KeptOutput = nullptr;
+    }
     // The last cull's caster jobs read the scene: done before it changes.
     ReleaseShadowedLights(output->lights, output->shadowedLights);
+    // The shadow set-up fills only what the cull uses: the rest starts as in a new output.
+    ClearShadowCull(*output);
     // Removals the last camera's callbacks asked for take effect before anything reads the nodes.
     RefreshRendererSceneNodes();
     scene->RebuildOcclusionIfDirty();
@@ -155,6 +182,14 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
                                    output->lights, output->objectLights);
         SyncFence(fence);
     }
+    else
+    {
+        // A kept output holds another cull's lists: none are left for this one.
+        output->objectLights.objectLightOffsets.clear();
+        output->objectLights.objectLights.clear();
+        output->objectLights.hasLights.clear();
+        output->objectLightInfo.clear();
+    }
     return output;
 }
 
@@ -171,7 +206,13 @@ void SetupShadowCullLevelsAndTrees(const CameraSceneCullOutput& output, ShadowCu
 
 void ReleaseCameraSceneCull(CameraSceneCullOutput* output)
 {
-    if (output != nullptr)
-        ReleaseShadowedLights(output->lights, output->shadowedLights);
-    delete output;
+    if (output == nullptr)
+        return;
+    ReleaseShadowedLights(output->lights, output->shadowedLights);
+    // Nothing it keeps may outlive the frame's occlusion data.
+    output->scene.ReleaseOcclusion();
+    if (s_KeptOutput == nullptr)
+        s_KeptOutput = output;
+    else
+        delete output;
 }

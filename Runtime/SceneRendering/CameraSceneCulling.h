@@ -2,6 +2,8 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -65,6 +67,10 @@ struct CameraSceneCullOutput
     dynamic_array<uint8_t> terrainLODMasks;
     dynamic_array<float> terrainLODFades;
     dynamic_array<SceneLODArray> lodArrays;
+    // The draw's working lists, kept with their storage from frame to frame.
+    RenderQueues queues;
+    ForwardPassList forwardPasses;
+    ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 
 // The selection's inputs from the camera.
@@ -78,5 +84,7 @@ void FillSceneCullingParameters(const Camera& camera, SceneCullingParameters& ou
 // when the cull needs lighting, the lights and each visible renderer's lights.
 CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraSceneCullOutput* reuse);
 void ReleaseCameraSceneCull(CameraSceneCullOutput* output);
+// Frees the output a release keeps for the next cull (at cleanup).
+void ReleaseKeptCameraSceneCull();
 // The cull's level selection and terrain trees, for the shadows' casters.
 void SetupShadowCullLevelsAndTrees(const CameraSceneCullOutput& output, ShadowCullData& out);

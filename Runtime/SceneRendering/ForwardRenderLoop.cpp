@@ -509,7 +509,11 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
 {
     if (!IsGfxDevicePresent())
         return;
-    ForwardPassList list;
+    // The camera's kept list where there is one; the passes are done with it before this returns.
+    ForwardPassList local;
+    ForwardPassList& list = frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
+                                ? frame.cullResults->sceneOutput->forwardPasses
+                                : local;
     BuildForwardPasses(queue, opaque, frame, list);
     const ForwardRunPasses runs(list);
     GfxDevice& device = GetGfxDevice();
@@ -763,7 +767,9 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     const char* tag = results.shaderReplace.tag.c_str();
     view.replacementTagID = tag[0] != '\0' ? GetShaderTagID(tag) : -1;
     view.replacement = ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
-    RenderQueues queues;
+    RenderQueues& queues = output.queues;
+    queues.opaque.clear();
+    queues.transparent.clear();
     const int nodeCount = static_cast<int>(output.scene.nodes.size());
     // A replacement that does not resolve draws no object rather than the materials' own shaders.
     if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
@@ -792,7 +798,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         ReleaseShadowedLights(output.lights, output.shadowedLights);
         return;
     }
-    ShadowMapCache* shadows = ShadowMapCache::Create();
+    ShadowMapCache* shadows = &output.shadowMaps;
     ShadowCullData shadowCull;
     SetupShadowCullData(loop.GetCamera(), shadowCull);
     SetupShadowCullLevelsAndTrees(output, shadowCull);
@@ -835,7 +841,6 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderForwardObjectsIntoDepthNormals(loop, screenSpace, queues.transparent, frame, false);
     // The camera is done with its shadow maps: back to the pool.
     ShadowMapCache::Clear(*shadows);
-    ShadowMapCache::Destroy(shadows);
     SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
     // Caster jobs of lights no map was drawn for finish before another
     // camera's cull can change what they read.

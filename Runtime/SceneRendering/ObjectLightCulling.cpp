@@ -24,21 +24,6 @@ namespace
 // One job per this many node-light pairs, at most the job system's 16.
 const int kPairsPerJob = 500;
 
-struct ObjectLightJobData
-{
-    const VisibleRenderNode* nodes;
-    const ObjectLightNodeInfo* info;
-    const ActiveLights* lights;
-    ObjectLightLists* out;
-    // Per light (spot lights only), its spot's world-to-clip matrix and the
-    // frustum planes of that in world space.
-    std::vector<Matrix4x4f> spotClip;
-    std::vector<CameraPlane> spotPlanes;
-    JobRange ranges[kMaxJobRanges];
-    int rangeCount;
-    std::vector<ObjectLight> results[kMaxJobRanges];
-};
-
 bool BoxesOverlap(const AABB& a, const AABB& b)
 {
     const Vector3f d = a.GetCenter() - b.GetCenter();
@@ -181,7 +166,6 @@ void ObjectLightCullingCombine(void* userData)
             out.objectLights.push_back(light);
     }
     out.objectLightOffsets.back() = static_cast<int>(out.objectLights.size());
-    delete data;
 }
 }
 
@@ -220,7 +204,7 @@ void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes,
     const int lightCount = static_cast<int>(lights.lights.size());
     if (nodeCount == 0 || lightCount == 0)
         return;
-    ObjectLightJobData* data = new ObjectLightJobData();
+    ObjectLightJobData* data = &out.jobs;
     data->nodes = nodes;
     data->info = info;
     data->lights = &lights;
@@ -239,10 +223,13 @@ void ScheduleObjectLightCulling(JobFence& fence, const VisibleRenderNode* nodes,
     {
         data->rangeCount = 1;
         data->ranges[0] = JobRange{0, nodeCount, 1};
+        data->results[0].clear();
         ObjectLightCullingJob(data, 0);
         ObjectLightCullingCombine(data);
         return;
     }
     data->rangeCount = scheduler->CalculateJobCount(data->ranges, nodeCount, minimum);
+    for (int j = 0; j < data->rangeCount; ++j)
+        data->results[j].clear();
     ScheduleJobForEach(fence, &ObjectLightCullingJob, data, data->rangeCount, &ObjectLightCullingCombine);
 }

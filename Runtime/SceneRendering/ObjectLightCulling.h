@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -6,7 +8,26 @@
 #include "Runtime/Lighting/ForwardLights.h"
 
 struct ActiveLights;
+struct ObjectLightLists;
+struct ObjectLightNodeInfo;
 struct VisibleRenderNode;
+
+// What the object light jobs read and write; kept in the lists, so that a
+// warm cull reuses its storage instead of allocating it.
+struct ObjectLightJobData
+{
+    const VisibleRenderNode* nodes = nullptr;
+    const ObjectLightNodeInfo* info = nullptr;
+    const ActiveLights* lights = nullptr;
+    ObjectLightLists* out = nullptr;
+    // Per light (spot lights only), its spot's world-to-clip matrix and the
+    // frustum planes of that in world space.
+    std::vector<Matrix4x4f> spotClip;
+    std::vector<CameraPlane> spotPlanes;
+    JobRange ranges[kMaxJobRanges] = {};
+    int rangeCount = 0;
+    std::vector<ObjectLight> results[kMaxJobRanges];
+};
 
 // The lights touching each visible renderer, most important first: node i's
 // lights are objectLights[objectLightOffsets[i] .. objectLightOffsets[i + 1]).
@@ -15,6 +36,7 @@ struct ObjectLightLists
     dynamic_array<int> objectLightOffsets; // one per visible node, plus one
     dynamic_array<ObjectLight> objectLights;
     dynamic_array<uint8_t> hasLights;      // one per visible node
+    ObjectLightJobData jobs;               // the cull's working storage
 };
 
 // What a node needs to be lit per object.

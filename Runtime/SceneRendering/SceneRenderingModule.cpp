@@ -239,6 +239,7 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    AddRuntimeInitializeAndCleanup(nullptr, ReleaseKeptCameraSceneCull);
     AddRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
     AddRuntimeInitializeAndCleanup(StartBillboardBatchRefresh, StopBillboardBatchRefresh);
     AddRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);

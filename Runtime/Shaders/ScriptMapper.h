@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -14,7 +15,8 @@ public:
     // Instance ID -> shader name; what files hold.
     typedef std::map<int, EngineString> ObjectToName;
     // Name -> instance IDs, names compared byte-wise; rebuilt from ObjectToName.
-    typedef std::multimap<EngineString, int> NameToObject;
+    // Compared with std::less<>, so that a look-up by a C string builds no key.
+    typedef std::multimap<EngineString, int, std::less<>> NameToObject;
 
     explicit ScriptMapper(MemLabelIdentifier label);
 

@@ -5,6 +5,8 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -204,6 +206,33 @@ TEST_F(LightCullingTest, ManyLightsCullTheSameWithAndWithoutWorkers)
             EXPECT_LT(indices[i - 1], indices[i]) << "slice order is sphere order";
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// Once warm, a cull of suns takes no heap room, and its kept lists start
+// empty: it finds what the first did.
+TEST_F(LightCullingTest, AWarmCullAllocatesNothingAndFindsWhatTheFirstFound)
+{
+    Make(kLightTypeDirectional, Vector3f(0.0f, 0.0f, 0.0f), 0.5f);
+    Make(kLightTypeDirectional, Vector3f(0.0f, 0.0f, 0.0f), 2.0f);
+    CullLightsForCamera(camera, active, spheres);
+    std::vector<int> first;
+    for (const ActiveLight& light : active.lights)
+        first.push_back(light.lightIndex);
+    CullLightsForCamera(camera, active, spheres);
+
+    SetAllocationCounting(true);
+    CullLightsForCamera(camera, active, spheres);
+    SetAllocationCounting(false);
+    uint32_t allocations = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        allocations += GetAllocationCount(label);
+    EXPECT_EQ(0u, allocations);
+    std::vector<int> warm;
+    for (const ActiveLight& light : active.lights)
+        warm.push_back(light.lightIndex);
+    EXPECT_EQ(first, warm);
+    EXPECT_EQ(2, active.numDirectionalLights);
+    EXPECT_EQ(2, static_cast<int>(warm.size()));
 }
 
 TEST_F(LightCullingTest, AnUnknownLightTypeIsReportedOncePerLight)
