@@ -49,6 +49,7 @@ const ModuleRow kModuleRows[] = {
     {"Navigation", &NavigationManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"ScriptBindings", nullptr},
+    {"Settings", nullptr},
 };
 
 const ModuleRow* FindRow(const std::string& name)
