@@ -49,6 +49,7 @@ const ModuleRow kModuleRows[] = {
     {"Navigation", &NavigationManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"ScriptBindings", nullptr},
+    {"Serialization", nullptr},
     {"Settings", nullptr},
 };
 
