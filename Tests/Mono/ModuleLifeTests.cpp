@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
@@ -27,6 +28,11 @@ struct ModuleRow
     const char* name;
     bool (*managersAlive)();
 };
+
+bool LightingManagersAlive()
+{
+    return GetLightManagerPtr() != nullptr;
+}
 
 bool NavigationManagersAlive()
 {
@@ -44,6 +50,7 @@ const ModuleRow kModuleRows[] = {
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
+    {"Lighting", &LightingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
