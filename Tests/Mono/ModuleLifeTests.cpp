@@ -58,6 +58,7 @@ const ModuleRow kModuleRows[] = {
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
+    {"Shaders", nullptr},
 };
 
 const ModuleRow* FindRow(const std::string& name)
