@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -29,6 +30,11 @@ struct ModuleRow
     bool (*managersAlive)();
 };
 
+bool BundlesManagersAlive()
+{
+    return LoadedAssetBundleRegistry::HasTable();
+}
+
 bool LightingManagersAlive()
 {
     return GetLightManagerPtr() != nullptr;
@@ -47,6 +53,7 @@ bool PhysicsManagersAlive()
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
+    {"Bundles", &BundlesManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
