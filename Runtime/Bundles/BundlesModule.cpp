@@ -11,7 +11,11 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
-void RegisterEngineModule_Bundles()
+namespace
+{
+const int kBundlesClasses[] = {ClassID_AssetBundle, ClassID_AssetBundleManifest};
+
+void StartBundles()
 {
     OverrideRegisterClassFunction(ClassID_AssetBundle, &RegisterClass_AssetBundle);
     OverrideRegisterClassFunction(ClassID_AssetBundleManifest, &RegisterClass_AssetBundleManifest);
@@ -21,4 +25,21 @@ void RegisterEngineModule_Bundles()
     // The index readers are joined before the process tears down, while the
     // file system still serves them.
     AddRuntimeInitializeAndCleanup(nullptr, DestroyCachingManager, kRuntimeOrderCaching);
+}
+
+// The caching manager is made on first use, so the stop destroys it itself.
+void StopBundles()
+{
+    RemoveRuntimeInitializeAndCleanup(nullptr, DestroyCachingManager);
+    DestroyCachingManager();
+    RemoveRuntimeInitializeAndCleanup(InstallDiskCacheFileStreamFactory, RemoveDiskCacheFileStreamFactory);
+    RemoveRuntimeInitializeAndCleanup(InstallCachedBundleOpener, RemoveCachedBundleOpener);
+    RemoveRuntimeInitializeAndCleanup(&LoadedAssetBundleRegistry::CreateTable, &LoadedAssetBundleRegistry::DestroyTable);
+    RemoveRegisterClassOverrides(kBundlesClasses, sizeof(kBundlesClasses) / sizeof(kBundlesClasses[0]));
+}
+}
+
+void RegisterEngineModule_Bundles()
+{
+    DeclareEngineModule({"Bundles", &StartBundles, &StopBundles});
 }

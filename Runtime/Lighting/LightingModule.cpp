@@ -7,9 +7,25 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 
-void RegisterEngineModule_Lighting()
+namespace
+{
+const int kLightingClasses[] = {ClassID_Light, ClassID_LightProbes};
+
+void StartLighting()
 {
     OverrideRegisterClassFunction(ClassID_Light, &RegisterClass_Light, &InitializeClass_Light);
     OverrideRegisterClassFunction(ClassID_LightProbes, &RegisterClass_LightProbes);
     AddRuntimeInitializeAndCleanup(CreateLightManager, DestroyLightManager);
+}
+
+void StopLighting()
+{
+    RemoveRuntimeInitializeAndCleanup(CreateLightManager, DestroyLightManager);
+    RemoveRegisterClassOverrides(kLightingClasses, sizeof(kLightingClasses) / sizeof(kLightingClasses[0]));
+}
+}
+
+void RegisterEngineModule_Lighting()
+{
+    DeclareEngineModule({"Lighting", &StartLighting, &StopLighting});
 }

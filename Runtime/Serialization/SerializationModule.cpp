@@ -5,8 +5,22 @@
 #include "Runtime/Serialization/RenamedFields.h"
 #include "Runtime/Serialization/TypeTreeConverters.h"
 
-void RegisterEngineModule_Serialization()
+namespace
+{
+void StartSerialization()
 {
     AddRuntimeInitializeAndCleanup(InitializeRenamedFields, CleanupRenamedFields);
     AddRuntimeInitializeAndCleanup(InitializeConverters, CleanupConverters);
+}
+
+void StopSerialization()
+{
+    RemoveRuntimeInitializeAndCleanup(InitializeConverters, CleanupConverters);
+    RemoveRuntimeInitializeAndCleanup(InitializeRenamedFields, CleanupRenamedFields);
+}
+}
+
+void RegisterEngineModule_Serialization()
+{
+    DeclareEngineModule({"Serialization", &StartSerialization, &StopSerialization});
 }

@@ -7,10 +7,25 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
-void RegisterEngineModule_Settings()
+namespace
+{
+const int kSettingsClasses[] = {ClassID_BuildSettings, ClassID_PlayerSettings, ClassID_RuntimeInitializeOnLoadManager};
+
+void StartSettings()
 {
     OverrideRegisterClassFunction(ClassID_BuildSettings, &RegisterClass_BuildSettings);
     OverrideRegisterClassFunction(ClassID_PlayerSettings, &RegisterClass_PlayerSettings,
                                   &InitializeClass_PlayerSettings, &PostInitializeClass_PlayerSettings);
     OverrideRegisterClassFunction(ClassID_RuntimeInitializeOnLoadManager, &RegisterClass_RuntimeInitializeOnLoadManager);
+}
+
+void StopSettings()
+{
+    RemoveRegisterClassOverrides(kSettingsClasses, sizeof(kSettingsClasses) / sizeof(kSettingsClasses[0]));
+}
+}
+
+void RegisterEngineModule_Settings()
+{
+    DeclareEngineModule({"Settings", &StartSettings, &StopSettings});
 }

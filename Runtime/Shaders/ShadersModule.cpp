@@ -11,7 +11,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 
-void RegisterEngineModule_Shaders()
+namespace
+{
+const int kShadersClasses[] = {ClassID_Material, ClassID_Shader, ClassID_ScriptMapper, ClassID_CGProgram,
+                               ClassID_ShaderVariantCollection, ClassID_ComputeShader};
+
+void StartShaders()
 {
     OverrideRegisterClassFunction(ClassID_Material, &RegisterClass_Material);
     OverrideRegisterClassFunction(ClassID_Shader, &RegisterClass_Shader);
@@ -21,4 +26,17 @@ void RegisterEngineModule_Shaders()
     OverrideRegisterClassFunction(ClassID_ComputeShader, &RegisterClass_ComputeShader);
     AddRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
     GetShaderServicesSlot().Install(&GetShaderModuleServices());
+}
+
+void StopShaders()
+{
+    GetShaderServicesSlot().Uninstall(&GetShaderModuleServices());
+    RemoveRuntimeInitializeAndCleanup(CreatePendingShaderLists, DestroyPendingShaderLists);
+    RemoveRegisterClassOverrides(kShadersClasses, sizeof(kShadersClasses) / sizeof(kShadersClasses[0]));
+}
+}
+
+void RegisterEngineModule_Shaders()
+{
+    DeclareEngineModule({"Shaders", &StartShaders, &StopShaders});
 }

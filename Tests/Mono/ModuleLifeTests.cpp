@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
@@ -28,6 +30,16 @@ struct ModuleRow
     bool (*managersAlive)();
 };
 
+bool BundlesManagersAlive()
+{
+    return LoadedAssetBundleRegistry::HasTable();
+}
+
+bool LightingManagersAlive()
+{
+    return GetLightManagerPtr() != nullptr;
+}
+
 bool NavigationManagersAlive()
 {
     return GetNavMeshManager() != nullptr;
@@ -41,14 +53,19 @@ bool PhysicsManagersAlive()
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
+    {"Bundles", &BundlesManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
+    {"Lighting", &LightingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"ScriptBindings", nullptr},
+    {"Serialization", nullptr},
+    {"Settings", nullptr},
+    {"Shaders", nullptr},
 };
 
 const ModuleRow* FindRow(const std::string& name)
