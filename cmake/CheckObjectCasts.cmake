@@ -1,9 +1,9 @@
 # Fails on a dynamic_cast to an engine class in the engine, shell, tools and
 # platform sources, their tests, benchmarks and fuzz targets: such casts go
 # through ObjectCast (Core/Objects/Object.h), which asks the class table and
-# refuses stand-ins. An engine class here is
-# one that declares its ID (ORVIX_DECLARE_CLASS_ID); a cast to a class that
-# only inherits its base's ID cannot be told by ObjectCast and is not flagged.
+# refuses stand-ins. An engine class here is one that declares its ID
+# (ORVIX_DECLARE_CLASS_ID); a cast to a class that only inherits its base's
+# ID cannot be told by ObjectCast and is not flagged.
 # Run as a test:
 #   cmake -DORVIX_SOURCE_DIR=<checkout> -P cmake/CheckObjectCasts.cmake
 
