@@ -39,6 +39,9 @@ struct SRC_STATE_tag; // libsamplerate's converter
 
 namespace FMOD
 {
+// How deep the unit graph the mixer renders may nest.
+const int kMaxGraphDepth = 64;
+
 class SystemImpl;
 class ChannelGroupImpl;
 
