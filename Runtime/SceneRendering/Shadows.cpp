@@ -1,4 +1,5 @@
 #include "Runtime/SceneRendering/Shadows.h"
+#include "Runtime/SceneRendering/ShadowsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,26 +94,8 @@ int BytesPerPixel(int colorFormat)
     }
 }
 
-// The light's placement: its right, up and forward axes and position.
-struct LightAxes
-{
-    Vector3f right, up, forward, position;
-};
-
-LightAxes GetLightAxes(const Light& light)
-{
-    Matrix4x4f lightToWorld;
-    Matrix4x4f::Invert(light.GetWorldToLightMatrix(), lightToWorld);
-    LightAxes axes;
-    axes.right = Normalize(lightToWorld.GetAxisX());
-    axes.up = Normalize(lightToWorld.GetAxisY());
-    axes.forward = Normalize(lightToWorld.GetAxisZ());
-    axes.position = lightToWorld.GetPosition();
-    return axes;
-}
-
 // A view matrix that looks along `forward` from `position` (view space z towards the viewer).
-Matrix4x4f LightViewMatrix(const LightAxes& axes, const Vector3f& position)
+Matrix4x4f LightViewMatrix(const ShadowsInternal::LightAxes& axes, const Vector3f& position)
 {
     Matrix4x4f view;
     view.SetIdentity();
@@ -241,8 +224,6 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
     }
 }
 
-int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices);
-
 // Which boxes can cast into the view: for a directional light those inside
 // the planes that bound what can shadow the camera's view, for a spot or
 // point light those inside its box. Returns how many indices went to `kept`.
@@ -251,7 +232,7 @@ int CullCasterBoxes(const ShadowCullData& cull, const ActiveLight& active, const
 {
     if (active.type == kLightTypeDirectional)
         return CullDirectionalShadowCasters(cull, lightForward, boxes, count, kept);
-    return CullLocalShadowCasters(active.bounds, boxes, count, kept);
+    return ShadowsInternal::CullLocalShadowCasters(active.bounds, boxes, count, kept);
 }
 
 // A node of one of the camera cull's lists past the scene's own whose box
@@ -371,220 +352,19 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
 
 } // namespace
 
-void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& out, std::vector<AABB>& receivers)
+namespace ShadowsInternal
 {
-    receivers.clear();
-    if (scene.occlusionVisibility == nullptr)
-        return;
-    receivers.reserve(scene.nodes.size());
-    for (const VisibleRenderNode& node : scene.nodes)
-        receivers.push_back(node.worldBounds);
-    out.occlusionVisibility = scene.occlusionVisibility;
-    out.occlusionData = scene.occlusionData;
-    out.receivers = receivers.data();
-    out.receiverCount = static_cast<int>(receivers.size());
+LightAxes GetLightAxes(const Light& light)
+{
+    Matrix4x4f lightToWorld;
+    Matrix4x4f::Invert(light.GetWorldToLightMatrix(), lightToWorld);
+    LightAxes axes;
+    axes.right = Normalize(lightToWorld.GetAxisX());
+    axes.up = Normalize(lightToWorld.GetAxisY());
+    axes.forward = Normalize(lightToWorld.GetAxisZ());
+    axes.position = lightToWorld.GetPosition();
+    return axes;
 }
-
-// One caster cull split into ranges; each range writes its survivors from
-// its own start in the output, and the combine closes the gaps, then (a sun
-// with the camera's occlusion answer) drops the casters whose shadow cannot
-// reach a visible cell or receiver.
-struct ShadowCasterCullJob
-{
-    const AABB* boxes = nullptr;
-    int count = 0;
-    CameraPlane planes[kMaxShadowCasterPlanes];
-    int planeCount = 0;
-    // Spot and point lights: the boxes that meet the light's.
-    bool useLightBox = false;
-    AABB lightBox;
-    // Suns: null without an occlusion answer.
-    const OcclusionKit::Visibility* occlusionVisibility = nullptr;
-    const OcclusionKit::Data* occlusionData = nullptr;
-    const AABB* receivers = nullptr;
-    int receiverCount = 0;
-    Vector3f lightForward = Vector3f(0.0f, 0.0f, 1.0f);
-    int* out = nullptr;
-    JobRange ranges[kMaxJobRanges];
-    int survivors[kMaxJobRanges];
-    int rangeCount = 0;
-    int total = 0;
-};
-
-namespace
-{
-void CullCasterRangeJob(void* userData, unsigned rangeIndex)
-{
-    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
-    const JobRange& range = data.ranges[rangeIndex];
-    int* out = data.out + range.start;
-    int kept = 0;
-    if (data.useLightBox)
-    {
-        for (int i = 0; i < range.count; ++i)
-            if (IntersectAABBAABB(data.boxes[range.start + i], data.lightBox))
-                out[kept++] = i;
-    }
-    else
-        kept = CullShadowCasterBoxes(data.boxes + range.start, range.count, data.planes, data.planeCount, out);
-    for (int i = 0; i < kept; ++i)
-        out[i] += range.start;
-    data.survivors[rangeIndex] = kept;
-}
-
-void CullCastersWithOcclusion(ShadowCasterCullJob& data)
-{
-    if (data.occlusionVisibility == nullptr || data.occlusionData == nullptr || data.total == 0)
-        return;
-    IUmbra& occlusion = GetUmbraModuleSlot().Get();
-    OcclusionKit::ShadowBuffer* buffer = occlusion.CreateShadowCullingData();
-    const float towardsLight[3] = {-data.lightForward.x, -data.lightForward.y, -data.lightForward.z};
-    if (occlusion.QueryShadowCasters(buffer, data.occlusionVisibility, data.occlusionData, towardsLight, data.receivers,
-                                     data.receiverCount))
-        occlusion.CullShadowCasters(buffer, data.boxes, data.out, data.total);
-    occlusion.DestroyShadowCullingData(buffer);
-}
-
-void CullCasterRangesCombine(void* userData)
-{
-    ShadowCasterCullJob& data = *static_cast<ShadowCasterCullJob*>(userData);
-    data.total = CompactJobRangeResults(data.out, data.ranges, data.survivors, data.rangeCount);
-    CullCastersWithOcclusion(data);
-}
-
-// Starts the cull on the job system (`fence` waits for it), or runs it in
-// place without one.
-void ScheduleCasterCull(ShadowCasterCullJob& data, JobFence& fence)
-{
-    data.total = 0;
-    if (data.count <= 0)
-        return;
-    JobScheduler* scheduler = GetJobScheduler();
-    if (scheduler == nullptr)
-    {
-        data.rangeCount = 1;
-        data.ranges[0] = JobRange{0, data.count, 1};
-        CullCasterRangeJob(&data, 0);
-        CullCasterRangesCombine(&data);
-        return;
-    }
-    data.rangeCount = scheduler->CalculateJobCount(data.ranges, data.count, kMinimumShadowCastersPerJob);
-    ScheduleJobForEach(fence, &CullCasterRangeJob, &data, data.rangeCount, &CullCasterRangesCombine);
-}
-
-// A sun's casters: inside the planes that bound what can shadow the
-// camera's view, and with its occlusion answer able to shadow what it sees.
-void SetupDirectionalCasterCull(const ShadowCullData& cull, const Vector3f& lightForward, ShadowCasterCullJob& data)
-{
-    data.planeCount =
-        CalculateShadowCasterCullingPlanes(cull.frustumPlanes, cull.shadowClipToWorld, true, lightForward, 0, data.planes);
-    data.lightForward = lightForward;
-    data.occlusionVisibility = cull.occlusionVisibility;
-    data.occlusionData = cull.occlusionData;
-    data.receivers = cull.receivers;
-    data.receiverCount = cull.receiverCount;
-}
-
-int RunCasterCull(ShadowCasterCullJob& data, const AABB* boxes, int count, int* outIndices)
-{
-    data.boxes = boxes;
-    data.count = count;
-    data.out = outIndices;
-    JobFence fence;
-    ScheduleCasterCull(data, fence);
-    SyncFence(fence);
-    return data.total;
-}
-
-int CullLocalShadowCasters(const AABB& lightBounds, const AABB* boxes, int count, int* outIndices)
-{
-    ShadowCasterCullJob data;
-    data.useLightBox = true;
-    data.lightBox = lightBounds;
-    return RunCasterCull(data, boxes, count, outIndices);
-}
-}
-
-int CullDirectionalShadowCasters(const ShadowCullData& cull, const Vector3f& lightForward, const AABB* boxes, int count,
-                                 int* outIndices)
-{
-    ShadowCasterCullJob data;
-    SetupDirectionalCasterCull(cull, lightForward, data);
-    return RunCasterCull(data, boxes, count, outIndices);
-}
-
-int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane* planes, int planeCount,
-                                int* outIndices)
-{
-    ShadowCasterCullJob data;
-    data.planeCount = std::min(std::max(planeCount, 0), static_cast<int>(kMaxShadowCasterPlanes));
-    std::copy(planes, planes + data.planeCount, data.planes);
-    return RunCasterCull(data, boxes, count, outIndices);
-}
-
-ShadowedLight::ShadowedLight() : job(new ShadowCasterCullJob()) {}
-
-ShadowedLight::~ShadowedLight()
-{
-    SyncFence(fence);
-}
-
-bool NeedsShadowCasters(const ActiveLight& light)
-{
-    return light.light != nullptr && light.light->GetShadows() != 0 && light.castsShadowsInView &&
-           (light.type == kLightTypeDirectional || light.type == kLightTypeSpot || light.type == kLightTypePoint) &&
-           ShadowsEnabledForLight(light.type);
-}
-
-void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
-                                 std::vector<std::unique_ptr<ShadowedLight>>& out)
-{
-    ReleaseShadowedLights(lights, out);
-    RendererScene* scene = GetRendererScenePtr();
-    const int count = scene != nullptr ? scene->GetNodeCount() : 0;
-    const int trees = cull.treeBounds != nullptr && cull.treeNodes != nullptr ? std::max(cull.treeCount, 0) : 0;
-    const int total = count + trees;
-    for (size_t i = 0; i < lights.lights.size() && total > 0; ++i)
-    {
-        ActiveLight& light = lights.lights[i];
-        if (!NeedsShadowCasters(light))
-            continue;
-        out.emplace_back(new ShadowedLight());
-        ShadowedLight& record = *out.back();
-        record.activeLightIndex = static_cast<int>(i);
-        record.sceneCount = count;
-        record.boxes.resize(total);
-        for (int n = 0; n < count; ++n)
-            record.boxes[n] = scene->GetBounds(n);
-        std::copy(cull.treeBounds, cull.treeBounds + trees, record.boxes.begin() + count);
-        record.casters.resize(total);
-        ShadowCasterCullJob& job = *record.job;
-        if (light.type == kLightTypeDirectional)
-            SetupDirectionalCasterCull(cull, GetLightAxes(*light.light).forward, job);
-        else
-        {
-            job.useLightBox = true;
-            job.lightBox = light.bounds;
-        }
-        job.boxes = record.boxes.data();
-        job.count = total;
-        job.out = record.casters.data();
-        ScheduleCasterCull(job, record.fence);
-        light.shadowedLight = &record;
-    }
-}
-
-void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<ShadowedLight>>& records)
-{
-    for (ActiveLight& light : lights.lights)
-        light.shadowedLight = nullptr;
-    records.clear(); // each waits for its jobs
-}
-
-int WaitForShadowCasters(ShadowedLight& record)
-{
-    SyncFence(record.fence);
-    return record.job->total;
 }
 
 namespace
@@ -893,7 +673,7 @@ int CalculateDirectionalCascades(const ShadowCullData& cull, const Vector3f& lig
 
         const float depth = depthHi - depthLo;
         const float margin = std::max(0.1f * depth, 0.5f);
-        LightAxes axes;
+        ShadowsInternal::LightAxes axes;
         axes.right = lightRight;
         axes.up = lightUp;
         axes.forward = lightForward;
@@ -1291,7 +1071,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     if (format < 0 || !FitShadowMapToMemoryBudget(width, height, format, cube, caps.videoMemoryMB, 0.0f))
         return nullptr;
 
-    const LightAxes axes = GetLightAxes(*light);
+    const ShadowsInternal::LightAxes axes = ShadowsInternal::GetLightAxes(*light);
     std::vector<CasterPass> casters;
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f casterMin(inf, inf, inf), casterMax(-inf, -inf, -inf);
