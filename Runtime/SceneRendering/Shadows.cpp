@@ -1023,6 +1023,170 @@ bool DeviceHasShadowCollectorPass()
     return mapper != nullptr && mapper->LookupShaderByName(kCollectorShaderName) != nullptr;
 }
 
+namespace
+{
+const float kShadowMapClearColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Cascades: a sun seen by a perspective camera whose map is collected
+// gets the quality level's; everything else one over the shadow distance.
+// Fills the split distances (and `fractions`) and returns the count.
+int SplitShadowCascades(const ShadowCullData& cull, int type, bool screenSpace, ShadowCascadeValues& cascadeValues,
+                        float fractions[5])
+{
+    const QualitySetting* quality = CurrentQuality();
+    int cascadeCount = 1;
+    if (type == kLightTypeDirectional && !cull.orthographic && screenSpace && quality != nullptr)
+        cascadeCount = std::min(std::max(quality->shadowCascades, 1), 4);
+    CalculateCascadeSplits(cull.nearClip, cull.shadowDistance, cascadeCount, cascadeValues.splitDistances, fractions);
+    for (int i = cascadeCount + 1; i < 5; ++i)
+    {
+        cascadeValues.splitDistances[i] = cascadeValues.splitDistances[i - 1] * 1.01f;
+        fractions[i] = fractions[i - 1] * 1.01f;
+    }
+    cascadeValues.cascadeCount = cascadeCount;
+    for (int i = 0; i < 4; ++i)
+        cascadeValues.splitSpheres[i * 4 + 3] = -std::numeric_limits<float>::infinity();
+    return cascadeCount;
+}
+
+// The map's size for the light's rectangle on screen, its resolution
+// setting, its cascades and the device's limits.
+void ChooseShadowMapSize(const ShadowCullData& cull, const ActiveLight& active, int cascadeCount,
+                         const GpuCapabilities& caps, int& width, int& height)
+{
+    ShadowMapSizeRequest request;
+    request.lightType = active.type;
+    request.viewportWidth = cull.viewportWidth;
+    request.viewportHeight = cull.viewportHeight;
+    request.lightRectWidth = active.screenRect[2] * cull.viewportWidth;
+    request.lightRectHeight = active.screenRect[3] * cull.viewportHeight;
+    request.resolutionShift = 3 - std::min(std::max(GetLightShadowResolution(*active.light), 0), 3);
+    request.cascadeCount = cascadeCount;
+    request.videoMemoryMB = caps.videoMemoryMB;
+    request.maxRenderTextureSize = caps.maxRenderTextureSize;
+    request.maxCubeMapSize = caps.maxCubeMapSize;
+    CalculateShadowMapSize(request, width, height);
+}
+
+// A sun's cascades over the view and its casters' bounds, each caster
+// marked with the cascades it is drawn into, and the valid cascades'
+// culling spheres. False when no cascade is valid.
+bool FitDirectionalCascades(const ShadowCullData& cull, const ShadowsInternal::LightAxes& axes,
+                            const Vector3f& casterMin, const Vector3f& casterMax, int width, int height,
+                            int cascadeCount, const float fractions[5], std::vector<CasterPass>& casters,
+                            ShadowCascadeInfo cascades[4], ShadowCascadeValues& cascadeValues)
+{
+    const AABB casterBounds(0.5f * (casterMin + casterMax), 0.5f * (casterMax - casterMin));
+    if (CalculateDirectionalCascades(cull, axes.right, axes.up, axes.forward, casterBounds, width, height,
+                                     cascadeCount, fractions, cascades) == 0)
+        return false;
+    std::vector<AABB> boxes(casters.size());
+    std::vector<uint8_t> masks(casters.size());
+    for (size_t i = 0; i < casters.size(); ++i)
+        boxes[i] = casters[i].bounds;
+    AssignCastersToCascades(boxes.data(), static_cast<int>(boxes.size()), cascades, cascadeCount, cull, axes.right,
+                            axes.up, axes.forward, masks.data());
+    for (size_t i = 0; i < casters.size(); ++i)
+        casters[i].cascades = masks[i];
+    for (int c = 0; c < cascadeCount; ++c)
+    {
+        if (!cascades[c].valid)
+            continue;
+        const Vector3f& centre = cascades[c].sphereCentre;
+        const float r = cascades[c].sphereRadius;
+        const float sphere[4] = {centre.x, centre.y, centre.z, r * r};
+        std::copy(sphere, sphere + 4, cascadeValues.splitSpheres + c * 4);
+    }
+    return true;
+}
+
+// A temporary render texture for the map, named, filtered and active;
+// null (and nothing held) when it cannot be had or made active.
+Object* AcquireShadowMap(TextureServices& textures, int width, int height, int format, bool cube)
+{
+    Object* map = textures.AcquireTemporaryRenderTexture(width, height, 1, format,
+                                                         cube ? kTemporaryCubemapFlag : 0, 1, 1);
+    if (map == nullptr)
+        return nullptr;
+    map->SetName("Shadowmap");
+    const bool filtered = format == kRTFormatShadowMap;
+    textures.SetTextureFilterMode(*map, filtered ? kShadowMapTextureFilterBilinear : kShadowMapTextureFilterPoint);
+    textures.SetActiveRenderTexture(map, 0, cube ? 0 : -1, 0);
+    if (textures.GetActiveRenderTexture() != map)
+    {
+        textures.ReleaseTemporaryRenderTexture(map);
+        return nullptr;
+    }
+    return map;
+}
+
+// Each face holds the distance to the nearest caster over the range;
+// the keyword picks the caster pass that writes it.
+void RenderPointShadowFaces(TextureServices& textures, GfxDevice& device, Object* map, Light& light,
+                            const std::vector<CasterPass>& casters, const Vector3f& position,
+                            const Matrix4x4f& projection, float nearPlane, float farPlane, int width, int height)
+{
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const KeywordMask saved = keywords;
+    SetShadowsKeywords(keywords, kLightTypePoint, light.GetShadows(), false, false);
+    const Vector4f bias = CasterBias(light.GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f);
+    device.SetProjectionMatrix(projection);
+    for (int face = 0; face < 6; ++face)
+    {
+        textures.SetActiveRenderTexture(map, 0, face, 0);
+        device.SetViewport(RectInt(0, 0, width, height));
+        device.Clear(kGfxClearAll, kShadowMapClearColor, 1.0f, 0);
+        const Matrix4x4f faceView = CubeFaceView(face, position);
+        device.SetViewMatrix(faceView);
+        RenderShadowCasters(0, casters, projection * faceView, bias);
+    }
+    keywords = saved;
+}
+
+// A sun's valid cascades, each into its tile of the map.
+void RenderDirectionalCascades(GfxDevice& device, Glintor::PropertySheet& sheet, Light& light,
+                               const std::vector<CasterPass>& casters, const ShadowCascadeInfo cascades[4],
+                               int cascadeCount, int width, int height)
+{
+    int columns = 1, rows = 1;
+    GetCascadeLayout(cascadeCount, columns, rows);
+    const int tileWidth = width / columns, tileHeight = height / rows;
+    const ShadowSettings& settings = light.GetShadowSettings();
+    const float normalBias = settings.m_NormalBias * NormalBiasFilterScale(settings.m_Type);
+    for (int c = 0; c < cascadeCount; ++c)
+    {
+        const ShadowCascadeInfo& cascade = cascades[c];
+        if (!cascade.valid)
+            continue;
+        const int x = (c % columns) * tileWidth, y = (c / columns) * tileHeight;
+        if (cascadeCount == 1)
+            device.SetViewport(RectInt(x + 1, y + 1, tileWidth - 2, tileHeight - 2));
+        else
+            device.SetViewport(RectInt(x, y, tileWidth, tileHeight));
+        device.SetViewMatrix(cascade.worldToView);
+        device.SetProjectionMatrix(cascade.projection);
+        // Normal bias in texels of the cascade, so it stays below the map's resolution.
+        const Vector4f bias = CasterBias(settings.m_Bias, cascade.nearPlane, cascade.farPlane,
+                                         normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
+        sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
+        RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView, bias);
+    }
+}
+
+// The border tile's texture coordinates: the viewport maps clip space
+// into texels 1 .. size - 1.
+Matrix4x4f SpotShadowMatrix(const Matrix4x4f& view, const Matrix4x4f& projection, int width, int height)
+{
+    Matrix4x4f tile;
+    tile.SetIdentity();
+    tile[0] = static_cast<float>(width - 2) / width;
+    tile[5] = static_cast<float>(height - 2) / height;
+    tile[12] = 1.0f / width;
+    tile[13] = 1.0f / height;
+    return tile * TextureScaleOffset() * projection * view;
+}
+}
+
 Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f outMatrices[4],
                         bool screenSpace, ShadowCascadeValues* outCascades)
 {
@@ -1035,37 +1199,12 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         (type != kLightTypeDirectional && type != kLightTypeSpot && type != kLightTypePoint))
         return nullptr;
 
-    // Cascades: a sun seen by a perspective camera whose map is collected
-    // gets the quality level's; everything else one over the shadow distance.
-    const QualitySetting* quality = CurrentQuality();
-    int cascadeCount = 1;
-    if (type == kLightTypeDirectional && !cull.orthographic && screenSpace && quality != nullptr)
-        cascadeCount = std::min(std::max(quality->shadowCascades, 1), 4);
     float fractions[5] = {};
-    CalculateCascadeSplits(cull.nearClip, cull.shadowDistance, cascadeCount, cascadeValues.splitDistances, fractions);
-    for (int i = cascadeCount + 1; i < 5; ++i)
-    {
-        cascadeValues.splitDistances[i] = cascadeValues.splitDistances[i - 1] * 1.01f;
-        fractions[i] = fractions[i - 1] * 1.01f;
-    }
-    cascadeValues.cascadeCount = cascadeCount;
-    for (int i = 0; i < 4; ++i)
-        cascadeValues.splitSpheres[i * 4 + 3] = -std::numeric_limits<float>::infinity();
+    const int cascadeCount = SplitShadowCascades(cull, type, screenSpace, cascadeValues, fractions);
 
     const GpuCapabilities& caps = GetGraphicsCaps();
-    ShadowMapSizeRequest request;
-    request.lightType = type;
-    request.viewportWidth = cull.viewportWidth;
-    request.viewportHeight = cull.viewportHeight;
-    request.lightRectWidth = active.screenRect[2] * cull.viewportWidth;
-    request.lightRectHeight = active.screenRect[3] * cull.viewportHeight;
-    request.resolutionShift = 3 - std::min(std::max(GetLightShadowResolution(*light), 0), 3);
-    request.cascadeCount = cascadeCount;
-    request.videoMemoryMB = caps.videoMemoryMB;
-    request.maxRenderTextureSize = caps.maxRenderTextureSize;
-    request.maxCubeMapSize = caps.maxCubeMapSize;
     int width = 0, height = 0;
-    CalculateShadowMapSize(request, width, height);
+    ChooseShadowMapSize(cull, active, cascadeCount, caps, width, height);
     const bool cube = type == kLightTypePoint;
     const int format = cube ? PointShadowMapFormat(caps) : (caps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth);
     if (format < 0 || !FitShadowMapToMemoryBudget(width, height, format, cube, caps.videoMemoryMB, 0.0f))
@@ -1084,27 +1223,9 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     ShadowCascadeInfo cascades[4];
     if (type == kLightTypeDirectional)
     {
-        const AABB casterBounds(0.5f * (casterMin + casterMax), 0.5f * (casterMax - casterMin));
-        if (CalculateDirectionalCascades(cull, axes.right, axes.up, axes.forward, casterBounds, width, height,
-                                         cascadeCount, fractions, cascades) == 0)
+        if (!FitDirectionalCascades(cull, axes, casterMin, casterMax, width, height, cascadeCount, fractions, casters,
+                                    cascades, cascadeValues))
             return nullptr;
-        std::vector<AABB> boxes(casters.size());
-        std::vector<uint8_t> masks(casters.size());
-        for (size_t i = 0; i < casters.size(); ++i)
-            boxes[i] = casters[i].bounds;
-        AssignCastersToCascades(boxes.data(), static_cast<int>(boxes.size()), cascades, cascadeCount, cull, axes.right,
-                                axes.up, axes.forward, masks.data());
-        for (size_t i = 0; i < casters.size(); ++i)
-            casters[i].cascades = masks[i];
-        for (int c = 0; c < cascadeCount; ++c)
-        {
-            if (!cascades[c].valid)
-                continue;
-            const Vector3f& centre = cascades[c].sphereCentre;
-            const float r = cascades[c].sphereRadius;
-            const float sphere[4] = {centre.x, centre.y, centre.z, r * r};
-            std::copy(sphere, sphere + 4, cascadeValues.splitSpheres + c * 4);
-        }
         SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(-axes.forward.x, -axes.forward.y, -axes.forward.z, 0.0f));
     }
     else if (cube)
@@ -1128,42 +1249,16 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     }
 
     TextureServices& textures = GetTextureServices();
-    Object* map = textures.AcquireTemporaryRenderTexture(width, height, 1, format,
-                                                         cube ? kTemporaryCubemapFlag : 0, 1, 1);
+    Object* map = AcquireShadowMap(textures, width, height, format, cube);
     if (map == nullptr)
         return nullptr;
-    map->SetName("Shadowmap");
-    const bool filtered = format == kRTFormatShadowMap;
-    textures.SetTextureFilterMode(*map, filtered ? kShadowMapTextureFilterBilinear : kShadowMapTextureFilterPoint);
-    textures.SetActiveRenderTexture(map, 0, cube ? 0 : -1, 0);
     GfxDevice& device = GetGfxDevice();
-    if (textures.GetActiveRenderTexture() != map)
-    {
-        textures.ReleaseTemporaryRenderTexture(map);
-        return nullptr;
-    }
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if (cube)
     {
-        // Each face holds the distance to the nearest caster over the range;
-        // the keyword picks the caster pass that writes it.
-        KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
-        const KeywordMask saved = keywords;
-        SetShadowsKeywords(keywords, kLightTypePoint, light->GetShadows(), false, false);
-        const Vector4f bias = CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f);
-        device.SetProjectionMatrix(projection);
-        for (int face = 0; face < 6; ++face)
-        {
-            textures.SetActiveRenderTexture(map, 0, face, 0);
-            device.SetViewport(RectInt(0, 0, width, height));
-            device.Clear(kGfxClearAll, white, 1.0f, 0);
-            const Matrix4x4f faceView = CubeFaceView(face, axes.position);
-            device.SetViewMatrix(faceView);
-            RenderShadowCasters(0, casters, projection * faceView, bias);
-        }
-        keywords = saved;
+        RenderPointShadowFaces(textures, device, map, *light, casters, axes.position, projection, nearPlane, farPlane,
+                               width, height);
         device.SetWireframe(wireframe);
         outMatrices[0].SetIdentity();
         if (outCascades != nullptr)
@@ -1171,33 +1266,11 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         return map;
     }
     device.SetViewport(RectInt(0, 0, width, height));
-    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.Clear(kGfxClearAll, kShadowMapClearColor, 1.0f, 0);
     Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
     if (type == kLightTypeDirectional)
     {
-        int columns = 1, rows = 1;
-        GetCascadeLayout(cascadeCount, columns, rows);
-        const int tileWidth = width / columns, tileHeight = height / rows;
-        const ShadowSettings& settings = light->GetShadowSettings();
-        const float normalBias = settings.m_NormalBias * NormalBiasFilterScale(settings.m_Type);
-        for (int c = 0; c < cascadeCount; ++c)
-        {
-            const ShadowCascadeInfo& cascade = cascades[c];
-            if (!cascade.valid)
-                continue;
-            const int x = (c % columns) * tileWidth, y = (c / columns) * tileHeight;
-            if (cascadeCount == 1)
-                device.SetViewport(RectInt(x + 1, y + 1, tileWidth - 2, tileHeight - 2));
-            else
-                device.SetViewport(RectInt(x, y, tileWidth, tileHeight));
-            device.SetViewMatrix(cascade.worldToView);
-            device.SetProjectionMatrix(cascade.projection);
-            // Normal bias in texels of the cascade, so it stays below the map's resolution.
-            const Vector4f bias = CasterBias(settings.m_Bias, cascade.nearPlane, cascade.farPlane,
-                                             normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
-            sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
-            RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView, bias);
-        }
+        RenderDirectionalCascades(device, sheet, *light, casters, cascades, cascadeCount, width, height);
         device.SetWireframe(wireframe);
         for (int c = 0; c < 4; ++c)
             outMatrices[c] = cascades[c < cascadeCount ? c : 0].worldToShadow;
@@ -1214,15 +1287,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     RenderShadowCasters(0, casters, projection * view, CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f));
     device.SetWireframe(wireframe);
 
-    // The border tile's texture coordinates: the viewport maps clip space
-    // into texels 1 .. size - 1.
-    Matrix4x4f tile;
-    tile.SetIdentity();
-    tile[0] = static_cast<float>(width - 2) / width;
-    tile[5] = static_cast<float>(height - 2) / height;
-    tile[12] = 1.0f / width;
-    tile[13] = 1.0f / height;
-    outMatrices[0] = tile * TextureScaleOffset() * projection * view;
+    outMatrices[0] = SpotShadowMatrix(view, projection, width, height);
     for (int i = 1; i < 4; ++i)
         outMatrices[i] = outMatrices[0];
     if (outCascades != nullptr)
