@@ -165,19 +165,13 @@ uint8_t* MaskEntries(trovel::ValueArrayMask& mask, uint32_t type)
         default: return nullptr;
     }
 }
-}
 
-AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, trovel::memory::Allocator& allocator)
+// Per clip its usable muscle clip (null: none), its streamed keys and its
+// object-reference table; whether any clip has root curves.
+std::vector<const trovel::ClipMuscleConstant*> MakeSetClips(const AnimationSetBuildInput& input,
+                                                            trovel::memory::Allocator& allocator,
+                                                            AnimationSetBindings* result)
 {
-    AnimationSetBindings* result = allocator.Construct<AnimationSetBindings>();
-    if (result == nullptr)
-        return nullptr;
-    std::memset(result, 0, sizeof(*result));
-    result->integerTableStride = kSetIntegerTableStride;
-    result->gravityWeightIndex = -1;
-    result->clipCount = input.clipCount;
-    result->clips = AllocateSetArray<AnimationSetClip>(allocator, input.clipCount);
-
     std::vector<const trovel::ClipMuscleConstant*> muscles(input.clipCount, nullptr);
     for (uint32_t i = 0; i < input.clipCount; ++i)
     {
@@ -203,10 +197,14 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             entry.pptrTableCount = static_cast<uint32_t>(mapping.size());
         }
     }
+    return muscles;
+}
 
-    // Collect the keys: a transform binding read from constant curves stays
-    // constant while every clip stores the same values.
-    SetKeyMap keys;
+// Collect the keys: a transform binding read from constant curves stays
+// constant while every clip stores the same values.
+void CollectSetKeys(const AnimationSetBuildInput& input, const std::vector<const trovel::ClipMuscleConstant*>& muscles,
+                    SetKeyMap& keys)
+{
     for (uint32_t i = 0; i < input.clipCount; ++i)
     {
         if (muscles[i] == nullptr)
@@ -234,8 +232,14 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             c += record.valueCount;
         }
     }
+}
 
-    // Animated keys first, then constant ones, each in key order.
+// Animated keys first, then constant ones, each in key order; each key's
+// index among its kind's, the kinds' counts and the constant transforms'
+// default values.
+std::vector<SetKeyMap::iterator> OrderSetKeys(SetKeyMap& keys, AnimationSetBindings* result,
+                                              uint32_t kindCounts[kSetValueKindCount], uint32_t& defaultValueCount)
+{
     std::vector<SetKeyMap::iterator> ordered;
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -245,8 +249,6 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
                 ordered.push_back(it);
         }
     }
-    uint32_t kindCounts[kSetValueKindCount] = {0, 0, 0, 0, 0};
-    uint32_t defaultValueCount = 0;
     for (SetKeyMap::iterator it : ordered)
     {
         const int kind = SetValueKindOf(it->second.kind);
@@ -258,7 +260,13 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
         else if (it->second.state == kSetKeyAnimated && IsTransformBinding(it->first))
             result->animatedTransformCount += 1;
     }
+    return ordered;
+}
 
+// The bindings of each kind in their order, and the constant transforms' values.
+void FillSetBindings(const std::vector<SetKeyMap::iterator>& ordered, const uint32_t kindCounts[kSetValueKindCount],
+                     uint32_t defaultValueCount, trovel::memory::Allocator& allocator, AnimationSetBindings* result)
+{
     result->floatBindingCount = kindCounts[kSetFloatValues];
     result->floatBindings = AllocateSetArray<GenericBinding>(allocator, result->floatBindingCount);
     result->pptrBindingCount = kindCounts[kSetIntegerValues];
@@ -286,8 +294,13 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             }
         }
     }
+}
 
-    // Per clip: the curve behind each dynamic value.
+// Per clip: the curve behind each dynamic value.
+void MapSetClipCurves(const AnimationSetBuildInput& input, const std::vector<const trovel::ClipMuscleConstant*>& muscles,
+                      SetKeyMap& keys, const uint32_t kindCounts[kSetValueKindCount], trovel::memory::Allocator& allocator,
+                      AnimationSetBindings* result)
+{
     for (uint32_t i = 0; i < input.clipCount; ++i)
     {
         if (muscles[i] == nullptr)
@@ -314,9 +327,12 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             highestIndex = std::max(highestIndex, index);
         entry.usedCurveCount = std::max<uint32_t>(lastAnimated, static_cast<uint32_t>(highestIndex + 1));
     }
+}
 
-    // The dynamic values: floats, object references, then transforms.
-    const uint32_t valueCount = result->floatBindingCount + result->pptrBindingCount + result->transformBindingCount;
+// The dynamic values: floats, object references, then transforms.
+trovel::ValueConstant* MakeSetDynamicValues(uint32_t valueCount, trovel::memory::Allocator& allocator,
+                                            AnimationSetBindings* result)
+{
     result->dynamicValues = trovel::CreateValueArrayConstant(trovel::kFloatType, valueCount, allocator);
     trovel::ValueConstant* values = result->dynamicValues != nullptr ? result->dynamicValues->m_ValueArray.Get() : nullptr;
     if (values != nullptr)
@@ -344,7 +360,13 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             values[v].m_Index = perKind[slot]++;
         }
     }
+    return values;
+}
 
+// Per layer the mask of the values it lets through.
+void MakeSetLayerMasks(const AnimationSetBuildInput& input, const trovel::ValueConstant* values, uint32_t valueCount,
+                       trovel::memory::Allocator& allocator, AnimationSetBindings* result)
+{
     result->layerCount = input.layerCount;
     result->layerMasks = AllocateSetArray<trovel::ValueArrayMask*>(allocator, input.layerCount);
     for (uint32_t layer = 0; layer < input.layerCount && result->dynamicValues != nullptr; ++layer)
@@ -362,7 +384,12 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             entries[values[v].m_Index] = through ? 1 : 0;
         }
     }
+}
 
+// Per controller parameter the float value an Animator curve drives; -1 for none.
+void MapSetParameters(const AnimationSetBuildInput& input, trovel::memory::Allocator& allocator,
+                      AnimationSetBindings* result)
+{
     result->parameterCount = input.parameters != nullptr ? input.parameters->m_Count : 0;
     result->parameterToValue = AllocateSetArray<int32_t>(allocator, result->parameterCount);
     std::fill(result->parameterToValue, result->parameterToValue + result->parameterCount, -1);
@@ -374,7 +401,10 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
         if (parameter >= 0 && static_cast<uint32_t>(parameter) < result->parameterCount)
             result->parameterToValue[parameter] = static_cast<int32_t>(k);
     }
+}
 
+void FindSetGravityWeight(const trovel::ValueConstant* values, uint32_t valueCount, AnimationSetBindings* result)
+{
     const uint32_t gravityID = trovel::GetWellKnownValueID(trovel::kGravityWeightValue);
     for (uint32_t v = 0; values != nullptr && v < valueCount; ++v)
     {
@@ -384,6 +414,33 @@ AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, tro
             break;
         }
     }
+}
+}
+
+AnimationSetBindings* BuildAnimationSet(const AnimationSetBuildInput& input, trovel::memory::Allocator& allocator)
+{
+    AnimationSetBindings* result = allocator.Construct<AnimationSetBindings>();
+    if (result == nullptr)
+        return nullptr;
+    std::memset(result, 0, sizeof(*result));
+    result->integerTableStride = kSetIntegerTableStride;
+    result->gravityWeightIndex = -1;
+    result->clipCount = input.clipCount;
+    result->clips = AllocateSetArray<AnimationSetClip>(allocator, input.clipCount);
+
+    std::vector<const trovel::ClipMuscleConstant*> muscles = MakeSetClips(input, allocator, result);
+    SetKeyMap keys;
+    CollectSetKeys(input, muscles, keys);
+    uint32_t kindCounts[kSetValueKindCount] = {0, 0, 0, 0, 0};
+    uint32_t defaultValueCount = 0;
+    const std::vector<SetKeyMap::iterator> ordered = OrderSetKeys(keys, result, kindCounts, defaultValueCount);
+    FillSetBindings(ordered, kindCounts, defaultValueCount, allocator, result);
+    MapSetClipCurves(input, muscles, keys, kindCounts, allocator, result);
+    const uint32_t valueCount = result->floatBindingCount + result->pptrBindingCount + result->transformBindingCount;
+    trovel::ValueConstant* values = MakeSetDynamicValues(valueCount, allocator, result);
+    MakeSetLayerMasks(input, values, valueCount, allocator, result);
+    MapSetParameters(input, allocator, result);
+    FindSetGravityWeight(values, valueCount, result);
     return result;
 }
 
