@@ -976,23 +976,12 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
 
 namespace
 {
-// CombineMeshVertices, filling `byProducts` when given: then every instance
-// must be valid.
-bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
-                     CombineByProducts* byProducts)
+// Each instance placed after the last, and what the combined mesh needs
+// of them all: the vertex total, channels, UV dimensions and skinning.
+void PlaceCombineInstances(const CombineInstanceRecords& instances, CombineByProducts* byProducts,
+                           PlacedInstances& placed, std::vector<uint32_t>& triangleScratch, uint64_t& total,
+                           uint32_t& channels, int uvDimensions[4], bool& skinned, uint32_t& bindPoseTotal)
 {
-    uint64_t total = 0;
-    uint32_t channels = 1u << VertexChannel::Position;
-    ChannelFormat formats[VertexChannel::Count];
-    memcpy(formats, kDefaultChannelFormats, sizeof(formats));
-    int uvDimensions[4] = {0, 0, 0, 0};
-    bool skinned = false;
-    uint32_t bindPoseTotal = 0;
-    PlacedInstances placed;
-    placed.reserve(instances.size());
-    std::vector<uint32_t> triangleScratch;
-    if (byProducts != nullptr)
-        byProducts->counts.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i)
     {
         if (i + 8 < instances.size())
@@ -1054,6 +1043,66 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         bindPoseTotal += static_cast<uint32_t>(data.m_BindPose.size());
         channels |= set;
     }
+}
+
+// An instance's indices appended after the last one's, rebased to its
+// vertices, and what the by-products keep of them.
+void AppendInstanceIndices(const PlacedInstance& instance, size_t j, const Float4Bounds& box,
+                           const VertexChannelIterator& positions, uint16_t*& indices, uint32_t& runningOffset,
+                           std::vector<uint32_t>& triangleScratch, CombineByProducts* byProducts)
+{
+    byProducts->whole.Merge(box);
+    // Never more than counted is written.
+    IndexRange range = {0, 0};
+    uint64_t seen = 0;
+    size_t written;
+    if (instance.triangles != nullptr)
+    {
+        // AppendRebasedSubMesh on what the first pass found.
+        written = byProducts->counts[j];
+        const bool mirrored = Determinant3x3(instance.instance->transform) < 0.0f;
+        range = instance.count <= 64
+                    ? AppendRebasedMarking<true>(instance.triangles, written, runningOffset, mirrored, indices, &seen)
+                    : AppendRebased(instance.triangles, written, runningOffset, mirrored, indices);
+        runningOffset += instance.count;
+    }
+    else
+        written = AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
+    indices += byProducts->counts[j];
+    byProducts->written[j] = written;
+    byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
+                          (written == 0 || range.highest < instance.count);
+    byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
+    if (byProducts->exact)
+    {
+        Float4Bounds used;
+        AddUsedPositions(instance, positions, box, range.highest, seen, written, *byProducts, used);
+        if (byProducts->mergeSubMeshes)
+            byProducts->mergedUsed.Merge(used);
+        else
+            byProducts->used[j] = used;
+    }
+}
+
+// CombineMeshVertices, filling `byProducts` when given: then every instance
+// must be valid.
+bool CombineVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms,
+                     CombineByProducts* byProducts)
+{
+    uint64_t total = 0;
+    uint32_t channels = 1u << VertexChannel::Position;
+    ChannelFormat formats[VertexChannel::Count];
+    memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    int uvDimensions[4] = {0, 0, 0, 0};
+    bool skinned = false;
+    uint32_t bindPoseTotal = 0;
+    PlacedInstances placed;
+    placed.reserve(instances.size());
+    std::vector<uint32_t> triangleScratch;
+    if (byProducts != nullptr)
+        byProducts->counts.reserve(instances.size());
+    PlaceCombineInstances(instances, byProducts, placed, triangleScratch, total, channels, uvDimensions, skinned,
+                          bindPoseTotal);
     if (total > kMaxCombinedVertexCount)
     {
         char message[256];
@@ -1129,39 +1178,7 @@ bool CombineVertices(const CombineInstanceRecords& instances, const char* name, 
         const Float4Bounds box = together ? WritePositionNormalUVFloats(instance, positions, normals, uvs[0], directions)
                                           : WritePositions(instance, positions, useTransforms, scratch);
         if (byProducts != nullptr)
-        {
-            byProducts->whole.Merge(box);
-            // Never more than counted is written.
-            IndexRange range = {0, 0};
-            uint64_t seen = 0;
-            size_t written;
-            if (instance.triangles != nullptr)
-            {
-                // AppendRebasedSubMesh on what the first pass found.
-                written = byProducts->counts[j];
-                const bool mirrored = Determinant3x3(instance.instance->transform) < 0.0f;
-                range = instance.count <= 64
-                            ? AppendRebasedMarking<true>(instance.triangles, written, runningOffset, mirrored, indices, &seen)
-                            : AppendRebased(instance.triangles, written, runningOffset, mirrored, indices);
-                runningOffset += instance.count;
-            }
-            else
-                written = AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
-            indices += byProducts->counts[j];
-            byProducts->written[j] = written;
-            byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
-                                  (written == 0 || range.highest < instance.count);
-            byProducts->ranges[j] = IndexRange{instance.offset + range.lowest, instance.offset + range.highest};
-            if (byProducts->exact)
-            {
-                Float4Bounds used;
-                AddUsedPositions(instance, positions, box, range.highest, seen, written, *byProducts, used);
-                if (byProducts->mergeSubMeshes)
-                    byProducts->mergedUsed.Merge(used);
-                else
-                    byProducts->used[j] = used;
-            }
-        }
+            AppendInstanceIndices(instance, j, box, positions, indices, runningOffset, triangleScratch, byProducts);
         if (together)
             continue;
         if (hasNormals)
