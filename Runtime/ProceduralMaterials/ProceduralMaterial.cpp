@@ -245,6 +245,96 @@ struct ProceduralLinking
         return 0;
     }
 
+    // Pushes the material's archive (once, and again for a prototype pushed
+    // before), shuffles its outputs and sets its baked inputs; false, with
+    // the material broken, where the linker refuses it.
+    static bool PushMaterial(SubstanceLinkerHandle* linker, ProceduralMaterial* m)
+    {
+        s_PushedMaterial = m;
+        if (auto hook = s_LinkingPushHook.load())
+            hook(m);
+        for (ProceduralTexture* t : m->m_TextureOutputs)
+        {
+            t->SetCurrentUID(t->GetPackageUID());
+            t->SetCurrentAlphaSourceUID(t->GetAlphaSourcePackageUID());
+        }
+        for (SubstanceInput& input : m->m_Inputs)
+            input.linkedIdentifier = input.internalIdentifier;
+        SubstanceArchive& archive = *m->m_Package;
+        if (!archive.m_Pushed || archive.m_PushedPrototypes.count(m->m_PrototypeName))
+        {
+            if (substanceLinkerHandlePushAssemblyMemory(linker, archive.GetPackageData(), archive.GetPackageSize()) != 0)
+            {
+                ErrorStringWithContext("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)",
+                                       m->GetInstanceID());
+                m->m_Flags |= ProceduralMaterial::kFlagBroken;
+                return false;
+            }
+            archive.m_Pushed = true;
+        }
+        archive.m_PushedPrototypes.insert(m->m_PrototypeName);
+        int code = ShuffleOutputs(linker, *m);
+        if (code != 0)
+        {
+            ErrorStringWithContext(Format("Failed to pack substance (ShuffleOutputs, %d)", code).c_str(), m->GetInstanceID());
+            m->m_Flags |= ProceduralMaterial::kFlagBroken;
+            return false;
+        }
+        if (m->m_Flags & ProceduralMaterial::kFlagSpecialInputsBaked)
+            for (SubstanceInput& input : m->m_Inputs)
+            {
+                if (input.name != "$outputsize" && input.name != "$randomseed")
+                    continue;
+                int32_t v[4];
+                for (int c = 0; c < 4; ++c)
+                    v[c] = static_cast<int32_t>(input.value.scalar[c]);
+                if (substanceLinkerHandleSetConstantInput(linker, input.linkedIdentifier, v) != 0)
+                    break;
+            }
+        return true;
+    }
+
+    // Selects the linked materials' texture outputs, the last material
+    // first; one whose output the linker refuses is broken and leaves `linked`.
+    static void SelectTextureOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralMaterial*>& linked)
+    {
+        for (size_t i = linked.size(); i-- > 0;)
+            for (ProceduralTexture* t : linked[i]->m_TextureOutputs)
+            {
+                int code = substanceLinkerHandleSelectOutputs(linker, 1, t->GetPreFormatUID());
+                if (code == 0)
+                    continue;
+                ErrorStringWithContext(Format("Failed to pack substance (Substance_Linker_Select_Select, %d)", code).c_str(),
+                                       linked[i]->GetInstanceID());
+                linked[i]->m_Flags |= ProceduralMaterial::kFlagBroken;
+                linked.erase(linked.begin() + i);
+                break;
+            }
+    }
+
+    // Each input's index in the linked package; false where one that is not
+    // baked is missing.
+    static bool FindLinkedInputs(ProceduralMaterial* m, SubstanceLinkedPackage* package)
+    {
+        bool missing = false;
+        for (SubstanceInput& input : m->m_Inputs)
+        {
+            input.internalIndex = static_cast<unsigned>(-1);
+            SubstanceInputDescRecord desc;
+            for (unsigned i = 0; substanceHandleGetInputDesc(package->handle, i, &desc) == 0; ++i)
+                if (desc.uid == input.linkedIdentifier)
+                {
+                    input.internalIndex = i;
+                    break;
+                }
+            bool baked = (m->m_Flags & ProceduralMaterial::kFlagSpecialInputsBaked) &&
+                         (input.name == "$outputsize" || input.name == "$randomseed");
+            if (input.internalIndex == static_cast<unsigned>(-1) && !baked)
+                missing = true;
+        }
+        return !missing;
+    }
+
     static void Pack(const std::vector<ProceduralMaterial*>& materials)
     {
         if (materials.empty())
@@ -286,48 +376,8 @@ struct ProceduralLinking
         {
             if (m->IsBroken() || m->GetLoadingBehavior() == 3 || !m->m_Package)
                 continue;
-            s_PushedMaterial = m;
-            if (auto hook = s_LinkingPushHook.load())
-                hook(m);
-            for (ProceduralTexture* t : m->m_TextureOutputs)
-            {
-                t->SetCurrentUID(t->GetPackageUID());
-                t->SetCurrentAlphaSourceUID(t->GetAlphaSourcePackageUID());
-            }
-            for (SubstanceInput& input : m->m_Inputs)
-                input.linkedIdentifier = input.internalIdentifier;
-            SubstanceArchive& archive = *m->m_Package;
-            if (!archive.m_Pushed || archive.m_PushedPrototypes.count(m->m_PrototypeName))
-            {
-                if (substanceLinkerHandlePushAssemblyMemory(linker, archive.GetPackageData(), archive.GetPackageSize()) != 0)
-                {
-                    ErrorStringWithContext("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)",
-                                           m->GetInstanceID());
-                    m->m_Flags |= ProceduralMaterial::kFlagBroken;
-                    continue;
-                }
-                archive.m_Pushed = true;
-            }
-            archive.m_PushedPrototypes.insert(m->m_PrototypeName);
-            int code = ShuffleOutputs(linker, *m);
-            if (code != 0)
-            {
-                ErrorStringWithContext(Format("Failed to pack substance (ShuffleOutputs, %d)", code).c_str(), m->GetInstanceID());
-                m->m_Flags |= ProceduralMaterial::kFlagBroken;
-                continue;
-            }
-            if (m->m_Flags & ProceduralMaterial::kFlagSpecialInputsBaked)
-                for (SubstanceInput& input : m->m_Inputs)
-                {
-                    if (input.name != "$outputsize" && input.name != "$randomseed")
-                        continue;
-                    int32_t v[4];
-                    for (int c = 0; c < 4; ++c)
-                        v[c] = static_cast<int32_t>(input.value.scalar[c]);
-                    if (substanceLinkerHandleSetConstantInput(linker, input.linkedIdentifier, v) != 0)
-                        break;
-                }
-            linked.push_back(m);
+            if (PushMaterial(linker, m))
+                linked.push_back(m);
         }
         s_PushedMaterial = nullptr;
         if (!linked.empty() && substanceLinkerHandleSelectOutputs(linker, 2, 0) != 0)
@@ -337,18 +387,7 @@ struct ProceduralLinking
             release();
             return;
         }
-        for (size_t i = linked.size(); i-- > 0;)
-            for (ProceduralTexture* t : linked[i]->m_TextureOutputs)
-            {
-                int code = substanceLinkerHandleSelectOutputs(linker, 1, t->GetPreFormatUID());
-                if (code == 0)
-                    continue;
-                ErrorStringWithContext(Format("Failed to pack substance (Substance_Linker_Select_Select, %d)", code).c_str(),
-                                       linked[i]->GetInstanceID());
-                linked[i]->m_Flags |= ProceduralMaterial::kFlagBroken;
-                linked.erase(linked.begin() + i);
-                break;
-            }
+        SelectTextureOutputs(linker, linked);
         if (linked.empty())
         {
             release();
@@ -412,23 +451,7 @@ struct ProceduralLinking
         }
         for (ProceduralMaterial* m : linked)
         {
-            bool missing = false;
-            for (SubstanceInput& input : m->m_Inputs)
-            {
-                input.internalIndex = static_cast<unsigned>(-1);
-                SubstanceInputDescRecord desc;
-                for (unsigned i = 0; substanceHandleGetInputDesc(package->handle, i, &desc) == 0; ++i)
-                    if (desc.uid == input.linkedIdentifier)
-                    {
-                        input.internalIndex = i;
-                        break;
-                    }
-                bool baked = (m->m_Flags & ProceduralMaterial::kFlagSpecialInputsBaked) &&
-                             (input.name == "$outputsize" || input.name == "$randomseed");
-                if (input.internalIndex == static_cast<unsigned>(-1) && !baked)
-                    missing = true;
-            }
-            if (missing)
+            if (!FindLinkedInputs(m, package))
             {
                 ErrorStringWithContext("Failed to pack substances (SubstanceInputDesc)", m->GetInstanceID());
                 m->m_Flags |= ProceduralMaterial::kFlagBroken;
