@@ -172,21 +172,13 @@ bool PointOnSurface(const GIBakeSurface& s, int axisU, int axisV, float u, float
     }
     return false;
 }
-}
 
-bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, const Hash128& systemGuid,
-                  const Hash128& kitGuid, GIBakeResult& out, std::string& error)
+// Each surface's rectangle of texels, side by side along the system's
+// width, on the two axes it spreads most along. False with the reason.
+bool LayOutSurfaces(const std::vector<GIBakeSurface>& surfaces, float texelSize, std::vector<Layout>& layouts,
+                    std::vector<Vector3f>& minimum, std::vector<int>& axesU, std::vector<int>& axesV, int& width,
+                    int& height, std::string& error)
 {
-    if (!(texelSize > 0.0f))
-    {
-        error = "the GI texel size must be positive";
-        return false;
-    }
-    std::vector<Layout> layouts(surfaces.size());
-    std::vector<Vector3f> minimum(surfaces.size());
-    std::vector<int> axesU(surfaces.size()), axesV(surfaces.size());
-    int width = 0;
-    int height = 0;
     for (size_t i = 0; i < surfaces.size(); ++i)
     {
         const GIBakeSurface& s = surfaces[i];
@@ -235,11 +227,14 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
         error = "no static surfaces for GI";
         return false;
     }
+    return true;
+}
 
-    // Points: one per texel of the width x height system, row-major.
-    const size_t count = static_cast<size_t>(width) * height;
-    std::vector<Point> points(count);
-    std::vector<uint16_t> material(count, 0xFFFF);
+// Points: one per texel of the width x height system, row-major.
+void PlaceSystemPoints(const std::vector<GIBakeSurface>& surfaces, const std::vector<Layout>& layouts,
+                       const std::vector<Vector3f>& minimum, const std::vector<int>& axesU, const std::vector<int>& axesV,
+                       int width, float texelSize, std::vector<Point>& points, std::vector<uint16_t>& material)
+{
     for (size_t i = 0; i < surfaces.size(); ++i)
     {
         for (int r = 0; r < layouts[i].rows; ++r)
@@ -254,10 +249,13 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
             }
         }
     }
+}
 
-    // The solver table and the output table (texel i shows point i).
-    const float area = texelSize * texelSize;
-    Bytes table;
+// The solver table and the output table (texel i shows point i), then the
+// points' shares of the environment.
+void WriteSolverTable(const std::vector<GIBakeSurface>& surfaces, const std::vector<Point>& points, size_t count,
+                      int width, int height, float area, Bytes& table, std::vector<float>& shares)
+{
     table.U32(static_cast<uint32_t>(count));
     for (const Point& p : points)
     {
@@ -300,7 +298,7 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     }
     table.U32(6);
     const float reach = SceneReach(surfaces);
-    std::vector<float> shares(count * 6, 0.0f);
+    shares.assign(count * 6, 0.0f);
     for (size_t i = 0; i < count; ++i)
     {
         if (points[i].valid)
@@ -308,6 +306,66 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
     }
     for (float share : shares)
         table.F32(share);
+}
+
+// One system in one square atlas; each renderer's rectangle of it.
+void MapSystemRenderers(const std::vector<GIBakeSurface>& surfaces, const std::vector<Layout>& layouts, int width,
+                        int height, const Hash128& systemGuid, const Hash128& kitGuid, EnlightenSceneMapping& mapping)
+{
+    mapping = EnlightenSceneMapping();
+    const int atlasSize = std::max(width, height);
+    for (size_t i = 0; i < surfaces.size(); ++i)
+    {
+        EnlightenRendererInformation renderer;
+        renderer.renderer.SetInstanceID(surfaces[i].rendererInstanceID);
+        // Its rectangle of the system's width x height texels (albedo and
+        // emission are drawn over the system alone).
+        renderer.dynamicLightmapSTInSystem =
+            Vector4f(static_cast<float>(layouts[i].cols) / width, static_cast<float>(layouts[i].rows) / height,
+                     static_cast<float>(layouts[i].x) / width, 0.0f);
+        renderer.systemId = 0;
+        renderer.instanceHash = surfaces[i].instanceHash;
+        mapping.m_Renderers.push_back(renderer);
+    }
+    EnlightenSystemInformation system;
+    system.rendererIndex = 0;
+    system.rendererSize = static_cast<uint32_t>(surfaces.size());
+    system.inputSystemHash = kitGuid;
+    system.radiositySystemHash = systemGuid;
+    mapping.m_Systems.push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = atlasSize;
+    atlas.atlasHash = systemGuid;
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.BuildRendererLookup();
+}
+}
+
+bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, const Hash128& systemGuid,
+                  const Hash128& kitGuid, GIBakeResult& out, std::string& error)
+{
+    if (!(texelSize > 0.0f))
+    {
+        error = "the GI texel size must be positive";
+        return false;
+    }
+    std::vector<Layout> layouts(surfaces.size());
+    std::vector<Vector3f> minimum(surfaces.size());
+    std::vector<int> axesU(surfaces.size()), axesV(surfaces.size());
+    int width = 0;
+    int height = 0;
+    if (!LayOutSurfaces(surfaces, texelSize, layouts, minimum, axesU, axesV, width, height, error))
+        return false;
+
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<Point> points(count);
+    std::vector<uint16_t> material(count, 0xFFFF);
+    PlaceSystemPoints(surfaces, layouts, minimum, axesU, axesV, width, texelSize, points, material);
+
+    const float area = texelSize * texelSize;
+    Bytes table;
+    std::vector<float> shares;
+    WriteSolverTable(surfaces, points, count, width, height, area, table, shares);
 
     out.files.clear();
     out.points = points;
@@ -341,34 +399,7 @@ bool BakeGISystem(const std::vector<GIBakeSurface>& surfaces, float texelSize, c
         materials.U16(m);
     add("taw", false, Bytes().Header(3, 16).Block(materials.data).Block({}));
 
-    // One system in one square atlas; each renderer's rectangle of it.
-    EnlightenSceneMapping& mapping = out.mapping;
-    mapping = EnlightenSceneMapping();
-    const int atlasSize = std::max(width, height);
-    for (size_t i = 0; i < surfaces.size(); ++i)
-    {
-        EnlightenRendererInformation renderer;
-        renderer.renderer.SetInstanceID(surfaces[i].rendererInstanceID);
-        // Its rectangle of the system's width x height texels (albedo and
-        // emission are drawn over the system alone).
-        renderer.dynamicLightmapSTInSystem =
-            Vector4f(static_cast<float>(layouts[i].cols) / width, static_cast<float>(layouts[i].rows) / height,
-                     static_cast<float>(layouts[i].x) / width, 0.0f);
-        renderer.systemId = 0;
-        renderer.instanceHash = surfaces[i].instanceHash;
-        mapping.m_Renderers.push_back(renderer);
-    }
-    EnlightenSystemInformation system;
-    system.rendererIndex = 0;
-    system.rendererSize = static_cast<uint32_t>(surfaces.size());
-    system.inputSystemHash = kitGuid;
-    system.radiositySystemHash = systemGuid;
-    mapping.m_Systems.push_back(system);
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = atlasSize;
-    atlas.atlasHash = systemGuid;
-    mapping.m_SystemAtlases.push_back(atlas);
-    mapping.BuildRendererLookup();
+    MapSystemRenderers(surfaces, layouts, width, height, systemGuid, kitGuid, out.mapping);
     out.systemWidth = width;
     out.systemHeight = height;
     return true;
