@@ -914,10 +914,39 @@ void BuildSession::AssignOwners()
         claim(level, level->level);
 }
 
-bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& error)
+namespace
 {
-    files.clear();
-    // The builder's own fields of the managers.
+void AppendOwned(const std::vector<BuildSession::Unit*>& sorted, BuildOutputFile& file, int owner)
+{
+    for (BuildSession::Unit* unit : sorted)
+        if (unit->owner == owner)
+            file.objects.insert(file.objects.end(), unit->objects.begin(), unit->objects.end());
+}
+
+// The objects of every unit `start` uses, directly or through others, in
+// the order they are stored.
+std::vector<Object*> ReachedObjects(BuildSession::Unit* start, std::map<Object*, std::pair<size_t, int64_t> >& place)
+{
+    std::vector<BuildSession::Unit*> todo(start->uses.begin(), start->uses.end());
+    std::set<BuildSession::Unit*> seen;
+    std::vector<Object*> objects;
+    while (!todo.empty())
+    {
+        BuildSession::Unit* unit = todo.back();
+        todo.pop_back();
+        if (unit == start || !seen.insert(unit).second)
+            continue;
+        objects.insert(objects.end(), unit->objects.begin(), unit->objects.end());
+        todo.insert(todo.end(), unit->uses.begin(), unit->uses.end());
+    }
+    std::sort(objects.begin(), objects.end(), [&place](Object* a, Object* b) { return place[a] < place[b]; });
+    return objects;
+}
+}
+
+// The builder's own fields of the managers.
+void BuildSession::SetBuilderOwnedFields()
+{
     for (Object* manager : m_Managers)
     {
         if (BuildSettings* build = ObjectCast<BuildSettings>(manager))
@@ -929,19 +958,13 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
             build->OnCreatedOrLoaded(kAwakeDefault);
         }
     }
+}
 
-    std::vector<Unit*> sorted;
-    for (Unit& unit : m_Units)
-        if (unit.level == -1)
-            sorted.push_back(&unit);
-    std::sort(sorted.begin(), sorted.end(), [](const Unit* a, const Unit* b) { return a->path < b->path; });
-    auto appendOwned = [&sorted](BuildOutputFile& file, int owner) {
-        for (Unit* unit : sorted)
-            if (unit->owner == owner)
-                file.objects.insert(file.objects.end(), unit->objects.begin(), unit->objects.end());
-    };
-
-    std::vector<PreloadData*> preloads;
+// Per level its file and its preload file ("mainData" and its preload
+// file first), each level's preload data in `preloads`.
+bool BuildSession::LayOutLevelFiles(const std::vector<Unit*>& sorted, std::vector<BuildOutputFile>& files,
+                                    std::vector<PreloadData*>& preloads, std::string& error)
+{
     for (size_t k = 0; k < m_Levels.size(); ++k)
     {
         BuildOutputFile level;
@@ -986,59 +1009,18 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         BuildOutputFile shared;
         shared.pathName = shared.fileName = "sharedassets" + std::to_string(k) + ".assets";
         shared.objects.push_back(preload);
-        appendOwned(shared, int(k));
+        AppendOwned(sorted, shared, int(k));
 
         // "mainData" first, then its preload file: the order the player reads them.
         files.push_back(level);
         files.push_back(shared);
     }
-    BuildOutputFile resources;
-    resources.pathName = resources.fileName = "resources.assets";
-    appendOwned(resources, kOwnerResources);
-    files.push_back(resources);
+    return true;
+}
 
-    BuildOutputFile builtin;
-    builtin.pathName = kBuiltinResourcesPathName;
-    builtin.fileName = "orvix default resources";
-    for (Unit* unit : sorted)
-    {
-        if (unit->owner != kOwnerBuiltin)
-            continue;
-        builtin.objects.insert(builtin.objects.end(), unit->objects.begin(), unit->objects.end());
-        builtin.pathIDs.insert(builtin.pathIDs.end(), unit->builtinIDs.begin(), unit->builtinIDs.end());
-    }
-    files.push_back(builtin);
-
-    LayOutAudioData(files);
-
-    // Where each object will be stored: lists of assets follow that order.
-    std::map<Object*, std::pair<size_t, int64_t> > place;
-    for (size_t f = 0; f < files.size(); ++f)
-        for (size_t i = 0; i < files[f].objects.size(); ++i)
-            place[files[f].objects[i]] =
-                std::make_pair(f, files[f].pathIDs.empty() ? int64_t(i + 1) : files[f].pathIDs[i]);
-    auto reachedObjects = [&place](Unit* start) {
-        std::vector<Unit*> todo(start->uses.begin(), start->uses.end());
-        std::set<Unit*> seen;
-        std::vector<Object*> objects;
-        while (!todo.empty())
-        {
-            Unit* unit = todo.back();
-            todo.pop_back();
-            if (unit == start || !seen.insert(unit).second)
-                continue;
-            objects.insert(objects.end(), unit->objects.begin(), unit->objects.end());
-            todo.insert(todo.end(), unit->uses.begin(), unit->uses.end());
-        }
-        std::sort(objects.begin(), objects.end(), [&place](Object* a, Object* b) { return place[a] < place[b]; });
-        return objects;
-    };
-
-    // Each level preloads every asset it uses, wherever it is stored.
-    for (size_t k = 0; k < m_Levels.size(); ++k)
-        for (Object* asset : reachedObjects(m_Levels[k]))
-            preloads[k]->m_Assets.push_back(PPtr<Object>(asset->GetInstanceID()));
-
+// The resource manager's assets by key and, per unit, what they depend on.
+bool BuildSession::ListResources(std::map<Object*, std::pair<size_t, int64_t> >& place, std::string& error)
+{
     ResourceManager* resourceManager = nullptr;
     for (Object* manager : m_Managers)
         if (ResourceManager* found = ObjectCast<ResourceManager>(manager))
@@ -1061,7 +1043,7 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
             resourceManager->AddAsset(entry.key.c_str(), object->GetInstanceID());
         if (!rowsMade.insert(entry.unit).second)
             continue;
-        const std::vector<Object*> dependencies = reachedObjects(entry.unit);
+        const std::vector<Object*> dependencies = ReachedObjects(entry.unit, place);
         if (dependencies.empty())
             continue;
         for (Object* object : entries)
@@ -1074,5 +1056,53 @@ bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& erro
         }
     }
     return true;
+}
+
+bool BuildSession::LayOut(std::vector<BuildOutputFile>& files, std::string& error)
+{
+    files.clear();
+    SetBuilderOwnedFields();
+
+    std::vector<Unit*> sorted;
+    for (Unit& unit : m_Units)
+        if (unit.level == -1)
+            sorted.push_back(&unit);
+    std::sort(sorted.begin(), sorted.end(), [](const Unit* a, const Unit* b) { return a->path < b->path; });
+
+    std::vector<PreloadData*> preloads;
+    if (!LayOutLevelFiles(sorted, files, preloads, error))
+        return false;
+    BuildOutputFile resources;
+    resources.pathName = resources.fileName = "resources.assets";
+    AppendOwned(sorted, resources, kOwnerResources);
+    files.push_back(resources);
+
+    BuildOutputFile builtin;
+    builtin.pathName = kBuiltinResourcesPathName;
+    builtin.fileName = "orvix default resources";
+    for (Unit* unit : sorted)
+    {
+        if (unit->owner != kOwnerBuiltin)
+            continue;
+        builtin.objects.insert(builtin.objects.end(), unit->objects.begin(), unit->objects.end());
+        builtin.pathIDs.insert(builtin.pathIDs.end(), unit->builtinIDs.begin(), unit->builtinIDs.end());
+    }
+    files.push_back(builtin);
+
+    LayOutAudioData(files);
+
+    // Where each object will be stored: lists of assets follow that order.
+    std::map<Object*, std::pair<size_t, int64_t> > place;
+    for (size_t f = 0; f < files.size(); ++f)
+        for (size_t i = 0; i < files[f].objects.size(); ++i)
+            place[files[f].objects[i]] =
+                std::make_pair(f, files[f].pathIDs.empty() ? int64_t(i + 1) : files[f].pathIDs[i]);
+
+    // Each level preloads every asset it uses, wherever it is stored.
+    for (size_t k = 0; k < m_Levels.size(); ++k)
+        for (Object* asset : ReachedObjects(m_Levels[k], place))
+            preloads[k]->m_Assets.push_back(PPtr<Object>(asset->GetInstanceID()));
+
+    return ListResources(place, error);
 }
 

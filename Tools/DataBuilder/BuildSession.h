@@ -11,6 +11,7 @@
 class AssetsFolder;
 class MonoManager;
 class MonoScript;
+class PreloadData;
 class Object;
 class ScriptMapper;
 struct BuiltinResourceRow;
@@ -118,6 +119,11 @@ private:
     // Each script's properties hash: the layout its behaviours are stored with.
     void HashScriptProperties();
     bool MakeAssetObjects(Unit& unit, const SourceValue& source);
+    bool MakeAssetObject(Unit& unit, const SourceValue& entry, size_t i, std::string& problem);
+    bool FindAssetBuiltinID(Unit& unit, const SourceValue* builtin, int classID, const std::string& className,
+                            const std::string& label, int64_t& builtinID);
+    bool ReadAssetObjectSources(Object& object, Unit& unit, const SourceValue& entry, const std::string& label,
+                                std::string& problem);
     bool MakeAssetScriptObject(Unit& unit, const SourceValue& entry, const SourceValue& script, std::string label);
     Object* MakeBuiltinScriptObject(Unit& unit, const SourceValue& builtin, const SourceValue& script, std::string& problem);
     // The local ID of the built-in table's row of that name and class; 0 when there is none.
@@ -146,6 +152,10 @@ private:
     // `unit` receives the unit that holds it.
     Object* FindBuiltinObject(const std::string& name, int expectedClassID, Unit*& unit, std::string& problem);
     void AssignOwners();
+    void SetBuilderOwnedFields();
+    bool LayOutLevelFiles(const std::vector<Unit*>& sorted, std::vector<BuildOutputFile>& files,
+                          std::vector<PreloadData*>& preloads, std::string& error);
+    bool ListResources(std::map<Object*, std::pair<size_t, int64_t> >& place, std::string& error);
     void Adopt(Object* object, Unit& unit);
     // The entry's "id", when it has one, names the object in the scope.
     bool RegisterLocalName(const SourceValue& entry, Object* object, Scope& scope, const std::string& label);
