@@ -439,148 +439,170 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
         return Fail(unit.path, "", "\"objects\" expects a list of one or more objects");
     for (size_t i = 0; i < objects->size(); ++i)
     {
-        const SourceValue& entry = (*objects)[i];
-        std::string label = "object " + std::to_string(i);
-        if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes", "script"},
-                             "an asset object",
-                             problem))
-            return Fail(unit.path, label, problem);
-        if (const SourceValue* script = FindKey(entry, "script"))
-        {
-            if (!MakeAssetScriptObject(unit, entry, *script, label))
-                return false;
-            continue;
-        }
-        std::string className;
-        const int classID = FindEntryClass(entry, className, problem);
-        if (classID == -1)
-            return Fail(unit.path, label, problem);
-        label += " (" + className + ")";
-        if (Object::IsDerivedFromClassID(classID, ClassID_GameObject) ||
-            Object::IsDerivedFromClassID(classID, ClassID_Component))
-            return Fail(unit.path, label, "game objects and components belong in scenes and prefabs");
-        if (Object::IsDerivedFromClassID(classID, ClassID_GameManager))
-            return Fail(unit.path, label, "managers belong in ProjectSettings.json");
-        if (classID == ClassID_PreloadData)
-            return Fail(unit.path, label, "the builder makes the preload data");
-        if (classID == ClassID_MonoScript)
-            return Fail(unit.path, label, "the builder makes script assets for the script components that use them");
-
-        int64_t builtinID = 0;
-        const SourceValue* builtin = FindKey(entry, "builtin");
-        if (unit.builtin != (builtin != nullptr))
-            return Fail(unit.path, label, unit.builtin ? "\"builtin\" names the built-in resource this object is"
-                                                       : "\"builtin\" is only for files in DefaultResources/");
-        if (builtin != nullptr)
-        {
-            const std::string rowName = builtin->is_string() ? builtin->get<std::string>() : std::string();
-            for (size_t r = 0; r < m_RowCount && builtinID == 0; ++r)
-                if (rowName == m_Rows[r].name && className == m_Rows[r].className)
-                    builtinID = m_Rows[r].localID;
-            if (builtinID == 0)
-                return Fail(unit.path, label, "no built-in resource " + Quoted(rowName) + " of class " + className);
-            if (classID == ClassID_Mesh && IsGeneratedBuiltinMesh(rowName.c_str()))
-                return Fail(unit.path, label, "the builder makes the built-in mesh " + Quoted(rowName) + " itself");
-            for (const std::pair<const std::string, Unit*>& other : m_AssetUnits)
-                for (int64_t used : other.second->builtinIDs)
-                    if (used == builtinID)
-                        return Fail(unit.path, label, "the built-in resource " + Quoted(rowName) + " is made twice");
-        }
-
-        Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object == nullptr)
-            return Fail(unit.path, label, "the object cannot be made");
-        ResetAndAwakeNewObject(*object);
-        m_Singles.push_back(object);
-        Adopt(object, unit);
-        if (builtin != nullptr)
-            unit.builtinIDs.push_back(builtinID);
-        if (unit.main == nullptr)
-            unit.main = object;
-        if (const SourceValue* fontFile = FindKey(entry, "fontFile"))
-        {
-            TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(object);
-            if (font == nullptr)
-                return Fail(unit.path, label, "\"fontFile\" is only for a Font");
-            if (!fontFile->is_string())
-                return Fail(unit.path, label, "\"fontFile\" expects the file name of an installed font");
-            if (!ReadInstalledFontFile(fontFile->get<std::string>(), font->m_FontData, problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* objectName = FindKey(entry, "name"))
-        {
-            if (!objectName->is_string())
-                return Fail(unit.path, label, "\"name\" expects the object's name");
-            object->SetName(objectName->get<std::string>().c_str());
-        }
-        if (!RegisterLocalName(entry, object, *unit.scope, label))
+        if (!MakeAssetObject(unit, (*objects)[i], i, problem))
             return false;
-        if (const SourceValue* source = FindKey(entry, "source"))
-        {
-            if (!MakeAudioSource(*object, *source, FindKey(entry, "fields"), problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* clipSource = FindKey(entry, "clip"))
-        {
-            AnimationClip* clip = ObjectCast<AnimationClip>(object);
-            if (clip == nullptr)
-                return Fail(unit.path, label, "\"clip\" is only for an AnimationClip");
-            if (!ReadAnimationClipSource(*clipSource, *clip, problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* avatarSource = FindKey(entry, "avatar"))
-        {
-            Avatar* avatar = ObjectCast<Avatar>(object);
-            if (avatar == nullptr)
-                return Fail(unit.path, label, "\"avatar\" is only for an Avatar");
-            if (!ReadAvatarSource(*avatarSource, *avatar, problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* terrain = FindKey(entry, "terrain"))
-        {
-            TerrainData* data = ObjectCast<TerrainData>(object);
-            if (data == nullptr)
-                return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
-            SourceValue references;
-            if (!ReadTerrainSource(m_Assets, *terrain, *data, references, problem))
-                return Fail(unit.path, label, problem);
-            // The alphamaps are stored beside the data, which references them.
-            for (const PPtr<Texture2D>& alphamap : data->GetSplatDatabase().m_AlphaTextures)
-                if (Texture2D* texture = alphamap)
-                {
-                    m_Singles.push_back(texture);
-                    Adopt(texture, unit);
-                }
-            if (!references.empty())
-            {
-                m_OwnedValues.push_back(references);
-                m_Pending.push_back(PendingFields{object, &m_OwnedValues.back(), unit.scope, &unit, label});
-            }
-        }
-        if (const SourceValue* probeSource = FindKey(entry, "probes"))
-        {
-            LightProbes* probes = ObjectCast<LightProbes>(object);
-            if (probes == nullptr)
-                return Fail(unit.path, label, "\"probes\" is only for a LightProbes");
-            if (!ReadLightProbesSource(*probeSource, *probes, problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* mixerSource = FindKey(entry, "mixer"))
-        {
-            if (!MakeAudioMixer(*object, *mixerSource, unit, problem))
-                return Fail(unit.path, label, problem);
-        }
-        if (const SourceValue* controller = FindKey(entry, "controller"))
-        {
-            SourceValue fields;
-            if (!MakeControllerSource(*object, *controller, FindKey(entry, "fields"), fields, problem))
-                return Fail(unit.path, label, problem);
-            m_OwnedValues.push_back(fields);
-            m_Pending.push_back(PendingFields{object, &m_OwnedValues.back(), unit.scope, &unit, label});
-        }
-        else if (const SourceValue* fields = FindKey(entry, "fields"))
-            m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, label});
     }
+    return true;
+}
+
+// One object of an asset file, with its source files and fields.
+bool BuildSession::MakeAssetObject(Unit& unit, const SourceValue& entry, size_t i, std::string& problem)
+{
+    std::string label = "object " + std::to_string(i);
+    if (!CheckSourceKeys(entry, {"class", "id", "name", "builtin", "fontFile", "fields", "source", "clip", "controller", "mixer", "terrain", "avatar", "probes", "script"},
+                         "an asset object",
+                         problem))
+        return Fail(unit.path, label, problem);
+    if (const SourceValue* script = FindKey(entry, "script"))
+        return MakeAssetScriptObject(unit, entry, *script, label);
+    std::string className;
+    const int classID = FindEntryClass(entry, className, problem);
+    if (classID == -1)
+        return Fail(unit.path, label, problem);
+    label += " (" + className + ")";
+    if (Object::IsDerivedFromClassID(classID, ClassID_GameObject) ||
+        Object::IsDerivedFromClassID(classID, ClassID_Component))
+        return Fail(unit.path, label, "game objects and components belong in scenes and prefabs");
+    if (Object::IsDerivedFromClassID(classID, ClassID_GameManager))
+        return Fail(unit.path, label, "managers belong in ProjectSettings.json");
+    if (classID == ClassID_PreloadData)
+        return Fail(unit.path, label, "the builder makes the preload data");
+    if (classID == ClassID_MonoScript)
+        return Fail(unit.path, label, "the builder makes script assets for the script components that use them");
+
+    int64_t builtinID = 0;
+    const SourceValue* builtin = FindKey(entry, "builtin");
+    if (!FindAssetBuiltinID(unit, builtin, classID, className, label, builtinID))
+        return false;
+
+    Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return Fail(unit.path, label, "the object cannot be made");
+    ResetAndAwakeNewObject(*object);
+    m_Singles.push_back(object);
+    Adopt(object, unit);
+    if (builtin != nullptr)
+        unit.builtinIDs.push_back(builtinID);
+    if (unit.main == nullptr)
+        unit.main = object;
+    return ReadAssetObjectSources(*object, unit, entry, label, problem);
+}
+
+// The local ID of the built-in resource row "builtin" names (0 without
+// one): only in DefaultResources/, a row of the object's class, not a mesh
+// the builder makes itself, and made once.
+bool BuildSession::FindAssetBuiltinID(Unit& unit, const SourceValue* builtin, int classID, const std::string& className,
+                                      const std::string& label, int64_t& builtinID)
+{
+    if (unit.builtin != (builtin != nullptr))
+        return Fail(unit.path, label, unit.builtin ? "\"builtin\" names the built-in resource this object is"
+                                                   : "\"builtin\" is only for files in DefaultResources/");
+    if (builtin != nullptr)
+    {
+        const std::string rowName = builtin->is_string() ? builtin->get<std::string>() : std::string();
+        for (size_t r = 0; r < m_RowCount && builtinID == 0; ++r)
+            if (rowName == m_Rows[r].name && className == m_Rows[r].className)
+                builtinID = m_Rows[r].localID;
+        if (builtinID == 0)
+            return Fail(unit.path, label, "no built-in resource " + Quoted(rowName) + " of class " + className);
+        if (classID == ClassID_Mesh && IsGeneratedBuiltinMesh(rowName.c_str()))
+            return Fail(unit.path, label, "the builder makes the built-in mesh " + Quoted(rowName) + " itself");
+        for (const std::pair<const std::string, Unit*>& other : m_AssetUnits)
+            for (int64_t used : other.second->builtinIDs)
+                if (used == builtinID)
+                    return Fail(unit.path, label, "the built-in resource " + Quoted(rowName) + " is made twice");
+    }
+    return true;
+}
+
+// What an asset object reads beside its fields: its font file, name, local
+// name, sound, clip, avatar, terrain, probes, mixer or controller source.
+bool BuildSession::ReadAssetObjectSources(Object& object, Unit& unit, const SourceValue& entry, const std::string& label,
+                                          std::string& problem)
+{
+    if (const SourceValue* fontFile = FindKey(entry, "fontFile"))
+    {
+        TextRenderingPrivate::Font* font = ObjectCast<TextRenderingPrivate::Font>(&object);
+        if (font == nullptr)
+            return Fail(unit.path, label, "\"fontFile\" is only for a Font");
+        if (!fontFile->is_string())
+            return Fail(unit.path, label, "\"fontFile\" expects the file name of an installed font");
+        if (!ReadInstalledFontFile(fontFile->get<std::string>(), font->m_FontData, problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* objectName = FindKey(entry, "name"))
+    {
+        if (!objectName->is_string())
+            return Fail(unit.path, label, "\"name\" expects the object's name");
+        object.SetName(objectName->get<std::string>().c_str());
+    }
+    if (!RegisterLocalName(entry, &object, *unit.scope, label))
+        return false;
+    if (const SourceValue* source = FindKey(entry, "source"))
+    {
+        if (!MakeAudioSource(object, *source, FindKey(entry, "fields"), problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* clipSource = FindKey(entry, "clip"))
+    {
+        AnimationClip* clip = ObjectCast<AnimationClip>(&object);
+        if (clip == nullptr)
+            return Fail(unit.path, label, "\"clip\" is only for an AnimationClip");
+        if (!ReadAnimationClipSource(*clipSource, *clip, problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* avatarSource = FindKey(entry, "avatar"))
+    {
+        Avatar* avatar = ObjectCast<Avatar>(&object);
+        if (avatar == nullptr)
+            return Fail(unit.path, label, "\"avatar\" is only for an Avatar");
+        if (!ReadAvatarSource(*avatarSource, *avatar, problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* terrain = FindKey(entry, "terrain"))
+    {
+        TerrainData* data = ObjectCast<TerrainData>(&object);
+        if (data == nullptr)
+            return Fail(unit.path, label, "\"terrain\" is only for a TerrainData");
+        SourceValue references;
+        if (!ReadTerrainSource(m_Assets, *terrain, *data, references, problem))
+            return Fail(unit.path, label, problem);
+        // The alphamaps are stored beside the data, which references them.
+        for (const PPtr<Texture2D>& alphamap : data->GetSplatDatabase().m_AlphaTextures)
+            if (Texture2D* texture = alphamap)
+            {
+                m_Singles.push_back(texture);
+                Adopt(texture, unit);
+            }
+        if (!references.empty())
+        {
+            m_OwnedValues.push_back(references);
+            m_Pending.push_back(PendingFields{&object, &m_OwnedValues.back(), unit.scope, &unit, label});
+        }
+    }
+    if (const SourceValue* probeSource = FindKey(entry, "probes"))
+    {
+        LightProbes* probes = ObjectCast<LightProbes>(&object);
+        if (probes == nullptr)
+            return Fail(unit.path, label, "\"probes\" is only for a LightProbes");
+        if (!ReadLightProbesSource(*probeSource, *probes, problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* mixerSource = FindKey(entry, "mixer"))
+    {
+        if (!MakeAudioMixer(object, *mixerSource, unit, problem))
+            return Fail(unit.path, label, problem);
+    }
+    if (const SourceValue* controller = FindKey(entry, "controller"))
+    {
+        SourceValue fields;
+        if (!MakeControllerSource(object, *controller, FindKey(entry, "fields"), fields, problem))
+            return Fail(unit.path, label, problem);
+        m_OwnedValues.push_back(fields);
+        m_Pending.push_back(PendingFields{&object, &m_OwnedValues.back(), unit.scope, &unit, label});
+    }
+    else if (const SourceValue* fields = FindKey(entry, "fields"))
+        m_Pending.push_back(PendingFields{&object, fields, unit.scope, &unit, label});
     return true;
 }
 
