@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"

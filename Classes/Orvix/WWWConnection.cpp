@@ -9,8 +9,8 @@
 
 #include <curl/curl.h>
 
-#include "Runtime/Bundles/WebRequestServices.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // The shell's web requests over libcurl.

@@ -7,7 +7,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -1,11 +1,11 @@
 // The asset bundles' registration (see Core/Startup/EngineModules.def).
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundleManifest.h"
-#include "Runtime/Bundles/AssetBundleOpening.h"
-#include "Runtime/Bundles/CachingManager.h"
-#include "Runtime/Bundles/DiskCacheFileStream.h"
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
+#include "Runtime/Bundles/Web/DiskCacheFileStream.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 
 #include <cstring>
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingInfo.h"
-#include "Runtime/Bundles/CachingManager.h"
-#include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Word.h"

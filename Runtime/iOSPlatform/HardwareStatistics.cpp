@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 
 #include "Platform/UIKit/NSBundle.h"
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -13,7 +13,7 @@
 
 #include "Platform/CrashReporter/CrashReporter.h"
 #include "Platform/UIKit/NSUserDefaults.h"
-#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Loading/PreloadManager.h"

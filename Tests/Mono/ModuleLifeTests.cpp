@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"

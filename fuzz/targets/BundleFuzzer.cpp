@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "fuzz/FuzzTargets.h"

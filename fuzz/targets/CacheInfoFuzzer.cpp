@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "fuzz/FuzzTargets.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include "Runtime/Bundles/AssetBundlePaths.h"
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingPaths.h"
-#include "Runtime/Bundles/WWW.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
+#include "Runtime/Bundles/Web/WWW.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Scene/Player/LevelHandOver.h"
 
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Loading/LevelLoadServices.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"

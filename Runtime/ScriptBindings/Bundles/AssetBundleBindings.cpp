@@ -1,11 +1,11 @@
 // Internal calls of OrvixEngine.AssetBundle, AssetBundleCreateRequest and
 // AssetBundleManifest over the native bundle code.
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundleCreateRequest.h"
-#include "Runtime/Bundles/AssetBundleManifest.h"
-#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
-#include "Runtime/Bundles/LoadAssetBundleOperation.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Open/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
+#include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
+#include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/AsyncOperationObjects.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

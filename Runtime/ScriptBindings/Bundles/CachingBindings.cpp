@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Runtime/Bundles/CachingScriptInterface.h"
+#include "Runtime/Bundles/Cache/CachingScriptInterface.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

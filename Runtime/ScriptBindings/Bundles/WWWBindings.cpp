@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/WWW.h"
-#include "Runtime/Bundles/WWWScriptInterface.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Web/WWW.h"
+#include "Runtime/Bundles/Web/WWWScriptInterface.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Hash128.h"

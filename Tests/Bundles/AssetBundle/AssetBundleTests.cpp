@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TypeTreeGenerator.h"
 #include "Tests/Settings/SettingsTestSupport.h"

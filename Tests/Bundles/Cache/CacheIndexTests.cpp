@@ -1,6 +1,6 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
-#include "Runtime/Bundles/CachedBundleLock.h"
+#include "Runtime/Bundles/Cache/CachedBundleLock.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Bundles/AsyncCachedOrvixWebStream.h"
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingInfo.h"
-#include "Runtime/Bundles/CachingManager.h"
-#include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/Web/AsyncCachedOrvixWebStream.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"

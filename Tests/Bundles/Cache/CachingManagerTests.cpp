@@ -1,7 +1,7 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
-#include "Runtime/Bundles/CachedBundleLock.h"
-#include "Runtime/Bundles/CachingScriptInterface.h"
+#include "Runtime/Bundles/Cache/CachedBundleLock.h"
+#include "Runtime/Bundles/Cache/CachingScriptInterface.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

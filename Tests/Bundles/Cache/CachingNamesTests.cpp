@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Runtime/Bundles/CachingDigest.h"
+#include "Runtime/Bundles/Cache/CachingDigest.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

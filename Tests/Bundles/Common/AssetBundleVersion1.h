@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/SerializeMacros.h"
 #include "Runtime/Serialization/TransferFlags.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/LoadAssetBundleOperation.h"
+#include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/TransferFunctions.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"

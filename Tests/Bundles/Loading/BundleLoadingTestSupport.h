@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 
 namespace bundletest

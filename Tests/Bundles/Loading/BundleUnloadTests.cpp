@@ -2,9 +2,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Runtime/Bundles/AssetBundlePaths.h"
-#include "Runtime/Bundles/AssetBundleStorage.h"
-#include "Runtime/Bundles/LoadAssetBundleOperation.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
+#include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/AsyncCachedOrvixWebStream.h"
+#include "Runtime/Bundles/Web/AsyncCachedOrvixWebStream.h"
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 

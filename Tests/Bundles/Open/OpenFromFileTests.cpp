@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
+#include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 

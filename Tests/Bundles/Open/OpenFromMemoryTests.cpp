@@ -1,8 +1,8 @@
 #include <climits>
 
-#include "Runtime/Bundles/AssetBundleCreateRequest.h"
-#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
-#include "Runtime/Bundles/WebStreamBundleStorage.h"
+#include "Runtime/Bundles/Open/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
+#include "Runtime/Bundles/Web/WebStreamBundleStorage.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Tests/Bundles/Open/BundleOpenTestSupport.h"
 

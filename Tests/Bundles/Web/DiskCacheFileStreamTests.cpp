@@ -1,7 +1,7 @@
 // Web streams with a cache URL: their files go through a temporary folder
 // into the download cache, or, when the cache cannot take them at the start,
 // into memory.
-#include "Runtime/Bundles/DiskCacheFileStream.h"
+#include "Runtime/Bundles/Web/DiskCacheFileStream.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "Runtime/Bundles/AssetBundleOpening.h"
-#include "Runtime/Bundles/WWWCached.h"
-#include "Runtime/Bundles/WWWScriptInterface.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
+#include "Runtime/Bundles/Web/WWWCached.h"
+#include "Runtime/Bundles/Web/WWWScriptInterface.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

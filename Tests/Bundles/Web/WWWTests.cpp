@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-#include "Runtime/Bundles/WWWScriptInterface.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Web/WWWScriptInterface.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Tests/Bundles/Web/WebTestSupport.h"
-#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace www_tests

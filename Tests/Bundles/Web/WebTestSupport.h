@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Containers/Streams/StreamTestSupport.h"
-#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
 
 namespace webtest
 {

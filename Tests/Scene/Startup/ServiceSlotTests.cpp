@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/HardwareStatistics.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Platform/CrashReporter/CrashReporter.h"
-#include "Runtime/Bundles/AssetBundleOpening.h"
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingManager.h"
-#include "Runtime/Bundles/WWW.h"
-#include "Runtime/Bundles/WWWScriptInterface.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
+#include "Runtime/Bundles/Web/WWW.h"
+#include "Runtime/Bundles/Web/WWWScriptInterface.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/iOSPlatform/CrashReports.h"
 #include "Runtime/Loading/PreloadManager.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"

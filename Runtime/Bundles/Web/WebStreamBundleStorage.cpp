@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/WebStreamBundleStorage.h"
+#include "Runtime/Bundles/Web/WebStreamBundleStorage.h"
 
 #include <vector>
 #include "Runtime/Containers/FileStream.h"

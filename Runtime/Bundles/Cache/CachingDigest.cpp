@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/CachingDigest.h"
+#include "Runtime/Bundles/Cache/CachingDigest.h"
 #include <openssl/evp.h>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"

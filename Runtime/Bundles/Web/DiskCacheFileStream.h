@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Bundles/CachedBundleLock.h"
+#include "Runtime/Bundles/Cache/CachedBundleLock.h"
 #include "Runtime/Containers/CompressedFileStream.h"
 #include "Runtime/Containers/UncompressedFileStream.h"
 #include "Runtime/Core/Utilities/EngineString.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Loading/AsyncOperation.h"

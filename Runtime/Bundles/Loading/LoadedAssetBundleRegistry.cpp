@@ -1,13 +1,13 @@
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundlePaths.h"
-#include "Runtime/Bundles/AssetBundleStorage.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"

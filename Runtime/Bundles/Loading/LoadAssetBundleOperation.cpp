@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/LoadAssetBundleOperation.h"
+#include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 
 #include "Runtime/Loading/PreloadManager.h"
 

@@ -1,14 +1,14 @@
-#include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundlePaths.h"
-#include "Runtime/Bundles/AssetBundleStorage.h"
-#include "Runtime/Bundles/AsyncCachedOrvixWebStream.h"
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
-#include "Runtime/Bundles/WebStreamBundleStorage.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
+#include "Runtime/Bundles/Web/AsyncCachedOrvixWebStream.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/Web/WebStreamBundleStorage.h"
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"

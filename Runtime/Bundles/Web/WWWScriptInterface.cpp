@@ -1,7 +1,7 @@
-#include "Runtime/Bundles/WWWScriptInterface.h"
-#include "Runtime/Bundles/WWW.h"
-#include "Runtime/Bundles/WWWCached.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Web/WWWScriptInterface.h"
+#include "Runtime/Bundles/Web/WWW.h"
+#include "Runtime/Bundles/Web/WWWCached.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace WWWScriptInterface

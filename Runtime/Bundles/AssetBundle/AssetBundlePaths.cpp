@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/AssetBundlePaths.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
 
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include <atomic>
-#include "Runtime/Bundles/AssetBundleStorage.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
 
 class WebStream;
 

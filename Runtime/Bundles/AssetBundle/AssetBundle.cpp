@@ -1,12 +1,12 @@
-#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 
 #include <algorithm>
 #include <set>
 
-#include "Runtime/Bundles/AssetBundlePaths.h"
-#include "Runtime/Bundles/AssetBundleStorage.h"
-#include "Runtime/Bundles/LoadAssetBundleOperation.h"
-#include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
+#include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
+#include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Containers/ArchiveReader.h"
 #include "Runtime/Containers/AssetBundleFileSystem.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 
 class AsyncCachedOrvixWebStream;
 

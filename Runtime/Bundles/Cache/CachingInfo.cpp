@@ -1,7 +1,7 @@
-#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
 #include <cinttypes>
 #include <climits>
-#include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Containers/FileStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"

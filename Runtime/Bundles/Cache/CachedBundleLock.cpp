@@ -1,11 +1,11 @@
-#include "Runtime/Bundles/CachedBundleLock.h"
+#include "Runtime/Bundles/Cache/CachedBundleLock.h"
 #include "Runtime/Containers/FileStream.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingManager.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"

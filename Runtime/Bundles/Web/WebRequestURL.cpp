@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 
 EngineString URLWithoutUserPart(std::string_view url)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Bundles/AssetBundle.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 
 // What a bundle build knows of one bundle.

@@ -1,6 +1,6 @@
-#include "Runtime/Bundles/CachingScriptInterface.h"
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingManager.h"
+#include "Runtime/Bundles/Cache/CachingScriptInterface.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "Runtime/Bundles/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/Open/AssetBundleCreateRequest.h"
 
-#include "Runtime/Bundles/AssetBundle.h"
-#include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundle.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"

@@ -1,10 +1,10 @@
-#include "Runtime/Bundles/WWW.h"
-#include "Runtime/Bundles/WebRequestServices.h"
+#include "Runtime/Bundles/Web/WWW.h"
+#include "Runtime/Bundles/Web/WebRequestServices.h"
 #include <cstring>
 #include <string_view>
-#include "Runtime/Bundles/AssetBundleOpening.h"
-#include "Runtime/Bundles/WWWCached.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
+#include "Runtime/Bundles/Web/WWWCached.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"

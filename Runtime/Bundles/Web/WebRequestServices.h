@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Bundles/WWW.h"
+#include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Startup/EngineService.h"
 
 // The transfer behind web requests, installed by the application shell's web

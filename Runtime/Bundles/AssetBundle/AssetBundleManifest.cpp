@@ -1,4 +1,4 @@
-#include "Runtime/Bundles/AssetBundleManifest.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
 
 #include <algorithm>
 #include <cstring>

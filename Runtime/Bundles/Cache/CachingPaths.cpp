@@ -1,12 +1,12 @@
-#include "Runtime/Bundles/CachingPaths.h"
-#include "Runtime/Bundles/WebRequestURL.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
+#include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Containers/FileStream.h"
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <set>
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingDigest.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingDigest.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Folders.h"
 #include "Runtime/Core/Utilities/GUID.h"

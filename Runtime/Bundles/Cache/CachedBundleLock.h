@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/Bundles/AssetBundleStorage.h"
-#include "Runtime/Bundles/CachingInfo.h"
+#include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 

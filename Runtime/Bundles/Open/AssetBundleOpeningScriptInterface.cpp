@@ -1,7 +1,7 @@
-#include "Runtime/Bundles/AssetBundleOpeningScriptInterface.h"
+#include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
 
-#include "Runtime/Bundles/AssetBundleCreateRequest.h"
-#include "Runtime/Bundles/AssetBundleOpening.h"
+#include "Runtime/Bundles/Open/AssetBundleCreateRequest.h"
+#include "Runtime/Bundles/Open/AssetBundleOpening.h"
 
 namespace AssetBundleScriptInterface
 {

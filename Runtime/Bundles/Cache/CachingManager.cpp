@@ -1,9 +1,9 @@
-#include "Runtime/Bundles/CachingManager.h"
+#include "Runtime/Bundles/Cache/CachingManager.h"
 #include <cstring>
 #include <set>
-#include "Runtime/Bundles/Cache.h"
-#include "Runtime/Bundles/CachingInfo.h"
-#include "Runtime/Bundles/CachingPaths.h"
+#include "Runtime/Bundles/Cache/Cache.h"
+#include "Runtime/Bundles/Cache/CachingInfo.h"
+#include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
