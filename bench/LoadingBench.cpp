@@ -23,9 +23,9 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectUtility.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "bench/EngineSetup.h"
 #include "bench/PeerTable.h"
 

@@ -14,8 +14,8 @@
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
 #include "Runtime/Scene/GameObjectUtility.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace

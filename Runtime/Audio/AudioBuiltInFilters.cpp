@@ -6,7 +6,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

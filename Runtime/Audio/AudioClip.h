@@ -6,7 +6,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/FileSystems/StreamedResource.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // How a clip's data is loaded (m_LoadType).
 enum AudioClipLoadType

@@ -7,7 +7,7 @@
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 #include "Runtime/Audio/AudioList.h"
 

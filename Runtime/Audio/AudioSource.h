@@ -8,7 +8,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class AudioClip;
 class AudioMixerGroup;

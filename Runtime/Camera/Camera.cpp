@@ -26,7 +26,7 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class CameraCommandBuffers;
 struct RectInt;

@@ -1,7 +1,7 @@
 #include "Runtime/Scene/ComponentTransfer.h"
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 GUIStyleState::GUIStyleState() : background(0), textColor(0.0f, 0.0f, 0.0f, 1.0f)
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
 
 namespace
 {

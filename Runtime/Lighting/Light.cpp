@@ -15,7 +15,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Scene/ComponentTransfer.h"
 
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Lighting/Light.h"
 

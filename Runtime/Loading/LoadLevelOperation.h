@@ -2,7 +2,7 @@
 #include <atomic>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Loading/LoadOperation.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 
 class PersistentManager;
 

@@ -6,7 +6,7 @@
 #include "Runtime/Loading/LoadingClock.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Names of asset bundles (strings are not trivially copyable, hence a vector).
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemSerialization> > PreloadDependencyArray;

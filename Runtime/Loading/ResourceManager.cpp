@@ -10,8 +10,8 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

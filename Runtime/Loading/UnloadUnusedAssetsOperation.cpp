@@ -2,7 +2,7 @@
 
 #include "Runtime/Loading/LevelLoadServices.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 UnloadUnusedAssetsOperation::UnloadUnusedAssetsOperation(int flag)
     : m_Flag(flag)

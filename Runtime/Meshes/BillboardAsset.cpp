@@ -4,9 +4,9 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include <type_traits>
 
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/SequentialReader.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/StoredArray.h"
 #include "Runtime/Shaders/Material.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Meshes/BillboardBatchManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/StoredArray.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>
 void BlendShapeVertex::Transfer(TransferFunction& transfer)

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Serialization/PackedBitVector.h"
+#include "Runtime/Serialization/Transfer/PackedBitVector.h"
 
 class Mesh;
 

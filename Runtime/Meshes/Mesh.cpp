@@ -21,11 +21,11 @@
 #include "Runtime/Meshes/IndexLanes.h"
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/StoredAABB.h"
-#include "Runtime/Serialization/PackedBitVector.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/Transfer/PackedBitVector.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

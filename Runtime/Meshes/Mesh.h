@@ -8,8 +8,8 @@
 #include "Runtime/Meshes/BlendShapeData.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Scene/ListenerList.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Mesh;
 class SharedMeshData;

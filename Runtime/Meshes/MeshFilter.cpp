@@ -11,8 +11,8 @@
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 // Class 33: names the mesh its game object's MeshRenderer draws, and hands
 // it over whenever it changes or a renderer is added.

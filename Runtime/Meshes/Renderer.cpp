@@ -14,7 +14,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 
 namespace
 {

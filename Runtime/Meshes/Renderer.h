@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 
 class Transform;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 SharedMeshData* SharedMeshData::Create()
 {

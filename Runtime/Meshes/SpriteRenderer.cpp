@@ -15,8 +15,8 @@
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 

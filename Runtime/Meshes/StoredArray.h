@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/SerializeTraits.h"
-#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 // A vector whose "Array" node (and so its elements) takes the given flags and,
 // when asked, the alignment mark: the padding follows the array inside the

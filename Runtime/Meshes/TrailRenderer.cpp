@@ -15,8 +15,8 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialization/SwapEndian.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/SwapEndian.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 const ChannelFormat kDefaultChannelFormats[VertexChannel::Count] = {
     {VertexComponentFormat::Float32, 3}, // Position

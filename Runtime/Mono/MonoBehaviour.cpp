@@ -24,9 +24,9 @@
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/SequentialReader.h"
-#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 using Orvix::GameObject;
 

@@ -7,8 +7,8 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class AudioCustomFilter;
 class Camera;

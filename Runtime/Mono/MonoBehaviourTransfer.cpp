@@ -4,8 +4,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Serialization/SequentialReader.h"
-#include "Runtime/Serialization/TypeTreeReader.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
+#include "Runtime/Serialization/Transfer/TypeTreeReader.h"
 
 // The behaviour's part, "m_Script", "m_Name"; a read that changes the script
 // rebuilds the instance. The script's own fields follow, when there is an

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 typedef struct _MonoVTable* ScriptingVTablePtr;
 

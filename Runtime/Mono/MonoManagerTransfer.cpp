@@ -2,7 +2,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
 #include <algorithm>
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

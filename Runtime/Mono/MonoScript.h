@@ -2,7 +2,7 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Scene/TextAsset.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MonoScriptCache;
 class MonoScript;

@@ -17,13 +17,13 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/SequentialReader.h"
-#include "Runtime/Serialization/SequentialWriter.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
-#include "Runtime/Serialization/TypeTreeReader.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
+#include "Runtime/Serialization/Transfer/SequentialWriter.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/TypeTreeReader.h"
 
 // --- Values as they are stored ---------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MonoScript;
 class MonoScriptCache;

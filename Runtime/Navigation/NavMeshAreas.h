@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 enum
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

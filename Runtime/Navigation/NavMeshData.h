@@ -7,8 +7,8 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // One baked tile in the navigation-mesh tile format, as opaque bytes. An
 // empty block is skipped by the loader.

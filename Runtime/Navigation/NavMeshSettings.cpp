@@ -8,7 +8,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 ORVIX_PPTR_TYPE_STRING(NavMeshData)
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Transform;
 

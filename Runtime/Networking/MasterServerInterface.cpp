@@ -13,7 +13,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Networking/NetworkAddresses.h"
 #include "Runtime/Networking/NetworkManager.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Platform/NetKit/LightweightDatabase.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace RakNet
 {

@@ -16,8 +16,8 @@
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace RakNet
 {

@@ -8,7 +8,7 @@
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 namespace RakNet
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class SizeModule;
 class RotationModule;

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 246 (abstract): a behaviour run in the fixed-step behaviour pass
 // (order -1, before the 2D step) while it is enabled and active.

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class b2Body;
 class b2Contact;

@@ -12,8 +12,8 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

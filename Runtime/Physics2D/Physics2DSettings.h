@@ -4,8 +4,8 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class PhysicsMaterial2D;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class PhysicsMaterial2D;
 ORVIX_PPTR_TYPE_STRING(PhysicsMaterial2D)

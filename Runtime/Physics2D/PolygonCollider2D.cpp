@@ -11,8 +11,8 @@
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

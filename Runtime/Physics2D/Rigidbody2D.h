@@ -6,8 +6,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class b2Body;
 class Rigidbody2D;

@@ -19,7 +19,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 // Which shapes block a move: not the mover's own, not what the layer matrix
 // or an ignore pair rules out, never a collider on the mover's game object or below it.

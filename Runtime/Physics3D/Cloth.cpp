@@ -21,7 +21,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 ORVIX_PPTR_TYPE_STRING(SphereCollider)
 ORVIX_PPTR_TYPE_STRING(CapsuleCollider)

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class PhysicMaterial;
 class Rigidbody;

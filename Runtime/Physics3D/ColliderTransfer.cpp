@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include "Runtime/Physics3D/Collider.h"
 #include "Runtime/Physics3D/PhysicMaterial.h"

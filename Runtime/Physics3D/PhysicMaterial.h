@@ -1,8 +1,8 @@
 #pragma once
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace physx
 {

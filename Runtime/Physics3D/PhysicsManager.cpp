@@ -12,7 +12,7 @@
 #include "Runtime/Physics3D/PhysicsInterfaces.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Physics3D/Rigidbody.h"
-#include "Runtime/Serialization/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "Runtime/PhysicsBodies/BodyWriteBack.h"
 #include "Runtime/PhysicsBodies/DepthOrderedLists.h"
 #include "Runtime/Physics3D/PhysicsReports.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Collider;
 class PhysicMaterial;

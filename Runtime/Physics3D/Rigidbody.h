@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Collider;
 struct InterpolationRecord;

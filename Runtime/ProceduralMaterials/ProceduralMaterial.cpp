@@ -18,7 +18,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceCache.h"
 #include "Runtime/ProceduralMaterials/SubstanceInputTransfer.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Textures/Image.h"

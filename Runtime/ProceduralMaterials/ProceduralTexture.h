@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Textures/Texture.h"
 
 struct ColorRGBA32;

@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 184: one ProceduralKit package as the content tools produced it,
 // and, at run time, the bookkeeping of the linking pass under way and the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Texture2D;
 

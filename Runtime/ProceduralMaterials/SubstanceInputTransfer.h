@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Texture2D.h"
 
 // Strings are stored as the engine's strings.

@@ -10,7 +10,7 @@
 // field's address so byte offsets stay inside the object.
 #include <type_traits>
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 class Transform;
 

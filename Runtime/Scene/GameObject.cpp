@@ -6,7 +6,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/DestroyWatch.h"
 #include "Runtime/Scene/Transform.h"

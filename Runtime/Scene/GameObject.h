@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/Serialization/SerializeMacros.h"
-#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Utilities/EngineString.h"

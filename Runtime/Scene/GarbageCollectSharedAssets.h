@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Utilities/FlatHashMap.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 
 class Object;
 class GenericSlowGarbageCollector;

@@ -10,7 +10,7 @@
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 
 // Game objects, components and transforms hold their links as plain
 // pointers that every later walk follows without checking, so a batch read

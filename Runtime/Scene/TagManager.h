@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Scene/TextAsset.h"
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 49: a plain text (or raw bytes) resource and the path it came from;
 // the base of the script asset and of shader assets.

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Core/Managers/GameManager.h"
 
 // Class 5, global manager 7: the game's clocks.

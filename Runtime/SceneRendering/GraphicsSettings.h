@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 #include "Runtime/Shaders/Shader.h"
 

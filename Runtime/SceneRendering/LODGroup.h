@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Renderer;
 ORVIX_PPTR_TYPE_STRING(Renderer)

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class LightProbes;
 class Texture2D;

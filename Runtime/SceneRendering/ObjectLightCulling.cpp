@@ -15,7 +15,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
-#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 192: a box of the scene where cameras may stand, read when the
 // occlusion data is baked; at run time it is only kept.

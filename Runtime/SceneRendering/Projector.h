@@ -2,8 +2,8 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 namespace Orvix { class Material; }
 

@@ -8,9 +8,9 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace

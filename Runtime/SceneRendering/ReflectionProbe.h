@@ -3,8 +3,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class RenderTexture;
 struct ProbeRenderData;

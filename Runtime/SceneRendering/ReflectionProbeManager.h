@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Camera;
 class ReflectionProbe;

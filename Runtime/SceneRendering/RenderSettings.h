@@ -2,8 +2,8 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Light;
 

@@ -3,8 +3,8 @@
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Stand-ins naming the referenced classes in stored type trees; nothing here
 // dereferences them.

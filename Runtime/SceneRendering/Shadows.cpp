@@ -29,7 +29,7 @@
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
-#include "Runtime/Serialization/BitField.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"

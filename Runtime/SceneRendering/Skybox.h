@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 // Class 45: a camera's own sky material. While enabled it replaces the
 // render settings' sky for the camera on its game object, even when it has

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/SceneRendering/SpeedTreeWind.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 228: a tree's wind parameters, loaded with the tree. Running winds
 // live in the tree wind manager's copies, keyed by the parameter hash.

@@ -2,8 +2,8 @@
 
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TypeTreeConverters.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TypeTreeConverters.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemManager> > SettingsStringArray;
 

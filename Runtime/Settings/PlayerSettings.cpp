@@ -9,8 +9,8 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // The supported aspect ratios. Stored as flags 1 to 4, then flag 0, then
 // alignment to 4.

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 typedef struct _MonoClass* ScriptingClassPtr;
 

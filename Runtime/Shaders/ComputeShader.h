@@ -4,7 +4,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/GfxDevice/ComputeResources.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // A property name stored as its text and interned when read.
 struct ComputePropertyName

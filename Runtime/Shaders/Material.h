@@ -7,8 +7,8 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class Shader;

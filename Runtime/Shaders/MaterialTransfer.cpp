@@ -1,11 +1,11 @@
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 #include <type_traits>
 #include <vector>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Shaders/Material.h"
 
 // On disk a property name is its text ("FastPropertyName" with one field,

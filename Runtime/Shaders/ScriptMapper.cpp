@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Shaders/Glintor/ShaderLookup.h"
 #include "Runtime/Shaders/Shader.h"
 

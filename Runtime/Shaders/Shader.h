@@ -2,7 +2,7 @@
 #include <vector>
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Scene/TextAsset.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 namespace Glintor
 {

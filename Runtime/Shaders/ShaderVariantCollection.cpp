@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class Shader;

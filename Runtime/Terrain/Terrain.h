@@ -5,8 +5,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class Camera;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MaterialPropertyBlock;
 class Shader;

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TerrainData.h"

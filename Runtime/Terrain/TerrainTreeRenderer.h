@@ -4,7 +4,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/RendererScene.h"

@@ -17,7 +17,7 @@
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 #include "Runtime/Scene/Component.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 193: sits on a tree model's game object and, each time a camera is
 // about to draw the object's renderer, puts the current wind into the

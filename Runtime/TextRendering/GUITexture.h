@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/TextRendering/GUILayer.h"
 
 namespace TextRenderingPrivate

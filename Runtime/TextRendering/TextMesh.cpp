@@ -10,8 +10,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 
 namespace TextRenderingPrivate

@@ -2,8 +2,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/TextRendering/Font.h"
 
 class Mesh;

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Textures/Texture2D.h"
 
 // Class 89: a Texture2D whose data holds exactly six square, power-of-two

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Textures/Texture.h"
 
 struct ColorRGBA32;

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Texture2D;
 class Sprite;

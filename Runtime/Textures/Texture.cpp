@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureBinding.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace Orvix

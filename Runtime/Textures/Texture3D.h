@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace Orvix

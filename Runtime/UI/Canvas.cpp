@@ -15,7 +15,7 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

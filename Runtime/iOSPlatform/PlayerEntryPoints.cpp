@@ -23,7 +23,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/MotionSensors.h"

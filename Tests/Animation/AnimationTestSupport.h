@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace AnimationTest

@@ -15,7 +15,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Serialization/TransferTestSupport.h"

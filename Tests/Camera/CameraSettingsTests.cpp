@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/TransferFunctions.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Camera/CameraTestSupport.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 
 namespace camera_settings_tests
 {

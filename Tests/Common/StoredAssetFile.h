@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tests/Common/TestTempFolder.h"
 
 class StoredAssetFile

@@ -6,7 +6,7 @@
 #include <cstring>
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Scene/GameObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 
 inline void LoadStoredLayer(Orvix::GameObject& go, uint32_t layer)
 {

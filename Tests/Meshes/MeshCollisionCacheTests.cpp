@@ -13,7 +13,7 @@
 #include "Runtime/Meshes/SharedMeshData.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Tests/Meshes/MeshObjectsFixture.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/MemoryCacheWriter.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 

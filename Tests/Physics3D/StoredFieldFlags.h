@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
-#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace PhysicsTest

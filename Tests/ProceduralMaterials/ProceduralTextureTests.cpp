@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Image.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"

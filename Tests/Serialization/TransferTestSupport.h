@@ -48,13 +48,13 @@ private:
 
 #include <cstring>
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/MemoryCacheWriter.h"
-#include "Runtime/Serialization/SequentialReader.h"
-#include "Runtime/Serialization/SequentialWriter.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
-#include "Runtime/Serialization/TypeTreeReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
+#include "Runtime/Serialization/Transfer/SequentialWriter.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/TypeTreeReader.h"
 
 inline std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes)
 {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 

@@ -18,7 +18,7 @@
 #include "Tests/Common/LinearColorSpace.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/MaterialPassServices.h"

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/SharedTextureData.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Polygon2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

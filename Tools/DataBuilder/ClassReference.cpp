@@ -7,7 +7,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tools/DataBuilder/SourceFields.h"
 
 namespace

@@ -19,8 +19,8 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Loading/BuiltinResources.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/BuildSession.h"
 

@@ -9,10 +9,10 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TransferFlags.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Tools/DataBuilder/ClassReference.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/ProjectBuild.h"

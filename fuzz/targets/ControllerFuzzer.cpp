@@ -20,7 +20,7 @@
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 

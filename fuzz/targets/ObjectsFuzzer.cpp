@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "Runtime/FileSystems/FileHelpers.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

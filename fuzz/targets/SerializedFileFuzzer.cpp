@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/SerializedFile.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 

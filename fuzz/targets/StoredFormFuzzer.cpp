@@ -36,7 +36,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "fuzz/FuzzTargets.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/MemoryCacheWriter.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "fuzz/FuzzTargets.h"
 #include "fuzz/FuzzSeeds.h"
 

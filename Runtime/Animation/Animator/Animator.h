@@ -11,7 +11,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/ListenerList.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Avatar;
 class Renderer;

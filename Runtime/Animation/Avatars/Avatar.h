@@ -8,7 +8,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Scene/ListenerList.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace trovel { struct AvatarConstant; struct Axes; }
 

@@ -8,8 +8,8 @@
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 using namespace trovel;
 using blobtransfer::BlobRecord;

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace blobtransfer
 {

@@ -6,8 +6,8 @@
 #include "Runtime/Animation/Kernel/OffsetPtr.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/SerializeTraits.h"
-#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 // The stored form of a relocatable blob, shared by every transfer class.
 // A record type R describes its fields once, in a specialisation of

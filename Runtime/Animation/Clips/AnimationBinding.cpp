@@ -17,8 +17,8 @@
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MonoScript;
 namespace trovel { struct ClipMuscleConstant; }

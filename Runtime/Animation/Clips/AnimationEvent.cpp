@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>
 void AnimationEvent::Transfer(TransferFunction& transfer)

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class AnimationState;
 

@@ -3,7 +3,7 @@
 #include <map>
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 91: the serialized controller. It owns the compiled blob in its own
 // allocator with the path strings of the blob's hashes (m_TOS), the clips the

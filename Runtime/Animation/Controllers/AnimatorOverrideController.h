@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // One override: the source's clip and the clip that plays instead (may be null).
 struct AnimationClipOverride

@@ -12,7 +12,7 @@
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace controllerrecords
 {

@@ -2,8 +2,8 @@
 // ControllerConstantRead.cpp.
 #include "Runtime/Animation/Controllers/ControllerConstantRecords.h"
 
-#include "Runtime/Serialization/MemoryCacheWriter.h"
-#include "Runtime/Serialization/RenamedFields.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
 
 using namespace trovel;
 

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Scene/ListenerList.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class AnimationClip;
 struct AnimationSetBindings;

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>
 void QuaternionCurve::Transfer(TransferFunction& transfer)

@@ -3,8 +3,8 @@
 #include <vector>
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Serialization/PackedBitVector.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PackedBitVector.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 // The curve records of an animation clip: rotation, position and scale
 // curves by transform path, float curves and object-reference curves by

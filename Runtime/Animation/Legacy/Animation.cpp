@@ -22,9 +22,9 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

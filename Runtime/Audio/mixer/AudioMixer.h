@@ -4,8 +4,8 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/GUID.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace FMOD
 {

@@ -14,8 +14,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 namespace
 {

@@ -20,9 +20,9 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/PersistentManager.h"
-#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Mesh;
 

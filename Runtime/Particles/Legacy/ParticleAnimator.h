@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 12: ages, colours, pushes and moves the particles of the emitter on
 // its game object, and may destroy the game object once they are gone.

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class ParticleAnimator;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Scene/Component.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class ParticleEmitter;
 

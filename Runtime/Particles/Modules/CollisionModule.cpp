@@ -12,9 +12,9 @@
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/SerializeMacros.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

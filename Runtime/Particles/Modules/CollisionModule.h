@@ -4,8 +4,8 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Serialization/BitField.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Transform;
 class ParticleStorage;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Runtime/Particles/ParticleSystemState.h"
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/SerializeMacros.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

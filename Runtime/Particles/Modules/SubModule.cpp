@@ -2,8 +2,8 @@
 
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "Runtime/Serialization/SerializeMacros.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace
 {

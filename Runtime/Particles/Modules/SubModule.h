@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 class ParticleSystem;
 class ParticleStorage;

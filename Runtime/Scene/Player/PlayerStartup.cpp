@@ -22,7 +22,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"

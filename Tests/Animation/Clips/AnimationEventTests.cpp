@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationEvent.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Serialization/TransferTestSupport.h"

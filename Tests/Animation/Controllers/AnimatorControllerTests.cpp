@@ -10,7 +10,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Animation/AnimationTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/ClassesReady.h"

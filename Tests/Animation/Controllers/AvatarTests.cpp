@@ -12,7 +12,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Curves/AnimationCurveRecords.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Serialization/TransferTestSupport.h"

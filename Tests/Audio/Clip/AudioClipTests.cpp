@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
 namespace audio_clip_tests

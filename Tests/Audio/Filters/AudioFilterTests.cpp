@@ -9,7 +9,7 @@
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

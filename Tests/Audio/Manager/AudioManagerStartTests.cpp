@@ -5,7 +5,7 @@
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

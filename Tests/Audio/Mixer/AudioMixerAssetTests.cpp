@@ -4,7 +4,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
-#include "Runtime/Serialization/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Audio/Mixer/MixerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"

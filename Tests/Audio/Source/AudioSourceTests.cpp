@@ -11,7 +11,7 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>
 void AssetBundleVersion1::Transfer(TransferFunction& transfer)

@@ -2,9 +2,9 @@
 #include <vector>
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/SerializeMacros.h"
-#include "Runtime/Serialization/TransferFlags.h"
-#include "Runtime/Serialization/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeMacros.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
 
 // The first stored form of a bundle: paths straight to assets, a plain main
 // asset reference, no preload table and no compatibility stamp. Suites write

@@ -1,6 +1,6 @@
 #include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"
 

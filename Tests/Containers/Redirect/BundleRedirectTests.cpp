@@ -10,8 +10,8 @@
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"
-#include "Runtime/Serialization/BlockReader.h"
-#include "Runtime/Serialization/FileCacherRead.h"
+#include "Runtime/Serialization/CachedIO/BlockReader.h"
+#include "Runtime/Serialization/CachedIO/FileCacherRead.h"
 #include "Tests/Containers/ContainerTestSupport.h"
 #include "Tests/FileSystems/TestHandlers.h"
 

@@ -6,8 +6,8 @@
 #include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

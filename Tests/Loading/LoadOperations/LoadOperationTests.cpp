@@ -4,7 +4,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/ResourceManager.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -3,9 +3,9 @@
 
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Tests/Loading/LoadOperations/LoadOperationsTestSupport.h"
 
 namespace preload_data_tests

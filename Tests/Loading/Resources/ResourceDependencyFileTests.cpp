@@ -9,8 +9,8 @@
 
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 

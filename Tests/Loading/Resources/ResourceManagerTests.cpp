@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Runtime/Loading/ResourceManager.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Tests/Loading/Resources/ResourcesTestSupport.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 

@@ -10,9 +10,9 @@
 #include "Runtime/Meshes/BillboardAsset.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/ResourceImage.h"
-#include "Runtime/Serialization/SequentialReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializedFile/ResourceImage.h"
+#include "Runtime/Serialization/Transfer/SequentialReader.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 

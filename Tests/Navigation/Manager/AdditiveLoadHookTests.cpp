@@ -1,7 +1,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Navigation/NavComponentTestSupport.h"
 
 namespace additive_load_hook_tests

@@ -3,8 +3,8 @@
 
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Particles/ParticlesModuleServices.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Particles/Legacy/LegacyParticleSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

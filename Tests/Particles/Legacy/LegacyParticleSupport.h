@@ -10,7 +10,7 @@
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 
 namespace LegacyParticleTest

@@ -6,7 +6,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
-#include "Runtime/Serialization/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

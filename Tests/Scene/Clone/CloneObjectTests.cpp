@@ -13,7 +13,7 @@
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/ScriptComponentBridge.h"
 #include "Runtime/Scene/StandInComponents.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"

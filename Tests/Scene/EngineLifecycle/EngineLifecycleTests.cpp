@@ -12,7 +12,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Common/StoredLayer.h"
 #include "Runtime/Core/Services/ScriptingServices.h"

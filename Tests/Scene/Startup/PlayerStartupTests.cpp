@@ -20,7 +20,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
-#include "Runtime/Serialization/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 

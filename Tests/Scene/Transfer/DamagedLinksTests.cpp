@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -7,10 +7,10 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TransferFunctions.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace SceneTransferTest

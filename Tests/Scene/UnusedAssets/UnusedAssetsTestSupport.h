@@ -11,7 +11,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Scene/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/StandInComponents.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"

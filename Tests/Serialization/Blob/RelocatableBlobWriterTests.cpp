@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Serialization/RelocatableBlobWriter.h"
+#include "Runtime/Serialization/Blob/RelocatableBlobWriter.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace relocatable_blob_writer_tests

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/Serialization/BlockReader.h"
-#include "Runtime/Serialization/BlockWriter.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/MemoryCacheWriter.h"
-#include "Runtime/Serialization/ResourceImage.h"
+#include "Runtime/Serialization/CachedIO/BlockReader.h"
+#include "Runtime/Serialization/CachedIO/BlockWriter.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
+#include "Runtime/Serialization/SerializedFile/ResourceImage.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
 namespace block_reader_tests

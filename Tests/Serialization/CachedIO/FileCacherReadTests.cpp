@@ -3,8 +3,8 @@
 #include <unistd.h>
 #include <vector>
 #include "Runtime/FileSystems/AsyncReadManager.h"
-#include "Runtime/Serialization/BlockReader.h"
-#include "Runtime/Serialization/FileCacherRead.h"
+#include "Runtime/Serialization/CachedIO/BlockReader.h"
+#include "Runtime/Serialization/CachedIO/FileCacherRead.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
 namespace file_cacher_read_tests

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Runtime/FileSystems/AsyncReadManager.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFile.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
 namespace persistent_manager_tests

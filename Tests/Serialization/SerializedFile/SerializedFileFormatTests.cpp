@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/SerializedFile.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
-#include "Runtime/Serialization/TypeTree.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
 namespace serialized_file_format_tests

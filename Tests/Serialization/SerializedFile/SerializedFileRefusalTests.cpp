@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Serialization/MemoryCacheReader.h"
-#include "Runtime/Serialization/SerializedFile.h"
+#include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
 namespace serialized_file_refusal_tests

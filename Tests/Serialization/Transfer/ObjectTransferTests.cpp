@@ -5,8 +5,8 @@
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Serialization/ObjectCopy.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/ObjectCopy.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Serialization/PackedBitVector.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/PackedBitVector.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace packed_bit_vector_tests

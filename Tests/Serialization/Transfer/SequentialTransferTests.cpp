@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Serialization/PPtr.h"
-#include "Runtime/Serialization/PPtrRemapTransfer.h"
-#include "Runtime/Serialization/ResourceImage.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/PPtr.h"
+#include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
+#include "Runtime/Serialization/SerializedFile/ResourceImage.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace sequential_transfer_tests

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialization/MathTransfer.h"
-#include "Runtime/Serialization/RenamedFields.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/MathTransfer.h"
+#include "Runtime/Serialization/Transfer/RenamedFields.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace type_tree_reader_tests

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Serialization/SwapEndian.h"
-#include "Runtime/Serialization/TypeTree.h"
-#include "Runtime/Serialization/TypeTreeGenerator.h"
+#include "Runtime/Serialization/Transfer/SwapEndian.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace type_tree_tests

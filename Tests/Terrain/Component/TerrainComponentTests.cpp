@@ -13,7 +13,7 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
-#include "Runtime/Serialization/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 #include "Tests/Terrain/TerrainDataFixture.h"

@@ -6,8 +6,8 @@
 
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
-#include "Runtime/Serialization/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Serialization/PathNamePersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_test_support

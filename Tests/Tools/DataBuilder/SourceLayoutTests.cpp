@@ -20,7 +20,7 @@
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/StandInComponents.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Serialization/TransferFunctions.h"
+#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace source_layout_tests
