@@ -17,8 +17,8 @@
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Meshes/CombineMeshes.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/CombineMeshes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 

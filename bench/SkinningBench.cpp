@@ -11,8 +11,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "bench/BenchRatioReporter.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/RendererCulling.h"
 
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 

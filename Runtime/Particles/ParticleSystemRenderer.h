@@ -4,8 +4,8 @@
 #include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/ListenerList.h"
 
 class ParticleSystem;

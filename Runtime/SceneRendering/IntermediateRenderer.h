@@ -3,7 +3,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Scene/ListenerList.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Scene/Transform.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
 #include "Runtime/Scene/GameObject.h"

@@ -1,7 +1,7 @@
 #include "Runtime/SceneRendering/RenderQueues.h"
 
 #include "Runtime/Core/Math/TransformType.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/SceneSettings.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Services/RendererSceneServices.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 
 namespace

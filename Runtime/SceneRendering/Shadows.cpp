@@ -23,7 +23,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/HiddenMaterials.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"

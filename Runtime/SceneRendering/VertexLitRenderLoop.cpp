@@ -12,7 +12,7 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"

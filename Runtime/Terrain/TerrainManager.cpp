@@ -17,7 +17,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 
 namespace
 {

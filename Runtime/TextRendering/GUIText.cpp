@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Meshes/UIVertex.h"
+#include "Runtime/Meshes/Mesh/UIVertex.h"
 #include "Runtime/TextRendering/TextFormat.h"
 
 namespace TextRenderingPrivate

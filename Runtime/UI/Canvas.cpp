@@ -14,7 +14,7 @@
 #include "Runtime/Scene/RectTransform.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -10,9 +10,9 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace UI

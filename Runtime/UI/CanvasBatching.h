@@ -6,7 +6,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Meshes/UIVertex.h"
+#include "Runtime/Meshes/Mesh/UIVertex.h"
 
 class Mesh;
 class MaterialPropertyBlock;

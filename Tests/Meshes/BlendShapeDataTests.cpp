@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/BlendShapeData.h"
-#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+#include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace blend_shape_data_tests

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Runtime/Meshes/BlendShapeData.h"
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
 
 // One channel of one frame, in full at weight 100, holding the given deltas.
 inline BlendShapeData SingleFrameChannel(const char* name, const std::vector<BlendShapeVertex>& deltas,

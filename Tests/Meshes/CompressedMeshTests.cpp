@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Meshes/CompressedMesh.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/CompressedMesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Meshes/MeshObjectsFixture.h"
 #include "Tests/Serialization/TransferTestSupport.h"

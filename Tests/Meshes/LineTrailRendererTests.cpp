@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Meshes/LineBuilder.h"
-#include "Runtime/Meshes/LineRenderer.h"
-#include "Runtime/Meshes/TrailRenderer.h"
+#include "Runtime/Meshes/Renderers/LineBuilder.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -9,9 +9,9 @@
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Services/RendererServices.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Services/RendererServices.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Meshes/BlendShapeFixtures.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 

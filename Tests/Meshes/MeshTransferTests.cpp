@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Meshes/BillboardAsset.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/Billboards/BillboardAsset.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"

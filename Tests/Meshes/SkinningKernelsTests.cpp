@@ -7,9 +7,9 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Meshes/BlendShapeData.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Skinning/SkinningKernels.h"
 
 namespace skinning_kernels_tests
 {

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

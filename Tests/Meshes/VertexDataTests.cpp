@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace vertex_data_tests

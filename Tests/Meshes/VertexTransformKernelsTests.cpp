@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Meshes/VertexTransformKernels.h"
+#include "Runtime/Meshes/Skinning/VertexTransformKernels.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace vertex_transform_kernels_tests

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Meshes/LineRenderer.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/TrailRenderer.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

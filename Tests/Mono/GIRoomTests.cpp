@@ -14,7 +14,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -9,7 +9,7 @@
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

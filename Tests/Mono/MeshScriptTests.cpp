@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Meshes/BillboardAsset.h"
-#include "Runtime/Meshes/BillboardBatchManager.h"
+#include "Runtime/Meshes/Billboards/BillboardAsset.h"
+#include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/Meshes/BillboardRenderer.h"
+#include "Runtime/Meshes/Billboards/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LODGroup.h"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "Runtime/Meshes/BillboardAsset.h"
-#include "Runtime/Meshes/BillboardBatchManager.h"
-#include "Runtime/Meshes/BillboardRenderer.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Billboards/BillboardAsset.h"
+#include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
+#include "Runtime/Meshes/Billboards/BillboardRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

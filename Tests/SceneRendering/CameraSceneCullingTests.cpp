@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/SceneRendering/RendererSceneNodes.h"

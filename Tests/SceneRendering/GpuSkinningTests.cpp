@@ -12,8 +12,8 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 #include "Tests/SceneRendering/DeviceBufferReadBack.h"
 

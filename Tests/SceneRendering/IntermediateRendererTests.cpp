@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"

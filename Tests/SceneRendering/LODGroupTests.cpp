@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Core/Services/PreRenderUpdates.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Scene/GameObject.h"

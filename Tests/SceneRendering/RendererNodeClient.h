@@ -1,7 +1,7 @@
 #pragma once
 // A visible node of the renderer scene that stands for one renderer, for
 // suites that hand renderers to the render queues and loops directly.
-#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 
 class RendererNodeClient : public SceneNodeClient

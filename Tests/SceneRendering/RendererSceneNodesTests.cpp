@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Services/PreRenderUpdates.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

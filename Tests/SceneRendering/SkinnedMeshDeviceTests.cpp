@@ -8,9 +8,9 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/AddComponent.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

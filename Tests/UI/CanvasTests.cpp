@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/RectTransformUtility.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Meshes/RendererAnimationBinding.h"
+#include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 
 // tinygltf is compiled here, for the builder alone: no images (textures
 // come from their own sources) and no file access but through the

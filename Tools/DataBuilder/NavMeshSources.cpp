@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Physics3D/PrimitiveColliders.h"
 #include "Runtime/Scene/GameObject.h"

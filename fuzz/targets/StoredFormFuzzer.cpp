@@ -33,7 +33,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"

@@ -41,7 +41,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/CloneObject.h"

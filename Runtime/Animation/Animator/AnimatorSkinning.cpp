@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 
 using namespace trovel;
 

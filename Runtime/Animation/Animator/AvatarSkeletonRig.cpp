@@ -10,8 +10,8 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 

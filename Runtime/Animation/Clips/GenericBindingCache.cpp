@@ -15,8 +15,8 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/TimeManager.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 
 // One texture-sheet frame: lower-left corner and size in UV units.

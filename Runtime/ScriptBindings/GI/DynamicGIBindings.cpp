@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"

@@ -7,8 +7,8 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Meshes/CombineMeshes.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/CombineMeshes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 

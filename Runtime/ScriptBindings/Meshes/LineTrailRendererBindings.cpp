@@ -3,8 +3,8 @@
 // take the renderer first; a missing one raises the null-reference exception.
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Meshes/LineRenderer.h"
-#include "Runtime/Meshes/TrailRenderer.h"
+#include "Runtime/Meshes/Renderers/LineRenderer.h"
+#include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

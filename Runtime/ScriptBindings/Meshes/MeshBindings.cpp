@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/SharedMeshData.h"
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshRenderer.h"
-#include "Runtime/Meshes/Renderer.h"
-#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"

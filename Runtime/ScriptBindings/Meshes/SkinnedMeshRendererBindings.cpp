@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"

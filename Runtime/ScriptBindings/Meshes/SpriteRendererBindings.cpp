@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.SpriteRenderer: its sprite and its colour.
 
-#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Textures/Sprite.h"

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"

@@ -27,7 +27,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Meshes/BlendShapeData.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 
 namespace clip_test_support
 {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Meshes/BillboardAsset.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Billboards/BillboardAsset.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/SerializedFile/ResourceImage.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Particles/ParticlesModuleServices.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"

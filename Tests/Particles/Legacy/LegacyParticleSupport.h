@@ -8,7 +8,7 @@
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Particles/ParticleTestSupport.h"

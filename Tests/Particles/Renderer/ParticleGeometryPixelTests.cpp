@@ -12,7 +12,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"

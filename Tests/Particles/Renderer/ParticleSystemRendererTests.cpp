@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"

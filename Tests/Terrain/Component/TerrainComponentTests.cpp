@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

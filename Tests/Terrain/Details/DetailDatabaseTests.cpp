@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -13,9 +13,9 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Scene/Primitives.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 

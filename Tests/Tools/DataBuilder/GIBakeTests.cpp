@@ -18,7 +18,7 @@
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/GIBake.h"

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/SharedMeshData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/GltfImport.h"
