@@ -17,12 +17,12 @@
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/HandheldServices.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/MoviePlayback.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/ReceivedNotifications.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Display/MoviePlayback.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Device/ReceivedNotifications.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
 const char* const kOrvixDidReceiveLocalNotification = "kOrvixDidReceiveLocalNotification";
 const char* const kOrvixDidReceiveRemoteNotification = "kOrvixDidReceiveRemoteNotification";

@@ -2,7 +2,7 @@
 #include <memory>
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 
 class CADisplayLink;
 class DisplayConnection;

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/Player/FrameRate.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 void OrvixAppController::selectRenderingAPI()
 {

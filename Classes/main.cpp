@@ -23,11 +23,11 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/TimeManager.h"
-#include "Runtime/iOSPlatform/CrashReports.h"
-#include "Runtime/iOSPlatform/GameControllers.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/CrashReports.h"
+#include "Runtime/iOSPlatform/Input/GameControllers.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/EngineView.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {

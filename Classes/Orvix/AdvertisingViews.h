@@ -4,7 +4,7 @@
 
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/iAd.h"
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
 // Scripts' ad banners and interstitials over the platform's ad views. The
 // player is paused while an ad takes the screen; loads and clicks reach

@@ -22,8 +22,8 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/NSRunLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace
 {

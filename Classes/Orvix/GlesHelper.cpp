@@ -18,7 +18,7 @@
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Runtime/Textures/BlitHelpers.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 

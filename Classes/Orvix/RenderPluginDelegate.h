@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include <vector>
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 
 struct OrvixDisplaySurfaceBase;
 struct RenderingSurfaceParams;

@@ -6,9 +6,9 @@
 #include "Platform/UIKit/NSRunLoop.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/EngineView.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {

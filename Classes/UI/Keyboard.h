@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include "Platform/UIKit/UIKeyboard.h"
-#include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 
 struct NSNotification;
 

@@ -15,10 +15,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/EngineView.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {

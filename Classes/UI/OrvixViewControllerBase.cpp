@@ -10,8 +10,8 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
 namespace
 {

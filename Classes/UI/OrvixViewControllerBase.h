@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
 // The shell's rotation handlers as a view-controller class answers with
 // them: on system 8.0 and later only the size transition, before it the

@@ -10,8 +10,8 @@
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Classes/UI/WebViewController.h"
 
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace
 {

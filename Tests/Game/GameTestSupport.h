@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ManagedCheckGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"

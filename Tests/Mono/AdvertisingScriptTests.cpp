@@ -10,7 +10,7 @@
 
 #include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

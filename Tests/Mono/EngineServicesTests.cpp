@@ -26,7 +26,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/CrashReportFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"

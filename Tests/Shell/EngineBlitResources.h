@@ -10,7 +10,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 
 struct EngineBlitResources

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"
 
 namespace entry_tests

@@ -11,7 +11,7 @@
 #include "Platform/UIKit/NSUserDefaults.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace ShellTest

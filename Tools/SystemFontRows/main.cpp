@@ -2,7 +2,7 @@
 // the font library reports each face: {file base name, face index, family,
 // style, style flags (1 italic, 2 bold), face flags}. Run it over a
 // system version's font folder and paste the rows into that version's
-// variant in Runtime/iOSPlatform/SystemFonts.cpp.
+// variant in Runtime/iOSPlatform/Device/SystemFonts.cpp.
 //
 //   orvix-systemfontrows <font folder>
 //

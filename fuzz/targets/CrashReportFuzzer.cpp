@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Platform/CrashReporter/CrashReport.h"
-#include "Runtime/iOSPlatform/CrashReports.h"
+#include "Runtime/iOSPlatform/Services/CrashReports.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 

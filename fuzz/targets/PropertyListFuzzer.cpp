@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "Platform/UIKit/PropertyList.h"
-#include "Runtime/iOSPlatform/ApplicationInfo.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/iOSPlatform/ApplicationInfo.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/BundleFolderFixture.h"
 

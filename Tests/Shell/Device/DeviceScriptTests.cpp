@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Platform/UIKit/NSUserDefaults.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 
 namespace device_settings_tests
 {
@@ -183,7 +183,7 @@ TEST(PlatformServices, MD5DigestsFollowRFC1321)
 }
 
 #include "Platform/UIKit/PropertyList.h"
-#include "Runtime/iOSPlatform/PlatformHelpers.h"
+#include "Runtime/iOSPlatform/Device/PlatformHelpers.h"
 
 namespace device_settings_tests
 {
@@ -208,7 +208,7 @@ TEST(PlatformHelpers, TextMapsBecomeDictionariesInKeyOrderAndFontEntriesAreOverw
 }
 
 #include "Platform/UIKit/UIDevice.h"
-#include "Runtime/iOSPlatform/SystemFonts.h"
+#include "Runtime/iOSPlatform/Device/SystemFonts.h"
 
 namespace system_font_tests
 {

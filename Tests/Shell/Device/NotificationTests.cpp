@@ -14,8 +14,8 @@
 #include "Platform/UIKit/PropertyList.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Services/NotificationServices.h"
-#include "Runtime/iOSPlatform/Notifications.h"
-#include "Runtime/iOSPlatform/ReceivedNotifications.h"
+#include "Runtime/iOSPlatform/Device/Notifications.h"
+#include "Runtime/iOSPlatform/Device/ReceivedNotifications.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 

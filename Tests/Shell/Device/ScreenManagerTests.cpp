@@ -7,7 +7,7 @@
 
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace screen_manager_tests
@@ -95,7 +95,7 @@ TEST(ScreenManagerIPhone, TheSurfaceSizeSetAfterARebuildAndTheSleepTimeout)
 
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace screen_manager_tests

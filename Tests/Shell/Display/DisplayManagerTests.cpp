@@ -8,7 +8,7 @@
 #include "Classes/Orvix/DisplayManager.h"
 #include "Platform/UIKit/OrvixGLES.h"
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 
 namespace display_manager_tests
 {

@@ -32,7 +32,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ScreenRectCameras.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -8,7 +8,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIDevice.h"
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 #include "Tests/Shell/BundleFolderFixture.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Shell/ShellTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "Classes/UI/WebViewController.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace web_view_overlay_tests

@@ -14,7 +14,7 @@
 #include "Platform/UIKit/GameController.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/KeyCodes.h"
-#include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/Input/GameControllers.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace game_controller_tests

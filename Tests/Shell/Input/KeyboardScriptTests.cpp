@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/UI/Keyboard.h"
-#include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace keyboard_script_tests

@@ -9,7 +9,7 @@
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/NSRunLoop.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -4,9 +4,9 @@
 
 #include "Platform/UIKit/CoreLocation.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/iOSPlatform/LocationService.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/LocationService.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace location_service_tests

@@ -5,9 +5,9 @@
 #include "Platform/UIKit/CoreMotion.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace motion_sensors_tests

@@ -9,8 +9,8 @@
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace ShellTest

@@ -25,7 +25,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/EngineBlitResources.h"
 #include "Tools/DataBuilder/MetalPrograms.h"

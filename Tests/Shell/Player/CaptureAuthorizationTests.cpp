@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/iOSPlatform/CaptureAuthorization.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/CaptureAuthorization.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace capture_authorization_tests

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace deferred_events_tests

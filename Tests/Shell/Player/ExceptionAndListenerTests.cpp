@@ -8,7 +8,7 @@
 
 #include "Classes/ShellEntry.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 #include "Tests/Common/ChildProcess.h"
 
 namespace exception_and_listener_tests

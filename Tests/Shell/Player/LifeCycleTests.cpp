@@ -12,7 +12,7 @@
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace life_cycle_tests

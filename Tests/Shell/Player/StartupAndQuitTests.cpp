@@ -13,7 +13,7 @@
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Shell/ShellTestSupport.h"

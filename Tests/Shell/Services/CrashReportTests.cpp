@@ -14,7 +14,7 @@
 
 #include "Platform/CrashReporter/CrashReport.h"
 #include "Platform/CrashReporter/CrashReporter.h"
-#include "Runtime/iOSPlatform/CrashReports.h"
+#include "Runtime/iOSPlatform/Services/CrashReports.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/CrashReportFolder.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/UIKit/NSRunLoop.h"
-#include "Runtime/iOSPlatform/GameCenter.h"
+#include "Runtime/iOSPlatform/Services/GameCenter.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

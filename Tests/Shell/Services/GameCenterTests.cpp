@@ -13,8 +13,8 @@
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitViews.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/GameCenter.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/GameCenter.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace game_center_tests

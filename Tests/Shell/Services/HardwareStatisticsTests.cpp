@@ -8,8 +8,8 @@
 #include "Runtime/Bundles/Web/WebRequestServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/HardwareStatistics.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/HardwareStatistics.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace hardware_statistics_tests

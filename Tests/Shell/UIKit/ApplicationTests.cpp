@@ -6,7 +6,7 @@
 #include "Classes/OrvixAppController.h"
 #include "Platform/UIKit/NSNotificationCenter.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace application_tests

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace open_url_tests

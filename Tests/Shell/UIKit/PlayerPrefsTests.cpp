@@ -6,9 +6,9 @@
 
 #include "Platform/UIKit/NSUserDefaults.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/PlayerPrefs.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
-#include "Runtime/iOSPlatform/StringBridging.h"
+#include "Runtime/iOSPlatform/Services/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/StringBridging.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Shell/UIKit/StoreFolderFixture.h"

@@ -8,8 +8,8 @@
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
-#include "Runtime/iOSPlatform/ShellServiceAdapters.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 
 // The scripts' Application.internetReachability.
 int Application_Get_Custom_PropInternetReachability();

@@ -16,7 +16,7 @@
 #include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Bundles/Web/WWWScriptInterface.h"
 #include "Runtime/Containers/WebStream.h"
-#include "Runtime/iOSPlatform/CrashReports.h"
+#include "Runtime/iOSPlatform/Services/CrashReports.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 
 #include <ifaddrs.h>
 #include <openssl/evp.h>
@@ -17,7 +17,7 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace
 {

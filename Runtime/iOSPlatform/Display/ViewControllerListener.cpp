@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/ViewControllerListener.h"
+#include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
 #include "Platform/UIKit/NSNotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/SystemFonts.h"
+#include "Runtime/iOSPlatform/Device/SystemFonts.h"
 
 #include "Platform/UIKit/UIDevice.h"
 

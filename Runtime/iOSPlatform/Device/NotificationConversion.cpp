@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/NotificationConversion.h"
+#include "Runtime/iOSPlatform/Device/NotificationConversion.h"
 
 #include <cstdint>
 #include <cstring>

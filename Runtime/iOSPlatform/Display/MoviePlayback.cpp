@@ -1,7 +1,7 @@
-#include "Runtime/iOSPlatform/MoviePlayback.h"
+#include "Runtime/iOSPlatform/Display/MoviePlayback.h"
 
-#include "Runtime/iOSPlatform/KeyboardBridge.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 void PlayMovie(const char* path, const uint8_t rgba[4], int controlMode, int scalingMode)
 {

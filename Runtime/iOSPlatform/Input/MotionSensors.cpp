@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/MotionSensors.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
 #include <utility>
 
@@ -6,9 +6,9 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 
 namespace

@@ -1,10 +1,10 @@
-#include "Runtime/iOSPlatform/ApplicationInfo.h"
+#include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
 
 #include <memory>
 
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/PropertyList.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 
 namespace
 {

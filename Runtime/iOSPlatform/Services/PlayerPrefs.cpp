@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/Services/PlayerPrefs.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 
 #include "Platform/UIKit/NSBundle.h"
 #include "Platform/UIKit/NSUserDefaults.h"
-#include "Runtime/iOSPlatform/StringBridging.h"
+#include "Runtime/iOSPlatform/Services/StringBridging.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Word.h"

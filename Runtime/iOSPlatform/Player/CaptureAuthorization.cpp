@@ -1,11 +1,11 @@
-#include "Runtime/iOSPlatform/CaptureAuthorization.h"
+#include "Runtime/iOSPlatform/Player/CaptureAuthorization.h"
 
 #include <mutex>
 
 #include "Platform/Media/CameraCapture.h"
 #include "Platform/UIKit/RunConfiguration.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 
 namespace
 {

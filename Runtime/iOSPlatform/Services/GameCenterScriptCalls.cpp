@@ -15,7 +15,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/iOSPlatform/GameCenter.h"
+#include "Runtime/iOSPlatform/Services/GameCenter.h"
 
 namespace
 {

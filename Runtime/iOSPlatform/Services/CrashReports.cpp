@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/CrashReports.h"
+#include "Runtime/iOSPlatform/Services/CrashReports.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "Platform/CrashReporter/CrashReport.h"
 #include "Platform/CrashReporter/CrashReporter.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Mono/ManagedCodeLookup.h"

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/EngineView.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
 
 namespace
 {

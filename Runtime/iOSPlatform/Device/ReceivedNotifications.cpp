@@ -1,8 +1,8 @@
-#include "Runtime/iOSPlatform/ReceivedNotifications.h"
+#include "Runtime/iOSPlatform/Device/ReceivedNotifications.h"
 
 #include <memory>
 
-#include "Runtime/iOSPlatform/Notifications.h"
+#include "Runtime/iOSPlatform/Device/Notifications.h"
 
 namespace
 {

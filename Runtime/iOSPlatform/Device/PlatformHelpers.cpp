@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/PlatformHelpers.h"
+#include "Runtime/iOSPlatform/Device/PlatformHelpers.h"
 
 #include "Platform/UIKit/PropertyList.h"
 

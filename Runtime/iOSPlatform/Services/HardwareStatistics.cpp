@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/HardwareStatistics.h"
+#include "Runtime/iOSPlatform/Services/HardwareStatistics.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/DeviceSettings.h"
-#include "Runtime/iOSPlatform/PlatformSystemServices.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 
 namespace
 {

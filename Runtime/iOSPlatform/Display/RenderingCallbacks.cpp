@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/GameControllers.h"
+#include "Runtime/iOSPlatform/Input/GameControllers.h"
 
 #include <cstdio>
 #include <cstring>

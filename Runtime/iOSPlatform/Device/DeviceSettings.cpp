@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/DeviceSettings.h"
+#include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

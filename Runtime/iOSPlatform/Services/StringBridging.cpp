@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/StringBridging.h"
+#include "Runtime/iOSPlatform/Services/StringBridging.h"
 
 void NSStringToEngineString(EngineString& out, const NSStringRef& string)
 {

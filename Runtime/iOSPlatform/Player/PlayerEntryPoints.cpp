@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/PlayerEntryPoints.h"
+#include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +25,11 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/iOSPlatform/HardwareStatistics.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/PlayerPrefs.h"
-#include "Runtime/iOSPlatform/RenderingCallbacks.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Services/HardwareStatistics.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Services/PlayerPrefs.h"
+#include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/Notifications.h"
+#include "Runtime/iOSPlatform/Device/Notifications.h"
 
 #include <cstring>
 

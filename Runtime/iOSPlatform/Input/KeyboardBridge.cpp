@@ -1,7 +1,7 @@
-#include "Runtime/iOSPlatform/KeyboardBridge.h"
+#include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/iOSPlatform/EngineView.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
 
 namespace
 {

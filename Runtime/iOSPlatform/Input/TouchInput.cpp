@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,10 +8,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/iOSPlatform/EngineView.h"
-#include "Runtime/iOSPlatform/GameControllers.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/MouseEmulation.h"
+#include "Runtime/iOSPlatform/Display/EngineView.h"
+#include "Runtime/iOSPlatform/Input/GameControllers.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Input/MouseEmulation.h"
 
 namespace
 {

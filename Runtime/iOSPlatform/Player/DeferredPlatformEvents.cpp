@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/DeferredPlatformEvents.h"
+#include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/GameCenter.h"
+#include "Runtime/iOSPlatform/Services/GameCenter.h"
 
 #include <atomic>
 #include <cinttypes>

@@ -1,12 +1,12 @@
-#include "Runtime/iOSPlatform/LocationService.h"
+#include "Runtime/iOSPlatform/Input/LocationService.h"
 
 #include <cmath>
 #include <memory>
 
 #include "Platform/UIKit/CoreLocation.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/iOSPlatform/MotionSensors.h"
-#include "Runtime/iOSPlatform/ScreenManagerIPhone.h"
+#include "Runtime/iOSPlatform/Input/MotionSensors.h"
+#include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
 namespace
 {

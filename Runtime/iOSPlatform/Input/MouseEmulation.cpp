@@ -1,4 +1,4 @@
-#include "Runtime/iOSPlatform/MouseEmulation.h"
+#include "Runtime/iOSPlatform/Input/MouseEmulation.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,7 +8,7 @@
 #include "Runtime/Scene/InputEvent.h"
 #include "Runtime/Scene/InputEventQueue.h"
 #include "Runtime/Scene/InputManager.h"
-#include "Runtime/iOSPlatform/TouchInput.h"
+#include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace
 {
