@@ -9,11 +9,11 @@
 #include <string>
 
 #include "Classes/UI/Keyboard.h"
-#include "Platform/UIKit/CoreLocation.h"
-#include "Platform/UIKit/CoreMotion.h"
-#include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIKeyboard.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Device/CoreLocation.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
+#include "Platform/UIKit/Application/UIApplication.h"
+#include "Platform/UIKit/Application/UIKeyboard.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/Application/UITouch.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 class UIView;

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include "Classes/UI/OrvixViewControllerBase.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 
 class CADisplayLink;

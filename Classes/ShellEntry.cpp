@@ -9,7 +9,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoAotModules.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"

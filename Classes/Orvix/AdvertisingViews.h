@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Platform/UIKit/UITouch.h"
-#include "Platform/UIKit/iAd.h"
+#include "Platform/UIKit/Application/UITouch.h"
+#include "Platform/UIKit/Device/iAd.h"
 #include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
 // Scripts' ad banners and interstitials over the platform's ad views. The

@@ -5,9 +5,9 @@
 
 #include "Classes/Orvix/GlesHelper.h"
 #include "Classes/UI/OrvixView.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"

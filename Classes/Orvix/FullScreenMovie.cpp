@@ -5,9 +5,9 @@
 
 #include "Classes/OrvixAppController.h"
 #include "Classes/Orvix/DisplayManager.h"
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 

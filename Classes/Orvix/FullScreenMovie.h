@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "Platform/UIKit/MediaPlayer.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Device/MediaPlayer.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Classes/UI/OrvixViewControllerBase.h"
 
 // The full-screen movie: the engine pauses, the platform's movie view

@@ -3,7 +3,7 @@
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
 #include "Platform/Media/VideoTextureCache.h"
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -16,7 +16,7 @@
 
 #include <curl/curl.h>
 
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/NSRunLoop.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Display/EngineView.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/Application/UIKeyboard.h"
 #include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 
 struct NSNotification;

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 // Interface orientations: 1 portrait, 2 portrait upside down, 3 landscape
 // right, 4 landscape left (the platform's values); the engine's 5 asks for

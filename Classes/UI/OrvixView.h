@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 class CAMetalLayer;
 struct RenderSurfaceBase;

@@ -5,9 +5,9 @@
 
 #include "Classes/OrvixAppController.h"
 #include "Classes/UI/OrientationSupport.h"
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"

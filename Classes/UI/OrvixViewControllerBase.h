@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
 // The shell's rotation handlers as a view-controller class answers with

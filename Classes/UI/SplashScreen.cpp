@@ -8,8 +8,8 @@
 #include "Classes/OrvixAppController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/OrvixView.h"
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 

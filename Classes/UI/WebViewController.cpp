@@ -1,6 +1,6 @@
 #include "Classes/UI/WebViewController.h"
 
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace

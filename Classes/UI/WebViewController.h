@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UIKit/UIWebView.h"
+#include "Platform/UIKit/Application/UIWebView.h"
 
 // A web page over the game in the key window, with a "Close" button under
 // it; closing takes both away, hides the status bar and resumes the player.

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
 struct LocalGameService::Worker

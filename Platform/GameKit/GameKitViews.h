@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 // The game service's own views: plain view controllers that tell their
 // delegate when the player closes them.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"

@@ -1,6 +1,6 @@
 // The two creation paths of the OpenGL ES device, one per API level.
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"

@@ -2,8 +2,8 @@
 
 #include "Platform/Media/VideoTextureCache.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Settings/PlayerSettings.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/GpuProgram.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/TextureFormat.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/Media/VideoTextureCache.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"

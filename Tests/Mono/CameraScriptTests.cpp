@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

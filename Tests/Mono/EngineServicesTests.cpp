@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "Platform/CrashReporter/CrashReporter.h"
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

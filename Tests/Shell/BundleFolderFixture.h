@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 
 class BundleFolderFixture : public ::testing::Test

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Classes/OrvixAppController.h"
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSRunLoop.h"
-#include "Platform/UIKit/NSUserDefaults.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -52,7 +52,7 @@
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Runtime/Settings/BuildSettings.h"
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "fuzz/FuzzTargets.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/GLESDisplayHost.h"
+#include "Platform/UIKit/Display/GLESDisplayHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Math/Rect.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 
 namespace

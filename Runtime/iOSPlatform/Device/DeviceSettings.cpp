@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSUserDefaults.h"
-#include "Platform/UIKit/PropertyList.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 

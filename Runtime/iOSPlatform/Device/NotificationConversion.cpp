@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace

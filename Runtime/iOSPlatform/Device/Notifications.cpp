@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIApplication.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/NotificationServices.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Platform/UIKit/UILocalNotification.h"
+#include "Platform/UIKit/Application/UILocalNotification.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // The native side of the scripts' notification classes: a handle around one

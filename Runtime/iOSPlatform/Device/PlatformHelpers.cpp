@@ -1,6 +1,6 @@
 #include "Runtime/iOSPlatform/Device/PlatformHelpers.h"
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 
 std::unique_ptr<PlistValue> StringMapToDictionary(const std::map<EngineString, EngineString>& map)
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"

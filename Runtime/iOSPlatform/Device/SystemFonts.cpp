@@ -1,6 +1,6 @@
 #include "Runtime/iOSPlatform/Device/SystemFonts.h"
 
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 
 namespace
 {

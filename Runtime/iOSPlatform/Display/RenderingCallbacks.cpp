@@ -1,6 +1,6 @@
 #include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 

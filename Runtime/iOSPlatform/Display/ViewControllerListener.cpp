@@ -1,6 +1,6 @@
 #include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 
-#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 
 const char* const kOrvixViewDidDisappear = "kOrvixViewDidDisappear";
 const char* const kOrvixViewWillDisappear = "kOrvixViewWillDisappear";

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Platform/UIKit/GameController.h"
+#include "Platform/UIKit/Device/GameController.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/KeyCodes.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // The engine's side of the on-screen keyboard: the calls that open, read and

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Platform/UIKit/CoreLocation.h"
+#include "Platform/UIKit/Device/CoreLocation.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/iOSPlatform/Input/MotionSensors.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"

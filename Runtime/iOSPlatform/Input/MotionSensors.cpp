@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/UIKit/CoreMotion.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"

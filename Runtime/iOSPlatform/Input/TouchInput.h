@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/Application/UITouch.h"
 
 struct TouchRecord;
 class UIView;

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "Platform/Media/CameraCapture.h"
-#include "Platform/UIKit/RunConfiguration.h"
+#include "Platform/UIKit/Application/RunConfiguration.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 

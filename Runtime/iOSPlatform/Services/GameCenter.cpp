@@ -8,7 +8,7 @@
 
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitViews.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <openssl/evp.h>
 
-#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/CommandLine.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "Platform/UIKit/AudioToolbox.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Device/AudioToolbox.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/iOSPlatform/Services/StringBridging.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // Player preferences: integers, floats and texts under text keys, kept in
-// the standard user defaults (Platform/UIKit/NSUserDefaults.h) with no copy
+// the standard user defaults (Platform/UIKit/Foundation/NSUserDefaults.h) with no copy
 // on the engine side. Every '@' of a key becomes '_' before the store sees
 // it. A typed getter reads only its own kind and otherwise answers the
 // default. Main thread only.

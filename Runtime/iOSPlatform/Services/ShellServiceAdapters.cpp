@@ -10,7 +10,7 @@
 #include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Platform/GameKit/GameKit.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/iOSPlatform/Services/GameCenter.h"
 #include "Runtime/iOSPlatform/Input/GameControllers.h"
 #include "Runtime/iOSPlatform/Services/HardwareStatistics.h"

@@ -34,7 +34,7 @@
 //   PlatformShellServices crash reports            -> CrashReports.h (GetCrashReportFolder ->
 //                                                     GetCrashReportsFolder, FormatCrashReport -> ReadCrashReportFile)
 // The rest keep the interfaces' defaults until the shell has them.
-// The OpenGL ES device calls the hooks of Platform/UIKit/OrvixGLES.h directly.
+// The OpenGL ES device calls the hooks of Platform/UIKit/Display/OrvixGLES.h directly.
 
 // The player preferences of PlatformShellServices over the shell's user
 // defaults (PlayerPrefs.h), the one store the engine keeps them in. The

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/UIKit/NSString.h"
+#include "Platform/UIKit/Foundation/NSString.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // Between the platform's strings and the engine's byte strings (the player

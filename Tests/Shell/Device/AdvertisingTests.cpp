@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "Classes/Orvix/AdvertisingViews.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Services/AdvertisingServices.h"
 #include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/Display/EngineView.h"

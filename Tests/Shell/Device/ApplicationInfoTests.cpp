@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 
@@ -182,7 +182,7 @@ TEST(PlatformServices, MD5DigestsFollowRFC1321)
 }
 }
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/iOSPlatform/Device/PlatformHelpers.h"
 
 namespace device_settings_tests
@@ -207,7 +207,7 @@ TEST(PlatformHelpers, TextMapsBecomeDictionariesInKeyOrderAndFontEntriesAreOverw
 }
 }
 
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/iOSPlatform/Device/SystemFonts.h"
 
 namespace system_font_tests

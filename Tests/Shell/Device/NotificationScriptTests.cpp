@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "Classes/OrvixAppController.h"
-#include "Platform/UIKit/NSRunLoop.h"
-#include "Platform/UIKit/PropertyList.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/iOSPlatform/Device/Notifications.h"
 #include "Runtime/iOSPlatform/Device/ReceivedNotifications.h"

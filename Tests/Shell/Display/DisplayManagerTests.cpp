@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Classes/Orvix/DisplayManager.h"
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 
 namespace display_manager_tests

@@ -2,8 +2,8 @@
 // the host the core installs; without one they go by the display's own size.
 #include <gtest/gtest.h>
 
-#include "Platform/UIKit/GLESDisplayHost.h"
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/GLESDisplayHost.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 
 namespace GLESDisplayHostTesting
 {

@@ -6,8 +6,8 @@
 
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 #include "Tests/Shell/BundleFolderFixture.h"
 #include "Tests/Common/CapturedConsole.h"

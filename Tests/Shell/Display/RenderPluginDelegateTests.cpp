@@ -8,8 +8,8 @@
 
 #include "Classes/Orvix/DisplayManager.h"
 #include "Classes/Orvix/RenderPluginDelegate.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 
 namespace render_plugin_delegate_tests
 {

@@ -18,7 +18,7 @@
 #include "Classes/UI/OrvixViewControllerBase.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Metal/MTLLayer.h"
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"

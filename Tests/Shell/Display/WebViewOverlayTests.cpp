@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Classes/UI/WebViewController.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

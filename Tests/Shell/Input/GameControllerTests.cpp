@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UIKit/GameController.h"
+#include "Platform/UIKit/Device/GameController.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/KeyCodes.h"
 #include "Runtime/iOSPlatform/Input/GameControllers.h"

@@ -6,7 +6,7 @@
 
 #include "Classes/InputEventFile.h"
 #include "Classes/UI/Keyboard.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/Input/TouchGlass.h"

@@ -8,7 +8,7 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrvixView.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -2,7 +2,7 @@
 // turned into the content orientation, as the platform's manager reports them.
 #include <gtest/gtest.h>
 
-#include "Platform/UIKit/CoreLocation.h"
+#include "Platform/UIKit/Device/CoreLocation.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/iOSPlatform/Input/LocationService.h"
 #include "Runtime/iOSPlatform/Input/MotionSensors.h"

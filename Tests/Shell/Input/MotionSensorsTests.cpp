@@ -2,8 +2,8 @@
 // turn of every reading into the content orientation.
 #include <gtest/gtest.h>
 
-#include "Platform/UIKit/CoreMotion.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/iOSPlatform/Input/MotionSensors.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"

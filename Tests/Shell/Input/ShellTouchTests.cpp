@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Classes/UI/OrvixView.h"
-#include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/Application/UITouch.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

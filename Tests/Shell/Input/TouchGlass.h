@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/UI/OrvixView.h"
-#include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/Application/UITouch.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Runtime/iOSPlatform/Input/TouchInput.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Classes/ShellEntry.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 #include "Runtime/iOSPlatform/Display/ViewControllerListener.h"
 #include "Tests/Common/ChildProcess.h"
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Platform/UIKit/CADisplayLink.h"
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Display/CADisplayLink.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/TimeManager.h"

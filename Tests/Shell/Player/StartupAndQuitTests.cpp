@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/InputManager.h"

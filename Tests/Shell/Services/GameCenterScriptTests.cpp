@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Platform/GameKit/GameKit.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/iOSPlatform/Services/GameCenter.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/ShellTestSupport.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Classes/OrvixAppController.h"
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 

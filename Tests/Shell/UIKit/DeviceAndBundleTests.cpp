@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/UIKit/NSBundle.h"
-#include "Platform/UIKit/NSUserDefaults.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/BundleFolderFixture.h"

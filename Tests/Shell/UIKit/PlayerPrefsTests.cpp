@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"

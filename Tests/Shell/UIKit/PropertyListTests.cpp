@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 
 namespace property_list_tests
 {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "Platform/UIKit/CoreMotion.h"
-#include "Platform/UIKit/RunConfiguration.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
+#include "Platform/UIKit/Application/RunConfiguration.h"
 
 namespace run_configuration_tests
 {

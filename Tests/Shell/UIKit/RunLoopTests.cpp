@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Platform/UIKit/CADisplayLink.h"
-#include "Platform/UIKit/NSRunLoop.h"
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Display/CADisplayLink.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace run_loop_tests

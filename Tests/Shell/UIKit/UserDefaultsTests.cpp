@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/UIKit/StoreFolderFixture.h"
 

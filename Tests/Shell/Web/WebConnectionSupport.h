@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "Classes/Orvix/WWWConnection.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Shell/Web/LoopbackServer.h"
 

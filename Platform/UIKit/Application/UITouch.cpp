@@ -1,6 +1,6 @@
-#include "Platform/UIKit/UITouch.h"
+#include "Platform/UIKit/Application/UITouch.h"
 
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "Platform/UIKit/CoreLocation.h"
+#include "Platform/UIKit/Device/CoreLocation.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Platform/UIKit/RunConfiguration.h"
+#include "Platform/UIKit/Application/RunConfiguration.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "Platform/UIKit/UIKeyboard.h"
+#include "Platform/UIKit/Application/UIKeyboard.h"
 
 #include <cstdio>
 
-#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 
 const char* const UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
 const char* const UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";

@@ -1,7 +1,7 @@
-#include "Platform/UIKit/CADisplayLink.h"
+#include "Platform/UIKit/Display/CADisplayLink.h"
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 
 CADisplayLink::CADisplayLink(const std::function<void()>& action)
     : m_Action(action)

@@ -1,6 +1,6 @@
-#include "Platform/UIKit/MediaPlayer.h"
+#include "Platform/UIKit/Device/MediaPlayer.h"
 
-#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 
 const char* const MPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
 const char* const MPMoviePlayerDidExitFullscreenNotification = "MPMoviePlayerDidExitFullscreenNotification";

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/NSString.h"
+#include "Platform/UIKit/Foundation/NSString.h"
 
 bool IsWellFormedUTF8(const char* text)
 {

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/NativeWindow.h"
+#include "Platform/UIKit/Display/NativeWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIKeyboard.h"
-#include "Platform/UIKit/UITouch.h"
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIApplication.h"
+#include "Platform/UIKit/Application/UIKeyboard.h"
+#include "Platform/UIKit/Application/UITouch.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 namespace
 {

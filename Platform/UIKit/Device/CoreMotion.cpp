@@ -1,9 +1,9 @@
-#include "Platform/UIKit/CoreMotion.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Platform/UIKit/RunConfiguration.h"
+#include "Platform/UIKit/Application/RunConfiguration.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 
 #include <algorithm>
 #include <csignal>
 #include <vector>
 
 #include "Platform/Time/PlatformClock.h"
-#include "Platform/UIKit/CADisplayLink.h"
+#include "Platform/UIKit/Display/CADisplayLink.h"
 
 struct NSRunLoop::Task
 {

@@ -1,13 +1,13 @@
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/OrvixGLES.h"
-#include "Platform/UIKit/UIApplication.h"
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
+#include "Platform/UIKit/Application/UIApplication.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 // The platform's full-screen movie player. Headless nothing can be played:
 // making a player for a URL answers none, unless a player maker is set

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 // Advertising views as plain objects. There is no ad network here: an ad
 // arrives, fails or is acted upon only when the platform side below says so

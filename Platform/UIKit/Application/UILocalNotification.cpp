@@ -1,4 +1,4 @@
-#include "Platform/UIKit/UILocalNotification.h"
+#include "Platform/UIKit/Application/UILocalNotification.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <vector>
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // The text controls, the toolbar and the system keyboard as plain objects.

@@ -1,9 +1,9 @@
-#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/Application/UIApplication.h"
 
 #include <cmath>
 #include <csignal>
 
-#include "Platform/UIKit/NSRunLoop.h"
+#include "Platform/UIKit/Foundation/NSRunLoop.h"
 
 const char* const UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 const char* const UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
 // A text that may be absent (nil), as the notification's optional strings are.

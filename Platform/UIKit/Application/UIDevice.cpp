@@ -1,8 +1,8 @@
-#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/Application/UIDevice.h"
 
 #include <cstdlib>
 
-#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
 
 namespace
 {

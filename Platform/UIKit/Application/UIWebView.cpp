@@ -1,4 +1,4 @@
-#include "Platform/UIKit/UIWebView.h"
+#include "Platform/UIKit/Application/UIWebView.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/AudioToolbox.h"
+#include "Platform/UIKit/Device/AudioToolbox.h"
 
 namespace
 {

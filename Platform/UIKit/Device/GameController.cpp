@@ -1,4 +1,4 @@
-#include "Platform/UIKit/GameController.h"
+#include "Platform/UIKit/Device/GameController.h"
 
 #include <dirent.h>
 #include <fcntl.h>

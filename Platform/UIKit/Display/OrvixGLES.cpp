@@ -1,4 +1,4 @@
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/GLESDisplayHost.h"
-#include "Platform/UIKit/NativeWindow.h"
+#include "Platform/UIKit/Display/GLESDisplayHost.h"
+#include "Platform/UIKit/Display/NativeWindow.h"
 
 // The screen and the cameras are the engine's: the hooks reach them through
 // the host its core installs (GLESDisplayHost.h).

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Platform/UIKit/NSNotificationCenter.h"
-#include "Platform/UIKit/UILocalNotification.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
+#include "Platform/UIKit/Application/UILocalNotification.h"
 
 class NSRunLoop;
 class UIApplication;

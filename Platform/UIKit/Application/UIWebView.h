@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "Platform/UIKit/UIView.h"
+#include "Platform/UIKit/Application/UIView.h"
 
 // A web view and a button as plain objects. Nothing renders pages here: a
 // requested page starts loading and then finishes or fails only when the

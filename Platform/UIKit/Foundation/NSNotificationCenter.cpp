@@ -1,4 +1,4 @@
-#include "Platform/UIKit/NSNotificationCenter.h"
+#include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Platform/UIKit/RunConfiguration.h"
+#include "Platform/UIKit/Application/RunConfiguration.h"
 
 #include <cstdlib>
 #include <cstring>

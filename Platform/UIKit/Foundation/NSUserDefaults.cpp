@@ -1,4 +1,4 @@
-#include "Platform/UIKit/NSUserDefaults.h"
+#include "Platform/UIKit/Foundation/NSUserDefaults.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Platform/UIKit/NSBundle.h"
+#include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 

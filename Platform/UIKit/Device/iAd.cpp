@@ -1,4 +1,4 @@
-#include "Platform/UIKit/iAd.h"
+#include "Platform/UIKit/Device/iAd.h"
 
 #include <algorithm>
 
