@@ -590,6 +590,101 @@ struct TransitionList
 enum PassKind { kAnyStatePass, kCurrentStatePass, kNextStatePass };
 }
 
+namespace
+{
+// A pending request to go to a state starts a transition to it; false when
+// there is none or its state is not in this machine.
+bool TakeGotoState(const StateMachineConstant* constant, const StateMachineInput* input, StateMachineOutput* output,
+                   StateMachineMemory* memory, bool wasInTransition)
+{
+    GotoStateInfo* request = input->m_GotoStateInfo;
+    if (memory->m_ActiveGotoState && request != nullptr)
+    {
+        const int32_t target = FindStateIndex(constant, request->m_StateID);
+        if (target >= 0)
+        {
+            memory->m_ActiveGotoState = false;
+            memory->m_InTransition = true;
+            memory->m_InDynamicTransition = true;
+            memory->m_NextStateIndex = uint32_t(target);
+            memory->m_TransitionIndex = -1;
+            memory->m_TransitionSourceStateIndex = -1;
+            memory->m_TransitionDuration = request->m_TransitionDuration;
+            memory->m_TransitionOffset = request->m_NormalizedTime;
+            memory->m_TransitionTime = request->m_TransitionTime;
+            memory->m_NextStatePreviousTime = request->m_TransitionTime + request->m_NormalizedTime;
+            memory->m_InInterruptedTransition = wasInTransition;
+            output->m_Interrupted = wasInTransition;
+            output->m_NextState.m_StateID = request->m_StateID;
+            output->m_NextState.m_MessageMask = kStateEnteringMask;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The order the transition lists are tested in, by the running
+// transition's interruption source; the pass count.
+// Ordered interruption: the pass holding the running transition tests
+// only what comes before it, and the passes after it test nothing.
+int OrderTransitionPasses(const TransitionConstant* running, const StateMachineMemory* memory, bool wasInTransition,
+                          PassKind passes[3], int& holdingPass, bool& holdingPassIsPartial)
+{
+    const int32_t source = running != nullptr ? running->m_InterruptionSource : -1;
+    int passCount = 2;
+    switch (source)
+    {
+        case -1: break;
+        case kInterruptionSource: break;
+        case kInterruptionDestination: passes[1] = kNextStatePass; break;
+        case kInterruptionSourceThenDestination: passCount = 3; break;
+        case kInterruptionDestinationThenSource:
+            passCount = 3;
+            passes[1] = kNextStatePass;
+            passes[2] = kCurrentStatePass;
+            break;
+        default: passCount = 0; break;
+    }
+    if (running != nullptr && wasInTransition && running->m_OrderedInterruption)
+    {
+        if (memory->m_TransitionSourceStateIndex == -1)
+        {
+            holdingPass = 0;
+            holdingPassIsPartial = true;
+        }
+        else
+        {
+            const bool ownedByCurrent = uint32_t(memory->m_TransitionSourceStateIndex) == memory->m_CurrentStateIndex;
+            const PassKind holder = ownedByCurrent ? kCurrentStatePass : kNextStatePass;
+            for (int p = 1; p < passCount; ++p)
+                if (passes[p] == holder)
+                    holdingPass = p;
+            holdingPassIsPartial = ownedByCurrent;
+        }
+    }
+    return passCount;
+}
+
+// The next state becomes the current one.
+void FinishTransition(StateMachineMemory* memory, StateMachineOutput* output)
+{
+    memory->m_ExitStateIndex = memory->m_CurrentStateIndex;
+    memory->m_ExitStateDuration = memory->m_CurrentStateDuration;
+    output->m_CurrentState.m_MessageMask = kStateExitingMask;
+    memory->m_InTransition = false;
+    memory->m_InInterruptedTransition = false;
+    memory->m_InDynamicTransition = false;
+    memory->m_TransitionTime = 0.0f;
+    memory->m_TransitionOffset = 0.0f;
+    memory->m_TransitionIndex = -1;
+    memory->m_TransitionSourceStateIndex = -1;
+    memory->m_CurrentStateIndex = memory->m_NextStateIndex;
+    memory->m_CurrentStatePreviousTime = memory->m_NextStatePreviousTime;
+    memory->m_CurrentStateDuration = memory->m_NextStateDuration;
+    output->m_BlendFactor = 1.0f;
+}
+}
+
 void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachineInput* input,
                           StateMachineOutput* output, StateMachineMemory* memory, StateMachineWorkspace* workspace,
                           const ClipMuscleConstant* const* clipTable, uint32_t clipCount)
@@ -625,72 +720,16 @@ void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachi
     for (uint32_t m = 0; m < weightCount; ++m)
         autoWeights[m] = HasLeaves(output->m_CurrentState, m) ? 1.0f : 0.0f;
 
-    bool gotoTaken = false;
-    GotoStateInfo* request = input->m_GotoStateInfo;
-    if (memory->m_ActiveGotoState && request != nullptr)
-    {
-        const int32_t target = FindStateIndex(constant, request->m_StateID);
-        if (target >= 0)
-        {
-            gotoTaken = true;
-            memory->m_ActiveGotoState = false;
-            memory->m_InTransition = true;
-            memory->m_InDynamicTransition = true;
-            memory->m_NextStateIndex = uint32_t(target);
-            memory->m_TransitionIndex = -1;
-            memory->m_TransitionSourceStateIndex = -1;
-            memory->m_TransitionDuration = request->m_TransitionDuration;
-            memory->m_TransitionOffset = request->m_NormalizedTime;
-            memory->m_TransitionTime = request->m_TransitionTime;
-            memory->m_NextStatePreviousTime = request->m_TransitionTime + request->m_NormalizedTime;
-            memory->m_InInterruptedTransition = wasInTransition;
-            output->m_Interrupted = wasInTransition;
-            output->m_NextState.m_StateID = request->m_StateID;
-            output->m_NextState.m_MessageMask = kStateEnteringMask;
-        }
-    }
+    const bool gotoTaken = TakeGotoState(constant, input, output, memory, wasInTransition);
 
     bool fired = false;
     if (!gotoTaken && !memory->m_InDynamicTransition)
     {
         const TransitionConstant* running = GetCurrentTransition(constant, memory);
-        const int32_t source = running != nullptr ? running->m_InterruptionSource : -1;
         PassKind passes[3] = {kAnyStatePass, kCurrentStatePass, kNextStatePass};
-        int passCount = 2;
-        switch (source)
-        {
-            case -1: break;
-            case kInterruptionSource: break;
-            case kInterruptionDestination: passes[1] = kNextStatePass; break;
-            case kInterruptionSourceThenDestination: passCount = 3; break;
-            case kInterruptionDestinationThenSource:
-                passCount = 3;
-                passes[1] = kNextStatePass;
-                passes[2] = kCurrentStatePass;
-                break;
-            default: passCount = 0; break;
-        }
-        // Ordered interruption: the pass holding the running transition tests
-        // only what comes before it, and the passes after it test nothing.
         int holdingPass = -1;
         bool holdingPassIsPartial = false;
-        if (running != nullptr && wasInTransition && running->m_OrderedInterruption)
-        {
-            if (memory->m_TransitionSourceStateIndex == -1)
-            {
-                holdingPass = 0;
-                holdingPassIsPartial = true;
-            }
-            else
-            {
-                const bool ownedByCurrent = uint32_t(memory->m_TransitionSourceStateIndex) == memory->m_CurrentStateIndex;
-                const PassKind holder = ownedByCurrent ? kCurrentStatePass : kNextStatePass;
-                for (int p = 1; p < passCount; ++p)
-                    if (passes[p] == holder)
-                        holdingPass = p;
-                holdingPassIsPartial = ownedByCurrent;
-            }
-        }
+        const int passCount = OrderTransitionPasses(running, memory, wasInTransition, passes, holdingPass, holdingPassIsPartial);
         const StateConstant* next = GetState(constant, memory->m_NextStateIndex);
         for (int p = 0; p < passCount && !fired; ++p)
         {
@@ -744,21 +783,6 @@ void EvaluateStateMachine(const StateMachineConstant* constant, const StateMachi
             autoWeights[m] = output->m_BlendFactor;
     }
     if (memory->m_TransitionTime >= 1.0f)
-    {
-        memory->m_ExitStateIndex = memory->m_CurrentStateIndex;
-        memory->m_ExitStateDuration = memory->m_CurrentStateDuration;
-        output->m_CurrentState.m_MessageMask = kStateExitingMask;
-        memory->m_InTransition = false;
-        memory->m_InInterruptedTransition = false;
-        memory->m_InDynamicTransition = false;
-        memory->m_TransitionTime = 0.0f;
-        memory->m_TransitionOffset = 0.0f;
-        memory->m_TransitionIndex = -1;
-        memory->m_TransitionSourceStateIndex = -1;
-        memory->m_CurrentStateIndex = memory->m_NextStateIndex;
-        memory->m_CurrentStatePreviousTime = memory->m_NextStatePreviousTime;
-        memory->m_CurrentStateDuration = memory->m_NextStateDuration;
-        output->m_BlendFactor = 1.0f;
-    }
+        FinishTransition(memory, output);
 }
 }
