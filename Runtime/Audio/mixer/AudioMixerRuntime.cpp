@@ -220,6 +220,92 @@ float GetCurrentValueOfExposed(const AudioMixerConstant& constant, const AudioMi
     return memory.currentValues[constant.exposedParameterIndices[exposed]];
 }
 
+namespace
+{
+// The unit of effect `e` on its group (bypassed until the mixer starts),
+// with its context; a unit that cannot be made is reported.
+void CreateMixerEffect(const AudioMixerConstant& constant, AudioMixerMemory* m, FMOD::System* system, uint32_t e,
+                       size_t sideChainLength)
+{
+    const EffectConstant& effect = constant.effects[e];
+    MixerEffectRecord& record = m->effects[e];
+    const uint32_t group = effect.groupConstantIndex;
+    MixerDSPContext& context = record.context;
+    context.kind = effect.type;
+    context.sampleRate = m->sampleRate;
+    context.sideChain = record.sideChain;
+    context.sideChainSamples = static_cast<unsigned>(sideChainLength);
+    context.duck = &record.duck;
+    context.sendGain = &record.wetGain;
+    bool reportMissing = true;
+    switch (effect.type)
+    {
+        case kMixerEffectDuckVolume:
+            record.dsp = CreateMixerDSP(system, "Duck Volume", &context);
+            break;
+        case kMixerEffectReceive:
+            record.dsp = CreateMixerDSP(system, "Receive", &context);
+            break;
+        case kMixerEffectSend:
+            reportMissing = false;
+            if (effect.sendTargetEffectIndex != kNoIndex && m->effects[effect.sendTargetEffectIndex].sideChain != nullptr)
+            {
+                record.sideChain = m->effects[effect.sendTargetEffectIndex].sideChain;
+                context.sideChain = record.sideChain;
+                record.dsp = CreateMixerDSP(system, "Send", &context);
+                reportMissing = true;
+            }
+            break;
+        case kMixerEffectEmbeddedFader:
+            m->embeddedFaders[group].flags.store(kFaderApplyGain);
+            m->embeddedFaders[group].levelCoefficient = SmoothingCoefficient(0.99f, 0.3f, m->sampleRate);
+            m->faders[group].flags.store(m->faders[group].flags.load() & ~kFaderApplyGain);
+            context.fader = &m->embeddedFaders[group];
+            record.dsp = CreateMixerDSP(system, "EmbeddedFader", &context);
+            break;
+        default:
+            if (effect.type >= 1 && effect.type < kMixerEffectFirstPlugin)
+            {
+                if (s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
+                    record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr, 0);
+                if (record.dsp == nullptr)
+                    ErrorString("Could not initialise internal audio effect");
+            }
+            else if (effect.type >= kMixerEffectFirstPlugin)
+            {
+                const char* name = GetPluginEffectName(constant, effect.type);
+                if (name != nullptr && s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
+                    record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
+                if (record.dsp == nullptr)
+                {
+                    char text[512];
+                    snprintf(text, sizeof(text),
+                             "Audio effect %s could not be found. Check that the project contains the correct native audio plugin libraries "
+                             "and that the importer settings are set up correctly.",
+                             name != nullptr ? name : "");
+                    ErrorString(text);
+                    reportMissing = false;
+                }
+            }
+            break;
+    }
+    if (record.dsp != nullptr)
+    {
+        MIXER_KIT_CHECK(record.dsp->setBypass(true));
+        if (m->groupChannelGroups[group] != nullptr)
+            MIXER_KIT_CHECK(m->groupChannelGroups[group]->addDSP(record.dsp, nullptr));
+    }
+    else if (reportMissing)
+    {
+        const int reported = effect.type >= kMixerEffectFirstPlugin ? 0 : (effect.type < 0 ? 1 : effect.type);
+        char text[256];
+        snprintf(text, sizeof(text), "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to support it.\n",
+                 reported);
+        ErrorString(text);
+    }
+}
+}
+
 AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMOD::System* system, int startSnapshot, bool enableSuspend)
 {
     AudioMixerMemory* m = new AudioMixerMemory(constant.groupCount, constant.effectCount);
@@ -276,84 +362,7 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     }
 
     for (uint32_t e = 0; e < constant.effectCount; ++e)
-    {
-        const EffectConstant& effect = constant.effects[e];
-        MixerEffectRecord& record = m->effects[e];
-        const uint32_t group = effect.groupConstantIndex;
-        MixerDSPContext& context = record.context;
-        context.kind = effect.type;
-        context.sampleRate = m->sampleRate;
-        context.sideChain = record.sideChain;
-        context.sideChainSamples = static_cast<unsigned>(sideChainLength);
-        context.duck = &record.duck;
-        context.sendGain = &record.wetGain;
-        bool reportMissing = true;
-        switch (effect.type)
-        {
-            case kMixerEffectDuckVolume:
-                record.dsp = CreateMixerDSP(system, "Duck Volume", &context);
-                break;
-            case kMixerEffectReceive:
-                record.dsp = CreateMixerDSP(system, "Receive", &context);
-                break;
-            case kMixerEffectSend:
-                reportMissing = false;
-                if (effect.sendTargetEffectIndex != kNoIndex && m->effects[effect.sendTargetEffectIndex].sideChain != nullptr)
-                {
-                    record.sideChain = m->effects[effect.sendTargetEffectIndex].sideChain;
-                    context.sideChain = record.sideChain;
-                    record.dsp = CreateMixerDSP(system, "Send", &context);
-                    reportMissing = true;
-                }
-                break;
-            case kMixerEffectEmbeddedFader:
-                m->embeddedFaders[group].flags.store(kFaderApplyGain);
-                m->embeddedFaders[group].levelCoefficient = SmoothingCoefficient(0.99f, 0.3f, m->sampleRate);
-                m->faders[group].flags.store(m->faders[group].flags.load() & ~kFaderApplyGain);
-                context.fader = &m->embeddedFaders[group];
-                record.dsp = CreateMixerDSP(system, "EmbeddedFader", &context);
-                break;
-            default:
-                if (effect.type >= 1 && effect.type < kMixerEffectFirstPlugin)
-                {
-                    if (s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr, 0);
-                    if (record.dsp == nullptr)
-                        ErrorString("Could not initialise internal audio effect");
-                }
-                else if (effect.type >= kMixerEffectFirstPlugin)
-                {
-                    const char* name = GetPluginEffectName(constant, effect.type);
-                    if (name != nullptr && s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                        record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
-                    if (record.dsp == nullptr)
-                    {
-                        char text[512];
-                        snprintf(text, sizeof(text),
-                                 "Audio effect %s could not be found. Check that the project contains the correct native audio plugin libraries "
-                                 "and that the importer settings are set up correctly.",
-                                 name != nullptr ? name : "");
-                        ErrorString(text);
-                        reportMissing = false;
-                    }
-                }
-                break;
-        }
-        if (record.dsp != nullptr)
-        {
-            MIXER_KIT_CHECK(record.dsp->setBypass(true));
-            if (m->groupChannelGroups[group] != nullptr)
-                MIXER_KIT_CHECK(m->groupChannelGroups[group]->addDSP(record.dsp, nullptr));
-        }
-        else if (reportMissing)
-        {
-            const int reported = effect.type >= kMixerEffectFirstPlugin ? 0 : (effect.type < 0 ? 1 : effect.type);
-            char text[256];
-            snprintf(text, sizeof(text), "AudioMixer: Instantiation of DSP effect of type %d failed. The target platform does not seem to support it.\n",
-                     reported);
-            ErrorString(text);
-        }
-    }
+        CreateMixerEffect(constant, m, system, e, sideChainLength);
 
     for (uint32_t g = 0; g < constant.groupCount; ++g)
     {
