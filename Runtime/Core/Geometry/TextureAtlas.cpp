@@ -259,22 +259,14 @@ void TexturePackNode::Reset()
 
 // --- Packing ----------------------------------------------------------------------
 
-bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
-                           Rectf* outRects, int padding, bool forceMipMaps)
+namespace
 {
-    if (atlas == nullptr || count <= 0)
-        return false;
-    const int limit = std::max(maxAtlasSize, kMinAtlasSize);
-
-    AtlasPackingState state;
-    state.widths.resize_uninitialized(count);
-    state.heights.resize_uninitialized(count);
-    state.order.resize_uninitialized(count);
-    state.nodes.resize_initialized(count, nullptr);
-
-    int mode = kPackDXT1Blocks;
-    bool allSixteenBit = true;
-    bool someHaveMips = false, someLackMips = false;
+// Each texture's size in the atlas (halved below the limit) and what the
+// atlas can keep of them all: block data of one kind, 16-bit pixels, mips.
+void MeasureAtlasTextures(PackableTexture* const* textures, int count, int limit, AtlasPackingState& state, int& mode,
+                          bool& allSixteenBit, bool& someHaveMips)
+{
+    bool someLackMips = false;
     for (int i = 0; i < count; i++)
     {
         PackableTexture& texture = *textures[i];
@@ -317,8 +309,13 @@ bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, 
     }
     if (someHaveMips && someLackMips)
         mode = kPackPixels;
-    const bool atlasMips = someHaveMips || forceMipMaps;
+}
 
+// The atlas's size and each texture's place in it, largest first; the
+// atlas grows to the limit, then the textures shrink. False when they do
+// not fit after the last shrink.
+bool PlaceAtlasTextures(AtlasPackingState& state, int count, int limit, int padding, int& mode, int& width, int& height)
+{
     // Largest first; equal areas in list order.
     for (int i = 0; i < count; i++)
         state.order[i] = i;
@@ -330,8 +327,8 @@ bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, 
     int64_t totalArea = 0;
     for (int i = 0; i < count; i++)
         totalArea += (int64_t)state.widths[i] * state.heights[i];
-    int width = std::min(limit, NextPowerOfTwo((int)std::sqrt((float)totalArea)));
-    int height = std::min(limit, NextPowerOfTwo((int)std::min<int64_t>(totalArea / width, 1 << 30)));
+    width = std::min(limit, NextPowerOfTwo((int)std::sqrt((float)totalArea)));
+    height = std::min(limit, NextPowerOfTwo((int)std::min<int64_t>(totalArea / width, 1 << 30)));
 
     int shrinkRounds = 0;
     for (;;)
@@ -381,7 +378,12 @@ bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, 
         else
             width = std::min(width * 2, limit);
     }
+    return true;
+}
 
+// Each texture's rectangle in the atlas's 0..1 coordinates.
+void WriteAtlasRects(const AtlasPackingState& state, int count, int width, int height, Rectf* outRects)
+{
     for (int i = 0; i < count; i++)
     {
         const TexturePackNode& node = *state.nodes[i];
@@ -393,28 +395,29 @@ bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, 
         outRects[i].width = (w + x) / fw - x / fw;
         outRects[i].height = (h + y) / fh - y / fh;
     }
+}
 
+// Block data stays in its format; 16-bit pixels stay 16-bit where the
+// device takes the format; anything else is ARGB32.
+int ChooseAtlasFormat(PackableTexture& atlas, int mode, bool allSixteenBit)
+{
     int atlasFormat = kPackFormatARGB32;
     if (mode == kPackDXT1Blocks)
         atlasFormat = kPackFormatDXT1;
     else if (mode == kPackDXT5Blocks)
         atlasFormat = kPackFormatDXT5;
-    else if (allSixteenBit && atlas->IsDeviceFormatSupported(kPackFormatARGB4444))
+    else if (allSixteenBit && atlas.IsDeviceFormatSupported(kPackFormatARGB4444))
         atlasFormat = kPackFormatARGB4444;
-    else if (allSixteenBit && atlas->IsDeviceFormatSupported(kPackFormatRGBA4444))
+    else if (allSixteenBit && atlas.IsDeviceFormatSupported(kPackFormatRGBA4444))
         atlasFormat = kPackFormatRGBA4444;
+    return atlasFormat;
+}
 
-    if (!atlas->InitTexture(width, height, atlasFormat, atlasMips ? 1 : 0, 1, nullptr))
-    {
-        ErrorString("Unable to init atlas texture");
-        return false;
-    }
-
-    atlas->MakeDataUnique();
-    uint8_t* atlasData = atlas->GetWritableRawImageData();
-    if (atlasData != nullptr)
-        std::memset(atlasData, 0, atlas->GetRawImageDataSize());
-
+// Each texture's blocks or pixels copied to its place.
+void CopyTexturesIntoAtlas(PackableTexture& atlas, int atlasFormat, int width, int height,
+                           PackableTexture* const* textures, int count, const AtlasPackingState& state, int mode,
+                           int padding)
+{
     for (int k = 0; k < count; k++)
     {
         int i = state.order[k];
@@ -430,11 +433,53 @@ bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, 
                 ErrorString(message.c_str());
                 continue;
             }
-            CopyBlocksIntoAtlas(*atlas, atlasFormat, width, height, texture, *state.nodes[i], state.widths[i], state.heights[i]);
+            CopyBlocksIntoAtlas(atlas, atlasFormat, width, height, texture, *state.nodes[i], state.widths[i], state.heights[i]);
         }
         else
-            CopyPixelsIntoAtlas(*atlas, texture, *state.nodes[i], state.widths[i], state.heights[i], padding);
+            CopyPixelsIntoAtlas(atlas, texture, *state.nodes[i], state.widths[i], state.heights[i], padding);
     }
+}
+}
+
+bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
+                           Rectf* outRects, int padding, bool forceMipMaps)
+{
+    if (atlas == nullptr || count <= 0)
+        return false;
+    const int limit = std::max(maxAtlasSize, kMinAtlasSize);
+
+    AtlasPackingState state;
+    state.widths.resize_uninitialized(count);
+    state.heights.resize_uninitialized(count);
+    state.order.resize_uninitialized(count);
+    state.nodes.resize_initialized(count, nullptr);
+
+    int mode = kPackDXT1Blocks;
+    bool allSixteenBit = true;
+    bool someHaveMips = false;
+    MeasureAtlasTextures(textures, count, limit, state, mode, allSixteenBit, someHaveMips);
+    const bool atlasMips = someHaveMips || forceMipMaps;
+
+    int width = 0, height = 0;
+    if (!PlaceAtlasTextures(state, count, limit, padding, mode, width, height))
+        return false;
+
+    WriteAtlasRects(state, count, width, height, outRects);
+
+    const int atlasFormat = ChooseAtlasFormat(*atlas, mode, allSixteenBit);
+
+    if (!atlas->InitTexture(width, height, atlasFormat, atlasMips ? 1 : 0, 1, nullptr))
+    {
+        ErrorString("Unable to init atlas texture");
+        return false;
+    }
+
+    atlas->MakeDataUnique();
+    uint8_t* atlasData = atlas->GetWritableRawImageData();
+    if (atlasData != nullptr)
+        std::memset(atlasData, 0, atlas->GetRawImageDataSize());
+
+    CopyTexturesIntoAtlas(*atlas, atlasFormat, width, height, textures, count, state, mode, padding);
     return true;
 }
 
