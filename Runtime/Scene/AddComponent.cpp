@@ -54,8 +54,10 @@ EngineString AbstractRequirementText(int requiredClassID, const GameObject& go)
                       names.c_str(), go.GetName());
 }
 
-bool CollectComponentsToAdd(GameObject& go, int classID, ScriptingClassPtr scriptClass, AddList& addList, AddList& pending,
-                            EngineString* error)
+// The component may join the game object: a component class, not abstract,
+// in conflict with nothing there or pending, not already there, and the
+// game object not a generated prefab.
+bool CheckComponentCanBeAdded(GameObject& go, int classID, const AddList& pending, EngineString* error)
 {
     const char* className = ClassNameOf(classID);
     if (!Object::IsDerivedFromClassID(classID, ClassID_Component))
@@ -108,41 +110,14 @@ bool CollectComponentsToAdd(GameObject& go, int classID, ScriptingClassPtr scrip
                                    className, className));
         return false;
     }
+    return true;
+}
 
-    const AddEntry self = {classID, scriptClass};
-    pending.push_back(self);
-
-    // Requirements enter the add list before the component that needs them.
-    // Map nodes stay put when the recursion adds entries for other classes.
-    const dynamic_array<int>& required = GetRequiredComponents(classID);
-    for (size_t r = 0; r < required.size(); ++r)
-    {
-        const int requiredClassID = required[r];
-        if (go.QueryComponentByType(requiredClassID) != nullptr)
-            continue;
-        bool satisfied = false;
-        for (size_t p = 0; p < pending.size() && !satisfied; ++p)
-            satisfied = Object::IsDerivedFromClassID(pending[p].classID, requiredClassID);
-        if (satisfied)
-            continue;
-        if (IsAbstractClass(requiredClassID))
-        {
-            SetError(error, AbstractRequirementText(requiredClassID, go));
-            return false;
-        }
-        if (!CollectComponentsToAdd(go, requiredClassID, nullptr, addList, pending, error))
-            return false;
-    }
-
-    if (classID != ClassID_MonoBehaviour)
-    {
-        addList.push_back(self);
-        return true;
-    }
-
-    // Script components: the script must be usable.
-    IScriptComponentBridge& bridge = GetScriptComponentBridge();
-    const char* scriptName = ScriptClassName(scriptClass);
+// A script component's script must be usable, and a class that forbids
+// several instances of itself must not be there yet.
+bool CheckScriptCanBeAdded(GameObject& go, ScriptingClassPtr scriptClass, IScriptComponentBridge& bridge,
+                           const char* scriptName, EngineString* error)
+{
     Object* record = scriptClass != nullptr ? bridge.FindScriptRecordForClass(scriptClass) : nullptr;
     if (record != nullptr)
     {
@@ -194,6 +169,51 @@ bool CollectComponentsToAdd(GameObject& go, int classID, ScriptingClassPtr scrip
             return false;
         }
     }
+    return true;
+}
+
+bool CollectComponentsToAdd(GameObject& go, int classID, ScriptingClassPtr scriptClass, AddList& addList, AddList& pending,
+                            EngineString* error)
+{
+    if (!CheckComponentCanBeAdded(go, classID, pending, error))
+        return false;
+
+    const AddEntry self = {classID, scriptClass};
+    pending.push_back(self);
+
+    // Requirements enter the add list before the component that needs them.
+    // Map nodes stay put when the recursion adds entries for other classes.
+    const dynamic_array<int>& required = GetRequiredComponents(classID);
+    for (size_t r = 0; r < required.size(); ++r)
+    {
+        const int requiredClassID = required[r];
+        if (go.QueryComponentByType(requiredClassID) != nullptr)
+            continue;
+        bool satisfied = false;
+        for (size_t p = 0; p < pending.size() && !satisfied; ++p)
+            satisfied = Object::IsDerivedFromClassID(pending[p].classID, requiredClassID);
+        if (satisfied)
+            continue;
+        if (IsAbstractClass(requiredClassID))
+        {
+            SetError(error, AbstractRequirementText(requiredClassID, go));
+            return false;
+        }
+        if (!CollectComponentsToAdd(go, requiredClassID, nullptr, addList, pending, error))
+            return false;
+    }
+
+    if (classID != ClassID_MonoBehaviour)
+    {
+        addList.push_back(self);
+        return true;
+    }
+
+    // Script components: the script must be usable.
+    IScriptComponentBridge& bridge = GetScriptComponentBridge();
+    const char* scriptName = ScriptClassName(scriptClass);
+    if (!CheckScriptCanBeAdded(go, scriptClass, bridge, scriptName, error))
+        return false;
 
     dynamic_array<ScriptingClassPtr> types(kMemTempAlloc);
     if (scriptClass != nullptr)
