@@ -38,6 +38,10 @@ uint32_t FromBigEndian(uint32_t value)
     return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
+}
+
+namespace SerializedFileMetadata
+{
 // Bounds-checked reads over the in-memory metadata block. Any read past the
 // end marks the cursor failed and yields zeros; the caller checks `ok` at
 // the end of each table.
@@ -112,6 +116,10 @@ public:
     bool swap;
     bool ok = true;
 };
+}
+
+namespace
+{
 
 // The bytes a reader that started at `start` consumed. A reader stopped by
 // its bounds check after a refused count may leave its cursor anywhere in
@@ -135,7 +143,7 @@ bool RejectSerializedFile(const char* path, const char* reason)
 // Reads the entry count that opens a metadata table. False, after reporting,
 // when the metadata ends before the count or the entries (each at least
 // minimumEntrySize bytes) could not fit in what remains.
-bool ReadMetadataTableCount(MetadataCursor& in, const char* path, const char* table, size_t minimumEntrySize,
+bool ReadMetadataTableCount(SerializedFileMetadata::MetadataCursor& in, const char* path, const char* table, size_t minimumEntrySize,
                             uint32_t& outCount)
 {
     outCount = in.Read<uint32_t>();
@@ -289,32 +297,10 @@ bool SerializedFile::ReadHeaderAndMetadata()
     return true;
 }
 
-bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t dataOffset, uint64_t dataLimit)
+// The type table: per type its hashes and, where the file stores them, its type tree.
+bool SerializedFile::ReadTypeTable(SerializedFileMetadata::MetadataCursor& in, const char* path)
 {
-    MetadataCursor in(data, data + size, m_BigEndian);
     const uint32_t version = m_FormatVersion;
-
-    if (version >= kFirstFormatWithVersionString)
-        m_EngineVersion = in.ReadString();
-    if (version >= kFirstFormatWithTargetPlatform)
-    {
-        m_TargetPlatform = in.Read<int32_t>();
-        if (!in.ok)
-            return Reject("the metadata ends before the target platform");
-        if (m_TargetPlatform != kSupportedTargetPlatform)
-        {
-            EngineString message = Format(
-                "The file can not be loaded because it was created for another build target that is not compatible "
-                "with this platform.\nPlease make sure to build AssetBundles using the build target platform that it "
-                "is used by.\nFile's Build target is: %d\n",
-                m_TargetPlatform);
-            ErrorString(message.c_str());
-            return false;
-        }
-    }
-
-    // Type table.
-    const char* const path = GetPathName();
     bool treesPresent;
     uint32_t typeCount;
     if (version >= kFirstFormatWithTypeTreeFlag)
@@ -368,15 +354,14 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
             return Reject(Format("type %d is stored twice", typeID).c_str());
         }
     }
+    return true;
+}
 
-    if (version >= kFirstFormatWithVersionString && version <= 13)
-        in.Skip(4);
-
-    // Object table.
-    const size_t pathIDSize = version >= kFirstFormatWithSixtyFourBitPathIDs ? 8 : 4;
-    uint32_t objectCount;
-    if (!ReadMetadataTableCount(in, path, "object table", pathIDSize + kObjectTableEntryTailSize, objectCount))
-        return false;
+// The object table's `objectCount` entries, each checked to lie within the object data.
+bool SerializedFile::ReadObjectTable(SerializedFileMetadata::MetadataCursor& in, uint32_t objectCount,
+                                     uint32_t dataOffset, uint64_t dataLimit)
+{
+    const uint32_t version = m_FormatVersion;
     m_Objects.reserve(objectCount);
     for (uint32_t i = 0; i < objectCount; ++i)
     {
@@ -401,7 +386,13 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
         entry.byteSize = int32_t(byteSize);
         m_Objects.push_back(entry);
     }
+    return true;
+}
 
+// A file without type trees must be of this engine's version (the
+// built-in resources excepted).
+bool SerializedFile::CheckEngineVersion() const
+{
     if (!m_Objects.empty() && !m_HasTypeTrees && (m_Options & kSerializedFileIsBuiltinResources) == 0)
     {
         const char* text = m_EngineVersion.c_str();
@@ -417,7 +408,14 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
             return false;
         }
     }
+    return true;
+}
 
+// The script type table and the externals table.
+bool SerializedFile::ReadScriptTypesAndExternals(SerializedFileMetadata::MetadataCursor& in, const char* path,
+                                                 size_t pathIDSize)
+{
+    const uint32_t version = m_FormatVersion;
     if (version >= kFirstFormatWithScriptTypes)
     {
         uint32_t count;
@@ -456,6 +454,52 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t 
     if (version >= kFirstFormatWithExternalGUID)
         in.ReadString();
     return true;
+}
+
+bool SerializedFile::ParseMetadata(const uint8_t* data, uint32_t size, uint32_t dataOffset, uint64_t dataLimit)
+{
+    SerializedFileMetadata::MetadataCursor in(data, data + size, m_BigEndian);
+    const uint32_t version = m_FormatVersion;
+
+    if (version >= kFirstFormatWithVersionString)
+        m_EngineVersion = in.ReadString();
+    if (version >= kFirstFormatWithTargetPlatform)
+    {
+        m_TargetPlatform = in.Read<int32_t>();
+        if (!in.ok)
+            return Reject("the metadata ends before the target platform");
+        if (m_TargetPlatform != kSupportedTargetPlatform)
+        {
+            EngineString message = Format(
+                "The file can not be loaded because it was created for another build target that is not compatible "
+                "with this platform.\nPlease make sure to build AssetBundles using the build target platform that it "
+                "is used by.\nFile's Build target is: %d\n",
+                m_TargetPlatform);
+            ErrorString(message.c_str());
+            return false;
+        }
+    }
+
+    // Type table.
+    const char* const path = GetPathName();
+    if (!ReadTypeTable(in, path))
+        return false;
+
+    if (version >= kFirstFormatWithVersionString && version <= 13)
+        in.Skip(4);
+
+    // Object table.
+    const size_t pathIDSize = version >= kFirstFormatWithSixtyFourBitPathIDs ? 8 : 4;
+    uint32_t objectCount;
+    if (!ReadMetadataTableCount(in, path, "object table", pathIDSize + kObjectTableEntryTailSize, objectCount))
+        return false;
+    if (!ReadObjectTable(in, objectCount, dataOffset, dataLimit))
+        return false;
+
+    if (!CheckEngineVersion())
+        return false;
+
+    return ReadScriptTypesAndExternals(in, path, pathIDSize);
 }
 
 bool SerializedFile::RecoverOldScriptReferences()

@@ -9,6 +9,10 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 
 class CacheReaderBase;
+namespace SerializedFileMetadata
+{
+class MetadataCursor;
+}
 class Object;
 
 // Told the path of every serialized file refused as unreadable, on whatever
@@ -90,6 +94,11 @@ private:
     SerializedFile& operator=(const SerializedFile&) = delete;
 
     bool ParseMetadata(const uint8_t* data, uint32_t size, uint32_t dataOffset, uint64_t dataLimit);
+    bool ReadTypeTable(SerializedFileMetadata::MetadataCursor& in, const char* path);
+    bool ReadObjectTable(SerializedFileMetadata::MetadataCursor& in, uint32_t objectCount, uint32_t dataOffset,
+                         uint64_t dataLimit);
+    bool CheckEngineVersion() const;
+    bool ReadScriptTypesAndExternals(SerializedFileMetadata::MetadataCursor& in, const char* path, size_t pathIDSize);
     bool RecoverOldScriptReferences();
     void ApplyClassIDSubstitutions();
     bool Reject(const char* reason);
