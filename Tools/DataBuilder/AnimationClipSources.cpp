@@ -531,13 +531,10 @@ bool StoreLegacyCurves(const std::vector<SourceGroup>& groups, AnimationClip& cl
     }
     return true;
 }
-}
 
-bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std::string& problem)
+// The clip's "legacy", "sampleRate" and "loop", where the source gives them.
+bool ReadClipSettings(const SourceValue& source, bool& legacy, float& sampleRate, bool& loop, std::string& problem)
 {
-    if (!OnlyKeys(source, {"sampleRate", "loop", "legacy", "curves", "events"}, "\"clip\"", problem))
-        return false;
-    bool legacy = false;
     if (const SourceValue* flag = Member(source, "legacy"))
     {
         if (!flag->is_boolean())
@@ -547,7 +544,6 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
         }
         legacy = flag->get<bool>();
     }
-    float sampleRate = 60.0f;
     if (const SourceValue* rate = Member(source, "sampleRate"))
     {
         if (!FiniteNumber(rate, sampleRate) || !(sampleRate > 0.0f))
@@ -556,7 +552,6 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
             return false;
         }
     }
-    bool loop = false;
     if (const SourceValue* flag = Member(source, "loop"))
     {
         if (!flag->is_boolean())
@@ -566,6 +561,81 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
         }
         loop = flag->get<bool>();
     }
+    return true;
+}
+
+// Per group its binding, and per component its value and the time its keys span.
+void BindClipGroups(const std::vector<const SourceGroup*>& ordered, AnimationClip& clip,
+                    std::vector<trovel::ValueConstant>& values, float& start, float& stop)
+{
+    for (const SourceGroup* group : ordered)
+    {
+        clip.GetBindingConstant().genericBindings.push_back(group->binding);
+        for (int c = 0; c < group->componentCount; ++c)
+        {
+            const std::vector<SourceKey>& keys = group->components[c];
+            start = std::min(start, keys.front().time);
+            stop = std::max(stop, keys.back().time);
+            trovel::ValueConstant value;
+            if (group->binding.classID == ClassID_Transform)
+            {
+                value.m_ID = group->binding.path;
+                const int first = group->binding.attribute == kBindTransformPosition ? trovel::kPositionXValue
+                                  : group->binding.attribute == kBindTransformRotation ? trovel::kQuaternionXValue
+                                                                                        : trovel::kScaleXValue;
+                value.m_TypeID = trovel::GetWellKnownValueID(first + c);
+                value.m_Type = group->binding.attribute == kBindTransformPosition ? trovel::kPositionType
+                               : group->binding.attribute == kBindTransformRotation ? trovel::kQuaternionType
+                                                                                     : trovel::kScaleType;
+            }
+            else
+            {
+                value.m_ID = group->binding.attribute;
+                value.m_Type = trovel::kFloatType;
+            }
+            values.push_back(value);
+        }
+    }
+}
+
+// Curve indices: every component of the streamed groups, then of the constant ones.
+void IndexClipCurves(const std::vector<const SourceGroup*>& ordered,
+                     std::vector<const std::vector<SourceKey>*>& streamedCurves, std::vector<float>& constants,
+                     std::vector<std::pair<int, int32_t> >& slots)
+{
+    for (const SourceGroup* group : ordered)
+    {
+        if (!GroupIsConstant(*group))
+        {
+            const int32_t firstIndex = static_cast<int32_t>(streamedCurves.size());
+            for (const std::vector<SourceKey>& keys : group->components)
+                streamedCurves.push_back(&keys);
+            if (group->muscleSlot >= 0)
+                slots.push_back(std::make_pair(group->muscleSlot, firstIndex));
+        }
+    }
+    for (const SourceGroup* group : ordered)
+    {
+        if (!GroupIsConstant(*group))
+            continue;
+        if (group->muscleSlot >= 0)
+            slots.push_back(std::make_pair(group->muscleSlot, static_cast<int32_t>(streamedCurves.size() + constants.size())));
+        for (const std::vector<SourceKey>& keys : group->components)
+            constants.push_back(keys.front().value);
+    }
+}
+
+}
+
+bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std::string& problem)
+{
+    if (!OnlyKeys(source, {"sampleRate", "loop", "legacy", "curves", "events"}, "\"clip\"", problem))
+        return false;
+    bool legacy = false;
+    float sampleRate = 60.0f;
+    bool loop = false;
+    if (!ReadClipSettings(source, legacy, sampleRate, loop, problem))
+        return false;
     std::vector<SourceGroup> groups;
     if (const SourceValue* curves = Member(source, "curves"))
     {
@@ -601,55 +671,8 @@ bool ReadAnimationClipSource(const SourceValue& source, AnimationClip& clip, std
     clip.GetBindingConstant().Clear();
     std::vector<trovel::ValueConstant> values;
     std::vector<std::pair<int, int32_t> > slots; // (muscle slot, curve index)
-    for (const SourceGroup* group : ordered)
-    {
-        clip.GetBindingConstant().genericBindings.push_back(group->binding);
-        for (int c = 0; c < group->componentCount; ++c)
-        {
-            const std::vector<SourceKey>& keys = group->components[c];
-            start = std::min(start, keys.front().time);
-            stop = std::max(stop, keys.back().time);
-            trovel::ValueConstant value;
-            if (group->binding.classID == ClassID_Transform)
-            {
-                value.m_ID = group->binding.path;
-                const int first = group->binding.attribute == kBindTransformPosition ? trovel::kPositionXValue
-                                  : group->binding.attribute == kBindTransformRotation ? trovel::kQuaternionXValue
-                                                                                        : trovel::kScaleXValue;
-                value.m_TypeID = trovel::GetWellKnownValueID(first + c);
-                value.m_Type = group->binding.attribute == kBindTransformPosition ? trovel::kPositionType
-                               : group->binding.attribute == kBindTransformRotation ? trovel::kQuaternionType
-                                                                                     : trovel::kScaleType;
-            }
-            else
-            {
-                value.m_ID = group->binding.attribute;
-                value.m_Type = trovel::kFloatType;
-            }
-            values.push_back(value);
-        }
-    }
-    // Curve indices: every component of the streamed groups, then of the constant ones.
-    for (const SourceGroup* group : ordered)
-    {
-        if (!GroupIsConstant(*group))
-        {
-            const int32_t firstIndex = static_cast<int32_t>(streamedCurves.size());
-            for (const std::vector<SourceKey>& keys : group->components)
-                streamedCurves.push_back(&keys);
-            if (group->muscleSlot >= 0)
-                slots.push_back(std::make_pair(group->muscleSlot, firstIndex));
-        }
-    }
-    for (const SourceGroup* group : ordered)
-    {
-        if (!GroupIsConstant(*group))
-            continue;
-        if (group->muscleSlot >= 0)
-            slots.push_back(std::make_pair(group->muscleSlot, static_cast<int32_t>(streamedCurves.size() + constants.size())));
-        for (const std::vector<SourceKey>& keys : group->components)
-            constants.push_back(keys.front().value);
-    }
+    BindClipGroups(ordered, clip, values, start, stop);
+    IndexClipCurves(ordered, streamedCurves, constants, slots);
     if (groups.empty())
         start = stop = 0.0f;
 
