@@ -38,9 +38,9 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/Shaders/Material.h"
-#include "Tests/Common/BattleBoardAssets.h"
 #include "Tests/Common/FramePixels.h"
 #include "bench/AllocationReport.h"
+#include "bench/BoardBenchData.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/GLESBenchFrame.h"
@@ -52,52 +52,6 @@ enum { kTargetSize = 256 };
 // Pixels may differ a little where the two sides' matrices round apart.
 const int kPixelTolerance = 8;
 const double kMostPixelsApart = 0.01;
-
-bool BuildBoardData(const fs::path& app)
-{
-    if (!GatherBattleBoardAssets(app / "Assets"))
-        return false;
-    const fs::path build = BenchBuildFolder();
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
-                                (app / "Assets").string() + "' '" + (app / "Data").string() + "' >/dev/null 2>&1";
-    if (system(command.c_str()) != 0)
-        return false;
-    std::error_code error;
-    fs::copy(build / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
-    return !error;
-}
-
-// The first GLES3 program of a shader source: the text between "!!GLES3"
-// and the closing quote, one stage selected by its define.
-std::string ProgramStage(const std::string& shaderFile, const char* stage)
-{
-    std::ifstream in(shaderFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t begin = text.find("!!GLES3");
-    const size_t end = text.find("\" }", begin);
-    if (begin == std::string::npos || end == std::string::npos)
-        return std::string();
-    std::string program = text.substr(begin + 7, end - begin - 7);
-    const size_t firstLine = program.find('\n') + 1;
-    program.insert(firstLine, std::string("#define ") + stage + "\n");
-    return program;
-}
-
-// Position is attribute 0; the others are where the linker put them.
-GLuint LinkShaderFile(const std::string& shaderFile)
-{
-    return LinkBenchProgram(ProgramStage(shaderFile, "VERTEX").c_str(), ProgramStage(shaderFile, "FRAGMENT").c_str());
-}
-
-// One mesh's bytes on the direct side.
-struct DirectMesh
-{
-    const Mesh* source = nullptr;
-    GLuint vertices = 0, indices = 0;
-    GLsizei indexCount = 0;
-    GLsizei stride[3] = {};
-    size_t offset[3] = {};
-};
 
 struct DirectDraw
 {
@@ -117,7 +71,7 @@ struct Scene
     GLsizei skyVertexCount = 0;
     std::vector<DirectMesh> meshes;
     std::vector<DirectDraw> draws;
-    float lightPos[4] = {}, lightColor[4] = {}, ambient[4] = {};
+    BoardLighting lighting;
     float skyColors[3][4] = {};
     float sunSize = 0;
     GLint frontFace = GL_CCW;
@@ -127,11 +81,7 @@ Scene* s_Scene = nullptr;
 
 void DrawEngineFrame(Scene& scene)
 {
-    scene.device->BeginFrame();
-    RunPreRenderUpdates();
-    GetCameraManager().RenderCameras();
-    scene.device->EndFrame();
-    GL().glFinish();
+    DrawBoardEngineFrame(*scene.device);
 }
 
 size_t DirectMeshFor(Scene& scene, const Mesh& mesh)
@@ -139,27 +89,7 @@ size_t DirectMeshFor(Scene& scene, const Mesh& mesh)
     for (size_t i = 0; i < scene.meshes.size(); ++i)
         if (scene.meshes[i].source == &mesh)
             return i;
-    DirectMesh direct;
-    direct.source = &mesh;
-    const VertexData& data = mesh.GetVertexData();
-    const int channels[3] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTexCoord0};
-    for (int c = 0; c < 3; ++c)
-    {
-        const ChannelInfo& info = data.GetChannel(channels[c]);
-        const VertexStream& stream = data.GetStream(info.stream);
-        direct.stride[c] = GLsizei(stream.stride);
-        direct.offset[c] = stream.offset + info.offset;
-    }
-    direct.indexCount = GLsizei(mesh.GetSubMesh(0).indexCount);
-    GLuint buffers[2];
-    glGenBuffers(2, buffers);
-    direct.vertices = buffers[0];
-    direct.indices = buffers[1];
-    glBindBuffer(GL_ARRAY_BUFFER, direct.vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.GetDataSize()), data.GetDataPtr(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, direct.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(direct.indexCount) * 2, mesh.GetSubMeshIndexPointer(0), GL_STATIC_DRAW);
-    scene.meshes.push_back(direct);
+    scene.meshes.push_back(UploadDirectMesh(mesh));
     return scene.meshes.size() - 1;
 }
 
@@ -202,12 +132,7 @@ bool MakeDirectSide(Scene& scene)
     if (normal < 0 || uv < 0 || direction < 0)
         return false;
     scene.standardNormal = GLuint(normal), scene.standardUV = GLuint(uv), scene.skyDirection = GLuint(direction);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &scene.white);
-    glBindTexture(GL_TEXTURE_2D, scene.white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    scene.white = MakeWhiteTexture();
 
     std::vector<SkyboxSphereVertex> sphere;
     BuildSkyboxSphere(sphere);
@@ -217,32 +142,16 @@ bool MakeDirectSide(Scene& scene)
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sphere.size() * sizeof(SkyboxSphereVertex)), sphere.data(), GL_STATIC_DRAW);
 
     Transform* board = Transform::FindFromRoot("Board");
-    Transform* sun = Transform::FindFromRoot("Sun");
-    if (board == nullptr || sun == nullptr)
+    if (board == nullptr || !ReadBoardLighting(scene.lighting))
         return false;
     GatherDraws(scene, *board);
-    const Light* light = static_cast<Light*>(sun->GetGameObject().QueryComponentExactClassID(ClassID_Light));
-    if (light == nullptr || scene.draws.empty())
+    if (scene.draws.empty())
         return false;
-    const Vector3f toLight = sun->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
-    const float lightPos[4] = {toLight.x, toLight.y, toLight.z, 0.0f};
-    memcpy(scene.lightPos, lightPos, sizeof(lightPos));
-    const ColorRGBAf color = light->GetFinalColor();
-    const float lightColor[4] = {color.r, color.g, color.b, color.a};
-    memcpy(scene.lightColor, lightColor, sizeof(lightColor));
-    // The board's flat ambient (its scene's render settings) in the probe's constant term.
-    const float ambient[4] = {0.36f, 0.38f, 0.42f, 1.0f};
-    memcpy(scene.ambient, ambient, sizeof(ambient));
     const float skyColors[3][4] = {{0.28f, 0.5f, 0.82f, 1}, {0.78f, 0.85f, 0.92f, 1}, {0.36f, 0.34f, 0.3f, 1}};
     memcpy(scene.skyColors, skyColors, sizeof(skyColors));
     scene.sunSize = 0.03f;
     glGetIntegerv(GL_FRONT_FACE, &scene.frontFace);
     return true;
-}
-
-void SetVector(GLuint program, const char* name, const float* value)
-{
-    glUniform4fv(glGetUniformLocation(program, name), 1, value);
 }
 
 void SetMatrix(GLuint program, const char* name, const Matrix4x4f& value)
@@ -278,12 +187,12 @@ void DrawDirectFrame(Scene& scene)
     glDepthMask(GL_FALSE);
     glUseProgram(scene.sky);
     SetMatrix(scene.sky, "glstate_matrix_mvp", mvp);
-    SetVector(scene.sky, "_SkyColor", scene.skyColors[0]);
-    SetVector(scene.sky, "_HorizonColor", scene.skyColors[1]);
-    SetVector(scene.sky, "_GroundColor", scene.skyColors[2]);
+    SetBenchVector(scene.sky, "_SkyColor", scene.skyColors[0]);
+    SetBenchVector(scene.sky, "_HorizonColor", scene.skyColors[1]);
+    SetBenchVector(scene.sky, "_GroundColor", scene.skyColors[2]);
     glUniform1f(glGetUniformLocation(scene.sky, "_SunSize"), scene.sunSize);
-    SetVector(scene.sky, "_WorldSpaceLightPos0", scene.lightPos);
-    SetVector(scene.sky, "_LightColor0", scene.lightColor);
+    SetBenchVector(scene.sky, "_WorldSpaceLightPos0", scene.lighting.lightPos);
+    SetBenchVector(scene.sky, "_LightColor0", scene.lighting.lightColor);
     glBindBuffer(GL_ARRAY_BUFFER, scene.skyVertices);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex), nullptr);
     glVertexAttribPointer(scene.skyDirection, 3, GL_FLOAT, GL_FALSE, sizeof(SkyboxSphereVertex),
@@ -297,25 +206,7 @@ void DrawDirectFrame(Scene& scene)
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GLenum(scene.frontFace));
-    glUseProgram(scene.standard);
-    const float tiling[4] = {1, 1, 0, 0};
-    const float zero[4] = {0, 0, 0, 0};
-    const float shR[4] = {0, 0, 0, scene.ambient[0]}, shG[4] = {0, 0, 0, scene.ambient[1]},
-                shB[4] = {0, 0, 0, scene.ambient[2]};
-    SetVector(scene.standard, "_MainTex_ST", tiling);
-    SetVector(scene.standard, "orvix_FogParams", zero);
-    SetVector(scene.standard, "orvix_FogColor", zero);
-    SetVector(scene.standard, "_WorldSpaceLightPos0", scene.lightPos);
-    SetVector(scene.standard, "_LightColor0", scene.lightColor);
-    SetVector(scene.standard, "orvix_SHAr", shR);
-    SetVector(scene.standard, "orvix_SHAg", shG);
-    SetVector(scene.standard, "orvix_SHAb", shB);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene.white);
-    glUniform1i(glGetUniformLocation(scene.standard, "_MainTex"), 0);
-    // Samplers of different types may not share a unit, even unread (the board is not metallic).
-    glUniform1i(glGetUniformLocation(scene.standard, "orvix_SpecCube0"), 1);
-    glUniform1i(glGetUniformLocation(scene.standard, "orvix_SpecCube1"), 2);
+    SetStandardBaseValues(scene.standard, scene.lighting, scene.white);
     const GLint mvpLocation = glGetUniformLocation(scene.standard, "glstate_matrix_mvp");
     const GLint worldLocation = glGetUniformLocation(scene.standard, "_Object2World");
     const GLint colorLocation = glGetUniformLocation(scene.standard, "_Color");
@@ -331,11 +222,7 @@ void DrawDirectFrame(Scene& scene)
         glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, mvp.GetPtr());
         glUniformMatrix4fv(worldLocation, 1, GL_FALSE, draw.world.GetPtr());
         glUniform4fv(colorLocation, 1, draw.color);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, mesh.stride[0], reinterpret_cast<void*>(mesh.offset[0]));
-        glVertexAttribPointer(scene.standardNormal, 3, GL_FLOAT, GL_FALSE, mesh.stride[1], reinterpret_cast<void*>(mesh.offset[1]));
-        glVertexAttribPointer(scene.standardUV, 2, GL_FLOAT, GL_FALSE, mesh.stride[2], reinterpret_cast<void*>(mesh.offset[2]));
+        BindDirectMesh(mesh, scene.standardNormal, scene.standardUV);
         glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
     glFinish();
@@ -360,15 +247,6 @@ void BM_DirectBattleFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Rows bottom first, as GL reads them; both sides are read alike.
-FramePixels ReadFrame()
-{
-    FramePixels frame;
-    frame.width = frame.height = kTargetSize;
-    frame.rgba.resize(kTargetSize * kTargetSize * 4);
-    glReadPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-    return frame;
-}
 }
 
 BENCHMARK(BM_EngineBattleFrame)->Unit(benchmark::kMillisecond);
@@ -376,28 +254,9 @@ BENCHMARK(BM_DirectBattleFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // llvmpipe on one rasteriser thread, fixed before the driver loads.
-    setenv("LP_NUM_THREADS", "1", 1);
-    char pattern[] = "/tmp/orvix_bench_battleXXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return 1;
-    const fs::path app = pattern;
-    EngineRuntimeStartup();
-    SetHeadlessDisplaySize(kTargetSize, kTargetSize);
+    BoardFolder folder;
     s_Scene = new Scene();
-    const bool launched = BuildBoardData(app) &&
-                          PlayerLaunchEngine(EngineString(app.string().c_str()),
-                                             []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); }) == 0;
-    // The level's files are read while it loads: the folder goes at the end.
-    struct RemoveAtExit
-    {
-        fs::path folder;
-        ~RemoveAtExit()
-        {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } removeAtExit{app};
+    const bool launched = LaunchBoardPlayer("/tmp/orvix_bench_battleXXXXXX", kTargetSize, folder);
     Transform* cameraTransform = launched ? Transform::FindFromRoot("Main Camera") : nullptr;
     s_Scene->camera = cameraTransform != nullptr
                           ? static_cast<Camera*>(cameraTransform->GetGameObject().QueryComponentExactClassID(ClassID_Camera))
@@ -409,14 +268,14 @@ int main(int argc, char** argv)
     }
     s_Scene->device = &GetGLESDevice();
     DrawEngineFrame(*s_Scene);
-    const FramePixels engine = ReadFrame();
+    const FramePixels engine = ReadBenchFrame(kTargetSize);
     if (!MakeDirectSide(*s_Scene))
     {
         fprintf(stderr, "the direct side could not be made\n");
         return 1;
     }
     DrawDirectFrame(*s_Scene);
-    const FramePixels direct = ReadFrame();
+    const FramePixels direct = ReadBenchFrame(kTargetSize);
     // Both sides draw the same picture, and the board covers much of it
     // (its pixels differ from the sky's in the corner).
     const size_t apart = CountPixelsBeyond(engine, direct, kPixelTolerance);

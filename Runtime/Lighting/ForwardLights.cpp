@@ -101,7 +101,9 @@ size_t ComputeForwardLightsForObject(dynamic_array<uint8_t>& blocks, const Objec
     block.numVertexLights = 0;
     block.lastPixelLightFade = 1.0f;
     block.lastVertexLightFade = 1.0f;
-    std::vector<int32_t> pixel, vertex;
+    thread_local std::vector<int32_t> pixel, vertex; // kept, as above
+    pixel.clear();
+    vertex.clear();
 
     if (vertexLit)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <vector>
@@ -230,38 +231,43 @@ void InitActiveLight(const LightCullingCamera& camera, Light& light, const Vecto
     }
 }
 
-// Clips a convex polygon against the plane (keeps n . p + d >= 0).
-void ClipPolygon(const std::vector<Vector3f>& in, const CameraPlane& plane, std::vector<Vector3f>& out)
+// A face of a light's volume has at most four corners. Each edge gives at
+// most two clipped vertices (one where rounding makes a flat face zigzag
+// across the plane), so a clipped face never outgrows twice its corners.
+const int kMostFaceVertices = 4;
+const int kMostClippedVertices = 2 * kMostFaceVertices;
+
+// Clips a convex polygon against the plane (keeps n . p + d >= 0); returns the count written to `out`.
+int ClipPolygon(const Vector3f* in, int n, const CameraPlane& plane, Vector3f out[kMostClippedVertices])
 {
-    out.clear();
-    const size_t n = in.size();
-    for (size_t i = 0; i < n; ++i)
+    int count = 0;
+    for (int i = 0; i < n; ++i)
     {
         const Vector3f& a = in[i];
         const Vector3f& b = in[(i + 1) % n];
         const float da = plane.a * a.x + plane.b * a.y + plane.c * a.z + plane.d;
         const float db = plane.a * b.x + plane.b * b.y + plane.c * b.z + plane.d;
         if (da >= 0.0f)
-            out.push_back(a);
+            out[count++] = a;
         if ((da >= 0.0f) != (db >= 0.0f))
-            out.push_back(a + (b - a) * (da / (da - db)));
+            out[count++] = a + (b - a) * (da / (da - db));
     }
+    return count;
 }
 
 // Clips each face, projects what is left and grows the bounds over it.
 void ClipAndProjectFaces(const Vector3f* vertices, const int* faceSizes, int faceCount, const CameraPlane& plane,
                          const Matrix4x4f& worldToClip, float minimum[3], float maximum[3])
 {
-    std::vector<Vector3f> face, clipped;
+    Vector3f clipped[kMostClippedVertices];
     for (int f = 0; f < faceCount; ++f)
     {
-        face.assign(vertices, vertices + faceSizes[f]);
+        const int count = ClipPolygon(vertices, faceSizes[f], plane, clipped);
         vertices += faceSizes[f];
-        ClipPolygon(face, plane, clipped);
-        for (const Vector3f& p : clipped)
+        for (int i = 0; i < count; ++i)
         {
             Vector3f projected;
-            worldToClip.PerspectiveMultiplyPoint3(p, projected);
+            worldToClip.PerspectiveMultiplyPoint3(clipped[i], projected);
             const float values[3] = {projected.x, projected.y, projected.z};
             for (int k = 0; k < 3; ++k)
             {
@@ -298,14 +304,19 @@ float DistanceOutsidePlanes(const Vector3f& point, const CameraPlane* planes, in
 bool CalculateLightScreenRect(const LightCullingCamera& camera, const Light& light, float outRect[4])
 {
     const Matrix4x4f m = LightMatrix(light);
-    std::vector<Vector3f> vertices;
-    std::vector<int> faceSizes;
+    // A spot's cone is a square and four triangles; a point light's cube six squares.
+    Vector3f vertices[6 * kMostFaceVertices];
+    int faceSizes[6];
+    int faceCount = 0;
     if (light.GetType() == kLightTypeSpot)
     {
         Vector3f c[5];
         ComputeSpotConeCorners(light.GetRange(), light.GetCotanHalfSpotAngle(), m, c);
-        vertices = {c[1], c[2], c[3], c[4], c[0], c[1], c[2], c[0], c[2], c[3], c[0], c[3], c[4], c[0], c[4], c[1]};
-        faceSizes = {4, 3, 3, 3, 3};
+        const Vector3f cone[] = {c[1], c[2], c[3], c[4], c[0], c[1], c[2], c[0], c[2], c[3], c[0], c[3], c[4], c[0], c[4], c[1]};
+        std::copy(std::begin(cone), std::end(cone), vertices);
+        const int sizes[] = {4, 3, 3, 3, 3};
+        std::copy(std::begin(sizes), std::end(sizes), faceSizes);
+        faceCount = 5;
     }
     else
     {
@@ -315,11 +326,12 @@ bool CalculateLightScreenRect(const LightCullingCamera& camera, const Light& lig
         for (int i = 0; i < 8; ++i)
             corner[i] = p + Vector3f(i & 1 ? r : -r, i & 2 ? r : -r, i & 4 ? r : -r);
         const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        int v = 0;
         for (const auto& quad : quads)
         {
             for (int k : quad)
-                vertices.push_back(corner[k]);
-            faceSizes.push_back(4);
+                vertices[v++] = corner[k];
+            faceSizes[faceCount++] = 4;
         }
     }
     // A hair beyond the near plane, so points on it project finitely.
@@ -330,8 +342,7 @@ bool CalculateLightScreenRect(const LightCullingCamera& camera, const Light& lig
     const float inf = std::numeric_limits<float>::infinity();
     float minimum[3] = {inf, inf, inf};
     float maximum[3] = {-inf, -inf, -inf};
-    ClipAndProjectFaces(vertices.data(), faceSizes.data(), static_cast<int>(faceSizes.size()), nearPlane,
-                        camera.worldToClip, minimum, maximum);
+    ClipAndProjectFaces(vertices, faceSizes, faceCount, nearPlane, camera.worldToClip, minimum, maximum);
     SetRect(outRect, (minimum[0] + 1.0f) * 0.5f, (minimum[1] + 1.0f) * 0.5f, (maximum[0] - minimum[0]) * 0.5f,
             (maximum[1] - minimum[1]) * 0.5f);
     return maximum[0] > minimum[0] || maximum[1] > minimum[1];

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
@@ -199,5 +201,29 @@ TEST_F(ForwardLightsTest, BlocksFollowEachOtherWithTheirIndices)
     const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(blocks.data() + second);
     EXPECT_EQ(1, block.numPixelLights);
     EXPECT_EQ(0, block.GetLights()[0]);
+}
+
+// Every drawn object takes this path: once warm, eight pixel lights and
+// four vertex lights take no heap room, and the block is the first one's.
+TEST_F(ForwardLightsTest, AWarmObjectWithManyLightsAllocatesNothing)
+{
+    for (int i = 0; i < 12; ++i)
+        AddActive(kLightTypePoint, 2.0f + i, i < 8 ? 1 : 0);
+    const std::vector<ObjectLight> list = Falling(12);
+    const std::vector<int> first = LightsOf(Compute(list));
+    ASSERT_EQ(12u, first.size());
+    blocks.reserve(blocks.size() * 2);
+
+    SetAllocationCounting(true);
+    blocks.clear();
+    ComputeForwardLightsForObject(blocks, list.data(), 12, active, object);
+    SetAllocationCounting(false);
+    uint32_t allocations = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        allocations += GetAllocationCount(label);
+    EXPECT_EQ(0u, allocations);
+    const ForwardLightsBlock& warm = *reinterpret_cast<const ForwardLightsBlock*>(blocks.data());
+    EXPECT_EQ(8, warm.numPixelLights);
+    EXPECT_EQ(first, LightsOf(warm));
 }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Lighting/Light.h"
@@ -73,6 +75,18 @@ protected:
         inward = Vector3f(p.a, p.b, p.c);
         const Vector3f inside(0.0f, 0.0f, 50.0f);
         onPlane = inside - inward * (Dot(inward, inside) + p.d);
+    }
+
+    // Heap allocations made by one more cull.
+    uint32_t AllocationsOfOneCull()
+    {
+        SetAllocationCounting(true);
+        CullLightsForCamera(camera, active, spheres);
+        SetAllocationCounting(false);
+        uint32_t allocations = 0;
+        for (int label = 0; label < kMemLabelCount; ++label)
+            allocations += GetAllocationCount(label);
+        return allocations;
     }
 
     LightCullingCamera camera;
@@ -220,13 +234,7 @@ TEST_F(LightCullingTest, AWarmCullAllocatesNothingAndFindsWhatTheFirstFound)
         first.push_back(light.lightIndex);
     CullLightsForCamera(camera, active, spheres);
 
-    SetAllocationCounting(true);
-    CullLightsForCamera(camera, active, spheres);
-    SetAllocationCounting(false);
-    uint32_t allocations = 0;
-    for (int label = 0; label < kMemLabelCount; ++label)
-        allocations += GetAllocationCount(label);
-    EXPECT_EQ(0u, allocations);
+    EXPECT_EQ(0u, AllocationsOfOneCull());
     std::vector<int> warm;
     for (const ActiveLight& light : active.lights)
         warm.push_back(light.lightIndex);
@@ -275,5 +283,116 @@ TEST_F(LightCullingTest, WithStableFitOnlyLightsReachingTheShadowSphereCastInVie
                 << (light.light == &inside ? "inside" : "beside") << ", stable " << c.stable << ", radius " << c.radius;
         }
     }
+}
+}
+
+namespace light_culling_tests
+{
+// A camera at `position` turned `yaw` degrees about y from +z.
+LightCullingCamera MakeTurnedCamera(const Vector3f& position, float yaw, float fov, float aspect, float nearClip)
+{
+    LightCullingCamera camera = MakeCamera();
+    const Quaternionf rotation = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), yaw * 0.01745329252f);
+    Matrix4x4f projection, flip, worldToCamera, view;
+    projection.SetPerspective(fov, aspect, nearClip, 1000.0f);
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    worldToCamera.SetTRInverse(position, rotation);
+    MultiplyMatrices4x4(flip, worldToCamera, view);
+    MultiplyMatrices4x4(projection, view, camera.worldToClip);
+    ComputeFrustumPlanes(camera.worldToClip, camera.cullingPlanes);
+    camera.position = position;
+    camera.forward = rotation * Vector3f(0.0f, 0.0f, 1.0f);
+    camera.nearClip = camera.projectionNear = nearClip;
+    return camera;
+}
+
+struct ScreenRectCase
+{
+    int type;
+    Vector3f position;
+    float yaw;          // degrees about y; spots look along their +z
+    float range;
+    float spotAngle;
+    int camera;
+    bool onScreen;
+    float rect[4];
+};
+
+// Each light against each camera: whether any of its volume lies before the
+// near plane, and its rectangle, bit for bit.
+// Nothing in front of the near plane leaves the bounds empty.
+const float kInf = std::numeric_limits<float>::infinity();
+const ScreenRectCase kScreenRectCases[] = {
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 5.0f), 0.0f, 10.0f, 30.0f, 0, true, {-0x1.c5d59ap+4, -0x1.c5d59ap+4, 0x1.cdd59ap+5, 0x1.cdd59ap+5}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 100.0f), 0.0f, 1.0f, 30.0f, 0, true, {0x1.f70ad6p-2, 0x1.f70ad6p-2, 0x1.1ea54ap-6, 0x1.1ea54ap-6}},
+    {kLightTypePoint, Vector3f(3.0f, -2.0f, 20.0f), 0.0f, 4.0f, 30.0f, 0, true, {0x1.c8930ap-2, 0x1.66e47cp-3, 0x1.bb67aep-2, 0x1.bb67aep-2}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, -5.0f), 0.0f, 2.0f, 30.0f, 0, false, {kInf, kInf, -kInf, -kInf}},
+    {kLightTypePoint, Vector3f(12.0f, 0.0f, 20.0f), 0.0f, 3.0f, 30.0f, 0, true, {0x1.ad819cp-1, 0x1.63810ep-2, 0x1.b37782p-2, 0x1.38fde4p-2}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 4.0f, 30.0f, 0, true, {0x1.126146p-2, 0x1.126146p-2, 0x1.db3d74p-2, 0x1.db3d74p-2}},
+    {kLightTypeSpot, Vector3f(2.0f, 1.0f, 10.0f), 90.0f, 6.0f, 60.0f, 0, true, {0x1.58ae56p-1, 0x1.6353a4p-3, 0x1.c60d02p-1, 0x1.d60504p-1}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, -3.0f), 0.0f, 10.0f, 45.0f, 0, true, {-0x1.b907fap+1, -0x1.b907fap+1, 0x1.f907fap+2, 0x1.f907fap+2}},
+    {kLightTypeSpot, Vector3f(-6.0f, 0.0f, 15.0f), 200.0f, 8.0f, 120.0f, 0, true, {-0x1.0aaca4p+0, -0x1.efe97p+1, 0x1.727854p+1, 0x1.17f4b8p+3}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 5.0f), 0.0f, 10.0f, 30.0f, 1, true, {-0x1.ec62dcp+2, -0x1.bf6ad2p+3, 0x1.816724p+3, 0x1.822e5ap+4}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 100.0f), 0.0f, 1.0f, 30.0f, 1, true, {0x1.e71248p-3, 0x1.d96a1cp-2, 0x1.ecbdcp-7, 0x1.a0ecd2p-6}},
+    {kLightTypePoint, Vector3f(3.0f, -2.0f, 20.0f), 0.0f, 4.0f, 30.0f, 1, true, {0x1.627064p-3, -0x1.104acp-5, 0x1.26ae5p-2, 0x1.1104acp-1}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, -5.0f), 0.0f, 2.0f, 30.0f, 1, true, {0x1.85e46ep-2, -0x1.14f1d4p+2, 0x1.3063aap-1, 0x1.34f1d4p+2}},
+    {kLightTypePoint, Vector3f(12.0f, 0.0f, 20.0f), 0.0f, 3.0f, 30.0f, 1, true, {0x1.d586f4p-2, 0x1.d9e44p-3, 0x1.a7adc8p-3, 0x1.4a10a6p-2}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 4.0f, 30.0f, 1, true, {0x1.0e5d1p-5, -0x1.a71458p-3, 0x1.d05d36p-3, 0x1.1db544p-1}},
+    {kLightTypeSpot, Vector3f(2.0f, 1.0f, 10.0f), 90.0f, 6.0f, 60.0f, 1, true, {0x1.39c07p-2, 0x1.f982ap-5, 0x1.6e74bp-2, 0x1.5c45fcp-1}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, -3.0f), 0.0f, 10.0f, 45.0f, 1, true, {-0x1.3dafep-1, -0x1.1538e8p+1, 0x1.1282f4p+0, 0x1.7bcebcp+1}},
+    {kLightTypeSpot, Vector3f(-6.0f, 0.0f, 15.0f), 200.0f, 8.0f, 120.0f, 1, true, {-0x1.f38c4cp+0, -0x1.0869c6p+1, 0x1.42dd02p+1, 0x1.1efd62p+2}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 5.0f), 0.0f, 10.0f, 30.0f, 2, true, {-0x1.6c4eaap+7, -0x1.9d571cp+6, 0x1.18a1ep+8, 0x1.8b8feap+7}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, 100.0f), 0.0f, 1.0f, 30.0f, 2, true, {0x1.3b1fdcp+1, 0x1.e3ef5cp-2, 0x1.3cbedp-3, 0x1.2b5c2p-5}},
+    {kLightTypePoint, Vector3f(3.0f, -2.0f, 20.0f), 0.0f, 4.0f, 30.0f, 2, true, {0x1.b5558p+1, -0x1.fe3b18p+5, 0x1.bab17p+7, 0x1.3c7322p+6}},
+    {kLightTypePoint, Vector3f(0.0f, 0.0f, -5.0f), 0.0f, 2.0f, 30.0f, 2, false, {kInf, kInf, -kInf, -kInf}},
+    {kLightTypePoint, Vector3f(12.0f, 0.0f, 20.0f), 0.0f, 3.0f, 30.0f, 2, false, {kInf, kInf, -kInf, -kInf}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, 0.0f), 0.0f, 4.0f, 30.0f, 2, false, {kInf, kInf, -kInf, -kInf}},
+    {kLightTypeSpot, Vector3f(2.0f, 1.0f, 10.0f), 90.0f, 6.0f, 60.0f, 2, false, {kInf, kInf, -kInf, -kInf}},
+    {kLightTypeSpot, Vector3f(0.0f, 0.0f, -3.0f), 0.0f, 10.0f, 45.0f, 2, true, {-0x1.ad5dbp+4, -0x1.6b402ep+5, 0x1.a1f5d6p+4, 0x1.47b1c8p+6}},
+    {kLightTypeSpot, Vector3f(-6.0f, 0.0f, 15.0f), 200.0f, 8.0f, 120.0f, 2, true, {-0x1.fc7d94p+4, -0x1.1af14ep+7, 0x1.08ba6p+6, 0x1.120db4p+8}},
+};
+
+TEST_F(LightCullingTest, ScreenRectsOfPointAndSpotLightsForSeveralCameras)
+{
+    const LightCullingCamera cameras[] = {
+        MakeCamera(),
+        MakeTurnedCamera(Vector3f(1.0f, 2.0f, -4.0f), 20.0f, 45.0f, 16.0f / 9.0f, 1.0f),
+        MakeTurnedCamera(Vector3f(-3.0f, 0.5f, 8.0f), -70.0f, 90.0f, 0.75f, 0.05f),
+    };
+    for (const ScreenRectCase& c : kScreenRectCases)
+    {
+        Light& light = Make(c.type, c.position);
+        light.SetRange(c.range);
+        light.SetSpotAngle(c.spotAngle);
+        light.GetTransformPtr()->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), c.yaw * 0.01745329252f));
+        light.OnTransformChanged();
+        SCOPED_TRACE(testing::Message() << "case " << (&c - kScreenRectCases));
+        float rect[4] = {};
+        const bool onScreen = CalculateLightScreenRect(cameras[c.camera], light, rect);
+        EXPECT_EQ(c.onScreen, onScreen);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(c.rect[k], rect[k]) << k;
+        DestroyGameObjectHierarchy(*m_Objects.back());
+        m_Objects.pop_back();
+    }
+}
+
+// Forty point lights in view: once warm, the cull and their rectangles take no heap room.
+TEST_F(LightCullingTest, AWarmCullOfManyPointAndSpotLightsAllocatesNothing)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        Light& light = Make(i % 4 == 3 ? kLightTypeSpot : kLightTypePoint,
+                            Vector3f(float(i % 8) - 4.0f, float(i / 8) - 2.0f, 10.0f + float(i)));
+        light.SetRange(1.5f);
+    }
+    CullLightsForCamera(camera, active, spheres);
+    const size_t firstCount = active.lights.size();
+    CullLightsForCamera(camera, active, spheres);
+
+    EXPECT_EQ(0u, AllocationsOfOneCull());
+    EXPECT_EQ(firstCount, active.lights.size());
+    EXPECT_EQ(30, active.numOnscreenPointLights);
+    EXPECT_EQ(10, active.numOnscreenSpotLights);
 }
 }
