@@ -5,6 +5,7 @@
 // pixels they have drawn one by one; what may not share a batch draws apart.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ std::string FlatShaderText(const char* name, const char* passTags)
            "  }\n"
            " }\n"
            "}\n";
+}
+
+// Pixels that differ; a frame of another size counts one more.
+size_t PixelsApart(const FramePixels& a, const FramePixels& b)
+{
+    size_t apart = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+        apart += memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+    return apart + (a.rgba.size() != b.rgba.size() ? 1 : 0);
 }
 
 // What one frame drew: its pixels, draw calls and dynamic batches.
@@ -133,13 +143,6 @@ protected:
         m_Build->SetDynamicBatching(false);
         single = RenderCounted();
         m_Build->SetDynamicBatching(true);
-    }
-    static size_t PixelsApart(const FramePixels& a, const FramePixels& b)
-    {
-        size_t apart = 0;
-        for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
-            apart += memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
-        return apart + (a.rgba.size() != b.rgba.size() ? 1 : 0);
     }
     // Pixels of the frame that are not the camera's blue background.
     static size_t Covered(const FramePixels& frame)
@@ -299,20 +302,99 @@ TEST_F(MeshRunPixelTest, StaticallyBatchedOverTheLimitMirroredAndOtherMaterialRe
     }
 }
 
-// An object lit by a further pixel light draws its base and additive
-// passes: neither is batched, so both passes lay down the same depth.
-TEST_F(MeshRunPixelTest, ObjectsWithAnAdditivePassAreNotBatched)
+// A camera with a depth texture draws its cubes into it as one batch too,
+// besides the batch of its forward pass.
+TEST_F(MeshRunPixelTest, TheDepthTexturePassDrawsARunOfCubesAsOneBatch)
 {
     MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 60.0f));
-    Light& second = MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 120.0f));
-    second.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    m_Camera->SetDepthTextureMode(1);
     Orvix::Material* material = static_cast<Orvix::Material*>(MakeGreyMaterial());
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 9; ++i)
         PlaceCube(material, GridCell(i));
     CountedFrame batched, single;
     RenderBoth(batched, single);
-    EXPECT_EQ(0, batched.batches);
-    EXPECT_EQ(single.calls, batched.calls);
+    EXPECT_EQ(2, batched.batches);
+    EXPECT_EQ(18, batched.batchedObjects);
+    EXPECT_EQ(single.calls - 16, batched.calls);
     EXPECT_EQ(0u, PixelsApart(batched.pixels, single.pixels));
+}
+
+// Cubes lit by a red lamp besides the sun draw their base and additive
+// passes unbatched, so both passes lay down the same depth; the cubes out
+// of the lamp's reach have one pass and batch.
+TEST_F(MeshRunPixelTest, ObjectsWithAnAdditivePassAreNotBatched)
+{
+    MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 60.0f));
+    Orvix::GameObject* go = MakeObject("lamp", "Light");
+    Light& lamp = *static_cast<Light*>(go->QueryComponentExactClassID(ClassID_Light));
+    lamp.SetType(kLightTypePoint);
+    lamp.SetColor(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    lamp.SetRange(3.0f);
+    go->GetTransform().SetPosition(Vector3f(-4.0f, 1.0f, -4.0f));
+    lamp.OnTransformChanged();
+    Orvix::Material* material = static_cast<Orvix::Material*>(MakeGreyMaterial());
+    // Cells 0 and 1 are within the lamp's reach, the other four beyond it.
+    for (int i = 0; i < 6; ++i)
+        PlaceCube(material, GridCell(i < 2 ? i : i + 8));
+    CountedFrame batched, single;
+    RenderBoth(batched, single);
+    EXPECT_EQ(1, batched.batches);
+    EXPECT_EQ(4, batched.batchedObjects);
+    EXPECT_EQ(single.calls - 3, batched.calls);
+    EXPECT_EQ(0u, PixelsApart(batched.pixels, single.pixels));
+}
+
+// Cubes on the ground under a sun with hard shadows: the shadow map's
+// casters and the forward pass each draw their run as one batch, and the
+// shadows fall as they do one by one.
+class MeshRunShadowPixelTest : public SunAndCubePixelTest
+{
+protected:
+    void SetUp() override
+    {
+        SunAndCubePixelTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Sun->SetShadows(1);
+        m_Build.reset(new BuildSettingsScope());
+    }
+    void TearDown() override
+    {
+        m_Build.reset();
+        SunAndCubePixelTest::TearDown();
+    }
+    std::unique_ptr<BuildSettingsScope> m_Build;
+};
+
+TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
+{
+    Mesh* cube = MakeCube();
+    for (int x = -2; x <= 2; x += 2)
+        for (int z = -2; z <= 2; z += 2)
+            if (x != 0 || z != 0)
+                MakeRenderer("cube", cube, Vector3f(static_cast<float>(x), 0.5f, static_cast<float>(z)));
+    CountedFrame frames[2];
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        m_Build->SetDynamicBatching(pass != 2);
+        CountedFrame frame;
+        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+        frame.pixels = RenderFrame();
+        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+        frame.calls = after.calls - before.calls;
+        frame.batches = after.dynamicBatches - before.dynamicBatches;
+        frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
+        if (pass > 0)
+            frames[pass - 1] = frame;
+    }
+    // The ground and nine cubes: once into the shadow map, once on screen.
+    EXPECT_EQ(2, frames[0].batches);
+    EXPECT_EQ(20, frames[0].batchedObjects);
+    EXPECT_EQ(frames[1].calls - 18, frames[0].calls);
+    EXPECT_EQ(0, frames[1].batches);
+    EXPECT_EQ(0u, PixelsApart(frames[0].pixels, frames[1].pixels));
+    // A cube's shadow falls beside it, away from the sun (along +x).
+    EXPECT_NEAR(Expected(false), Ground(frames[0].pixels, 2.9f, 0.0f)[0], 2);
+    EXPECT_NEAR(Expected(true), Ground(frames[0].pixels, 4.5f, 4.5f)[0], 2);
 }
 }
