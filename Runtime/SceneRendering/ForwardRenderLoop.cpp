@@ -199,11 +199,8 @@ bool CanDrawInRun(const BaseRenderer* renderer, const RunPass& pass, const RunPa
     if (renderer->GetRendererType() == kRendererBillboard)
         return renderer->CanDynamicBatch();
     if (IsMeshRunRenderer(*renderer))
-    {
-        const int disable = entry.shader != nullptr ? entry.shader->m_DisableBatching : 0;
-        return list.batchesMeshes && !pass.multiplePasses && CanRendererBatch(*renderer) && disable != 1 &&
-               !(disable == 2 && lodFade != 0.0f);
-    }
+        return list.batchesMeshes && !pass.multiplePasses && CanRendererBatch(*renderer) &&
+               (entry.shader == nullptr || !IsBatchingDisabled(*entry.shader, lodFade));
     return renderer->GetRendererType() == kRendererParticleSystem && renderer->CanBatch() &&
            pass.lightMode != Glintor::kLightModeForwardBase;
 }
@@ -274,11 +271,8 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
         SetEntryPass(head, headPass.pass, head.subshaderIndex & kSubshaderFromShader);
     if (bindings == nullptr)
         return;
-    // The camera's kept array where there is one.
     dynamic_array<RenderNode> local(kMemTempAlloc);
-    dynamic_array<RenderNode>& nodes = frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
-                                           ? frame.cullResults->sceneOutput->runNodes
-                                           : local;
+    dynamic_array<RenderNode>& nodes = GetRunNodes(frame, local);
     nodes.resize_uninitialized(count);
     for (size_t k = 0; k < count; ++k)
     {
@@ -466,10 +460,17 @@ void ForwardObjectState::Forget()
     m_HasLODFade = m_HasLightmaps = m_HasLightmapST = m_HasSH = m_HasProbes = false;
 }
 
+void ForwardObjectState::FlushBatch()
+{
+    if (m_Batcher != nullptr)
+        m_Batcher->Flush();
+}
+
 void ForwardObjectState::ApplyLODFade(float fade)
 {
     if (m_HasLODFade && fade == m_LODFade)
         return;
+    FlushBatch();
     SetupLODFade(fade);
     m_LODFade = fade;
     m_HasLODFade = true;
@@ -479,6 +480,7 @@ void ForwardObjectState::ApplyLightmaps(uint32_t lightmapIndices)
 {
     if (m_HasLightmaps && lightmapIndices == m_LightmapIndices)
         return;
+    FlushBatch();
     SetupObjectLightmaps(lightmapIndices);
     m_LightmapIndices = lightmapIndices;
     m_HasLightmaps = true;
@@ -489,6 +491,7 @@ void ForwardObjectState::ApplyLightmapST(const BaseRenderer& renderer)
     const Vector4f st[2] = {renderer.GetLightmapST(kLightmapStatic), renderer.GetLightmapST(kLightmapDynamic)};
     if (m_HasLightmapST && memcmp(st, m_LightmapST, sizeof(st)) == 0)
         return;
+    FlushBatch();
     ::ApplyLightmapST(renderer);
     m_LightmapST[0] = st[0];
     m_LightmapST[1] = st[1];
@@ -499,6 +502,7 @@ void ForwardObjectState::ApplySH(const SphericalHarmonicsL2& sh)
 {
     if (m_HasSH && memcmp(sh.sh, m_SH.sh, sizeof(sh.sh)) == 0)
         return;
+    FlushBatch();
     ApplyObjectSphericalHarmonics(sh);
     m_SH = sh;
     m_HasSH = true;
@@ -508,6 +512,7 @@ void ForwardObjectState::ApplyReflectionProbes(const ReflectionProbeBlendData& d
 {
     if (m_HasProbes && memcmp(&data, &m_Probes, sizeof(data)) == 0)
         return;
+    FlushBatch();
     ApplyReflectionProbeBlendData(data);
     m_Probes = data;
     m_HasProbes = true;

@@ -8,6 +8,7 @@
 #include "Runtime/SceneRendering/RenderQueues.h"
 
 class BaseRenderer;
+class PassBatcher;
 class RenderLoop;
 struct ActiveLight;
 struct ActiveLights;
@@ -179,8 +180,13 @@ public:
     void ApplySH(const SphericalHarmonicsL2& sh);
     // Compared byte for byte with the last applied record.
     void ApplyReflectionProbes(const ReflectionProbeBlendData& data);
+    // Draws the batcher's pending run before any value changes under it.
+    void SetBatcher(PassBatcher* batcher) { m_Batcher = batcher; }
 
 private:
+    void FlushBatch();
+
+    PassBatcher* m_Batcher = nullptr;
     bool m_HasLODFade = false;
     bool m_HasLightmaps = false;
     bool m_HasLightmapST = false;

@@ -1,12 +1,16 @@
 #include "Runtime/SceneRendering/PassBatcher.h"
 
 #include <typeinfo>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
 
 bool IsDynamicBatchingEnabled()
 {
@@ -18,6 +22,18 @@ bool CanRendererBatch(const BaseRenderer& renderer)
 {
     const RendererType type = renderer.GetRendererType();
     return (type == kRendererMesh || type == kRendererIntermediate) && renderer.CanBatch();
+}
+
+bool IsBatchingDisabled(const Glintor::RuntimeShader& shader, float lodFade)
+{
+    return shader.m_DisableBatching == 1 || (shader.m_DisableBatching == 2 && lodFade != 0.0f);
+}
+
+dynamic_array<RenderNode>& GetRunNodes(const ForwardFrameLights& frame, dynamic_array<RenderNode>& fallback)
+{
+    return frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
+               ? frame.cullResults->sceneOutput->runNodes
+               : fallback;
 }
 
 uint32_t RendererPropertiesHash(const BaseRenderer& renderer)

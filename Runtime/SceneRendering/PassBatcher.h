@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/BatchRenderer.h"
 
 class BaseRenderer;
+struct ForwardFrameLights;
+namespace Glintor { class RuntimeShader; }
 struct VertexInputBindings;
 
 // Whether the build lets the loops merge runs of small meshes (on without
@@ -12,6 +14,12 @@ bool IsDynamicBatchingEnabled();
 // Mesh renderers and Graphics.DrawMesh renderers that are not statically
 // batched may be drawn in a run through their RenderMultiple.
 bool CanRendererBatch(const BaseRenderer& renderer);
+
+// The shader keeps its objects apart: always, or while they fade.
+bool IsBatchingDisabled(const Glintor::RuntimeShader& shader, float lodFade);
+
+// The camera's kept array for a batched run's nodes; `fallback` without one.
+dynamic_array<RenderNode>& GetRunNodes(const ForwardFrameLights& frame, dynamic_array<RenderNode>& fallback);
 
 // The hash of the renderer's own shader properties; 0 without any.
 uint32_t RendererPropertiesHash(const BaseRenderer& renderer);

@@ -14,7 +14,6 @@
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
-#include "Runtime/Settings/BuildSettings.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace mesh_run_pixel_tests
@@ -59,32 +58,6 @@ struct CountedFrame
     int calls = 0;
     int batches = 0;
     int batchedObjects = 0;
-};
-
-// A build-settings manager of the test's own, so a frame can be drawn with
-// dynamic batching off; the previous one comes back at the end.
-class BuildSettingsScope
-{
-public:
-    BuildSettingsScope()
-        : m_Settings(static_cast<BuildSettings*>(
-              Object::CreateByClassID(ClassID_BuildSettings, 0, kMemBaseObject, kCreateObjectDefault))),
-          m_Previous(GetManagerFromContext(kBuildSettingsIndex))
-    {
-        SetManagerInContext(kBuildSettingsIndex, m_Settings);
-    }
-    ~BuildSettingsScope()
-    {
-        SetManagerInContext(kBuildSettingsIndex, m_Previous);
-        DestroyObjectWithChecks(m_Settings);
-    }
-    BuildSettingsScope(const BuildSettingsScope&) = delete;
-    BuildSettingsScope& operator=(const BuildSettingsScope&) = delete;
-    void SetDynamicBatching(bool on) { m_Settings->enableDynamicBatching = on; }
-
-private:
-    BuildSettings* m_Settings;
-    GameManager* m_Previous;
 };
 
 class MeshRunPixelTest : public GroundAndCubePixelTest
@@ -368,11 +341,7 @@ protected:
 
 TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
 {
-    Mesh* cube = MakeCube();
-    for (int x = -2; x <= 2; x += 2)
-        for (int z = -2; z <= 2; z += 2)
-            if (x != 0 || z != 0)
-                MakeRenderer("cube", cube, Vector3f(static_cast<float>(x), 0.5f, static_cast<float>(z)));
+    AddCubesAroundCentre();
     CountedFrame frames[2];
     for (int pass = 0; pass < 3; ++pass)
     {
