@@ -180,6 +180,14 @@ bool SameRunLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
     return SameForwardLights(*a, *b);
 }
 
+// Whether a base pass samples the main light's shadows for the object;
+// the head's shadow set-up serves its whole run.
+bool ReceivesShadowsAt(const ForwardFrameLights& frame, const BaseRenderer& renderer, const VisibleRenderNode& node)
+{
+    return frame.shadowCull != nullptr && renderer.GetReceiveShadows() &&
+           IsInsideShadowRegion(*frame.shadowCull, node.worldBounds);
+}
+
 bool IsMeshRunRenderer(const BaseRenderer& renderer)
 {
     return renderer.GetRendererType() == kRendererMesh || renderer.GetRendererType() == kRendererIntermediate;
@@ -190,7 +198,8 @@ bool IsMeshRunRenderer(const BaseRenderer& renderer)
 // material in any pass but the per-light additive one, and meshes in any
 // but the additive one when it is their object's only pass (an object's
 // passes must lay down the same depth, which a batch's world-space
-// vertices need not) and their shader allows batching at this LOD fade.
+// vertices need not), their shader allows batching at this LOD fade and
+// the build batches (else they draw one by one, each with its own set-up).
 bool CanDrawInRun(const BaseRenderer* renderer, const RunPass& pass, const RunPassSource& list,
                   const RenderQueueEntry& entry, float lodFade)
 {
@@ -199,7 +208,7 @@ bool CanDrawInRun(const BaseRenderer* renderer, const RunPass& pass, const RunPa
     if (renderer->GetRendererType() == kRendererBillboard)
         return renderer->CanDynamicBatch();
     if (IsMeshRunRenderer(*renderer))
-        return list.batchesMeshes && !pass.multiplePasses && CanRendererBatch(*renderer) &&
+        return list.batchesMeshes && !pass.multiplePasses && IsDynamicBatchingEnabled() && CanRendererBatch(*renderer) &&
                (entry.shader == nullptr || !IsBatchingDisabled(*entry.shader, lodFade));
     return renderer->GetRendererType() == kRendererParticleSystem && renderer->CanBatch() &&
            pass.lightMode != Glintor::kLightModeForwardBase;
@@ -245,6 +254,8 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
     ReflectionProbeBlendData headProbes;
     const bool headHasProbes =
         compareProbes && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
+    const bool basePass = head.lightMode == Glintor::kLightModeForwardBase;
+    const bool headReceives = basePass && ReceivesShadowsAt(frame, *renderer, frame.nodes[a.nodeIndex]);
     size_t end = first + 1;
     for (; end < list.Count(); ++end)
     {
@@ -255,6 +266,7 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
             b.material != a.material || b.subshaderIndex != a.subshaderIndex || next.pass != head.pass ||
             next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != lodFade ||
             !SameRunLights(head.lights, next.lights) ||
+            (basePass && ReceivesShadowsAt(frame, *other, frame.nodes[b.nodeIndex]) != headReceives) ||
             (perObject && !SameObjectState(frame, a, b, *renderer, *other, compareProbes,
                                            headHasProbes ? &headProbes : nullptr)))
             break;

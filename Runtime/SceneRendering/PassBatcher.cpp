@@ -42,14 +42,14 @@ uint32_t RendererPropertiesHash(const BaseRenderer& renderer)
     return block != nullptr ? block->GetHash() : 0u;
 }
 
-PassBatcher::PassBatcher(dynamic_array<RenderNode>& nodes) : m_Nodes(nodes)
+PassBatcher::PassBatcher(dynamic_array<RenderNode>& nodes) : m_Nodes(nodes), m_Enabled(IsDynamicBatchingEnabled())
 {
     m_Nodes.clear();
 }
 
 void PassBatcher::Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch)
 {
-    const bool batch = mayBatch && CanRendererBatch(renderer);
+    const bool batch = m_Enabled && mayBatch && CanRendererBatch(renderer);
     if (m_Head != nullptr && (!batch || &bindings != m_Bindings || typeid(renderer) != typeid(*m_Head)))
         Flush();
     if (!batch)
@@ -81,7 +81,7 @@ void PassBatcher::Flush()
         m_Head->Render(m_Nodes[0].subMeshIndex, *m_Bindings);
     }
     else
-        m_Head->RenderMultiple(m_Nodes.data(), static_cast<int>(m_Nodes.size()), IsDynamicBatchingEnabled(), *m_Bindings);
+        m_Head->RenderMultiple(m_Nodes.data(), static_cast<int>(m_Nodes.size()), true, *m_Bindings);
     m_Nodes.clear();
     m_Head = nullptr;
     m_Bindings = nullptr;

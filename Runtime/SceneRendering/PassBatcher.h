@@ -38,12 +38,13 @@ public:
     PassBatcher& operator=(const PassBatcher&) = delete;
 
     // Draws (or keeps for the run) the subset with the pass set up last;
-    // without `mayBatch` it draws at once.
+    // without `mayBatch`, or when the build does not batch, it draws at once.
     void Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch = true);
     void Flush();
 
 private:
     dynamic_array<RenderNode>& m_Nodes;
+    const bool m_Enabled;
     BaseRenderer* m_Head = nullptr;
     const VertexInputBindings* m_Bindings = nullptr;
 };

@@ -336,6 +336,17 @@ protected:
         m_Build.reset();
         SunAndCubePixelTest::TearDown();
     }
+    CountedFrame RenderCountedFrame()
+    {
+        CountedFrame frame;
+        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+        frame.pixels = RenderFrame();
+        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+        frame.calls = after.calls - before.calls;
+        frame.batches = after.dynamicBatches - before.dynamicBatches;
+        frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
+        return frame;
+    }
     std::unique_ptr<BuildSettingsScope> m_Build;
 };
 
@@ -346,13 +357,7 @@ TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
     for (int pass = 0; pass < 3; ++pass)
     {
         m_Build->SetDynamicBatching(pass != 2);
-        CountedFrame frame;
-        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.pixels = RenderFrame();
-        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.calls = after.calls - before.calls;
-        frame.batches = after.dynamicBatches - before.dynamicBatches;
-        frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
+        const CountedFrame frame = RenderCountedFrame();
         if (pass > 0)
             frames[pass - 1] = frame;
     }
@@ -365,5 +370,30 @@ TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
     // A cube's shadow falls beside it, away from the sun (along +x).
     EXPECT_NEAR(Expected(false), Ground(frames[0].pixels, 2.9f, 0.0f)[0], 2);
     EXPECT_NEAR(Expected(true), Ground(frames[0].pixels, 4.5f, 4.5f)[0], 2);
+}
+
+// A tall box's shadow falls over the cube beside it, which receives no
+// shadows: it draws apart from the run of receivers, lit, as one by one.
+TEST_F(MeshRunShadowPixelTest, ARendererThatReceivesNoShadowsDrawsApartFromReceivers)
+{
+    m_Cube->GetGameObject().GetTransform().SetLocalScale(Vector3f(1.0f, 8.0f, 1.0f));
+    m_Cube->GetGameObject().GetTransform().SetPosition(Vector3f(0.0f, 4.0f, 0.0f));
+    AddCubesAroundCentre();
+    MeshRenderer* shaded = MakeRenderer("cube", MakeCube(), Vector3f(4.0f, 0.5f, 0.0f));
+    shaded->SetReceiveShadows(false);
+    CountedFrame frames[2];
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        m_Build->SetDynamicBatching(pass != 2);
+        const CountedFrame frame = RenderCountedFrame();
+        if (pass > 0)
+            frames[pass - 1] = frame;
+    }
+    EXPECT_LE(2, frames[0].batches);
+    EXPECT_EQ(0u, PixelsApart(frames[0].pixels, frames[1].pixels));
+    // The top of the cube that takes no shadow, lit under the box's shadow.
+    const Vector3f top = m_Camera->WorldToScreenPoint(Vector3f(4.0f, 1.0f, 0.0f));
+    const std::vector<int> lit = frames[0].pixels.RGBA(static_cast<int>(top.x), kSize - 1 - static_cast<int>(top.y));
+    EXPECT_GT(lit[0], Expected(false) + 20);
 }
 }
