@@ -60,6 +60,20 @@ struct CountedFrame
     int batchedObjects = 0;
 };
 
+// The frame `render` draws, with the draw calls and batches it took.
+template<class Render>
+CountedFrame CountDraws(Render render)
+{
+    CountedFrame frame;
+    const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
+    frame.pixels = render();
+    const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
+    frame.calls = after.calls - before.calls;
+    frame.batches = after.dynamicBatches - before.dynamicBatches;
+    frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
+    return frame;
+}
+
 class MeshRunPixelTest : public GroundAndCubePixelTest
 {
 protected:
@@ -98,14 +112,7 @@ protected:
     }
     CountedFrame RenderCounted()
     {
-        CountedFrame frame;
-        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.pixels = RenderFrame();
-        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.calls = after.calls - before.calls;
-        frame.batches = after.dynamicBatches - before.dynamicBatches;
-        frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
-        return frame;
+        return CountDraws([this] { return RenderFrame(); });
     }
     // The frame with dynamic batching on, then off (one by one).
     void RenderBoth(CountedFrame& batched, CountedFrame& single)
@@ -338,14 +345,7 @@ protected:
     }
     CountedFrame RenderCountedFrame()
     {
-        CountedFrame frame;
-        const GfxDeviceStats::DrawStats before = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.pixels = RenderFrame();
-        const GfxDeviceStats::DrawStats after = GetGfxDevice().GetFrameStats().GetDrawStats();
-        frame.calls = after.calls - before.calls;
-        frame.batches = after.dynamicBatches - before.dynamicBatches;
-        frame.batchedObjects = after.dynamicBatchedObjects - before.dynamicBatchedObjects;
-        return frame;
+        return CountDraws([this] { return RenderFrame(); });
     }
     std::unique_ptr<BuildSettingsScope> m_Build;
 };
