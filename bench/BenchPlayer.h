@@ -28,7 +28,9 @@ inline std::filesystem::path BenchBuildFolder()
 
 // `scripts`: the script assembly built beside the benchmarks; `withUI` also
 // installs the UI library.
-inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScripts.dll", bool withUI = false)
+// `startDevice`: the graphics device the player starts (none without).
+inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScripts.dll", bool withUI = false,
+                              PlayerGraphicsDeviceStarter startDevice = nullptr)
 {
     char pattern[] = "/tmp/orvix_bench_playerXXXXXX";
     if (mkdtemp(pattern) == nullptr)
@@ -45,7 +47,7 @@ inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScri
     if (withUI)
         std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.UI.dll", data + "/Managed/OrvixEngine.UI.dll");
     std::filesystem::copy_file(build / "bench" / scripts, data + "/Managed/" + scripts);
-    return PlayerLaunchEngine(EngineString(app.c_str())) == 0;
+    return PlayerLaunchEngine(EngineString(app.c_str()), startDevice) == 0;
 }
 
 // A player on the game's data (the builder's default sources are the game's
@@ -76,10 +78,10 @@ inline int BenchSilentConsole(LogType, const char*, va_list)
 
 // The player with its first level launched quietly, then that level's game
 // objects put away, so only what the benchmark makes is in the scene.
-inline bool LaunchBenchPlayerWithEmptyScene(std::string& app)
+inline bool LaunchBenchPlayerWithEmptyScene(std::string& app, PlayerGraphicsDeviceStarter startDevice = nullptr)
 {
     SetConsolePrintHook(&BenchSilentConsole);
-    const bool launched = LaunchBenchPlayer(app);
+    const bool launched = LaunchBenchPlayer(app, "BenchScripts.dll", false, startDevice);
     SetConsolePrintHook(nullptr);
     if (!launched)
         return false;

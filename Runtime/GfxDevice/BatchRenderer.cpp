@@ -72,12 +72,13 @@ NodeMesh LookUpNodeMesh(const RenderNode& node, uint32_t channelMask)
 {
     NodeMesh result;
     memset(&result, 0, sizeof(result));
-    if (node.renderer == nullptr)
-        return result;
-    result.info = GetNodeDrawInfo(*node.renderer);
+    RendererServices& meshes = GetRendererServices();
+    if (node.renderer != nullptr)
+        result.info = GetNodeDrawInfo(*node.renderer);
+    else if (node.drawer != nullptr)
+        result.info.mesh = meshes.GetDrawerMesh(*node.drawer);
     if (result.info.mesh == nullptr)
         return result;
-    RendererServices& meshes = GetRendererServices();
     if (!meshes.GetMeshDrawBuffers(*result.info.mesh, channelMask, result.info.additionalStreams, result.buffers) ||
         result.buffers.indexBuffer == nullptr)
         return result;
@@ -239,6 +240,8 @@ void DrawStaticBatchRun(Object& firstMesh, const MeshDrawBuffers& buffers, const
     RendererServices& meshes = GetRendererServices();
     for (int i = 0; i < nodeCount; ++i)
     {
+        if (nodes[i].renderer == nullptr)
+            continue;
         const NodeDrawInfo info = GetNodeDrawInfo(*nodes[i].renderer);
         if (info.mesh == nullptr)
             continue;
@@ -265,7 +268,9 @@ void DrawNodesBatched(const RenderNode* nodes, int nodeCount, bool dynamicBatchi
     const uint32_t batchMask = FillCopiedChannelGaps(mask);
     RendererServices& meshes = GetRendererServices();
     const MaterialPropertyBlock* properties =
-        nodes[0].renderer != nullptr ? meshes.GetRendererCustomProperties(*nodes[0].renderer) : nullptr;
+        nodes[0].renderer != nullptr ? meshes.GetRendererCustomProperties(*nodes[0].renderer)
+        : nodes[0].drawer != nullptr ? meshes.GetDrawerCustomProperties(*nodes[0].drawer)
+                                     : nullptr;
     if (properties != nullptr)
         GetGfxDevice().SetShaderProperties(*properties);
 

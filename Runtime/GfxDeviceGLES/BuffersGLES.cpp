@@ -136,8 +136,10 @@ DataBufferGLES* DataBufferPoolGLES::Acquire(size_t size, int binding)
 {
     if (binding >= 0 && binding < kDataBufferBindingCount)
     {
-        std::multimap<size_t, DataBufferGLES*>& free = m_Free[binding];
-        std::multimap<size_t, DataBufferGLES*>::iterator it = free.lower_bound(size);
+        FreeList& free = m_Free[binding];
+        const FreeList::iterator it = std::lower_bound(
+            free.begin(), free.end(), size,
+            [](const std::pair<size_t, DataBufferGLES*>& entry, size_t wanted) { return entry.first < wanted; });
         if (it != free.end() && it->first < 2 * size)
         {
             DataBufferGLES* buffer = it->second;
@@ -155,7 +157,17 @@ void DataBufferPoolGLES::Release(DataBufferGLES* buffer)
     if (buffer->IsInUse() || buffer->GetBinding() < 0 || buffer->GetBinding() >= kDataBufferBindingCount)
         m_Pending.push_back(buffer);
     else
-        m_Free[buffer->GetBinding()].emplace(buffer->GetSize(), buffer);
+        AddFree(buffer);
+}
+
+void DataBufferPoolGLES::AddFree(DataBufferGLES* buffer)
+{
+    FreeList& free = m_Free[buffer->GetBinding()];
+    const size_t size = buffer->GetSize();
+    const FreeList::iterator at = std::upper_bound(
+        free.begin(), free.end(), size,
+        [](size_t wanted, const std::pair<size_t, DataBufferGLES*>& entry) { return wanted < entry.first; });
+    free.insert(at, std::make_pair(size, buffer));
 }
 
 void DataBufferPoolGLES::DeleteBuffer(DataBufferGLES* buffer)
@@ -174,7 +186,7 @@ void DataBufferPoolGLES::AdvanceFrame()
         const int binding = buffer->GetBinding();
         if (!buffer->IsInUse() && binding >= 0 && binding < kDataBufferBindingCount)
         {
-            m_Free[binding].emplace(buffer->GetSize(), buffer);
+            AddFree(buffer);
             m_Pending[i] = m_Pending.back();
             m_Pending.pop_back();
         }
@@ -186,20 +198,19 @@ void DataBufferPoolGLES::AdvanceFrame()
     // Idle buffers go, large ones sooner.
     for (int binding = 0; binding < kDataBufferBindingCount; ++binding)
     {
-        std::multimap<size_t, DataBufferGLES*>& free = m_Free[binding];
-        for (std::multimap<size_t, DataBufferGLES*>::iterator it = free.begin(); it != free.end();)
+        FreeList& free = m_Free[binding];
+        size_t kept = 0;
+        for (size_t i = 0; i < free.size(); ++i)
         {
-            const DataBufferGLES* buffer = it->second;
+            DataBufferGLES* buffer = free[i].second;
             const uint64_t idle = m_Frame - buffer->GetLastUseFrame();
             const uint64_t sizeScore = std::min<uint64_t>(buffer->GetSize() / 6000, 50);
             if (idle + sizeScore >= 59)
-            {
-                DeleteBuffer(it->second);
-                it = free.erase(it);
-            }
+                DeleteBuffer(buffer);
             else
-                ++it;
+                free[kept++] = free[i];
         }
+        free.resize(kept);
     }
 }
 
@@ -213,7 +224,7 @@ void DataBufferPoolGLES::ReleaseAll()
     m_Pending.clear();
     for (int binding = 0; binding < kDataBufferBindingCount; ++binding)
     {
-        for (std::pair<const size_t, DataBufferGLES*>& entry : m_Free[binding])
+        for (std::pair<size_t, DataBufferGLES*>& entry : m_Free[binding])
         {
             entry.second->ForgetName();
             delete entry.second;
@@ -229,7 +240,7 @@ void DataBufferPoolGLES::DeleteAll()
     m_Pending.clear();
     for (int binding = 0; binding < kDataBufferBindingCount; ++binding)
     {
-        for (std::pair<const size_t, DataBufferGLES*>& entry : m_Free[binding])
+        for (std::pair<size_t, DataBufferGLES*>& entry : m_Free[binding])
             DeleteBuffer(entry.second);
         m_Free[binding].clear();
     }

@@ -96,9 +96,14 @@ public:
 private:
     void DeleteBuffer(DataBufferGLES* buffer);
 
+    // By size, equal sizes in the order they were freed; vectors, whose
+    // storage stays, so the buffers' round trips allocate nothing.
+    typedef std::vector<std::pair<size_t, DataBufferGLES*>> FreeList;
+    void AddFree(DataBufferGLES* buffer);
+
     uint32_t m_Frame;
     std::vector<DataBufferGLES*> m_Pending;
-    std::multimap<size_t, DataBufferGLES*> m_Free[kDataBufferBindingCount];
+    FreeList m_Free[kDataBufferBindingCount];
 };
 DataBufferPoolGLES& GetDataBufferPoolGLES();
 

@@ -89,6 +89,11 @@ public:
         outAdditionalStreams = PPtr<Mesh>(renderer->GetAdditionalVertexStreamsInstanceID()).Dereference();
         return renderer->GetCachedMesh();
     }
+    Object* GetDrawerMesh(BaseRenderer& drawer) override { return drawer.GetBatchMesh(); }
+    const MaterialPropertyBlock* GetDrawerCustomProperties(BaseRenderer& drawer) override
+    {
+        return drawer.GetCustomProperties();
+    }
     bool GetRendererTransform(Object& object, Matrix4x4f& outWorld, int& outTransformType) override
     {
         Renderer* renderer = ObjectCast<Renderer>(&object);

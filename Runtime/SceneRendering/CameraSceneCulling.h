@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
@@ -70,6 +71,7 @@ struct CameraSceneCullOutput
     // The draw's working lists, kept with their storage from frame to frame.
     RenderQueues queues;
     ForwardPassList forwardPasses;
+    dynamic_array<RenderNode> runNodes; // the batched run being drawn
     ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 

@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/PassBatcher.h"
 #include "Runtime/SceneRendering/RenderQueues.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows.h"
@@ -42,6 +43,14 @@ struct PassListEntry
     float lodFade; // the node's, set up before its draw as in the frame's own passes
 };
 
+// What the depth pass sets up before a draw is the same for both. LOD fades
+// must be equal, so a batch draws with the fade each of its objects has.
+bool SameDepthDrawState(const PassListEntry& a, const PassListEntry& b)
+{
+    return a.material == b.material && a.shader == b.shader && a.subShader == b.subShader &&
+           a.lodFade == b.lodFade && RendererPropertiesHash(*a.renderer) == RendererPropertiesHash(*b.renderer);
+}
+
 // The node's depth along the camera's view axis (negative in front).
 float ViewZ(const VisibleRenderNode& node, const Matrix4x4f& m)
 {
@@ -57,6 +66,13 @@ BaseRenderer* RendererOf(const VisibleRenderNode& node)
 Shader* ShaderOf(const Orvix::Material& material)
 {
     return ObjectCast<Shader>(Object::IDToPointer(material.GetShaderInstanceID()));
+}
+
+// The drawn shader keeps its objects apart (always, or while they fade).
+bool BatchingDisabled(const PassListEntry& entry)
+{
+    const Shader* shader = entry.shader != nullptr ? entry.shader : ShaderOf(*entry.material);
+    return shader != nullptr && shader->IsBatchingDisabled(entry.lodFade);
 }
 
 Matrix4x4f CurrentWorldToCamera()
@@ -142,19 +158,29 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     const KeywordMask saved = keywords;
     SetShadowsKeywords(keywords, kLightTypeDirectional, 1, false, true);
+    // Entries of one material, shader, subshader, own properties and LOD
+    // fade share the pass set up for the first; runs of them are batched.
+    dynamic_array<RenderNode> runNodes(kMemTempAlloc);
+    PassBatcher batcher(runNodes);
+    const PassListEntry* last = nullptr;
+    const VertexInputBindings* bindings = nullptr;
     for (const PassListEntry& entry : list)
     {
-        SetupLODFade(entry.lodFade);
-        device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());
-        const VertexInputBindings* bindings = nullptr;
-        if (entry.shader == nullptr)
-            bindings = entry.material->SetShadowCasterPass(entry.subShader, Glintor::GetGlobalShaderState());
-        else
-            bindings = entry.material->SetShadowCasterPassForShader(*entry.shader, Glintor::GetGlobalShaderState(),
-                                                                    entry.subShader);
+        if (last == nullptr || !SameDepthDrawState(*last, entry))
+        {
+            batcher.Flush();
+            last = &entry;
+            SetupLODFade(entry.lodFade);
+            if (entry.shader == nullptr)
+                bindings = entry.material->SetShadowCasterPass(entry.subShader, Glintor::GetGlobalShaderState());
+            else
+                bindings = entry.material->SetShadowCasterPassForShader(*entry.shader, Glintor::GetGlobalShaderState(),
+                                                                        entry.subShader);
+        }
         if (bindings != nullptr)
-            entry.renderer->Render(entry.subsetIndex, *bindings);
+            batcher.Add(*entry.renderer, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
     }
+    batcher.Flush();
     keywords = saved;
 }
 

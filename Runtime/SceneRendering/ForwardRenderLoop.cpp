@@ -23,13 +23,13 @@
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/PassBatcher.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/Shadows.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
-#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -154,20 +154,14 @@ bool SameForwardLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
     return memcmp(a.GetLights(), b.GetLights(), lights * sizeof(int32_t)) == 0 && memcmp(&a.sh, &b.sh, sizeof(a.sh)) == 0;
 }
 
-uint32_t PropertiesHash(const BaseRenderer& renderer)
-{
-    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
-    return block != nullptr ? block->GetHash() : 0u;
-}
-
-// Billboards batch in lit passes too: everything the loop sets per object
-// before a draw must then be the same for both, so the head's set-up serves
-// the whole run.
-bool SameBillboardState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b,
+// Billboards and meshes batch in lit passes too: everything the loop sets
+// per object before a draw must then be the same for both, so the head's
+// set-up serves the whole run.
+bool SameObjectState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b,
                         const BaseRenderer& ra, const BaseRenderer& rb, bool compareProbes,
                         const ReflectionProbeBlendData* probesA)
 {
-    if (a.lightmapIndices != b.lightmapIndices || PropertiesHash(ra) != PropertiesHash(rb) ||
+    if (a.lightmapIndices != b.lightmapIndices || RendererPropertiesHash(ra) != RendererPropertiesHash(rb) ||
         !(ra.GetLightmapST(kLightmapStatic) == rb.GetLightmapST(kLightmapStatic)) ||
         !(ra.GetLightmapST(kLightmapDynamic) == rb.GetLightmapST(kLightmapDynamic)))
         return false;
@@ -186,17 +180,38 @@ bool SameRunLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
     return SameForwardLights(*a, *b);
 }
 
+// Whether a base pass samples the main light's shadows for the object;
+// the head's shadow set-up serves its whole run.
+bool ReceivesShadowsAt(const ForwardFrameLights& frame, const BaseRenderer& renderer, const VisibleRenderNode& node)
+{
+    return frame.shadowCull != nullptr && renderer.GetReceiveShadows() &&
+           IsInsideShadowRegion(*frame.shadowCull, node.worldBounds);
+}
+
+bool IsMeshRunRenderer(const BaseRenderer& renderer)
+{
+    return renderer.GetRendererType() == kRendererMesh || renderer.GetRendererType() == kRendererIntermediate;
+}
+
 // Renderers that draw runs of their own class as one batch: particles in
 // unlit passes, billboards (of renderers or terrain trees) with a batch
-// material in any pass but the per-light additive one.
-bool CanDrawInRun(const BaseRenderer* renderer, int mode)
+// material in any pass but the per-light additive one, and meshes in any
+// but the additive one when it is their object's only pass (an object's
+// passes must lay down the same depth, which a batch's world-space
+// vertices need not), their shader allows batching at this LOD fade and
+// the build batches (else they draw one by one, each with its own set-up).
+bool CanDrawInRun(const BaseRenderer* renderer, const RunPass& pass, const RunPassSource& list,
+                  const RenderQueueEntry& entry, float lodFade)
 {
-    if (renderer == nullptr || mode == Glintor::kLightModeForwardAdd)
+    if (renderer == nullptr || pass.lightMode == Glintor::kLightModeForwardAdd)
         return false;
     if (renderer->GetRendererType() == kRendererBillboard)
         return renderer->CanDynamicBatch();
+    if (IsMeshRunRenderer(*renderer))
+        return list.batchesMeshes && !pass.multiplePasses && IsDynamicBatchingEnabled() && CanRendererBatch(*renderer) &&
+               (entry.shader == nullptr || !IsBatchingDisabled(*entry.shader, lodFade));
     return renderer->GetRendererType() == kRendererParticleSystem && renderer->CanBatch() &&
-           mode != Glintor::kLightModeForwardBase;
+           pass.lightMode != Glintor::kLightModeForwardBase;
 }
 
 bool IsVertexLitLightMode(int mode)
@@ -209,14 +224,15 @@ bool IsVertexLitLightMode(int mode)
 class ForwardRunPasses : public RunPassSource
 {
 public:
-    explicit ForwardRunPasses(const ForwardPassList& list) : RunPassSource(true), m_List(list) {}
+    ForwardRunPasses(const ForwardPassList& list, bool meshes) : RunPassSource(true, meshes), m_List(list) {}
     size_t Count() const override { return m_List.passes.size(); }
     RunPass At(size_t index) const override
     {
         const ForwardPassEntry& pass = m_List.passes[index];
         const int mode = LightModeOf(pass.key);
         const bool lit = mode == Glintor::kLightModeForwardBase || IsVertexLitLightMode(mode);
-        return RunPass{pass.queueIndex, PassIndex(pass.key), mode, lit ? &BlockOf(m_List, pass.queueIndex) : nullptr};
+        return RunPass{pass.queueIndex, PassIndex(pass.key), mode, lit ? &BlockOf(m_List, pass.queueIndex) : nullptr,
+                       (pass.key & kForwardPassMultiple) != 0};
     }
 
 private:
@@ -230,25 +246,29 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
     const RunPass head = list.At(first);
     const RenderQueueEntry& a = queue[head.queueIndex];
     const BaseRenderer* renderer = RendererOf(frame, a);
-    if (!CanDrawInRun(renderer, head.lightMode))
+    const float lodFade = frame.nodes[a.nodeIndex].lodFade;
+    if (!CanDrawInRun(renderer, head, list, a, lodFade))
         return 1;
-    const bool billboards = renderer->GetRendererType() == kRendererBillboard;
-    const bool compareProbes = billboards && list.appliesReflectionProbes;
+    const bool perObject = renderer->GetRendererType() == kRendererBillboard || IsMeshRunRenderer(*renderer);
+    const bool compareProbes = perObject && list.appliesReflectionProbes;
     ReflectionProbeBlendData headProbes;
     const bool headHasProbes =
         compareProbes && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
+    const bool basePass = head.lightMode == Glintor::kLightModeForwardBase;
+    const bool headReceives = basePass && ReceivesShadowsAt(frame, *renderer, frame.nodes[a.nodeIndex]);
     size_t end = first + 1;
     for (; end < list.Count(); ++end)
     {
         const RunPass next = list.At(end);
         const RenderQueueEntry& b = queue[next.queueIndex];
         const BaseRenderer* other = RendererOf(frame, b);
-        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, head.lightMode) ||
+        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, next, list, b, lodFade) ||
             b.material != a.material || b.subshaderIndex != a.subshaderIndex || next.pass != head.pass ||
-            next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != frame.nodes[a.nodeIndex].lodFade ||
+            next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != lodFade ||
             !SameRunLights(head.lights, next.lights) ||
-            (billboards && !SameBillboardState(frame, a, b, *renderer, *other, compareProbes,
-                                               headHasProbes ? &headProbes : nullptr)))
+            (basePass && ReceivesShadowsAt(frame, *other, frame.nodes[b.nodeIndex]) != headReceives) ||
+            (perObject && !SameObjectState(frame, a, b, *renderer, *other, compareProbes,
+                                           headHasProbes ? &headProbes : nullptr)))
             break;
     }
     return end - first;
@@ -263,7 +283,9 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
         SetEntryPass(head, headPass.pass, head.subshaderIndex & kSubshaderFromShader);
     if (bindings == nullptr)
         return;
-    std::vector<RenderNode> nodes(count);
+    dynamic_array<RenderNode> local(kMemTempAlloc);
+    dynamic_array<RenderNode>& nodes = GetRunNodes(frame, local);
+    nodes.resize_uninitialized(count);
     for (size_t k = 0; k < count; ++k)
     {
         const RenderQueueEntry& entry = queue[list.At(first + k).queueIndex];
@@ -274,9 +296,7 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
         nodes[k].transformType = renderer->GetTransformType();
         nodes[k].drawer = renderer;
     }
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    const bool dynamicBatching = settings == nullptr || settings->enableDynamicBatching;
-    RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), dynamicBatching, *bindings);
+    RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), IsDynamicBatchingEnabled(), *bindings);
 }
 
 bool IsForwardPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped, bool vertexLit,
@@ -452,10 +472,17 @@ void ForwardObjectState::Forget()
     m_HasLODFade = m_HasLightmaps = m_HasLightmapST = m_HasSH = m_HasProbes = false;
 }
 
+void ForwardObjectState::FlushBatch()
+{
+    if (m_Batcher != nullptr)
+        m_Batcher->Flush();
+}
+
 void ForwardObjectState::ApplyLODFade(float fade)
 {
     if (m_HasLODFade && fade == m_LODFade)
         return;
+    FlushBatch();
     SetupLODFade(fade);
     m_LODFade = fade;
     m_HasLODFade = true;
@@ -465,6 +492,7 @@ void ForwardObjectState::ApplyLightmaps(uint32_t lightmapIndices)
 {
     if (m_HasLightmaps && lightmapIndices == m_LightmapIndices)
         return;
+    FlushBatch();
     SetupObjectLightmaps(lightmapIndices);
     m_LightmapIndices = lightmapIndices;
     m_HasLightmaps = true;
@@ -475,6 +503,7 @@ void ForwardObjectState::ApplyLightmapST(const BaseRenderer& renderer)
     const Vector4f st[2] = {renderer.GetLightmapST(kLightmapStatic), renderer.GetLightmapST(kLightmapDynamic)};
     if (m_HasLightmapST && memcmp(st, m_LightmapST, sizeof(st)) == 0)
         return;
+    FlushBatch();
     ::ApplyLightmapST(renderer);
     m_LightmapST[0] = st[0];
     m_LightmapST[1] = st[1];
@@ -485,6 +514,7 @@ void ForwardObjectState::ApplySH(const SphericalHarmonicsL2& sh)
 {
     if (m_HasSH && memcmp(sh.sh, m_SH.sh, sizeof(sh.sh)) == 0)
         return;
+    FlushBatch();
     ApplyObjectSphericalHarmonics(sh);
     m_SH = sh;
     m_HasSH = true;
@@ -494,6 +524,7 @@ void ForwardObjectState::ApplyReflectionProbes(const ReflectionProbeBlendData& d
 {
     if (m_HasProbes && memcmp(&data, &m_Probes, sizeof(data)) == 0)
         return;
+    FlushBatch();
     ApplyReflectionProbeBlendData(data);
     m_Probes = data;
     m_HasProbes = true;
@@ -505,7 +536,7 @@ float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLigh
 }
 
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
-                   const ForwardFrameLights& frame, bool clear)
+                   const ForwardFrameLights& frame, bool clear, bool leftovers)
 {
     if (!IsGfxDevicePresent())
         return;
@@ -515,7 +546,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
                                 ? frame.cullResults->sceneOutput->forwardPasses
                                 : local;
     BuildForwardPasses(queue, opaque, frame, list);
-    const ForwardRunPasses runs(list);
+    const ForwardRunPasses runs(list, !leftovers);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
         PushShadowFadeCenter(*frame.shadowCull);
@@ -826,7 +857,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
             frame.opaqueRenderablesPending = true;
         else
         {
-            RenderForward(loop, forwardQueue, true, frame, false);
+            RenderForward(loop, forwardQueue, true, frame, false, true);
             RenderForwardObjectsIntoDepthNormals(loop, screenSpace, forwardQueue, frame, true);
         }
     }

@@ -8,6 +8,7 @@
 #include "Runtime/SceneRendering/RenderQueues.h"
 
 class BaseRenderer;
+class PassBatcher;
 class RenderLoop;
 struct ActiveLight;
 struct ActiveLights;
@@ -129,25 +130,31 @@ struct RunPass
     int pass;
     int lightMode;
     const ForwardLightsBlock* lights; // the lights the loop sets up for this pass; null: none
+    bool multiplePasses;              // the object draws further passes
 };
 
 // A loop's pass list, read by the run test and the run draw.
 class RunPassSource
 {
 public:
-    explicit RunPassSource(bool probes) : appliesReflectionProbes(probes) {}
+    RunPassSource(bool probes, bool meshes) : appliesReflectionProbes(probes), batchesMeshes(meshes) {}
     virtual ~RunPassSource() = default;
     virtual size_t Count() const = 0;
     virtual RunPass At(size_t index) const = 0;
     // The loop sets each object's reflection probes, so a run's must match.
     const bool appliesReflectionProbes;
+    // Meshes may form runs: not in the forward pass after a screen-space
+    // loop, whose objects are drawn again into its depth.
+    const bool batchesMeshes;
 };
 
 // How many passes from `first` on draw as one run: renderers of one kind
-// that can (billboards with a batch material; particles in unlit passes),
-// with one material, subshader and pass, the same LOD fade and lights, and
-// for billboards the same lightmaps, scale-offsets, own properties and,
-// where the loop sets them, reflection probes.
+// that can (billboards with a batch material; particles in unlit passes;
+// mesh and Graphics.DrawMesh renderers not statically batched, in the only
+// pass their object draws, of a shader that allows batching), with one
+// material, subshader and pass, the same LOD fade and lights, and for
+// billboards and meshes the same lightmaps, scale-offsets, own properties
+// and, where the loop sets them, reflection probes.
 size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
                           const ForwardFrameLights& frame, size_t first);
 // Sets the run's pass once and hands its renderers to the first one's RenderMultiple.
@@ -173,8 +180,13 @@ public:
     void ApplySH(const SphericalHarmonicsL2& sh);
     // Compared byte for byte with the last applied record.
     void ApplyReflectionProbes(const ReflectionProbeBlendData& data);
+    // Draws the batcher's pending run before any value changes under it.
+    void SetBatcher(PassBatcher* batcher) { m_Batcher = batcher; }
 
 private:
+    void FlushBatch();
+
+    PassBatcher* m_Batcher = nullptr;
     bool m_HasLODFade = false;
     bool m_HasLightmaps = false;
     bool m_HasLightmapST = false;
@@ -188,8 +200,9 @@ private:
 };
 
 // Draws the queue with forward shading; clears the camera's target first when asked.
+// `leftovers`: the objects a screen-space loop sent back, drawn unbatched.
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
-                   const ForwardFrameLights& frame, bool clear);
+                   const ForwardFrameLights& frame, bool clear, bool leftovers = false);
 
 // The shadow map of every active light that casts shadows in view, each
 // drawn once per camera render (the cache keeps it for later passes); then

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
 #include "Runtime/Core/Math/TransformType.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -142,6 +143,12 @@ void MeshIntermediateRenderer::Render(int, const VertexInputBindings& bindings)
     if (m_CustomProperties != nullptr)
         GetGfxDevice().SetShaderProperties(*m_CustomProperties);
     DrawMeshSubmesh(bindings, *mesh, m_SubMeshIndex, nullptr);
+}
+
+void MeshIntermediateRenderer::RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                                              const VertexInputBindings& bindings)
+{
+    DrawNodesBatched(nodes, nodeCount, dynamicBatching, bindings);
 }
 
 uint32_t MeshIntermediateRenderer::GetMeshHandle() const

@@ -74,6 +74,12 @@ public:
     void Render(int subsetIndex, const VertexInputBindings& bindings) override;
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
     uint32_t GetMeshHandle() const override;
+    // Runs of them go to the device's batching, as mesh renderers' do.
+    bool CanBatch() const override { return GetMesh() != nullptr; }
+    bool CanDynamicBatch() const override { return true; }
+    void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
+                        const VertexInputBindings& bindings) override;
+    Mesh* GetBatchMesh() const override { return GetMesh(); }
     Mesh* GetMesh() const { return m_MeshNode.IsLinked() ? m_Mesh : nullptr; }
     int GetSubMeshIndex() const { return m_SubMeshIndex; }
 

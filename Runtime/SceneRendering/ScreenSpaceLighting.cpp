@@ -30,6 +30,7 @@
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/GraphicsSettings.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/PassBatcher.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
@@ -227,6 +228,17 @@ void SetDisabledStencil()
     SetStencil(false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep, 0);
 }
 
+// What the geometry pass sets up for an object (the DrawStateKey's fields)
+// is the same for both; LOD fades must be equal.
+bool SameGeometryPassState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b)
+{
+    const BaseRenderer* ra = EntryRenderer(frame, a);
+    const BaseRenderer* rb = EntryRenderer(frame, b);
+    return a.material == b.material && a.shader == b.shader && a.subshaderIndex == b.subshaderIndex &&
+           a.lightmapIndices == b.lightmapIndices && frame.nodes[a.nodeIndex].lodFade == frame.nodes[b.nodeIndex].lodFade &&
+           ra != nullptr && rb != nullptr && RendererPropertiesHash(*ra) == RendererPropertiesHash(*rb);
+}
+
 struct BasePassResult
 {
     Object* normals = nullptr;
@@ -255,7 +267,14 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     const Matrix4x4f& view = loop.GetWorldToCamera();
     outForwardQueue.reserve(queue.size() / 16);
     const bool forwardProbes = frame.hasLightProbes;
+    dynamic_array<RenderNode> localNodes(kMemTempAlloc);
+    PassBatcher batcher(GetRunNodes(frame, localNodes));
     ForwardObjectState state;
+    state.SetBatcher(&batcher);
+    const RenderQueueEntry* last = nullptr;
+    int lastPass = -1;
+    uint8_t lastStencil = 0;
+    const VertexInputBindings* bindings = nullptr;
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
@@ -296,20 +315,35 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         }
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
+        // The G-buffer is all a deferred object draws, so runs of them batch;
+        // a pre-pass object's base pass must lay down the depth its final
+        // pass is tested against, so it draws alone.
+        const bool mayBatch = deferred && !IsBatchingDisabled(*entry.shader, node.lodFade);
         for (int p = 0; p < subShader.m_PassCount; ++p)
         {
             if (subShader.m_Passes[p]->m_State.m_LightMode != lightMode)
                 continue;
             if (deferred)
                 state.ApplyLightmaps(entry.lightmapIndices);
-            const VertexInputBindings* bindings = SetEntryPass(entry, p, sub);
-            // The object's byte takes the bits of the pass's own reference.
-            SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
-                       stencil | device.GetPassStencilRef());
+            // The pass set up last serves an alike object's same pass.
+            if (!mayBatch || last == nullptr || p != lastPass || stencil != lastStencil ||
+                !SameGeometryPassState(frame, *last, entry))
+            {
+                batcher.Flush();
+                bindings = SetEntryPass(entry, p, sub);
+                // The object's byte takes the bits of the pass's own reference.
+                SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
+                           stencil | device.GetPassStencilRef());
+                last = &entry;
+                lastPass = p;
+                lastStencil = stencil;
+            }
             if (bindings != nullptr)
-                renderer->Render(entry.subsetIndex, *bindings);
+                batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
         }
     }
+    batcher.Flush();
+    state.SetBatcher(nullptr);
     ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointAfterGBuffer);
     return result;
 }

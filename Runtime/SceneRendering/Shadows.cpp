@@ -26,6 +26,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/HiddenMaterials.h"
+#include "Runtime/SceneRendering/PassBatcher.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
@@ -408,6 +409,19 @@ bool TakesNormalBias(const BaseRenderer& renderer)
     return type < kRendererParticle || type > kRendererParticleSystem;
 }
 
+bool SameCasterState(const CasterPass& a, const CasterPass& b)
+{
+    return a.material == b.material && a.pass == b.pass && a.subShader == b.subShader &&
+           (a.renderer->GetCastShadows() == 2) == (b.renderer->GetCastShadows() == 2) &&
+           RendererPropertiesHash(*a.renderer) == RendererPropertiesHash(*b.renderer);
+}
+
+bool CasterBatchingDisabled(const CasterPass& caster)
+{
+    const Shader* shader = ObjectCast<Shader>(Object::IDToPointer(caster.material->GetShaderInstanceID()));
+    return shader != nullptr && shader->IsBatchingDisabled(0.0f);
+}
+
 // Draws the casters of the cascade (bit `cascade` of their mask) sorted by
 // material state, then front to back, with the device's depth bias on and
 // `bias` in "orvix_LightShadowBias".
@@ -438,21 +452,32 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
     const Vector4f noNormalBias(bias.x, bias.y, 0.0f, bias.w);
     SetBuiltinVector("orvix_LightShadowBias", bias);
     bool normalBiasOn = true;
+    // Casters of one pass, side and own properties share the pass set up
+    // for the first; runs of them are batched.
+    dynamic_array<RenderNode> runNodes(kMemTempAlloc);
+    PassBatcher batcher(runNodes);
+    const CasterPass* last = nullptr;
+    const VertexInputBindings* bindings = nullptr;
     for (const ShadowCasterSortKey& key : keys)
     {
         const CasterPass& caster = casters[key.caster];
         const bool takesNormalBias = TakesNormalBias(*caster.renderer);
         if (takesNormalBias != normalBiasOn)
         {
+            batcher.Flush();
             SetBuiltinVector("orvix_LightShadowBias", takesNormalBias ? bias : noNormalBias);
             normalBiasOn = takesNormalBias;
         }
-        device.SetWorldMatrixAndWinding(caster.renderer->GetWorldMatrix(), caster.renderer->GetTransformType());
-        const VertexInputBindings* bindings =
-            caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
+        if (last == nullptr || !SameCasterState(*last, caster))
+        {
+            batcher.Flush();
+            last = &caster;
+            bindings = caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
+        }
         if (bindings != nullptr)
-            caster.renderer->Render(caster.subset, *bindings);
+            batcher.Add(*caster.renderer, caster.subset, *bindings, !CasterBatchingDisabled(caster));
     }
+    batcher.Flush();
     SetBuiltinVector("orvix_LightShadowBias", bias);
     device.SetGlobalDepthBias(0.0f, 0.0f);
 }

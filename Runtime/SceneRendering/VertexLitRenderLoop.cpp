@@ -80,7 +80,7 @@ class VertexLitRunPasses : public RunPassSource
 {
 public:
     VertexLitRunPasses(const VertexLitPassList& list, const dynamic_array<RenderQueueEntry>& queue)
-        : RunPassSource(false), m_List(list), m_Queue(queue)
+        : RunPassSource(false, true), m_List(list), m_Queue(queue)
     {
     }
     size_t Count() const override { return m_List.passes.size(); }
@@ -91,7 +91,8 @@ public:
         const int passIndex = VertexLitPass(pass.key);
         const Glintor::SubShader& sub = entry.shader->GetSubShader(entry.subshaderIndex & kSubshaderFromShader);
         return RunPass{pass.queueIndex, passIndex, sub.m_Passes[passIndex]->m_State.m_LightMode,
-                       m_List.lightOffsets[pass.queueIndex] >= 0 ? &LightsOf(m_List, pass.queueIndex) : nullptr};
+                       m_List.lightOffsets[pass.queueIndex] >= 0 ? &LightsOf(m_List, pass.queueIndex) : nullptr,
+                       (pass.key & kVertexLitPassMultiple) != 0};
     }
 
 private:

@@ -1135,4 +1135,32 @@ TEST_F(ScreenSpaceLightingPixelTest, AShaderWithOnlyVertexLitPassesIsLitByTheSun
         }
     }
 }
+
+// Eight more cubes on the ground: on the deferred path the G-buffer takes
+// the ground and all nine cubes as one batch, with the pixels they have one
+// by one; the light pre-pass draws its objects' base passes alone (their
+// final passes are tested against that depth).
+TEST_F(ScreenSpaceLightingPixelTest, TheDeferredGBufferDrawsARunOfCubesAsOneBatch)
+{
+    AddCubesAroundCentre();
+    BuildSettingsScope build;
+    for (int path : kScreenSpacePaths)
+    {
+        FramePixels frames[2];
+        int batches[2] = {0, 0};
+        RenderPath(path); // the first frame uploads the meshes
+        for (int batched = 1; batched >= 0; --batched)
+        {
+            build.SetDynamicBatching(batched != 0);
+            const int before = GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches;
+            frames[batched] = RenderPath(path);
+            batches[batched] = GetGfxDevice().GetFrameStats().GetDrawStats().dynamicBatches - before;
+        }
+        EXPECT_EQ(path == kRenderPathDeferred ? 1 : 0, batches[1]) << "path " << path;
+        EXPECT_EQ(0, batches[0]) << "path " << path;
+        std::string first;
+        EXPECT_EQ(0, CountDifferences(frames[1], frames[0], 0, first)) << "path " << path << ", first at " << first;
+        EXPECT_GT(Ground(frames[1], 2.0f, 2.0f)[0], 100) << "path " << path << ": a cube is lit";
+    }
+}
 }

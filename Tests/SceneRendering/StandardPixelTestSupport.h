@@ -27,6 +27,7 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -386,6 +387,17 @@ protected:
         MakeRenderer("cube", MakeCube(), position)->SetMaterial(PPtr<Orvix::Material>(material), 0);
     }
 
+    // Eight unit cubes in m_Material standing on the ground two units apart
+    // around the origin, whose cell is left out.
+    void AddCubesAroundCentre()
+    {
+        Mesh* cube = MakeCube();
+        for (int x = -2; x <= 2; x += 2)
+            for (int z = -2; z <= 2; z += 2)
+                if (x != 0 || z != 0)
+                    MakeRenderer("cube", cube, Vector3f(static_cast<float>(x), 0.5f, static_cast<float>(z)));
+    }
+
     // An image filter of the camera's own: a final one unless asked.
     void AddCameraFilter(ImageFilterCallback callback, bool afterOpaque = false, bool transformsToLDR = false)
     {
@@ -445,6 +457,32 @@ private:
     bool m_OwnsPool = false;
     ScriptMapper* m_Mapper = nullptr;
     GameManager* m_PreviousMapper = nullptr;
+};
+
+// A build-settings manager of the test's own, so a frame can be drawn with
+// dynamic batching off; the previous one comes back at the end.
+class BuildSettingsScope
+{
+public:
+    BuildSettingsScope()
+        : m_Settings(static_cast<BuildSettings*>(
+              Object::CreateByClassID(ClassID_BuildSettings, 0, kMemBaseObject, kCreateObjectDefault))),
+          m_Previous(GetManagerFromContext(kBuildSettingsIndex))
+    {
+        SetManagerInContext(kBuildSettingsIndex, m_Settings);
+    }
+    ~BuildSettingsScope()
+    {
+        SetManagerInContext(kBuildSettingsIndex, m_Previous);
+        DestroyObjectWithChecks(m_Settings);
+    }
+    BuildSettingsScope(const BuildSettingsScope&) = delete;
+    BuildSettingsScope& operator=(const BuildSettingsScope&) = delete;
+    void SetDynamicBatching(bool on) { m_Settings->enableDynamicBatching = on; }
+
+private:
+    BuildSettings* m_Settings;
+    GameManager* m_Previous;
 };
 
 // A quality-settings manager of the test's own in the context while it

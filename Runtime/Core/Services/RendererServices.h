@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Startup/EngineService.h"
 
+class BaseRenderer;
 class GenericSlowGarbageCollector;
 class ListenerListNode;
 class MaterialPropertyBlock;
@@ -107,6 +108,10 @@ public:
         outAdditionalStreams = nullptr;
         return nullptr;
     }
+    // The same for a renderer that is not an object (one made for a frame by a
+    // script's drawing call): its mesh, never statically batched, no extra streams.
+    virtual Object* GetDrawerMesh(BaseRenderer& /*drawer*/) { return nullptr; }
+    virtual const MaterialPropertyBlock* GetDrawerCustomProperties(BaseRenderer& /*drawer*/) { return nullptr; }
     // Recomputes an out-of-date world matrix first.
     [[nodiscard]] virtual bool GetRendererTransform(Object& /*renderer*/, Matrix4x4f& /*outWorld*/, int& /*outTransformType*/) { return false; }
     // Per-renderer shader properties; null when the renderer has none.

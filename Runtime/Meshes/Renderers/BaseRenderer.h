@@ -6,6 +6,7 @@
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MaterialPropertyBlock;
+class Mesh;
 class Transform;
 struct RenderNode;
 struct VertexInputBindings;
@@ -75,6 +76,9 @@ public:
     virtual int GetStaticBatchIndex() const { return 0; }
     // The drawn mesh's handle, which identifies it to the loops; 0 for none.
     virtual uint32_t GetMeshHandle() const { return 0; }
+    // The mesh the batcher draws for a renderer that is not an object (a
+    // component renderer's is found through the renderer services); null for none.
+    virtual Mesh* GetBatchMesh() const { return nullptr; }
     // Copied into each render-queue entry.
     virtual uint16_t GetCustomSortValue() const { return 0; }
     // Recomputes the world matrix (when the transform is dirty), the local
