@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
@@ -19,8 +19,8 @@
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/VertexData.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Transform.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UIKit/OrvixGLES.h"
+#include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
@@ -23,9 +23,9 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Meshes/Mesh.h"
-#include "Runtime/Meshes/MeshFilter.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"

@@ -11,7 +11,7 @@
 
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
