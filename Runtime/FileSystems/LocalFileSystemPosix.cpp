@@ -334,7 +334,8 @@ bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
             {
                 FileEntry child(list[i].path);
                 if (IsFileSystemCreated())
-                    GetFileSystem().Delete(child, true);
+                    // A child that stays makes the rmdir below fail, which is the answer.
+                    (void)GetFileSystem().Delete(child, true);
                 else
                     Delete(child, true);
             }

@@ -18,7 +18,7 @@ public:
     BlockWriter& GetCache() { return m_Cache; }
     void BeginWriting(CacheWriterBase& cacher) { m_Cache.BeginWriting(cacher); }
     // Unlocks the block and fixes the length; true on success.
-    bool FinishWriting() { return m_Cache.FinishWriting(); }
+    [[nodiscard]] bool FinishWriting() { return m_Cache.FinishWriting(); }
     uint32_t GetPosition() const { return m_Cache.GetPosition(); }
     int GetTargetPlatform() const { return m_TargetPlatform; }
 

@@ -391,7 +391,8 @@ bool Sprite::TraceOutlines(float detail, int alphaTolerance, bool holeDetection,
     for (int i = 0; i < outline.GetPathCount(); ++i)
     {
         // Read through the copy, so no zero-length or collinear edges reach the caller.
-        CopyOutlinePath(outline, i, path);
+        // The index runs over the outline's own paths, so it is always in range.
+        (void)CopyOutlinePath(outline, i, path);
         for (const OutlinePoint& point : path.points)
             outPaths[size_t(i)].push_back(Vector2f((point.x - px) / m_PixelsToUnits, (point.y - py) / m_PixelsToUnits));
     }

@@ -181,11 +181,11 @@ TEST_F(Texture2DTest, RefusalsNameTheTexture)
              t.InitTexture(8, 8, kTexFormatDXT1, kTextureInitMipMaps, 1, 0);
              t.RebuildMipMap();
          }},
-        {"Can't resize to a compressed texture format", [](Texture2D& t) { t.Resize(8, 8, kTexFormatDXT5, false); }},
+        {"Can't resize to a compressed texture format", [](Texture2D& t) { EXPECT_FALSE(t.Resize(8, 8, kTexFormatDXT5, false)); }},
         {"Texture is not readable.",
          [](Texture2D& t) {
              t.SetIsReadable(false);
-             t.Resize(8, 8, kTexFormatRGBA32, false);
+             EXPECT_FALSE(t.Resize(8, 8, kTexFormatRGBA32, false));
          }},
     };
     for (const Case& c : cases)
@@ -739,7 +739,8 @@ TEST_F(StoredTexture2DTest, AHeaderThatDisagreesWithTheChainIsRefused)
         PatchInt(bytes, c.offset, c.value);
         Texture2D* copy = MakeEmpty();
         CapturedConsole console;
-        ReadObjectFromVector(*copy, bytes, 0);
+        // Damaged data: the message is what each case looks at.
+        (void)ReadObjectFromVector(*copy, bytes, 0);
         EXPECT_TRUE(console.Contains(c.message)) << console.Text();
         EXPECT_EQ(copy->GetTextureData(), nullptr);
         EXPECT_EQ(copy->GetDataWidth(), 0);

@@ -90,7 +90,8 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
-    m_Semaphore->Create();
+    // Create reports a refusal itself; the scheduler has no way to start without it.
+    (void)m_Semaphore->Create();
 
     Dependency none = { nullptr, 0 };
     m_SentinelGroup = CreateJobGroup(0, none);

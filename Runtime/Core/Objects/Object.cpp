@@ -176,7 +176,8 @@ void MapInsert(int instanceID, Object* object)
     if (s_InstanceIDMap == nullptr)
         s_InstanceIDMap = CreateInstanceIDMap();
     if (s_InstanceIDMap != nullptr)
-        s_InstanceIDMap->Insert(instanceID, object);
+        // An ID already present keeps its object: IDs are handed out once.
+        (void)s_InstanceIDMap->Insert(instanceID, object);
 }
 
 void MapErase(int instanceID)
