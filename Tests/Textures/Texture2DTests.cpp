@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -449,6 +450,23 @@ TEST_F(Texture2DTest, EveryLevelOfACompressedTextureReadsAsWholeBlocks)
         written += !(pixel == untouched);
     EXPECT_EQ(36, written);
     EXPECT_EQ(untouched, out[36]);
+}
+
+// A compressed format without a software decoder reads nothing and says which format it is.
+TEST_F(Texture2DTest, ACompressedFormatWithoutADecoderReadsNoPixels)
+{
+    const ColorRGBA32 untouched(1, 2, 3, 4);
+    CapturedConsole console;
+    for (const int size : {8, 6})
+    {
+        Texture2D* texture = Make(size, size, kTexFormatDXT1, false);
+        ASSERT_NE(texture, nullptr);
+        std::vector<ColorRGBA32> out(64, untouched);
+        EXPECT_FALSE(texture->GetPixels32(0, out.data(), 64)) << size;
+        EXPECT_EQ(std::vector<ColorRGBA32>(64, untouched), out) << size;
+    }
+    const std::string message = "GetPixels32 failed: texture format " + std::to_string(kTexFormatDXT1) + " cannot be decoded";
+    EXPECT_EQ(2, console.Count(message.c_str())) << console.Text();
 }
 
 // The checks every pixel operation makes, each with its own message.
