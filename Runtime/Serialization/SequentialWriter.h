@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Serialization/BlockWriter.h"
+#include "Runtime/Serialization/SequentialTransfer.h"
 #include "Runtime/Serialization/SerializeTraits.h"
 #include "Runtime/Serialization/SwapEndian.h"
 #include "Runtime/Serialization/TransferBase.h"
@@ -8,7 +9,7 @@
 // Writes fields in declaration order through a BlockWriter: no names, no
 // types, little-endian; with kSwapEndianess every multi-byte value is
 // written byte-reversed (for big-endian data).
-class SequentialWriter : public TransferBase
+class SequentialWriter : public SequentialTransfer<SequentialWriter>
 {
 public:
     enum { kTargetPlatformNone = -2 };
@@ -24,20 +25,6 @@ public:
 
     bool IsWriting() const { return true; }
     bool IsWritingPPtr() const { return true; }
-
-    template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferMetaFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-        if (metaFlags & kMetaFlagAlignBytes)
-            Align();
-    }
-
-    template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char*, uint32_t metaFlags)
-    {
-        Transfer(data, name, metaFlags);
-    }
 
     template<class T>
     void TransferBasicData(T& data)
