@@ -125,7 +125,8 @@ void MountFuzzMemoryFileSystem()
 void AbortOnLeftMemoryFiles(const char* target)
 {
     dynamic_array<FileEntryInfo> list(kMemFile);
-    GetFileSystem().Enumerate(kMemoryFileSystemPrefix, list, true, 0);
+    // A missing prefix lists nothing, which means nothing was left.
+    (void)GetFileSystem().Enumerate(kMemoryFileSystemPrefix, list, true, 0);
     if (list.empty())
         return;
     fprintf(stderr, "%s: the input left %zu file(s) in memory, first %s\n", target, list.size(), list[0].path);
@@ -148,7 +149,8 @@ void UnloadFuzzObjectFile(const char* path)
         manager.UnloadFile(name.c_str(), true);
         manager.ForgetFileInstanceIDs(name.c_str());
     }
-    DeletePath(path);
+    // AbortOnLeftMemoryFiles afterwards catches whatever stays.
+    (void)DeletePath(path);
 }
 
 std::vector<uint8_t> BoundStreamedContainerDictionary(const uint8_t* data, size_t size)

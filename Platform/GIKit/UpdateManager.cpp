@@ -745,7 +745,8 @@ bool CpuCubeMap::WriteTexture()
 
 MultithreadCpuWorker::MultithreadCpuWorker(IThreadGroup* threadGroup) : m_ThreadGroup(threadGroup)
 {
-    m_WakeEvent.Create();
+    // Create reports a refusal itself; a constructor cannot pass it on.
+    (void)m_WakeEvent.Create();
 }
 
 MultithreadCpuWorker::~MultithreadCpuWorker()

@@ -231,7 +231,8 @@ void AudioClip::Reload()
 {
     m_ModifiedLink.RemoveFromList();
     if (PersistentManager* persistent = GetPersistentManagerPtr())
-        persistent->ReloadObjectFromDisk(*this);
+        // A missing or unreadable file is reported by the reload and keeps the clip as it is.
+        (void)persistent->ReloadObjectFromDisk(*this);
 }
 
 void RegisterClass_SampleClip()

@@ -11,7 +11,7 @@ struct Ray;
 // The ray a pick casts; false when nothing may be cast at all (distance
 // below float epsilon, or a direction no longer than 1e-5). The direction
 // comes out unit length.
-bool PrepareCameraPick(const CameraRay& ray, float distance, Ray& outRay);
+[[nodiscard]] bool PrepareCameraPick(const CameraRay& ray, float distance, Ray& outRay);
 
 // The layers a camera picks on: its culling mask and its event mask both,
 // never the "Ignore Raycast" layer (2).

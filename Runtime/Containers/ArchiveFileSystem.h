@@ -27,7 +27,7 @@ public:
     // Registers every node under mount name + node name; a key already
     // registered is taken over by this archive. Mounting an archive again
     // registers its keys again without listing it twice. False for null.
-    bool MountArchive(ArchiveReader* archive);
+    [[nodiscard]] bool MountArchive(ArchiveReader* archive);
     // Removes the keys of the archive's nodes, whoever they map to now, and
     // the archive. An archive that is not mounted changes nothing. True.
     bool UnmountArchive(ArchiveReader* archive);
@@ -36,7 +36,7 @@ public:
     const EngineString& GetPrefix() const { return m_Prefix; }
 
     // Read mode only; opening for writing is refused and reported.
-    bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
+    [[nodiscard]] bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
     bool Close(FileEntry& entry) override;
     uint64_t Size(const FileEntry& entry) override;
 
@@ -48,7 +48,7 @@ public:
     bool GetParentDirectory(const char* path, EngineString& parent) override;
     const char* GetLastPathComponent(const char* path) override;
     bool IsDirectory(const FileEntry& entry) override;
-    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
+    [[nodiscard]] bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
                    uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;
 
@@ -62,7 +62,7 @@ private:
     // and one '/' that follows it; the whole path when the prefix does not occur.
     const char* KeyOf(const char* path) const;
     // Under m_Mutex.
-    bool Resolve(const char* path, Location& location) const;
+    [[nodiscard]] bool Resolve(const char* path, Location& location) const;
 
     EngineString m_Prefix;
     std::vector<ArchiveReader*> m_Archives; // not owned, in mount order

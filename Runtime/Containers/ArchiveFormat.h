@@ -147,4 +147,4 @@ struct LzmaAloneHeader
 enum { kLzmaAloneHeaderSize = 13 };
 
 // False when fewer than 13 bytes are at hand.
-bool ParseLzmaAloneHeader(const uint8_t* data, size_t length, LzmaAloneHeader& header);
+[[nodiscard]] bool ParseLzmaAloneHeader(const uint8_t* data, size_t length, LzmaAloneHeader& header);

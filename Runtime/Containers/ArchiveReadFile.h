@@ -19,14 +19,14 @@ public:
     // the end of the node and leaves the position behind the bytes read (at
     // `position` itself when the read fails). At the end of the node a read
     // of 0 bytes succeeds unless the node also ends the archive's data.
-    bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool Read(uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Write(uint64_t count, const void* data, uint64_t& actual) override;
     // Origins: 1 from the beginning (also any unknown origin), 2 from the
     // current position, 3 back from the end (offset 1 is the last byte). A
     // target at or beyond the size, or before the start, fails and keeps the position.
-    bool Seek(int64_t offset, uint32_t origin) override;
+    [[nodiscard]] bool Seek(int64_t offset, uint32_t origin) override;
     uint64_t Position() override { return m_Position; }
     bool SetLength(uint64_t) override { return false; }
     uint64_t Size() override;

@@ -50,19 +50,19 @@ public:
     // Opens the container at `path` for reading and reads its header and
     // tables. True only when both succeed. Nothing is logged: the reason of a
     // failure is in GetHeaderReadResult and GetOpenError. A reader opens once.
-    bool Open(const char* path);
+    [[nodiscard]] bool Open(const char* path);
 
     // Bytes of the uncompressed data at `offset`. Fails at or beyond the
     // total size (also for count 0), when there are no blocks, or when a
     // block cannot be read (bytes copied before stay in `destination`).
     // `bytesRead` falls short of `count` only at the end of the data.
-    bool Read(uint64_t offset, uint64_t count, void* destination, uint64_t& bytesRead);
+    [[nodiscard]] bool Read(uint64_t offset, uint64_t count, void* destination, uint64_t& bytesRead);
 
     // Appends one record per node whose name starts with `prefix` (all for an
     // empty or null prefix). Matching nodes are expected to lie together: the
     // first non-matching node after a match ends the walk. `flags` filters as
     // in FileSystemHandler::Enumerate. False without a listing.
-    bool EnumerateNodes(const char* prefix, dynamic_array<FileEntryInfo>* listing, uint32_t flags) const;
+    [[nodiscard]] bool EnumerateNodes(const char* prefix, dynamic_array<FileEntryInfo>* listing, uint32_t flags) const;
 
     // Prefix under which the archive file system registers the nodes; set by
     // the bundle opener before mounting, not changed while mounted.
@@ -110,7 +110,7 @@ private:
     uint64_t GetBlockStoredLength(uint32_t block) const;
     bool IsDecodedInSteps(uint32_t block) const;
 
-    bool ReadBlock(uint32_t block, uint64_t begin, uint64_t length, uint8_t* destination);
+    [[nodiscard]] bool ReadBlock(uint32_t block, uint64_t begin, uint64_t length, uint8_t* destination);
     // Whether a whole block's claimed lengths fit the limit and the file,
     // checked before its buffers are sized; reports the first failure.
     bool CheckWholeBlockLengths(uint32_t block, uint64_t uncompressed, uint64_t stored) const;
@@ -120,9 +120,9 @@ private:
     Decompressor* GetDecompressor(uint32_t compressionType);
     BlockCacheEntry* LookupEntry(uint32_t block, uint64_t begin);
     BlockCacheEntry* AcquireEntry(uint32_t block);
-    bool BindEntry(BlockCacheEntry& entry, uint32_t block);
-    bool LoadWholeBlock(BlockCacheEntry& entry);
-    bool DecodeNextStep(BlockCacheEntry& entry);
+    [[nodiscard]] bool BindEntry(BlockCacheEntry& entry, uint32_t block);
+    [[nodiscard]] bool LoadWholeBlock(BlockCacheEntry& entry);
+    [[nodiscard]] bool DecodeNextStep(BlockCacheEntry& entry);
     void ReleaseEntry(BlockCacheEntry& entry);
     void DestroyDecoderState(BlockCacheEntry& entry);
 

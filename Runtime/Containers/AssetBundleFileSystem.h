@@ -43,7 +43,7 @@ public:
     void RemoveRedirect(const char* path);
     // Mounts this handler, makes the archive handler when there is none and
     // mounts the archive into it; Cleanup() when that fails. Its answer.
-    bool MountArchive(ArchiveReader* archive);
+    [[nodiscard]] bool MountArchive(ArchiveReader* archive);
     // Unmounts the archive from the archive handler, then Cleanup().
     void UnmountArchive(ArchiveReader* archive);
     // Unmounts this handler from the registry when it holds no redirect and
@@ -61,7 +61,7 @@ public:
 
     // Entries never stay bound here, so nothing is ever open: Open and Close
     // answer false, Size 0, and the read operations find no open file.
-    bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
+    [[nodiscard]] bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
     bool Close(FileEntry& entry) override;
     uint64_t Size(const FileEntry& entry) override;
 
@@ -77,7 +77,7 @@ public:
     bool GetParentDirectory(const char* path, EngineString& parent) override;
     const char* GetLastPathComponent(const char* path) override;
     bool IsDirectory(const FileEntry& entry) override;
-    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
+    [[nodiscard]] bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t* reserved,
                    uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;
 

@@ -46,7 +46,7 @@ public:
     int GetKind() const override { return kFileStreamCompressedMemory; }
 
 protected:
-    bool CreateStorage() override { return CreateMemoryStorage(); }
+    [[nodiscard]] bool CreateStorage() override { return CreateMemoryStorage(); }
 };
 
 // Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).

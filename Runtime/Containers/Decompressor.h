@@ -15,15 +15,15 @@ public:
     virtual ~Decompressor() {}
 
     // A whole block in one call. True on success.
-    virtual bool DecodeWhole(const uint8_t* source, size_t& sourceLength, uint8_t* destination,
+    [[nodiscard]] virtual bool DecodeWhole(const uint8_t* source, size_t& sourceLength, uint8_t* destination,
                              size_t& destinationLength) = 0;
 
     // The state of a block decoded in steps. False (and no state) on failure.
-    virtual bool CreateState(void*& state) = 0;
+    [[nodiscard]] virtual bool CreateState(void*& state) = 0;
     virtual void DestroyState(void* state) = 0;
     // One step: decodes from `input` into `destination`. `final` says that
     // this input ends the block's stored bytes and this output its data.
-    virtual bool DecodeStep(void* state, const uint8_t* input, size_t& inputLength, uint8_t* destination,
+    [[nodiscard]] virtual bool DecodeStep(void* state, const uint8_t* input, size_t& inputLength, uint8_t* destination,
                             size_t& destinationLength, bool final) = 0;
 };
 

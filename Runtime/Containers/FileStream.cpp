@@ -92,7 +92,8 @@ void FileStream::DeleteStorage()
     m_DataFile.Close();
     m_LockFile.Close();
     m_CurrentEntry = -1;
-    DeletePath(storage.c_str());
+    // Best effort: what cannot go now goes at the next clean-up.
+    (void)DeletePath(storage.c_str());
 }
 
 void FileStream::AddFile(const char* name, uint32_t start, uint32_t end)
@@ -200,7 +201,7 @@ void FileStream::StartStorage()
     const EngineString storage = GetStorageDirectory();
     SetPathFlags(storage.c_str(), kStorageDirectoryFlags, kStorageDirectoryFlags);
     // Marks the folder as being written; nothing depends on the open succeeding.
-    m_LockFile.Open(JoinPath(storage, kCacheLockFileName).c_str(), kFileWritePermission);
+    (void)m_LockFile.Open(JoinPath(storage, kCacheLockFileName).c_str(), kFileWritePermission);
     if (m_ExpectedCRC != 0)
         m_RunningCRC = CRC32Init();
 }

@@ -89,18 +89,18 @@ protected:
     void WritePlainData(uint32_t position, const uint8_t* bytes, size_t length);
     // The shared part of Finish: nothing when cancelled or failed; then the
     // checks; then FinishStorage. True when everything succeeded.
-    bool FinishFiles();
+    [[nodiscard]] bool FinishFiles();
 
     // Called once the directory has been read; chooses and creates the
     // storage directory (SetStorageDirectory). False after setting the error.
-    virtual bool CreateStorage() = 0;
-    virtual bool FinishStorage() { return true; }
+    [[nodiscard]] virtual bool CreateStorage() = 0;
+    [[nodiscard]] virtual bool FinishStorage() { return true; }
     // The most plain data the stream can deliver: a directory that cannot fit
     // in it is rejected at once instead of being waited for.
     virtual uint32_t GetPlainSizeLimit() const = 0;
 
     // The storage of the memory variants: a fresh directory under "mem:/".
-    bool CreateMemoryStorage();
+    [[nodiscard]] bool CreateMemoryStorage();
     void SetStorageDirectory(const EngineString& path);
 
     // Guards the directory, the storage directory's name and the error.

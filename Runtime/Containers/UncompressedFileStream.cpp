@@ -62,7 +62,8 @@ void UncompressedFileStream::WriteData(const uint8_t* bytes, size_t length)
 
 void UncompressedFileStream::Finish()
 {
-    FinishFiles();
+    // A failure is kept in the stream's error, which its owner reads.
+    (void)FinishFiles();
 }
 
 void UncompressedFileStream::Cancel()

@@ -24,7 +24,7 @@ public:
     uint32_t GetProcessedSize() const override { return m_ProcessedSize.load(); }
 
 protected:
-    bool CreateStorage() override { return CreateMemoryStorage(); }
+    [[nodiscard]] bool CreateStorage() override { return CreateMemoryStorage(); }
     // The file writer over the given bytes.
     virtual void WriteData(const uint8_t* bytes, size_t length);
     uint32_t GetPlainSizeLimit() const override;

@@ -37,7 +37,8 @@ AsyncReadRequest::AsyncReadRequest()
     , kind(kAsyncReadBytes)
     , waiting(false)
 {
-    done.Create();
+    // Create reports a refusal itself; a constructor cannot pass it on.
+    (void)done.Create();
 }
 
 // The state behind AsyncReadManager; the file cache is touched only by the
@@ -83,7 +84,8 @@ AsyncReadManagerImpl::AsyncReadManagerImpl()
     , m_UseCounter(0)
 {
     m_Queue.reserve(16);
-    m_WakeUp.Create();
+    // Create reports a refusal itself; a constructor cannot pass it on.
+    (void)m_WakeUp.Create();
     m_Thread.SetName("AsyncReadManager");
     m_Thread.Run(ThreadMain, this);
 }

@@ -82,7 +82,8 @@ uint64_t File::ReadAt(uint64_t position, void* buffer, uint64_t count)
 {
     uint64_t actual = 0;
     if (m_Accessor != nullptr)
-        m_Accessor->ReadAt(position, count, buffer, actual);
+        // A failed read leaves `actual` at what arrived, and that is the answer.
+        (void)m_Accessor->ReadAt(position, count, buffer, actual);
     m_Position = position + actual;
     return actual;
 }
@@ -91,7 +92,8 @@ uint64_t File::Read(void* buffer, uint64_t count)
 {
     uint64_t actual = 0;
     if (m_Accessor != nullptr)
-        m_Accessor->Read(count, buffer, actual);
+        // A failed read leaves `actual` at what arrived, and that is the answer.
+        (void)m_Accessor->Read(count, buffer, actual);
     m_Position += actual;
     return actual;
 }

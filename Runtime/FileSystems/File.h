@@ -21,8 +21,8 @@ public:
     ~File();
 
     // Closes whatever was open (without reporting), then opens anew.
-    bool Open(const FileEntry& entry, uint32_t mode, uint32_t flags = kFileFlagNone);
-    bool Open(const char* path, uint32_t mode, uint32_t flags = kFileFlagNone);
+    [[nodiscard]] bool Open(const FileEntry& entry, uint32_t mode, uint32_t flags = kFileFlagNone);
+    [[nodiscard]] bool Open(const char* path, uint32_t mode, uint32_t flags = kFileFlagNone);
     // Logs "Closing file <path>" and answers false when the handler's close
     // fails; true otherwise, also when nothing was open.
     bool Close();
@@ -33,8 +33,8 @@ public:
     uint64_t Read(void* buffer, uint64_t count);
     // True only when every byte was written; the position still advances by
     // what was written.
-    bool Write(const void* data, uint64_t count);
-    bool WriteAt(uint64_t position, const void* data, uint64_t count);
+    [[nodiscard]] bool Write(const void* data, uint64_t count);
+    [[nodiscard]] bool WriteAt(uint64_t position, const void* data, uint64_t count);
 
     // The position that the last transfer left.
     uint64_t GetPosition() const { return m_Position; }

@@ -13,14 +13,14 @@ public:
 
     // Binds a copy of the entry and opens it; `flags` go to the handler.
     // An accessor that is already open closes its entry first.
-    bool Open(const FileEntry& entry, uint32_t mode, uint32_t flags = 0);
-    bool Open(const char* path, uint32_t mode, uint32_t flags = 0);
+    [[nodiscard]] bool Open(const FileEntry& entry, uint32_t mode, uint32_t flags = 0);
+    [[nodiscard]] bool Open(const char* path, uint32_t mode, uint32_t flags = 0);
 
-    bool Read(uint64_t count, void* buffer, uint64_t& actual);
-    bool Write(uint64_t count, const void* data, uint64_t& actual);
-    bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual);
-    bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual);
-    bool Seek(int64_t offset, uint32_t origin);
+    [[nodiscard]] bool Read(uint64_t count, void* buffer, uint64_t& actual);
+    [[nodiscard]] bool Write(uint64_t count, const void* data, uint64_t& actual);
+    [[nodiscard]] bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual);
+    [[nodiscard]] bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual);
+    [[nodiscard]] bool Seek(int64_t offset, uint32_t origin);
     uint64_t Size();
     // True when never opened; otherwise the handler's close.
     bool Close();
@@ -39,4 +39,4 @@ private:
 // A size of 0 copies nothing. A failed or empty read, or a write that moves
 // fewer bytes than were read, answers false; otherwise the answer is the
 // writer's close.
-bool CopyAccessorBytes(FileAccessor& reader, FileAccessor& writer);
+[[nodiscard]] bool CopyAccessorBytes(FileAccessor& reader, FileAccessor& writer);

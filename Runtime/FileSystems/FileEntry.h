@@ -30,8 +30,8 @@ public:
     bool IsDirectory() const;
     bool Exists() const;
     bool IsLocked() const;
-    bool CreateAsFile();
-    bool CreateAsDirectory();
+    [[nodiscard]] bool CreateAsFile();
+    [[nodiscard]] bool CreateAsDirectory();
     bool SetFlags(uint32_t mask, uint32_t values);
     uint64_t Size() const;
 

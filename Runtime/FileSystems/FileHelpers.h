@@ -19,19 +19,19 @@ bool ListFolderNames(const char* path, std::set<EngineString>& names);
 
 // Reads the whole file. On a failed open `text` is left as it was; on a
 // short read it is emptied and the answer is false.
-bool ReadWholeFileToString(EngineString& text, const char* path);
+[[nodiscard]] bool ReadWholeFileToString(EngineString& text, const char* path);
 // Creates or cuts the file and writes `count` bytes. True only when the open,
 // every byte of the write and the close (which flushes) succeeded.
-bool WriteWholeFile(const void* data, uint64_t count, const char* path);
+[[nodiscard]] bool WriteWholeFile(const void* data, uint64_t count, const char* path);
 // The registry's Delete(path, true).
-bool DeletePath(const char* path);
+[[nodiscard]] bool DeletePath(const char* path);
 // The size the handler reports; 0 when unknown.
 uint64_t GetFileLength(const char* path);
 bool SetPathFlags(const char* path, uint32_t mask, uint32_t values);
 // The handler's IsLocked.
 bool IsPathInUse(const char* path);
 // Reads `count` bytes at `position`; true only when all of them were read.
-bool ReadFromFile(const char* path, void* buffer, uint64_t position, uint64_t count);
+[[nodiscard]] bool ReadFromFile(const char* path, void* buffer, uint64_t position, uint64_t count);
 
 // The current directory that relative local paths resolve against; it
 // outlives the registry. SetCurrentDirectory returns the previous value.

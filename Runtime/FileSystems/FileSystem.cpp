@@ -207,7 +207,8 @@ bool FileSystem::CreateDirectoryTree(const char* path)
             text += '/';
         text += components[i];
         FileEntry level(text.c_str());
-        level.CreateAsDirectory();
+        // A level that exists already refuses; the check of the whole path below decides.
+        (void)level.CreateAsDirectory();
     }
     FileEntry result(path);
     return result.IsDirectory();
@@ -263,7 +264,8 @@ bool FileSystem::CopyDirectory(FileEntry& source, FileEntry& destination)
     if (!source.handler->Enumerate(source, list, false, &reserved, 0))
         return false;
     destination.handler->Delete(destination, true);
-    CreateAsDirectory(destination);
+    // The directory check below decides.
+    (void)CreateAsDirectory(destination);
     if (!destination.IsDirectory())
         return false;
 

@@ -51,19 +51,19 @@ public:
     // Stores the path (cut to 1039 characters); returns the previous value.
     EngineString SetCurrentDirectory(const char* path);
 
-    bool Delete(const char* path, bool recursive);
+    [[nodiscard]] bool Delete(const char* path, bool recursive);
     // Afterwards unmounts the memory handler when it holds nothing but its root.
-    bool Delete(FileEntry& entry, bool recursive);
+    [[nodiscard]] bool Delete(FileEntry& entry, bool recursive);
     // Lists the directory (the path bound without turning backslashes into '/').
-    bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t flags);
-    bool CreateAsDirectory(FileEntry& entry);
+    [[nodiscard]] bool Enumerate(const char* path, dynamic_array<FileEntryInfo>& list, bool recursive, uint32_t flags);
+    [[nodiscard]] bool CreateAsDirectory(FileEntry& entry);
     // Creates every missing level; true when the whole path is a directory at the end.
-    bool CreateDirectoryTree(const char* path);
+    [[nodiscard]] bool CreateDirectoryTree(const char* path);
     // Copies a file or a directory tree, replacing the destination; the
     // destination is touched only once the source has been opened or listed.
-    bool Copy(FileEntry& source, FileEntry& destination);
+    [[nodiscard]] bool Copy(FileEntry& source, FileEntry& destination);
     // A rename within one handler, else a copy followed by deleting the source.
-    bool Move(FileEntry& source, FileEntry& destination);
+    [[nodiscard]] bool Move(FileEntry& source, FileEntry& destination);
 
     EngineString GetContentsPath();
     EngineString GetLastErrorText();
@@ -73,8 +73,8 @@ private:
     FileSystem& operator=(const FileSystem&) = delete;
 
     bool MemoryHandlerHoldsOnlyRoot();
-    bool CopyDirectory(FileEntry& source, FileEntry& destination);
-    bool CopyBytes(FileAccessor& reader, FileEntry& destination);
+    [[nodiscard]] bool CopyDirectory(FileEntry& source, FileEntry& destination);
+    [[nodiscard]] bool CopyBytes(FileAccessor& reader, FileEntry& destination);
 
     LocalFileSystemHandler* m_LocalHandler;          // owned
     FileSystemHandler* m_MemoryHandler;              // owned; mounted when asked for, unmounted once emptied

@@ -85,14 +85,14 @@ public:
     virtual ~FileAccessorHandler() {}
 
     // On success stores the per-open state in the entry's `file`.
-    virtual bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) = 0;
-    virtual bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
-    virtual bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) = 0;
-    virtual bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
-    virtual bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) = 0;
+    [[nodiscard]] virtual bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) = 0;
     // Ends the open state; the entry's `file` becomes null.
     virtual bool Close(FileEntry& entry) = 0;
-    virtual bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) = 0;
+    [[nodiscard]] virtual bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) = 0;
     virtual uint64_t Position(FileEntry& entry) = 0;
     virtual bool SetLength(FileEntry& entry, uint64_t length) = 0;
     // 0 when unknown.
@@ -123,22 +123,22 @@ public:
     // Whether the file (or any file below a directory) is in use for writing.
     virtual bool IsLocked(const FileEntry& entry) = 0;
     virtual bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) = 0;
-    virtual bool CreateAsFile(FileEntry& entry) = 0;
+    [[nodiscard]] virtual bool CreateAsFile(FileEntry& entry) = 0;
     // One directory level.
-    virtual bool CreateAsDirectory(FileEntry& entry) = 0;
+    [[nodiscard]] virtual bool CreateAsDirectory(FileEntry& entry) = 0;
     // A directory with contents only when `recursive`.
-    virtual bool Delete(FileEntry& entry, bool recursive) = 0;
+    [[nodiscard]] virtual bool Delete(FileEntry& entry, bool recursive) = 0;
     // Delete(entry, true), reporting its result.
-    virtual bool DeleteRecursive(FileEntry& entry);
+    [[nodiscard]] virtual bool DeleteRecursive(FileEntry& entry);
     // `target` becomes the entry itself or, for a symbolic link, what it names.
-    virtual bool ResolveLink(const FileEntry& entry, FileEntry& target) = 0;
+    [[nodiscard]] virtual bool ResolveLink(const FileEntry& entry, FileEntry& target) = 0;
     // Copies a file within this handler.
-    virtual bool Copy(FileEntry& source, FileEntry& destination) = 0;
+    [[nodiscard]] virtual bool Copy(FileEntry& source, FileEntry& destination) = 0;
     // Renames within this handler; false unless a handler can.
-    virtual bool Move(FileEntry& source, FileEntry& destination);
+    [[nodiscard]] virtual bool Move(FileEntry& source, FileEntry& destination);
     // Appends one record per entry below the directory. `reserved` is passed
     // on unchanged when recursing.
-    virtual bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+    [[nodiscard]] virtual bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                            uint32_t* reserved, uint32_t flags) = 0;
     virtual bool Exists(const FileEntry& entry) = 0;
 };
@@ -152,11 +152,11 @@ public:
     virtual ~IFile() {}
     virtual bool IsValid() = 0;
     virtual bool Close() = 0;
-    virtual bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
-    virtual bool Read(uint64_t count, void* buffer, uint64_t& actual) = 0;
-    virtual bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
-    virtual bool Write(uint64_t count, const void* data, uint64_t& actual) = 0;
-    virtual bool Seek(int64_t offset, uint32_t origin) = 0;
+    [[nodiscard]] virtual bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Read(uint64_t count, void* buffer, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Write(uint64_t count, const void* data, uint64_t& actual) = 0;
+    [[nodiscard]] virtual bool Seek(int64_t offset, uint32_t origin) = 0;
     virtual uint64_t Position() = 0;
     virtual bool SetLength(uint64_t length) = 0;
     virtual uint64_t Size() = 0;
@@ -172,11 +172,11 @@ private:
 class IFileHandler : public FileSystemHandler
 {
 public:
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
+    [[nodiscard]] bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
     uint64_t Position(FileEntry& entry) override;
 
 protected:
@@ -196,23 +196,23 @@ protected:
 class ReadOnlyFileSystemHandler : public IFileHandler
 {
 public:
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
-    bool CreateAsFile(FileEntry& entry) override;
-    bool CreateAsDirectory(FileEntry& entry) override;
-    bool Delete(FileEntry& entry, bool recursive) override;
-    bool DeleteRecursive(FileEntry& entry) override;
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    bool Move(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool CreateAsFile(FileEntry& entry) override;
+    [[nodiscard]] bool CreateAsDirectory(FileEntry& entry) override;
+    [[nodiscard]] bool Delete(FileEntry& entry, bool recursive) override;
+    [[nodiscard]] bool DeleteRecursive(FileEntry& entry) override;
+    [[nodiscard]] bool Copy(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool Move(FileEntry& source, FileEntry& destination) override;
 
     void Unbind(FileEntry& entry) override;
     bool IsSymLink(const FileEntry& entry) override;
     // Nothing is ever open for writing.
     bool IsLocked(const FileEntry& entry) override;
     DateTime GetModificationTime(const FileEntry& entry) override;
-    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
+    [[nodiscard]] bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
 
 protected:
     // Reports "<operation> refused: <path> is on the read-only <name> file

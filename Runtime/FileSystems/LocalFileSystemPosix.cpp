@@ -34,6 +34,22 @@ static bool ToOffset(uint64_t position, off_t& offset)
     return true;
 }
 
+// The entry's stream moved to `position`; null when it has none, the position
+// does not fit or the seek fails (that error kept in the entry).
+static FILE* SeekStream(FileEntry& entry, uint64_t position)
+{
+    FILE* stream = StreamOf(entry);
+    off_t offset;
+    if (stream == nullptr || !ToOffset(position, offset))
+        return nullptr;
+    if (fseeko(stream, offset, SEEK_SET) != 0)
+    {
+        entry.error = errno;
+        return nullptr;
+    }
+    return stream;
+}
+
 bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
 {
     // Reopening an entry must not strand the stream it had.
@@ -76,15 +92,9 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual)
 {
     actual = 0;
-    FILE* stream = StreamOf(entry);
-    off_t offset;
-    if (stream == nullptr || !ToOffset(position, offset))
+    FILE* stream = SeekStream(entry, position);
+    if (stream == nullptr)
         return false;
-    if (fseeko(stream, offset, SEEK_SET) != 0)
-    {
-        entry.error = errno;
-        return false;
-    }
     clearerr(stream);
     actual = fread(buffer, 1, static_cast<size_t>(count), stream);
     entry.error = StreamError(stream);
@@ -106,15 +116,9 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t count, void* buffer, 
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual)
 {
     actual = 0;
-    FILE* stream = StreamOf(entry);
-    off_t offset;
-    if (stream == nullptr || !ToOffset(position, offset))
+    FILE* stream = SeekStream(entry, position);
+    if (stream == nullptr)
         return false;
-    if (fseeko(stream, offset, SEEK_SET) != 0)
-    {
-        entry.error = errno;
-        return false;
-    }
     return Write(entry, count, data, actual);
 }
 
@@ -334,7 +338,8 @@ bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
             {
                 FileEntry child(list[i].path);
                 if (IsFileSystemCreated())
-                    GetFileSystem().Delete(child, true);
+                    // A child that stays makes the rmdir below fail, which is the answer.
+                    (void)GetFileSystem().Delete(child, true);
                 else
                     Delete(child, true);
             }

@@ -12,14 +12,14 @@
 class LocalFileSystemPosix : public LocalFileSystemHandler
 {
 public:
-    bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
+    [[nodiscard]] bool ReadAt(FileEntry& entry, uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
     // False at end of file: it answers true only when at least one byte was read.
-    bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Read(FileEntry& entry, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool WriteAt(FileEntry& entry, uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Write(FileEntry& entry, uint64_t count, const void* data, uint64_t& actual) override;
     bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
+    [[nodiscard]] bool Seek(FileEntry& entry, int64_t offset, uint32_t origin) override;
     uint64_t Position(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(const FileEntry& entry) override;
@@ -37,17 +37,17 @@ public:
     DateTime GetModificationTime(const FileEntry& entry) override;
     bool IsLocked(const FileEntry& entry) override;
     bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
-    bool CreateAsFile(FileEntry& entry) override;
-    bool CreateAsDirectory(FileEntry& entry) override;
-    bool Delete(FileEntry& entry, bool recursive) override;
-    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    bool Move(FileEntry& source, FileEntry& destination) override;
-    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+    [[nodiscard]] bool CreateAsFile(FileEntry& entry) override;
+    [[nodiscard]] bool CreateAsDirectory(FileEntry& entry) override;
+    [[nodiscard]] bool Delete(FileEntry& entry, bool recursive) override;
+    [[nodiscard]] bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
+    [[nodiscard]] bool Copy(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool Move(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                    uint32_t* reserved, uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;
 
 private:
-    bool EnumerateFolder(const char* folder, dynamic_array<FileEntryInfo>& list, bool recursive,
+    [[nodiscard]] bool EnumerateFolder(const char* folder, dynamic_array<FileEntryInfo>& list, bool recursive,
                          uint32_t* reserved, uint32_t flags);
 };

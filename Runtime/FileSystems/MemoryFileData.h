@@ -20,7 +20,7 @@ public:
     // data is empty). Every successful call is paired with UnlockContiguous
     // on the same thread; false (and null) when no buffer can be had, in
     // which case nothing stays locked.
-    virtual bool LockContiguous(void*& pointer) = 0;
+    [[nodiscard]] virtual bool LockContiguous(void*& pointer) = 0;
     virtual void UnlockContiguous(void* pointer) = 0;
     // The number of bytes read: fewer than `count` at the end of the data,
     // none at or beyond it.
@@ -60,7 +60,7 @@ public:
     // kMemoryFileBlockSize.
     static MultiBlocksMemoryFileData* Create(MemLabelIdentifier label, uint32_t blockSize = kMemoryFileBlockSize);
 
-    bool LockContiguous(void*& pointer) override;
+    [[nodiscard]] bool LockContiguous(void*& pointer) override;
     void UnlockContiguous(void* pointer) override;
     uint64_t Read(uint64_t position, uint64_t count, void* buffer) override;
     uint64_t Write(uint64_t position, uint64_t count, const void* data) override;

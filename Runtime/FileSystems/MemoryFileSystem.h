@@ -26,16 +26,16 @@ public:
     // Drops the contents; the file is invalid afterwards.
     bool Close() override;
     // Not in modes 1 (write) and 3 (append).
-    bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
-    bool Read(uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool ReadAt(uint64_t position, uint64_t count, void* buffer, uint64_t& actual) override;
+    [[nodiscard]] bool Read(uint64_t count, void* buffer, uint64_t& actual) override;
     // Not in mode 0 (read). False when fewer than `count` bytes could be
     // written (memory ran out); `actual` and the position still count them.
-    bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
-    bool Write(uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool WriteAt(uint64_t position, uint64_t count, const void* data, uint64_t& actual) override;
+    [[nodiscard]] bool Write(uint64_t count, const void* data, uint64_t& actual) override;
     // From the end the offset counts backwards (origin 3, offset 10 on 100
     // bytes gives 90). A target beyond the size fails and keeps the position;
     // exactly the size is allowed.
-    bool Seek(int64_t offset, uint32_t origin) override;
+    [[nodiscard]] bool Seek(int64_t offset, uint32_t origin) override;
     uint64_t Position() override { return m_Position; }
     // Not in mode 0.
     bool SetLength(uint64_t length) override;
@@ -71,7 +71,7 @@ public:
     ~MemoryFileSystem() override;
 
     // Modes 1 to 3 create a missing file. Directories do not open.
-    bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
+    [[nodiscard]] bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
     // False when the entry is not open.
     bool Close(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
@@ -96,21 +96,21 @@ public:
     bool IsLocked(const FileEntry& entry) override;
     bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t values) override;
     // False when the key exists already.
-    bool CreateAsFile(FileEntry& entry) override;
-    bool CreateAsDirectory(FileEntry& entry) override;
+    [[nodiscard]] bool CreateAsFile(FileEntry& entry) override;
+    [[nodiscard]] bool CreateAsDirectory(FileEntry& entry) override;
     // The root cannot be deleted; a directory with contents only when `recursive`.
-    bool Delete(FileEntry& entry, bool recursive) override;
+    [[nodiscard]] bool Delete(FileEntry& entry, bool recursive) override;
     // Not offered here: false.
-    bool DeleteRecursive(FileEntry& entry) override;
-    bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
+    [[nodiscard]] bool DeleteRecursive(FileEntry& entry) override;
+    [[nodiscard]] bool ResolveLink(const FileEntry& entry, FileEntry& target) override;
     // Copies and renames within memory are not offered: false (the registry
     // falls back to copying bytes where it can).
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    bool Move(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool Copy(FileEntry& source, FileEntry& destination) override;
+    [[nodiscard]] bool Move(FileEntry& source, FileEntry& destination) override;
     // Records in key order; paths are the prefix, '/' and the key when the
     // listed path was absolute, else the bare key. False when the path names
     // no directory.
-    bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
+    [[nodiscard]] bool Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                    uint32_t* reserved, uint32_t flags) override;
     bool Exists(const FileEntry& entry) override;
 

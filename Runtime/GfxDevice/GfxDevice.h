@@ -271,7 +271,7 @@ public:
     virtual void PresentFrame() = 0;
     virtual void PresentWithRecord(const GfxPresentRecord* /*record*/) { PresentFrame(); }
     virtual bool CanRender() const = 0;
-    virtual bool RecoverLostDevice() { return true; }
+    [[nodiscard]] virtual bool RecoverLostDevice() { return true; }
     virtual void DropDynamicResources() {}
     virtual void FinishRendering() = 0;
     virtual void PlaceCpuFence() {}
@@ -292,8 +292,8 @@ public:
 
     // --- Read-back -----------------------------------------------------------------------------
     // RGBA 8-bit pixels of the current target into `rgba` (width x 4 bytes a row, bottom row first).
-    virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) = 0;
-    virtual bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) = 0;
+    [[nodiscard]] virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) = 0;
+    [[nodiscard]] virtual bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) = 0;
     virtual void CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                      int height) = 0;
     virtual void PrepareDraw() = 0;
@@ -460,7 +460,7 @@ private:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     void FlushImmediate();
-    bool OpenImmediateWriteArea();
+    [[nodiscard]] bool OpenImmediateWriteArea();
     void EnsureImmediateBuffers();
     void WriteDynamicBatchIndices(const uint16_t* indices, uint32_t indexCount, uint32_t firstVertex);
 

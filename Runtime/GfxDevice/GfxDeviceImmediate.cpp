@@ -111,7 +111,8 @@ void GfxDevice::ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings*
     EnsureImmediateBuffers();
     state.bindings = bindings != nullptr ? *bindings : state.defaultBindings;
     state.type = type;
-    OpenImmediateWriteArea();
+    // Without a write area the vertices are dropped and ImmediateEnd draws nothing.
+    (void)OpenImmediateWriteArea();
     state.ResetCurrentVertex();
 }
 

@@ -108,8 +108,8 @@ public:
     void PresentFrame() override { ++m_PresentCount; }
     bool CanRender() const override { return true; }
     void FinishRendering() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadPixelsToImage(ImageView&, int, int, int, int, int, int) override { return false; }
+    [[nodiscard]] bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    [[nodiscard]] bool ReadPixelsToImage(ImageView&, int, int, int, int, int, int) override { return false; }
     void CopyTargetToSurface(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
     void PrepareDraw() override {}
     void ReloadResources() override {}

@@ -124,7 +124,7 @@ private:
 
     uint8_t* Reserve(int commandID, size_t recordBytes);
     template<class T> void Write(uint8_t*& at, const T& value);
-    bool ResolveTarget(int type, int nameID, Object*& renderTexture, const char* context);
+    [[nodiscard]] bool ResolveTarget(int type, int nameID, Object*& renderTexture, const char* context);
     void ReportOnce(const char* message, bool warning);
 
     uint8_t* m_Data;     // 64-byte aligned

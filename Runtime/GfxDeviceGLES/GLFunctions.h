@@ -145,7 +145,7 @@ void LoadGLFunctions(int renderer, GpuCapabilities& caps);
 
 // Whether the extension string, fetched once per device creation, names the
 // extension; false when it could not be fetched.
-bool QueryGLExtension(const char* name);
+[[nodiscard]] bool QueryGLExtension(const char* name);
 // The fetched string (empty when it could not be fetched); refetched by LoadGLFunctions.
 const char* GetGLExtensionString();
 void RefreshGLExtensionString();

@@ -191,13 +191,13 @@ public:
     void EndFrame() override;
     void PresentFrame() override;
     bool CanRender() const override { return true; }
-    bool RecoverLostDevice() override;
+    [[nodiscard]] bool RecoverLostDevice() override;
     void FinishRendering() override;
     void TakeContextOwnership() override;
     void GiveUpContextOwnership() override;
 
-    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
-    bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
+    [[nodiscard]] bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    [[nodiscard]] bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
     void CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
     void PrepareDraw() override;
 

@@ -253,8 +253,9 @@ void ClearProgramBinaryCache()
     EngineString& folder = BinaryCacheFolder();
     if (folder.empty())
         return;
-    DeleteFileOrDirectory(folder.c_str());
-    CreateDirectoryRecursive(folder);
+    // Best effort: without the folder the binaries are simply not cached.
+    (void)DeleteFileOrDirectory(folder.c_str());
+    (void)CreateDirectoryRecursive(folder);
 }
 
 const EngineString& GetProgramBinaryCacheFolder()

@@ -24,12 +24,12 @@ public:
     UniformCacheGLES& GetUniformCache() { return m_UniformCache; }
 
     // Shared with the generated fixed-function programs.
-    static bool CompileShader(GLuint shader, int kind, const char* source);
+    [[nodiscard]] static bool CompileShader(GLuint shader, int kind, const char* source);
     static bool LinkProgram(GLuint program, GLuint vertexShader, GLuint fragmentShader);
     // Prints a non-empty shader (kind 1 vertex, 2 fragment) or program (kind
     // 0) log, with the source when given; false when the log is empty.
     static bool ReportInfoLog(GLuint object, int kind, const char* source);
-    static bool BindAttributes(const char* vertexSource, VertexInputBindings& bindings, GLuint program);
+    [[nodiscard]] static bool BindAttributes(const char* vertexSource, VertexInputBindings& bindings, GLuint program);
     // Every attribute name at its fixed location (generated programs).
     static void BindAllAttributeNames(GLuint program);
     static void FillParams(GLuint program, GpuParameterSet& params, PropertyUsageRecord* usage);
@@ -38,9 +38,9 @@ public:
     static EngineString AddPrecisionLine(const EngineString& fragmentSource, bool highPrecision);
 
 private:
-    bool CompileProgram(const char* text, VertexInputBindings& bindings);
-    bool CompileAndLink(const EngineString& vertexSource, const EngineString& fragmentSource, VertexInputBindings& bindings);
-    bool LoadFromBinaryCache(const EngineString& cacheFile, const EngineString& vertexSource, VertexInputBindings& bindings);
+    [[nodiscard]] bool CompileProgram(const char* text, VertexInputBindings& bindings);
+    [[nodiscard]] bool CompileAndLink(const EngineString& vertexSource, const EngineString& fragmentSource, VertexInputBindings& bindings);
+    [[nodiscard]] bool LoadFromBinaryCache(const EngineString& cacheFile, const EngineString& vertexSource, VertexInputBindings& bindings);
     void StoreInBinaryCache(const EngineString& cacheFile);
 
     GLuint m_Program;
@@ -71,7 +71,7 @@ struct ProgramBinaryCacheEntry
     const uint8_t* binary = nullptr;
     size_t binaryLength = 0;
 };
-bool ReadProgramBinaryCacheFile(const EngineString& cacheFile, dynamic_array<uint8_t>& file, ProgramBinaryCacheEntry& entry);
+[[nodiscard]] bool ReadProgramBinaryCacheFile(const EngineString& cacheFile, dynamic_array<uint8_t>& file, ProgramBinaryCacheEntry& entry);
 // The bytes of the cache file for a binary, keyed by the file's name.
 void BuildProgramBinaryCacheFile(const EngineString& cacheFile, uint32_t binaryFormat, const uint8_t* binary,
                                  size_t binaryLength, dynamic_array<uint8_t>& file);

@@ -322,7 +322,8 @@ void CopyTargetToSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* destinati
     {
         if (x == 0 && y == 0 && source != nullptr && width == source->width && height == source->height)
         {
-            ResolveIntoSurface(device, destination);
+            // Only called when CanResolve() said yes above.
+            (void)ResolveIntoSurface(device, destination);
             GL().glBindFramebuffer(GL_FRAMEBUFFER, previous);
             return;
         }

@@ -46,8 +46,8 @@ GLenum GetDepthInternalFormat(int depthFormat);
 bool IsResolveNeeded(const GLRenderSurface* source, const GLRenderSurface* destination);
 // Resolves the current framebuffer into the destination surface; false when
 // the device cannot resolve.
-bool ResolveIntoSurface(GfxDeviceGLES& device, GLRenderSurface* destination);
+[[nodiscard]] bool ResolveIntoSurface(GfxDeviceGLES& device, GLRenderSurface* destination);
 void CopyTargetToSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceBase* destination, int x, int y, int width, int height);
 // Accepts image formats 1, 3, 4, 5, 6, 7, 17 and 20; false for others.
-bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y, int width, int height, int destX, int destY);
+[[nodiscard]] bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y, int width, int height, int destX, int destY);
 void CopyDepthToTextureGLES(GfxDeviceGLES& device, RenderSurfaceBase* depthSurface);

@@ -222,8 +222,8 @@ public:
     void PresentFrame() override;
     bool CanRender() const override { return true; }
     void FinishRendering() override {}
-    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
-    bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
+    [[nodiscard]] bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    [[nodiscard]] bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
     void CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
     void PrepareDraw() override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
@@ -241,7 +241,7 @@ private:
     void ApplyViewportAndScissor();
     // Reads the current colour target as RGBA floats, rows bottom up, after
     // running the frame so far; the next pass loads what it holds.
-    bool ReadCurrentTarget(int x, int y, int width, int height, std::vector<float>& rgba);
+    [[nodiscard]] bool ReadCurrentTarget(int x, int y, int width, int height, std::vector<float>& rgba);
     // What is read back is needed: the passes around the read load and store the targets.
     void ResetTargetActions();
     void FlushForReadBack();

@@ -92,8 +92,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool withoutWorker)
       m_ValueScratch(kMemGfxThread)
 {
     if (threaded)
-        m_Contexts[0].stream->Create(CommandStreamBuffer::kModeThreaded, kMainRingSize);
-    m_Contexts[1].stream->Create(CommandStreamBuffer::kModeGrowable, 0);
+        // Both sizes are constants in range, so neither Create can refuse.
+        (void)m_Contexts[0].stream->Create(CommandStreamBuffer::kModeThreaded, kMainRingSize);
+    (void)m_Contexts[1].stream->Create(CommandStreamBuffer::kModeGrowable, 0);
     m_CurrentStream = m_Contexts[0].stream;
     for (int i = 0; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
         m_ActiveColor[i] = nullptr;

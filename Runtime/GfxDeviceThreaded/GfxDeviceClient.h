@@ -191,7 +191,7 @@ public:
     void PresentFrame() override { PresentWithRecord(nullptr); }
     void PresentWithRecord(const GfxPresentRecord* record) override;
     bool CanRender() const override;
-    bool RecoverLostDevice() override;
+    [[nodiscard]] bool RecoverLostDevice() override;
     void DropDynamicResources() override;
     void FinishRendering() override;
     void PlaceCpuFence() override;
@@ -204,8 +204,8 @@ public:
     void ImmediateBegin(GfxPrimitiveType type, const VertexInputBindings* bindings) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
-    bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
+    [[nodiscard]] bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override;
+    [[nodiscard]] bool ReadPixelsToImage(ImageView& image, int x, int y, int width, int height, int destX, int destY) override;
     void CopyTargetToSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width, int height) override;
     void PrepareDraw() override;
     void SetFrameFlag(int value) override;
@@ -353,7 +353,7 @@ private:
     void LinkBuffer(VertexBuffer* buffer) { RegisterVertexBuffer(buffer); }
     // Unlinks the wrapper; true when the worker deletes it (serializing).
     template <DeviceCommandId Id, class Wrapper>
-    bool SendBufferDelete(Wrapper* wrapper);
+    [[nodiscard]] bool SendBufferDelete(Wrapper* wrapper);
     RenderSurfaceBase* RealColorSurface(RenderSurfaceBase* surface) const;
     RenderSurfaceBase* RealDepthSurface(RenderSurfaceBase* surface) const;
     void SetUseState(RenderSurfaceBase* surface, int state);

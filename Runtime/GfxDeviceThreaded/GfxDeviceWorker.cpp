@@ -165,8 +165,9 @@ GfxDeviceWorker::GfxDeviceWorker(int playbackDepth, CommandStreamBuffer* mainStr
       m_MainStream(mainStream), m_PlaybackStreams(nullptr), m_PlayingLists(nullptr), m_PlaybackTop(0),
       m_PlaybackDepth(playbackDepth), m_CompletedFences(0), m_LastRelease(0), m_OwnsDevice(true), m_Quit(false)
 {
-    m_PresentSemaphore.Create();
-    m_SignalSemaphore.Create();
+    // Create reports a refusal itself; a constructor cannot pass it on.
+    (void)m_PresentSemaphore.Create();
+    (void)m_SignalSemaphore.Create();
     m_StatsSnapshot.ResetFrameStats();
     m_PlaybackStreams = new CommandStreamBuffer[playbackDepth];
     m_PlayingLists = new ThreadedDisplayList*[playbackDepth];

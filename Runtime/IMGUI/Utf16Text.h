@@ -11,7 +11,7 @@ typedef struct _MonoString* ScriptingStringPtr;
 // overlong form, a lead byte of five or more) fails the whole conversion:
 // false with count 0. `destination` holds byteCount units; never more are
 // written, and nothing past source + byteCount is read.
-bool ConvertUTF8ToUTF16(const char* source, size_t byteCount, uint16_t* destination, int& count);
+[[nodiscard]] bool ConvertUTF8ToUTF16(const char* source, size_t byteCount, uint16_t* destination, int& count);
 
 // The UTF-16 text in which GUI contents, tooltips and window titles travel
 // and in which text rendering receives text: code units (no terminator) and

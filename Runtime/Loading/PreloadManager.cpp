@@ -23,8 +23,9 @@ PreloadManager::PreloadManager()
 {
     m_Thread.SetName("OrvixPreload");
     m_Thread.SetPriority(kDefaultLoadingPriority);
-    m_QueueSemaphore.Create();
-    m_IntegrationSemaphore.Create();
+    // Create reports a refusal itself; a constructor cannot pass it on.
+    (void)m_QueueSemaphore.Create();
+    (void)m_IntegrationSemaphore.Create();
 }
 
 PreloadManager::~PreloadManager()
@@ -356,7 +357,8 @@ void PreloadManager::Stop()
         // Under the mutex: Enqueue signals under it, so no signal is lost or
         // sent to a destroyed semaphore.
         m_QueueSemaphore.Destroy();
-        m_QueueSemaphore.Create();
+        // Create reports a refusal itself; the queue then drains without waking.
+        (void)m_QueueSemaphore.Create();
         dropped.swap(m_Queued);
         m_ThreadDomain.store(nullptr);
     }

@@ -71,7 +71,7 @@ public:
 
 private:
     // Loads the names whose bit is set; true when one that was tried failed.
-    bool LoadAssemblies(const dynamic_array<bool>& bits);
+    [[nodiscard]] bool LoadAssemblies(const dynamic_array<bool>& bits);
     // True when the name is a plain file name (no separator, not "." or "..").
     static bool IsSafeAssemblyFileName(const EngineString& name);
     void ClearClassTables();

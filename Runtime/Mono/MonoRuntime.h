@@ -12,7 +12,7 @@
 // the installed runtime's own profile folder), creates the root domain
 // ("v4.0.30319"), marks the calling thread as the main thread and registers
 // every internal call. False when the root domain cannot be made.
-bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, const char* configFolder);
+[[nodiscard]] bool InitializeScriptingRuntime(const std::vector<EngineString>& assemblyPaths, const char* configFolder);
 // The player's shutdown: once, after the managers are gone. Cannot be undone.
 void CleanupScriptingRuntime();
 // Set when the process ends right after the shutdown: the runtime's own

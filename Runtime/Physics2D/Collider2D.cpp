@@ -235,28 +235,29 @@ void Collider2D::DestroyFixtures(bool reportExits)
     m_RelativeMatrix.SetIdentity();
 }
 
-void Collider2D::GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& body, Matrix4x4f& matrix) const
+Collider2D::BodyFrame Collider2D::GetBodyFrame(const Rigidbody2D* ignore) const
 {
-    body = GetPhysics2DGroundBody();
+    BodyFrame frame;
+    frame.body = GetPhysics2DGroundBody();
     const Transform* transform = GetTransformPtr();
     const Orvix::GameObject* go = GetGameObjectPtr();
     if (transform == nullptr || go == nullptr)
     {
-        matrix.SetIdentity();
-        return;
+        frame.matrix.SetIdentity();
+        return frame;
     }
     const Matrix4x4f world = transform->GetLocalToWorldMatrix();
     const Rigidbody2D* own = ObjectCast<Rigidbody2D>(go->QueryComponentExactClassID(ClassID_Rigidbody2D));
     if (QualifiesForFixtures2D(own, ignore))
     {
         // The body carries position and the turn about z; scale and tilt go into the vertices.
-        body = own->GetBody();
+        frame.body = own->GetBody();
         Matrix4x4f rotationAndScale = world;
         rotationAndScale.SetPosition(Vector3f::zero);
         Matrix4x4f unturn;
         QuaternionToMatrix4x4(Physics2DRotationZ(-Physics2DAngleOfRotation(transform->GetRotation())), unturn);
-        MultiplyMatrices4x4(unturn, rotationAndScale, matrix);
-        return;
+        MultiplyMatrices4x4(unturn, rotationAndScale, frame.matrix);
+        return frame;
     }
     for (const Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
     {
@@ -266,17 +267,18 @@ void Collider2D::GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& bo
         const Rigidbody2D* candidate = ObjectCast<Rigidbody2D>(parentObject->QueryComponentExactClassID(ClassID_Rigidbody2D));
         if (!QualifiesForFixtures2D(candidate, ignore))
             continue;
-        body = candidate->GetBody();
+        frame.body = candidate->GetBody();
         // Into the space of the owner's position and turn about z; its scale stays out.
         Vector3f ownerPosition;
         Quaternionf ownerRotation;
         parent->GetPositionAndRotation(ownerPosition, ownerRotation);
         Matrix4x4f toOwner;
         toOwner.SetTRInverse(ownerPosition, Physics2DRotationZ(Physics2DAngleOfRotation(ownerRotation)));
-        MultiplyMatrices4x4(toOwner, world, matrix);
-        return;
+        MultiplyMatrices4x4(toOwner, world, frame.matrix);
+        return frame;
     }
-    matrix = world;
+    frame.matrix = world;
+    return frame;
 }
 
 void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b2Body& body, const b2Shape* const* shapes, int shapeCount)
@@ -412,9 +414,9 @@ void Collider2D::TransformChanged(int mask)
     const Physics2DManager* manager = GetPhysics2DManager();
     if (!IsAddedToManager() || (manager != nullptr && !manager->IsTransformMessageEnabled()))
         return;
-    b2Body* body = nullptr;
-    Matrix4x4f matrix;
-    GetBodyAndRelativeMatrix(nullptr, body, matrix);
+    const BodyFrame frame = GetBodyFrame(nullptr);
+    b2Body* body = frame.body;
+    const Matrix4x4f& matrix = frame.matrix;
     if ((mask & kColliderParentBit) != 0)
     {
         const Orvix::GameObject* go = GetGameObjectPtr();

@@ -69,7 +69,12 @@ public:
     void RecreateCollider(bool reportExits, const Rigidbody2D* ignore);
     void DestroyFixtures(bool reportExits);
     // The body the shapes go on and the matrix from collider space into its space.
-    void GetBodyAndRelativeMatrix(const Rigidbody2D* ignore, b2Body*& body, Matrix4x4f& matrix) const;
+    struct BodyFrame
+    {
+        b2Body* body = nullptr;
+        Matrix4x4f matrix;
+    };
+    BodyFrame GetBodyFrame(const Rigidbody2D* ignore) const;
     // The rigidbody of the fixtures' body, or null (no fixtures, or the static ground body).
     Rigidbody2D* GetAttachedRigidbody() const;
     b2Body* GetFixtureBody() const;

@@ -102,14 +102,12 @@ void EdgeCollider2D::CreateShapes(const Rigidbody2D* ignore)
         SetErrorState(kCollider2DNoShapes);
         return;
     }
-    b2Body* body = nullptr;
-    Matrix4x4f matrix;
-    GetBodyAndRelativeMatrix(ignore, body, matrix);
-    if (body == nullptr)
+    const BodyFrame frame = GetBodyFrame(ignore);
+    if (frame.body == nullptr)
         return;
     dynamic_array<Vector2f> points(kMemTempAlloc);
     points.resize_uninitialized(m_Points.size());
-    const int count = TransformPoints(matrix, points.data());
+    const int count = TransformPoints(frame.matrix, points.data());
     if (count < 2)
     {
         SetErrorState(kCollider2DNoShapes);
@@ -137,7 +135,7 @@ void EdgeCollider2D::CreateShapes(const Rigidbody2D* ignore)
         shapes[i] = &edges[i];
     }
     b2FixtureDef def;
-    CreateFixtures(matrix, def, *body, shapes.data(), count - 1);
+    CreateFixtures(frame.matrix, def, *frame.body, shapes.data(), count - 1);
 }
 
 void RegisterClass_EdgeCollider2D()

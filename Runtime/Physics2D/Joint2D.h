@@ -93,7 +93,7 @@ protected:
     // ground body); false when there is no world or no own rigidbody.
     bool GetJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
     // CanCreateJoint, then GetJointBodies.
-    bool PrepareJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
+    [[nodiscard]] bool PrepareJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
     // Bodies, user data and collide flag onto `def`, then the joint; both bodies woken.
     void CreateJointFromDefinition(b2JointDef& def);
 

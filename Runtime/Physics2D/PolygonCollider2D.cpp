@@ -254,20 +254,18 @@ void PolygonCollider2D::CreateShapes(const Rigidbody2D* ignore)
         SetErrorState(kCollider2DNoShapes);
         return;
     }
-    b2Body* body = nullptr;
-    Matrix4x4f matrix;
-    GetBodyAndRelativeMatrix(ignore, body, matrix);
-    if (body == nullptr)
+    const BodyFrame frame = GetBodyFrame(ignore);
+    if (frame.body == nullptr)
         return;
     dynamic_array<const b2Shape*> shapes(kMemTempAlloc);
-    b2PolygonShape* block = CreatePolygonShapes(shapes, matrix);
+    b2PolygonShape* block = CreatePolygonShapes(shapes, frame.matrix);
     if (block == nullptr)
     {
         SetErrorState(kCollider2DNoShapes);
         return;
     }
     b2FixtureDef def;
-    CreateFixtures(matrix, def, *body, shapes.data(), static_cast<int>(shapes.size()));
+    CreateFixtures(frame.matrix, def, *frame.body, shapes.data(), static_cast<int>(shapes.size()));
     delete[] block;
 }
 

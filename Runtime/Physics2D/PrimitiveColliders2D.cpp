@@ -193,15 +193,13 @@ void BoxCollider2D::CreateShapes(const Rigidbody2D* ignore)
 {
     if (!IsGameObjectActive())
         return;
-    b2Body* body = nullptr;
-    Matrix4x4f matrix;
-    GetBodyAndRelativeMatrix(ignore, body, matrix);
-    if (body == nullptr)
+    const BodyFrame frame = GetBodyFrame(ignore);
+    if (frame.body == nullptr)
         return;
     const Vector2f o = m_Offset;
     const Vector2f h(m_Size.x * 0.5f, m_Size.y * 0.5f);
-    const Vector2f corners[4] = {TransformPoint2D(matrix, Vector2f(o.x - h.x, o.y - h.y)), TransformPoint2D(matrix, Vector2f(o.x + h.x, o.y - h.y)),
-                                 TransformPoint2D(matrix, Vector2f(o.x + h.x, o.y + h.y)), TransformPoint2D(matrix, Vector2f(o.x - h.x, o.y + h.y))};
+    const Vector2f corners[4] = {TransformPoint2D(frame.matrix, Vector2f(o.x - h.x, o.y - h.y)), TransformPoint2D(frame.matrix, Vector2f(o.x + h.x, o.y - h.y)),
+                                 TransformPoint2D(frame.matrix, Vector2f(o.x + h.x, o.y + h.y)), TransformPoint2D(frame.matrix, Vector2f(o.x - h.x, o.y + h.y))};
     if (!IsValidPolygonShape(corners, 4))
     {
         SetErrorState(kCollider2DNoShapes);
@@ -215,7 +213,7 @@ void BoxCollider2D::CreateShapes(const Rigidbody2D* ignore)
     shape.m_radius = GetPhysics2DSolverTuning().polygonRadius;
     b2FixtureDef def;
     def.shape = &shape;
-    CreateFixtures(matrix, def, *body, nullptr, 0);
+    CreateFixtures(frame.matrix, def, *frame.body, nullptr, 0);
 }
 
 // --- CircleCollider2D ------------------------------------------------------------------------------
@@ -271,12 +269,10 @@ void CircleCollider2D::CreateShapes(const Rigidbody2D* ignore)
 {
     if (!IsGameObjectActive())
         return;
-    b2Body* body = nullptr;
-    Matrix4x4f matrix;
-    GetBodyAndRelativeMatrix(ignore, body, matrix);
-    if (body == nullptr)
+    const BodyFrame frame = GetBodyFrame(ignore);
+    if (frame.body == nullptr)
         return;
-    const Vector2f center = TransformPoint2D(matrix, m_Offset);
+    const Vector2f center = TransformPoint2D(frame.matrix, m_Offset);
     const Vector3f scale = GetTransformPtr()->GetWorldScaleLossy();
     const float s = std::fabs(scale.x) > std::fabs(scale.y) ? std::fabs(scale.x) : std::fabs(scale.y);
     b2CircleShape shape;
@@ -284,7 +280,7 @@ void CircleCollider2D::CreateShapes(const Rigidbody2D* ignore)
     shape.m_radius = ClampRadius2D(m_Radius * s);
     b2FixtureDef def;
     def.shape = &shape;
-    CreateFixtures(matrix, def, *body, nullptr, 0);
+    CreateFixtures(frame.matrix, def, *frame.body, nullptr, 0);
 }
 
 void RegisterClass_BoxCollider2D()

@@ -23,6 +23,15 @@ physx::PxRevoluteJoint* AsRevolute(physx::PxJoint* joint)
                : nullptr;
 }
 
+// The joint's two actors; false without a joint or without the first actor.
+bool HingeActors(const physx::PxJoint* joint, physx::PxRigidActor* (&actors)[2])
+{
+    if (joint == nullptr)
+        return false;
+    joint->getActors(actors[0], actors[1]);
+    return actors[0] != nullptr;
+}
+
 }
 
 template<class TransferFunction>
@@ -239,11 +248,8 @@ void HingeJoint::SetUseSpring(bool value)
 
 float HingeJoint::GetVelocity() const
 {
-    if (m_Joint == nullptr)
-        return 0.0f;
     physx::PxRigidActor* actors[2];
-    m_Joint->getActors(actors[0], actors[1]);
-    if (actors[0] == nullptr)
+    if (!HingeActors(m_Joint, actors))
         return 0.0f;
     const physx::PxVec3 axis = actors[0]->getGlobalPose().q.rotate(ToPx(m_Axis));
     physx::PxVec3 w[2];
@@ -258,11 +264,8 @@ float HingeJoint::GetVelocity() const
 
 float HingeJoint::GetAngle() const
 {
-    if (m_Joint == nullptr)
-        return 0.0f;
     physx::PxRigidActor* actors[2];
-    m_Joint->getActors(actors[0], actors[1]);
-    if (actors[0] == nullptr)
+    if (!HingeActors(m_Joint, actors))
         return 0.0f;
     const physx::PxQuat q0 = actors[0]->getGlobalPose().q;
     const physx::PxQuat q1 = actors[1] != nullptr ? actors[1]->getGlobalPose().q : physx::PxQuat();

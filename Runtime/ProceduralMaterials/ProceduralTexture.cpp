@@ -123,7 +123,8 @@ void ProceduralTexture::UploadToGfxDevice()
     // reading it again uploads them after load.
     if (IsPersistent())
         if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->ReloadObjectFromDisk(*this);
+            // A missing or unreadable file is reported by the reload and keeps the texture as it is.
+            (void)persistent->ReloadObjectFromDisk(*this);
 }
 
 void ProceduralTexture::RefreshFormat()

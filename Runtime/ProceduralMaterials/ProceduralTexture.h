@@ -83,7 +83,7 @@ public:
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
 
     int GetDimension() const override { return 2; }
-    bool ExtractImage(const Orvix::ImageView& destination, int /*imageIndex*/) const override
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& destination, int /*imageIndex*/) const override
     {
         return CopyPixelsToImage(destination);
     }
@@ -109,7 +109,7 @@ public:
     // Level 0 of the readable copy converted (scaled when the sizes differ)
     // into the image; false, with the error "Texture data not accessible.",
     // when it cannot be read.
-    bool CopyPixelsToImage(const Orvix::ImageView& image) const;
+    [[nodiscard]] bool CopyPixelsToImage(const Orvix::ImageView& image) const;
 
     // A new texture of the same output for the material, bound into it in
     // place of this one once it has generated pixels.

@@ -26,7 +26,7 @@ public:
     void SetPackageData(const uint8_t* data, size_t size) { m_PackageData.assign(data, data + size); }
 
     // False, with a warning, when a block is kept under that name already.
-    bool SaveLinkedData(const std::string& prototypeName, const void* data, size_t size);
+    [[nodiscard]] bool SaveLinkedData(const std::string& prototypeName, const void* data, size_t size);
     bool HasLinkedData(const std::string& prototypeName) const;
     const std::vector<uint8_t>& GetLinkedData(const std::string& prototypeName) const;
 

@@ -200,7 +200,8 @@ void DropName(CacheFileNameArray& names, const std::string& name)
 void DeleteFolder(const std::string& folder)
 {
     if (!GetCachingManager().GetCurrentCache().DeleteEntryFolder(folder.c_str()))
-        DeleteFileOrDirectory(folder.c_str());
+        // Best effort: what cannot go now goes at the next clean-up.
+        (void)DeleteFileOrDirectory(folder.c_str());
 }
 } // namespace
 

@@ -30,16 +30,16 @@ int64_t SubstanceOutputDataSize(int width, int height, int textureFormat, int mi
 
 // Writes the 12-byte record, the 4-byte size and the pixels; a failed write
 // leaves no file.
-bool WriteSubstanceCacheFile(const std::string& path, const SubstanceOutputImage& image);
-bool WriteSubstanceCacheFile(const std::string& path, const SubstanceOutputImage& record, const void* pixels,
+[[nodiscard]] bool WriteSubstanceCacheFile(const std::string& path, const SubstanceOutputImage& image);
+[[nodiscard]] bool WriteSubstanceCacheFile(const std::string& path, const SubstanceOutputImage& record, const void* pixels,
                              uint32_t size);
 
 // Reads a cache file for an output of `textureFormat`. The file must be
 // exactly size + 16 bytes long and the size must be the record's mip-chain
 // size; otherwise, or on a short read, the file is deleted and false returned
 // with `damage` saying what was wrong (left empty when the file is missing).
-bool ReadSubstanceCacheFile(const std::string& path, int textureFormat, SubstanceOutputImage& image);
-bool ReadSubstanceCacheFile(const std::string& path, int textureFormat, SubstanceOutputImage& image,
+[[nodiscard]] bool ReadSubstanceCacheFile(const std::string& path, int textureFormat, SubstanceOutputImage& image);
+[[nodiscard]] bool ReadSubstanceCacheFile(const std::string& path, int textureFormat, SubstanceOutputImage& image,
                             std::string& damage);
 
 // Whether the file opens and its length is its size field plus 16.
@@ -55,7 +55,7 @@ std::string FolderPath(const ProceduralMaterial& material, bool create);
 // Reads every output it can and makes them the results of the computation
 // on this thread, adding their package UIDs to `loaded`. True when every
 // output came from the cache.
-bool Load(ProceduralMaterial& material, std::set<unsigned>& loaded);
+[[nodiscard]] bool Load(ProceduralMaterial& material, std::set<unsigned>& loaded);
 // Writes the results not read from the cache, then lists the files in
 // "__info" and sets the outputs-cached flag.
 void Save(ProceduralMaterial& material, const std::vector<ProceduralMaterial::OutputResult>& results,

@@ -13,5 +13,5 @@ std::string WriteSubstancePreset(const std::vector<SubstanceInput>& inputs);
 // Hands each accepted presetinput line to `apply` (input name, value with the
 // line's components first) and returns true; false, applying nothing, when
 // the first line lacks formatversion="1.0". The caller rebuilds on true.
-bool ReadSubstancePreset(const std::string& text, const std::vector<SubstanceInput>& inputs,
+[[nodiscard]] bool ReadSubstancePreset(const std::string& text, const std::vector<SubstanceInput>& inputs,
                          const std::function<void(const std::string& name, const SubstanceValue& value)>& apply);

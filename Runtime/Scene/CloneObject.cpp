@@ -309,7 +309,8 @@ void CopySerializedState(Object& original, Object& copy, BlockMemoryCacheWriter&
     writer.BeginWriting(cacheWriter);
     original.TransferStreamWrite(writer);
     const uint32_t length = writer.GetPosition();
-    writer.FinishWriting();
+    // Into memory: finishing only fixes the length and cannot fail.
+    (void)writer.FinishWriting();
 
     MemoryCacherReadBlocks blocks(cacheWriter.GetCacheBlocks(), length, BlockMemoryCacheWriter::kBlockSize);
     SequentialReader reader(kCloneReadFlags, copy.GetMemoryLabel());

@@ -42,28 +42,31 @@ GameObject* NewGameObject(const char* name, bool activate, bool setHideFlags, in
         go->Activate();
     return go;
 }
+
+GameObject* NewGameObjectWithComponents(const char* name, bool activate, bool setHideFlags, int hideFlags,
+                                        const char* firstComponent, va_list names)
+{
+    GameObject* go = NewGameObject(name, activate, setHideFlags, hideFlags);
+    if (go != nullptr)
+        AddComponentsFromList(*go, firstComponent, names);
+    return go;
+}
 }
 
 GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags, const char* firstComponent, ...)
 {
-    GameObject* go = NewGameObject(name, activate, true, hideFlags);
-    if (go == nullptr)
-        return nullptr;
     va_list names;
     va_start(names, firstComponent);
-    AddComponentsFromList(*go, firstComponent, names);
+    GameObject* go = NewGameObjectWithComponents(name, activate, true, hideFlags, firstComponent, names);
     va_end(names);
     return go;
 }
 
 GameObject* CreateGameObject(const char* name, const char* firstComponent, ...)
 {
-    GameObject* go = NewGameObject(name, true, false, 0);
-    if (go == nullptr)
-        return nullptr;
     va_list names;
     va_start(names, firstComponent);
-    AddComponentsFromList(*go, firstComponent, names);
+    GameObject* go = NewGameObjectWithComponents(name, true, false, 0, firstComponent, names);
     va_end(names);
     return go;
 }

@@ -1024,6 +1024,7 @@ void ExtractScriptingExceptionText(ScriptingExceptionPtr exception, ScriptingExc
     EngineString currentDirectory = GetDataFolder();
     if (currentDirectory.empty())
         return;
-    ExtractFileAndLineFromStackTrace(outText.processedStackTrace.c_str(), currentDirectory.c_str(), outText.file,
+    // A trace that names no frame leaves an empty file and line 0, which is the answer.
+    (void)ExtractFileAndLineFromStackTrace(outText.processedStackTrace.c_str(), currentDirectory.c_str(), outText.file,
                                      outText.line);
 }

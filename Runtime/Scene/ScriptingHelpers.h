@@ -77,11 +77,11 @@ ScriptingStringPtr ScriptingStringNewUtf16(const uint16_t* units, size_t count);
 bool IsAsciiUtf16(const uint16_t* units, size_t count);
 // Narrows each unit into destination; false at the first unit of 128 or
 // more, with the units before it already copied. Writes no terminator.
-bool CopyUtf16ToAscii(char* destination, const uint16_t* units, size_t count);
+[[nodiscard]] bool CopyUtf16ToAscii(char* destination, const uint16_t* units, size_t count);
 // The text of a string of at most `capacity` ASCII units into destination,
 // its length into `length`; false (destination undefined) for a null,
 // longer or non-ASCII string. Writes no terminator.
-bool CopyShortAsciiString(ScriptingStringPtr string, char* destination, size_t capacity, size_t& length);
+[[nodiscard]] bool CopyShortAsciiString(ScriptingStringPtr string, char* destination, size_t capacity, size_t& length);
 
 // --- Arrays -------------------------------------------------------------------------
 // 0 for null.
@@ -310,5 +310,5 @@ void ExtractScriptingExceptionText(ScriptingExceptionPtr exception, ScriptingExc
 // trace, backslashes turned into slashes. A file with a drive letter outside
 // currentDirectory gives way to the first later frame without one. False
 // (empty file, line 0) when the trace names no frame.
-bool ExtractFileAndLineFromStackTrace(const char* stackTrace, const char* currentDirectory, EngineString& outFile,
+[[nodiscard]] bool ExtractFileAndLineFromStackTrace(const char* stackTrace, const char* currentDirectory, EngineString& outFile,
                                       int& outLine);

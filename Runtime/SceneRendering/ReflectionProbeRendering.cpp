@@ -222,7 +222,8 @@ RenderTexture* CreateProbeTexture(const ReflectionProbe& probe)
     texture->SetSRGBReadWrite(GetActiveColorSpace() == 1 && !probe.GetHDR());
     texture->SetMipMap(true);
     texture->SetGenerateMips(false);
-    texture->Create();
+    // A texture the device refuses now is made on first use (GetColorBuffer creates it).
+    (void)texture->Create();
     texture->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(4));
     return texture;
 }

@@ -293,7 +293,8 @@ const int kMaxDetailAtlasSize = 2048;
 std::vector<Rectf> PackIntoAtlas(Texture2D& atlas, const std::vector<Texture2D*>& textures, bool upload)
 {
     std::vector<Rectf> rectangles(textures.size(), Rectf(0, 0, 0, 0));
-    Texture2D::PackAtlas(atlas, kMaxDetailAtlasSize, static_cast<int>(textures.size()), textures.data(),
+    // A failed pack leaves every rectangle empty, which draws nothing.
+    (void)Texture2D::PackAtlas(atlas, kMaxDetailAtlasSize, static_cast<int>(textures.size()), textures.data(),
                          rectangles.data(), 0, upload, false);
     return rectangles;
 }

@@ -259,28 +259,23 @@ float Heightmap::GetHeightRespectingNeighbors(int x, int y, const TerrainNeighbo
             current.side[s] = n->GetNeighbor(s);
         return true;
     };
-    if (x < 0)
-    {
-        if (step(3))
-            x += map->m_Width - 1;
-    }
-    else if (x >= map->m_Width)
-    {
-        int width = map->m_Width;
-        if (step(1))
-            x = x + 1 - width;
-    }
-    if (y < 0)
-    {
-        if (step(2))
-            y += map->m_Height - 1;
-    }
-    else if (y >= map->m_Height)
-    {
-        int height = map->m_Height;
-        if (step(0))
-            y = y + 1 - height;
-    }
+    // Across one axis: before 0 onto the neighbour's far edge (the shared row
+    // counted once), past the end onto its near edge.
+    const auto cross = [&](int& c, int Heightmap::*extent, int lowSide, int highSide) {
+        if (c < 0)
+        {
+            if (step(lowSide))
+                c += map->*extent - 1;
+        }
+        else if (c >= map->*extent)
+        {
+            const int size = map->*extent;
+            if (step(highSide))
+                c = c + 1 - size;
+        }
+    };
+    cross(x, &Heightmap::m_Width, 3, 1);
+    cross(y, &Heightmap::m_Height, 2, 0);
     return map->GetHeight(x, y);
 }
 

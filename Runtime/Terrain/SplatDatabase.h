@@ -95,7 +95,7 @@ private:
     void ValidateAlphamapSizes(const std::vector<Texture2D*>& alphamaps);
     // Alphamap k's texels (its four layers' weights); false, reported, when
     // it is missing, not of the setting's size or unreadable.
-    bool UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorRGBA32>& texels);
+    [[nodiscard]] bool UnpackAlphamap(int k, Texture2D* texture, std::vector<ColorRGBA32>& texels);
     // Blends both maps from the sources; on the loading thread nothing is
     // registered or uploaded.
     void Blend(const BasemapSources& sources, bool loadingThread);

@@ -56,7 +56,7 @@ private:
     void NotifyUser(int instanceID, int flags, int treeIndex);
     // Alphamap and base map resolutions outside 16-2048 are brought into
     // range and reported; false when any was.
-    bool ValidateSplatResolutions();
+    [[nodiscard]] bool ValidateSplatResolutions();
 
     SplatDatabase m_SplatDatabase;
     TreeDatabase m_TreeDatabase;

@@ -45,7 +45,7 @@ struct TreeQuadtreeSource
 std::unique_ptr<TreeQuadtreeNode> BuildQuadtree(const TreeQuadtreeSource& source, int capacity);
 // Adds the last instance: false when its leaf is full (twice the capacity)
 // and the caller must rebuild.
-bool InsertIntoQuadtree(TreeQuadtreeNode& root, const TreeQuadtreeSource& source, int capacity);
+[[nodiscard]] bool InsertIntoQuadtree(TreeQuadtreeNode& root, const TreeQuadtreeSource& source, int capacity);
 
 // The leaf a tree standing at p belongs to (where an insertion would put it).
 TreeQuadtreeNode& FindQuadtreeLeaf(TreeQuadtreeNode& root, const Vector3f& p);

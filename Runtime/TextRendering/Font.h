@@ -158,7 +158,7 @@ public:
     // (0 = m_FontSize) and style; repacks and grows the texture when it runs
     // full. Rich-text tags (in text order) change size and style on the way
     // and are skipped. False when the texture cannot be made.
-    bool RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style,
+    [[nodiscard]] bool RequestCharactersInTexture(const uint16_t* codes, int count, int size, int style,
                                     const TextFormatTag* tags = nullptr, int tagCount = 0);
     // Empties the texture at m_TexWidth x m_TexHeight; false when that exceeds
     // the device's limit or the texture cannot be made.
@@ -226,7 +226,7 @@ private:
         float advance = 0.0f;
     };
     void PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared);
-    bool PackGlyph(int code, int size, int style);
+    [[nodiscard]] bool PackGlyph(int code, int size, int style);
     bool IsCellFree(int x, int y, int width, int height) const;
     // Where a free cell ends when slid left (or up) until it meets a used cell.
     int SlideCellTowardOrigin(const PackCell& cell, bool alongX) const;

@@ -120,7 +120,8 @@ void GenerateCachedTextMesh(Font& font, CachedTextMesh& entry)
     dynamic_array<UIVertex> vertices;
     TextMeshGenerator generator(entry.text.data(), static_cast<int>(entry.text.size()), font, settings, vertices);
     generator.BeginLayout();
-    generator.Generate();
+    // A layout cut short keeps what was laid out so far, as it is drawn.
+    (void)generator.Generate();
     entry.textRect = generator.GetTextRect();
     FillTextMesh(generator, vertices, entry);
 }

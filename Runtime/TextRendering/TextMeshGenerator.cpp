@@ -346,8 +346,9 @@ bool TextMeshGenerator::BeginLayout()
 
     SetDestroyImmediateDisallowed(true);
     const uint16_t space = ' ';
-    m_Font.RequestCharactersInTexture(&space, 1, m_FontSize, m_Settings.style);
-    m_Font.RequestCharactersInTexture(m_Text.data(), m_Length, m_FontSize, m_Settings.style, m_Tags.data(),
+    // Without a texture the glyphs are missing and lay out empty.
+    (void)m_Font.RequestCharactersInTexture(&space, 1, m_FontSize, m_Settings.style);
+    (void)m_Font.RequestCharactersInTexture(m_Text.data(), m_Length, m_FontSize, m_Settings.style, m_Tags.data(),
                                       static_cast<int>(m_Tags.size()));
     SetDestroyImmediateDisallowed(false);
 

@@ -47,7 +47,7 @@ public:
     TextMeshGenerator(const uint16_t* text, int length, Font& font, const Settings& settings, dynamic_array<UIVertex>& vertices);
 
     bool BeginLayout();
-    bool Generate();
+    [[nodiscard]] bool Generate();
     Rectf GetTextRect() const;
     Vector3f GetAnchorOffset(const Vector2f& size, float freeHeight, int anchor, const Vector2f& pivot, bool round) const;
 
@@ -73,7 +73,7 @@ private:
     void ProcessTags();
     bool AddCharacter(int ch);
     void InsertSpace();
-    bool InsertTab();
+    [[nodiscard]] bool InsertTab();
     bool NewLine();
     void CloseLine(bool moveCursors);
     void StartNextLine();

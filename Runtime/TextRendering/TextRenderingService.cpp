@@ -134,7 +134,8 @@ public:
         Font* resolved = font != 0 ? ResolveFont(font) : GetDefaultFont();
         if (resolved == nullptr || text == nullptr || length <= 0)
             return 0;
-        resolved->RequestCharactersInTexture(text, length, fontSize, fontStyle);
+        // Without a texture the glyphs are missing and measure 0.
+        (void)resolved->RequestCharactersInTexture(text, length, fontSize, fontStyle);
         float sum = 0.0f;
         for (int i = 0; i < length; ++i)
         {

@@ -21,7 +21,7 @@ public:
     void MainThreadCleanup() override;
 
     int GetDimension() const override { return 2; }
-    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Sizes.videoWidth; }
     int GetDataHeight() const override { return m_Sizes.videoHeight; }
     bool HasMipMap() const override { return false; }
@@ -49,7 +49,7 @@ public:
     // Uploads the current frame from the frame buffer, with its padding.
     void UploadTextureData();
     // The current frame's w x h pixels, rows bottom up, in the buffer format.
-    bool ExtractImage(std::vector<uint32_t>& out) const;
+    [[nodiscard]] bool ExtractImage(std::vector<uint32_t>& out) const;
     bool DidUpdateThisFrame() const { return m_UpdatedThisFrame; }
     void ClearUpdatedThisFrame() { m_UpdatedThisFrame = false; }
 

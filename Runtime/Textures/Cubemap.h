@@ -19,7 +19,7 @@ public:
 
     int GetDimension() const override { return kTexDimCUBE; }
     // Width and height must be equal powers of two; the image count is always 6.
-    bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
+    [[nodiscard]] bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture) override;
     void UploadTexture(bool ignoreUploaded) override;
     void RebuildMipMap() override;
     // Blends the faces across their seams over regionWidth texels, on every

@@ -22,14 +22,14 @@ class ImageDecodeTarget
 public:
     virtual ~ImageDecodeTarget() {}
     // format: kTexFormatARGB32 for PNG, kTexFormatRGB24 for JPEG.
-    virtual bool PrepareForDecode(int width, int height, int format, ImageView& view) = 0;
+    [[nodiscard]] virtual bool PrepareForDecode(int width, int height, int format, ImageView& view) = 0;
 };
 
 // A target that keeps the pixels in an image of its own.
 class OwnedImageDecodeTarget : public ImageDecodeTarget
 {
 public:
-    bool PrepareForDecode(int width, int height, int format, ImageView& view) override;
+    [[nodiscard]] bool PrepareForDecode(int width, int height, int format, ImageView& view) override;
     const OwnedImage& GetImage() const { return m_Image; }
 
 private:
@@ -37,11 +37,11 @@ private:
 };
 
 bool IsPNGSignature(const uint8_t* data, size_t size);
-bool DecodePNGImage(const uint8_t* data, size_t size, ImageDecodeTarget& target);
-bool DecodeJPEGImage(const uint8_t* data, size_t size, ImageDecodeTarget& target);
+[[nodiscard]] bool DecodePNGImage(const uint8_t* data, size_t size, ImageDecodeTarget& target);
+[[nodiscard]] bool DecodeJPEGImage(const uint8_t* data, size_t size, ImageDecodeTarget& target);
 
 // Appends to output. PNG: RGBA (colour type 6) for formats with alpha, else RGB.
-bool EncodeImageToPNG(const ImageView& image, dynamic_array<uint8_t>& output);
+[[nodiscard]] bool EncodeImageToPNG(const ImageView& image, dynamic_array<uint8_t>& output);
 // Quality is clamped by the library to 1..100.
-bool EncodeImageToJPEG(const ImageView& image, dynamic_array<uint8_t>& output, int quality);
+[[nodiscard]] bool EncodeImageToJPEG(const ImageView& image, dynamic_array<uint8_t>& output, int quality);
 }

@@ -16,7 +16,7 @@ public:
     static LowerResBlitTexture* Create();
 
     int GetDimension() const override { return kTexDim2D; }
-    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return false; }

@@ -37,7 +37,7 @@ struct DecompressedRect
     int rowLength = 0;
 };
 // False, with zeroed pixels, for a format the software decoder refuses.
-bool DecompressTextureRect(const uint8_t* data, int width, int height, int format, int x, int y, int w, int h,
+[[nodiscard]] bool DecompressTextureRect(const uint8_t* data, int width, int height, int format, int x, int y, int w, int h,
                            DecompressedRect& result);
 
 // Truncating float-to-half conversion of the pixel writers (no rounding).

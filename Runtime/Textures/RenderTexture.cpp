@@ -459,13 +459,15 @@ void RenderTexture::DiscardContents(bool color, bool depth)
 
 RenderSurfaceBase* RenderTexture::GetColorBuffer()
 {
-    Create();
+    // A texture that cannot be made has no surfaces; the null answer says so.
+    (void)Create();
     return m_ColorSurface;
 }
 
 RenderSurfaceBase* RenderTexture::GetDepthBuffer()
 {
-    Create();
+    // A texture that cannot be made has no surfaces; the null answer says so.
+    (void)Create();
     return m_DepthSurface;
 }
 

@@ -26,7 +26,7 @@ public:
     size_t GetExtraMemorySize() const override { return size_t(CountMemoryBytes()); }
 
     int GetDimension() const override { return m_Dimension; }
-    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipMap; }
@@ -65,7 +65,7 @@ public:
     void SetDepthFormat(int format);
     void SetColorFormat(int format);
 
-    bool Create();
+    [[nodiscard]] bool Create();
     bool IsCreated() const { return m_ColorSurface != nullptr || m_DepthSurface != nullptr; }
     void Release();
     void FreeSurfaces();

@@ -38,7 +38,8 @@ RenderTexture* RenderTexture::PrepareAsTarget(RenderTexture* texture)
 {
     if (texture == nullptr || !IsEnabled())
         return nullptr;
-    texture->Create();
+    // IsCreated() below gives the answer.
+    (void)texture->Create();
     return texture->IsCreated() ? texture : nullptr;
 }
 
@@ -235,7 +236,8 @@ void RenderTexture::ResolveAntiAliasedSurface(RenderTexture& texture)
 void RenderTexture::GrabPixels(RenderTexture& texture, int x, int y, int width, int height)
 {
     if (!texture.IsCreated())
-        texture.Create();
+        // A texture that cannot be made has no surface; the check below returns.
+        (void)texture.Create();
     RenderSurfaceBase* destination =
         texture.m_AntiAliasing > 1 ? texture.m_ResolvedColorSurface : texture.m_ColorSurface;
     if (destination == nullptr || !IsGfxDevicePresent())

@@ -45,7 +45,7 @@ public:
     // smallest level not below the destination: scaled bilinearly, or copied
     // into its corner with the edges repeated. False when the image is outside
     // the data or its compressed format cannot be decoded.
-    bool ExtractImage(const ImageView& destination, bool scaled, int image) const;
+    [[nodiscard]] bool ExtractImage(const ImageView& destination, bool scaled, int image) const;
 
 private:
     friend SharedTextureData* MakeSharedTextureDataUnique(SharedTextureData*& data);

@@ -7,8 +7,8 @@ namespace Orvix
 // pixels, rows of destinationWidth pixels. False, writing nothing, for any
 // other format. PVRTC writes the whole width x height image (the destination
 // height is unused); ETC2 blocks are clipped to the destination size.
-bool DecompressCompressedTexture(int format, int width, int height, const uint8_t* source, int destinationWidth,
+[[nodiscard]] bool DecompressCompressedTexture(int format, int width, int height, const uint8_t* source, int destinationWidth,
                                  int destinationHeight, uint8_t* destination);
-bool DecompressCompressedTexture(int format, int width, int height, int unused, const uint8_t* source,
+[[nodiscard]] bool DecompressCompressedTexture(int format, int width, int height, int unused, const uint8_t* source,
                                  int destinationWidth, int destinationHeight, uint8_t* destination);
 }

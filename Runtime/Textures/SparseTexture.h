@@ -21,14 +21,14 @@ public:
     void MainThreadCleanup() override;
 
     // Sides 1-16384; a mip count of -1 (or past the full chain) is the full chain.
-    bool CreateSparseTexture(int width, int height, int format, int mipCount, bool linear);
-    bool ValidateSparseTile(int tileX, int tileY, int mipLevel) const;
+    [[nodiscard]] bool CreateSparseTexture(int width, int height, int format, int mipCount, bool linear);
+    [[nodiscard]] bool ValidateSparseTile(int tileX, int tileY, int mipLevel) const;
     // No bytes release the tile.
     void UpdateTileRaw(int tileX, int tileY, int mipLevel, const uint8_t* bytes, size_t byteCount);
     void UpdateTile(int tileX, int tileY, int mipLevel, const ColorRGBA32* colors, size_t count);
 
     int GetDimension() const override { return kTexDim2D; }
-    bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& /*destination*/, int /*imageIndex*/) const override { return false; }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
     bool HasMipMap() const override { return m_MipCount > 1; }

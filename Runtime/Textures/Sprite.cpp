@@ -339,24 +339,32 @@ void Sprite::StoreRectVertices(const Vector2f* vertices, size_t vertexCount, con
     RecomputeVertexUVs(true);
 }
 
+// The texture's size on the device; false without a texture of positive size.
+static bool SpriteTextureDeviceSize(const Texture2D* texture, float& w, float& h)
+{
+    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+        return false;
+    w = static_cast<float>(texture->GetGLWidth());
+    h = static_cast<float>(texture->GetGLHeight());
+    return true;
+}
+
 Vector4f Sprite::GetOuterUV() const
 {
-    const Texture2D* texture = GetTexture();
-    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+    float w = 0.0f;
+    float h = 0.0f;
+    if (!SpriteTextureDeviceSize(GetTexture(), w, h))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float w = static_cast<float>(texture->GetGLWidth());
-    const float h = static_cast<float>(texture->GetGLHeight());
     const Rectf& r = m_RD.textureRect;
     return Vector4f(r.x / w, r.y / h, (r.x + r.width) / w, (r.y + r.height) / h);
 }
 
 Vector4f Sprite::GetInnerUV() const
 {
-    const Texture2D* texture = GetTexture();
-    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+    float w = 0.0f;
+    float h = 0.0f;
+    if (!SpriteTextureDeviceSize(GetTexture(), w, h))
         return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
-    const float w = static_cast<float>(texture->GetGLWidth());
-    const float h = static_cast<float>(texture->GetGLHeight());
     const Rectf& r = m_RD.textureRect;
     const Vector2f& o = m_RD.textureRectOffset;
     const Vector4f padding = GetPadding();
@@ -391,7 +399,8 @@ bool Sprite::TraceOutlines(float detail, int alphaTolerance, bool holeDetection,
     for (int i = 0; i < outline.GetPathCount(); ++i)
     {
         // Read through the copy, so no zero-length or collinear edges reach the caller.
-        CopyOutlinePath(outline, i, path);
+        // The index runs over the outline's own paths, so it is always in range.
+        (void)CopyOutlinePath(outline, i, path);
         for (const OutlinePoint& point : path.points)
             outPaths[size_t(i)].push_back(Vector2f((point.x - px) / m_PixelsToUnits, (point.y - py) / m_PixelsToUnits));
     }

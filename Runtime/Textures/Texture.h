@@ -51,7 +51,7 @@ public:
     virtual int GetDimension() const = 0;
     // Converts the top image of `imageIndex` into the destination, of its own
     // size and format; false when the texture holds no pixels to give.
-    virtual bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const = 0;
+    [[nodiscard]] virtual bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const = 0;
     virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
     virtual int GetDataWidth() const = 0;
     virtual int GetDataHeight() const = 0;

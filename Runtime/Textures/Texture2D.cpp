@@ -459,7 +459,8 @@ void Texture2D::UploadToGfxDevice()
         if (PersistentManager* persistent = GetPersistentManagerPtr())
         {
             const GLTextureSettings settings = m_TextureSettings;
-            persistent->ReloadObjectFromDisk(*this);
+            // A missing or unreadable file is reported by the reload and keeps the texture as it is.
+            (void)persistent->ReloadObjectFromDisk(*this);
             m_TextureSettings = settings;
         }
     }

@@ -48,11 +48,11 @@ public:
     static Texture2D* Create(int width, int height, int format, bool mipMaps, bool linear);
     // The same for a new object of a derived class (its InitTexture decides
     // the image count); false (the object destroyed) when it fails.
-    static bool InitMadeInCode(Texture2D* texture, int width, int height, int format, bool mipMaps, bool linear);
+    [[nodiscard]] static bool InitMadeInCode(Texture2D* texture, int width, int height, int format, bool mipMaps, bool linear);
 
     int GetDimension() const override { return m_TextureDimension; }
     // Scaled bilinearly; "Texture is not accessible." without data.
-    bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
     TextureID GetUnscaledTextureID() const override { return m_UnscaledUploaded ? m_UnscaledTexID : m_TexID; }
     int GetDataWidth() const override { return m_DataWidth; }
     int GetDataHeight() const override { return m_DataHeight; }
@@ -65,7 +65,7 @@ public:
     void UploadToGfxDevice() override;
 
     virtual void UploadTexture(bool ignoreUploaded);
-    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture);
+    [[nodiscard]] virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, intptr_t nativeTexture);
     void UpdateImageData();
     void UpdateImageDataDontTouchMipmap();
     virtual void RebuildMipMap();
@@ -104,9 +104,9 @@ public:
     bool SetPixels32Block(int x, int y, int blockWidth, int blockHeight, int mip, const ColorRGBA32* pixels);
     // Decodes PNG or JPEG bytes into the texture and uploads it. Undecodable
     // data leaves the 8x8 placeholder picture and gives false.
-    bool LoadEncodedImage(const uint8_t* bytes, size_t size);
-    bool EncodeToPNG(dynamic_array<uint8_t>& output) const;
-    bool EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const;
+    [[nodiscard]] bool LoadEncodedImage(const uint8_t* bytes, size_t size);
+    [[nodiscard]] bool EncodeToPNG(dynamic_array<uint8_t>& output) const;
+    [[nodiscard]] bool EncodeToJPG(dynamic_array<uint8_t>& output, int quality) const;
     // After script writes: rebuild mips (updateMips) and upload; with
     // makeNoLongerReadable the pixels go and the texture is never reloaded.
     void ApplyFromScript(bool updateMips, bool makeNoLongerReadable);
@@ -123,9 +123,9 @@ public:
     // limit) on a side, scaling them down when they do not fit. rects gets one
     // rectangle per entry in atlas coordinates 0 to 1: a null entry (0, 0, 0, 0),
     // a texture listed twice its first place. False when packing fails.
-    static bool PackAtlas(Texture2D& atlas, int maxAtlasSize, int count, Texture2D* const* textures, Rectf* rects,
+    [[nodiscard]] static bool PackAtlas(Texture2D& atlas, int maxAtlasSize, int count, Texture2D* const* textures, Rectf* rects,
                           int padding, bool apply, bool makeUnreadable);
-    bool Resize(int width, int height, int format, bool mipMaps);
+    [[nodiscard]] bool Resize(int width, int height, int format, bool mipMaps);
 
     // Main thread: uploads the textures the loading thread finished.
     static void UploadPendingTextures();

@@ -196,17 +196,23 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int count) const
     const int roundedHeight = (height + block - 1) / block * block;
     if (!fits(roundedWidth, roundedHeight))
         return false;
+    // Formats without a software decoder leave the buffer alone and say so.
+    const auto undecodable = [&level]() {
+        char message[96];
+        snprintf(message, sizeof(message), "GetPixels32 failed: texture format %d cannot be decoded", level.format);
+        ErrorString(message);
+        return false;
+    };
     uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
     if (width == roundedWidth && height == roundedHeight)
-    {
-        Orvix::DecompressCompressedTexture(level.format, width, height, level.data, width, height, bytes);
-        return true;
-    }
+        return Orvix::DecompressCompressedTexture(level.format, width, height, level.data, width, height, bytes) ||
+               undecodable();
     std::vector<ColorRGBA32> scratch(size_t(roundedWidth) * size_t(roundedHeight));
-    if (Orvix::DecompressCompressedTexture(level.format, roundedWidth, roundedHeight, level.data, roundedWidth,
-                                           roundedHeight, reinterpret_cast<uint8_t*>(scratch.data())))
-        for (int row = 0; row < height; ++row)
-            memcpy(out + size_t(row) * width, scratch.data() + size_t(row) * roundedWidth, sizeof(ColorRGBA32) * size_t(width));
+    if (!Orvix::DecompressCompressedTexture(level.format, roundedWidth, roundedHeight, level.data, roundedWidth,
+                                            roundedHeight, reinterpret_cast<uint8_t*>(scratch.data())))
+        return undecodable();
+    for (int row = 0; row < height; ++row)
+        memcpy(out + size_t(row) * width, scratch.data() + size_t(row) * roundedWidth, sizeof(ColorRGBA32) * size_t(width));
     return true;
 }
 

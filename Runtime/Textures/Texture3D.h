@@ -29,7 +29,7 @@ public:
 
     // Sides are powers of two up to 1024; the texels start as 0xCD bytes.
     // False, with an error, for a bad size or format; the texture then stays as it was.
-    bool InitTexture3D(int width, int height, int depth, int format, bool mipMaps);
+    [[nodiscard]] bool InitTexture3D(int width, int height, int depth, int format, bool mipMaps);
 
     int GetDimension() const override { return kTexDim3D; }
     int GetDataWidth() const override { return m_Width; }
@@ -46,7 +46,7 @@ public:
     bool IsUploaded() const { return m_Uploaded; }
 
     // The first slice of level 0 converted (bilinearly scaled) into the destination.
-    bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
+    [[nodiscard]] bool ExtractImage(const Orvix::ImageView& destination, int imageIndex) const override;
     void ApplyTexture3D(bool updateMipMaps);
     // The whole level as an image of the level's width by height x depth rows.
     void SetPixels3D(const ColorRGBAf* colors, size_t count, int mipLevel);

@@ -55,5 +55,5 @@ void FillLoadImagePlaceholder(const ImageView& image);
 
 // Decodes PNG (first byte 0x89) or JPEG (first byte 0xFF) data; anything
 // else is refused with a message naming its first byte.
-bool DecodeImageData(const uint8_t* data, size_t size, ImageDecodeTarget& target);
+[[nodiscard]] bool DecodeImageData(const uint8_t* data, size_t size, ImageDecodeTarget& target);
 }

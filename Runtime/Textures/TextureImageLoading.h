@@ -11,5 +11,5 @@ class SharedTextureData;
 // set. Data that cannot be decoded leaves the 8x8 RGB24 placeholder picture
 // without mip maps and gives false; the reason was logged by the decoder.
 // The bytes an upload in flight holds are never written.
-bool LoadImageIntoTextureData(const uint8_t* bytes, size_t size, bool mipMaps, SharedTextureData*& data);
+[[nodiscard]] bool LoadImageIntoTextureData(const uint8_t* bytes, size_t size, bool mipMaps, SharedTextureData*& data);
 }

@@ -28,7 +28,7 @@ class VideoFrameBuffer
 public:
     // False (reported, no buffer) for an empty picture or a size that does
     // not fit in memory sizes.
-    bool Init(const VideoTextureSizes& sizes);
+    [[nodiscard]] bool Init(const VideoTextureSizes& sizes);
     uint32_t* GetImageBuffer() { return m_Image; }
     const uint32_t* GetImageBuffer() const { return m_Image; }
     const VideoTextureSizes& GetSizes() const { return m_Sizes; }

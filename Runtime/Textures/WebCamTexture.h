@@ -91,7 +91,7 @@ public:
 
 private:
     bool ReportIfNotRunning() const;
-    bool CreateCapture();
+    [[nodiscard]] bool CreateCapture();
     // Reads the current frame into m_Frame unless it is already there.
     void ReadFrame() const;
 

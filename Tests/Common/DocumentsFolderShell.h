@@ -16,7 +16,7 @@ public:
     ~TemporaryFolder()
     {
         if (!m_Path.empty())
-            DeleteFileOrDirectory(m_Path.c_str());
+            (void)DeleteFileOrDirectory(m_Path.c_str()); // best effort on the way out
     }
     const std::string& Path() const { return m_Path; }
 

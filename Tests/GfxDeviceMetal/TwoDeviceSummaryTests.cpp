@@ -886,7 +886,8 @@ public:
         SetGfxDevice(nullptr);
         m_Device.reset();
         m_Metal.reset();
-        DeleteFileOrDirectory(m_Folder.c_str());
+        // Best effort on the way out.
+        (void)DeleteFileOrDirectory(m_Folder.c_str());
     }
 
     void BeginFrame() override

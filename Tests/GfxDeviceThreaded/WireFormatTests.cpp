@@ -333,9 +333,11 @@ TEST_F(WireFormatTest, EveryCommandIsReadBackCellForCell)
         {10091, [&] { c.ImmediateEnd(); }},
         {10092, [&] {
              uint8_t pixels[16];
-             c.CaptureScreenshot(0, 0, 2, 2, pixels);
+             // Only the encoded bytes count here.
+             (void)c.CaptureScreenshot(0, 0, 2, 2, pixels);
          }},
-        {10093, [&] { c.ReadPixelsToImage(*reinterpret_cast<ImageView*>(bytes), 0, 0, 1, 1, 0, 0); }},
+        // Only the encoded bytes count here.
+        {10093, [&] { (void)c.ReadPixelsToImage(*reinterpret_cast<ImageView*>(bytes), 0, 0, 1, 1, 0, 0); }},
         {10095, [&] { c.SetFrameFlag(1); }},
         {10096, [&] { c.ResetFrameStats(); }},
         {10097, [&] { c.BeginFrameStats(); }},

@@ -524,7 +524,7 @@ GUIStyle StoredAndRead(GUIStyle& style)
         SequentialWriter writer(0);
         writer.BeginWriting(cache);
         style.Transfer(writer);
-        writer.FinishWriting();
+        EXPECT_TRUE(writer.FinishWriting());
     }
     GUIStyle read;
     MemoryCacheReader cache(bytes);

@@ -74,7 +74,7 @@ dynamic_array<uint8_t> StreamOut(LightProbes& probes)
         SequentialWriter writer(0);
         writer.BeginWriting(cache);
         probes.TransferStreamWrite(writer);
-        writer.FinishWriting();
+        EXPECT_TRUE(writer.FinishWriting());
     }
     return bytes;
 }

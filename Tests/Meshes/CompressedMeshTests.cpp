@@ -293,7 +293,7 @@ TEST_F(CompressedMeshTest, WrittenPackedReadBackQuantisedAndClonedExactly)
     EXPECT_EQ(3u, back.GetTotalIndexCount());
 
     Mesh& clone = MakeMesh("Clone");
-    CopySerialized(source, clone);
+    ASSERT_TRUE(CopySerialized(source, clone));
     ASSERT_EQ(source.GetVertexData().GetDataSize(), clone.GetVertexData().GetDataSize());
     EXPECT_EQ(0, memcmp(source.GetVertexData().GetDataPtr(), clone.GetVertexData().GetDataPtr(),
                         source.GetVertexData().GetDataSize()));

@@ -385,7 +385,8 @@ TEST_F(MeshTransferTest, StoredDataThatDoesNotFitIsRefusedWhole)
 
         Mesh& target = MakeFullMesh();
         CapturedMessages messages;
-        ReadObjectFromVector(target, bytes, 0);
+        // Damaged data: the message is what each case looks at.
+        (void)ReadObjectFromVector(target, bytes, 0);
         EXPECT_TRUE(messages.Contains("Mesh 'Stored'")) << c.what;
         EXPECT_TRUE(messages.Contains(c.reason)) << c.what;
         EXPECT_EQ(0, target.GetVertexCount()) << c.what;

@@ -183,7 +183,7 @@ TEST_F(RendererTest, LightmapIndexAndScaleOffsetAreStoredWithTheRenderer)
     renderer.SetLightmapIndex(4, kLightmapStatic);
     renderer.SetLightmapST(Vector4f(0.5f, 0.25f, 0.125f, 0.0625f), kLightmapDynamic);
     MeshRenderer& copy = MakeLooseRenderer();
-    CopySerialized(renderer, copy);
+    ASSERT_TRUE(CopySerialized(renderer, copy));
     EXPECT_EQ(4, copy.GetLightmapIndex(kLightmapStatic));
     EXPECT_EQ(-1, copy.GetLightmapIndex(kLightmapDynamic));
     const Vector4f st = copy.GetLightmapST(kLightmapDynamic);

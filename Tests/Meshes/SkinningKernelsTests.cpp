@@ -53,7 +53,7 @@ struct SkinFixture
             }
         }
         influences.resize(static_cast<size_t>(vertexCount) * 32);
-        BuildSkinInfluences(skin.data(), vertexCount, vertexCount, bones, influences.data());
+        EXPECT_TRUE(BuildSkinInfluences(skin.data(), vertexCount, vertexCount, bones, influences.data()));
         const size_t floats = static_cast<size_t>(stride / 4) * vertexCount;
         source.resize(floats);
         for (float& f : source)
@@ -176,7 +176,7 @@ TEST(SkinKernels, OneBoneUsesTheMatrixAndTangentWIsCopiedUnderMirroring)
     fixture.palette[0].SetScale(Vector3f(-1, 2, 1));
     fixture.palette[0].Get(0, 3) = 5.0f;
     fixture.skin[0].boneIndex[0] = 0;
-    BuildSkinInfluences(fixture.skin.data(), 1, 1, 1, fixture.influences.data());
+    EXPECT_TRUE(BuildSkinInfluences(fixture.skin.data(), 1, 1, 1, fixture.influences.data()));
     const float vertex[10] = {1, 1, 1, 1, 0, 0, 1, 0, 0, -1};
     memcpy(fixture.source.data(), vertex, sizeof(vertex));
     fixture.RunScalar();

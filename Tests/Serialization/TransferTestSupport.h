@@ -77,7 +77,7 @@ dynamic_array<uint8_t> WriteSequential(T& value, uint32_t flags)
     SequentialWriter writer(flags);
     writer.BeginWriting(cache);
     writer.Transfer(value, "Base");
-    writer.FinishWriting();
+    (void)writer.FinishWriting(); // into memory: only fixes the length
     return bytes;
 }
 

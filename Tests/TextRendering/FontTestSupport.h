@@ -111,7 +111,8 @@ protected:
         FontTest::TearDown(); // fonts close their faces before the library goes
         unsetenv("ORVIX_SYSTEM_FONT_FOLDERS");
         RestartFontEngine();
-        DeletePath(m_Folder.c_str());
+        // Best effort on the way out.
+        (void)DeletePath(m_Folder.c_str());
     }
     static void RestartFontEngine()
     {

@@ -146,7 +146,8 @@ TEST_F(TextMeshGeneratorTest, MaterialsBeyondEightWarnAndUseTheFirst)
     const std::u16string text = u"<material=9>x</material><material=2>y</material>";
     TextMeshGenerator generator(reinterpret_cast<const uint16_t*>(text.data()), int(text.size()), *font, settings, vertices);
     generator.BeginLayout();
-    generator.Generate();
+    // The counts and messages below are what this looks at.
+    (void)generator.Generate();
     EXPECT_EQ(1, console.Count("Only 8 materials are allowed per TextMesh."));
     EXPECT_EQ(3, generator.GetMaterialCount());
     EXPECT_EQ(6u, generator.GetIndices(0).size() % 12); // x in material 0
@@ -210,7 +211,7 @@ TEST_F(TextMeshGeneratorTest, TooLongTextIsCutToWhatSixteenBitIndicesHold)
     generator.BeginLayout();
     EXPECT_EQ(1, console.Count("String too long for TextMeshGenerator. Cutting off characters."));
     EXPECT_EQ(65532u, vertices.size());
-    generator.Generate();
+    (void)generator.Generate();
     EXPECT_EQ(65532, generator.GetVertexCount());
     // Exactly at the limit: no cut.
     const std::u16string longest(16382, u'a');

@@ -100,7 +100,8 @@ TEST_F(CubemapTest, RefusalsNameTheCubeMap)
          }},
         {"Cubemap must have 6 faces",
          [](Cubemap& c) {
-             c.Texture2D::InitTexture(16, 16, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 2, 0);
+             // The table looks at the message.
+             (void)c.Texture2D::InitTexture(16, 16, Orvix::kTexFormatRGBA32, kTextureInitMipMaps, 2, 0);
              c.RebuildMipMap();
          }},
     };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
@@ -181,11 +182,11 @@ TEST_F(Texture2DTest, RefusalsNameTheTexture)
              t.InitTexture(8, 8, kTexFormatDXT1, kTextureInitMipMaps, 1, 0);
              t.RebuildMipMap();
          }},
-        {"Can't resize to a compressed texture format", [](Texture2D& t) { t.Resize(8, 8, kTexFormatDXT5, false); }},
+        {"Can't resize to a compressed texture format", [](Texture2D& t) { EXPECT_FALSE(t.Resize(8, 8, kTexFormatDXT5, false)); }},
         {"Texture is not readable.",
          [](Texture2D& t) {
              t.SetIsReadable(false);
-             t.Resize(8, 8, kTexFormatRGBA32, false);
+             EXPECT_FALSE(t.Resize(8, 8, kTexFormatRGBA32, false));
          }},
     };
     for (const Case& c : cases)
@@ -449,6 +450,23 @@ TEST_F(Texture2DTest, EveryLevelOfACompressedTextureReadsAsWholeBlocks)
         written += !(pixel == untouched);
     EXPECT_EQ(36, written);
     EXPECT_EQ(untouched, out[36]);
+}
+
+// A compressed format without a software decoder reads nothing and says which format it is.
+TEST_F(Texture2DTest, ACompressedFormatWithoutADecoderReadsNoPixels)
+{
+    const ColorRGBA32 untouched(1, 2, 3, 4);
+    CapturedConsole console;
+    for (const int size : {8, 6})
+    {
+        Texture2D* texture = Make(size, size, kTexFormatDXT1, false);
+        ASSERT_NE(texture, nullptr);
+        std::vector<ColorRGBA32> out(64, untouched);
+        EXPECT_FALSE(texture->GetPixels32(0, out.data(), 64)) << size;
+        EXPECT_EQ(std::vector<ColorRGBA32>(64, untouched), out) << size;
+    }
+    const std::string message = "GetPixels32 failed: texture format " + std::to_string(kTexFormatDXT1) + " cannot be decoded";
+    EXPECT_EQ(2, console.Count(message.c_str())) << console.Text();
 }
 
 // The checks every pixel operation makes, each with its own message.
@@ -739,7 +757,8 @@ TEST_F(StoredTexture2DTest, AHeaderThatDisagreesWithTheChainIsRefused)
         PatchInt(bytes, c.offset, c.value);
         Texture2D* copy = MakeEmpty();
         CapturedConsole console;
-        ReadObjectFromVector(*copy, bytes, 0);
+        // Damaged data: the message is what each case looks at.
+        (void)ReadObjectFromVector(*copy, bytes, 0);
         EXPECT_TRUE(console.Contains(c.message)) << console.Text();
         EXPECT_EQ(copy->GetTextureData(), nullptr);
         EXPECT_EQ(copy->GetDataWidth(), 0);

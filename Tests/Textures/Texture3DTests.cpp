@@ -195,7 +195,8 @@ TEST_F(Texture3DTest, TheStoredFormRoundTripsAndRefusesSizesThatDisagree)
     memcpy(bytes.data() + 4, &wider, 4);
     Texture3D& corrupt = Make<Texture3D>();
     CapturedConsole console;
-    ReadObjectFromVector(corrupt, bytes, 0);
+    // Damaged data: the message is what this looks at.
+    (void)ReadObjectFromVector(corrupt, bytes, 0);
     EXPECT_TRUE(console.Contains("Texture3D data does not match its size and format")) << console.Text();
     EXPECT_EQ(nullptr, corrupt.GetData());
     EXPECT_EQ(0u, corrupt.GetDataSize());

@@ -165,12 +165,13 @@ void RunArchiveFuzzTarget(const uint8_t* data, size_t size)
     {
         const uint32_t flags = mode & 0x1F;
         dynamic_array<FileEntryInfo> listing(kMemTempAlloc);
-        reader->EnumerateNodes("", &listing, flags);
+        // Any answer will do for arbitrary input; only a crash or a leak counts.
+        (void)reader->EnumerateNodes("", &listing, flags);
         const std::vector<ArchiveNode>& nodes = reader->GetNodes();
         if (!nodes.empty())
         {
             listing.clear();
-            reader->EnumerateNodes(nodes[0].name.c_str(), &listing, flags);
+            (void)reader->EnumerateNodes(nodes[0].name.c_str(), &listing, flags);
         }
         std::vector<uint8_t> buffer;
         for (size_t i = 0; i < nodes.size() && i < kArchiveFuzzNodeLimit; ++i)
@@ -181,12 +182,14 @@ void RunArchiveFuzzTarget(const uint8_t* data, size_t size)
         uint8_t byte = 0;
         uint64_t read = 0;
         if (total != 0)
-            reader->Read(total - 1, 1, &byte, read);
-        reader->Read(total, 1, &byte, read);
+            // Any answer will do for arbitrary input; only a crash or a leak counts.
+            (void)reader->Read(total - 1, 1, &byte, read);
+        (void)reader->Read(total, 1, &byte, read);
         ReadMountedNodes(*reader, pieces, buffer);
     }
     delete reader;
     SetDecompressorFactory(nullptr);
-    DeletePath(kArchiveFuzzPath);
+    // AbortOnLeftMemoryFiles below catches whatever stays.
+    (void)DeletePath(kArchiveFuzzPath);
     AbortOnLeftMemoryFiles("archive");
 }

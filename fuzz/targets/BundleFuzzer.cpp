@@ -86,7 +86,8 @@ void RunBundleFuzzTarget(const uint8_t* data, size_t size)
         bundle->Unload(true);
     }
     if (fromFile)
-        DeletePath(kBundleFuzzPath);
+        // AbortOnLeftMemoryFiles below catches whatever stays.
+        (void)DeletePath(kBundleFuzzPath);
     AbortOnLeftMemoryFiles("bundle");
     AbortOnStoredObjectsLeft();
 }

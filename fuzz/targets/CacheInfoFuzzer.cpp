@@ -66,28 +66,33 @@ void RunCacheInfoFuzzTarget(const uint8_t* data, size_t size)
         case 1:
         {
             int64_t time = 0;
-            ParseBundleInfo(text, &time, nullptr, error);
+            // Any answer will do for arbitrary input; only a crash counts.
+            (void)ParseBundleInfo(text, &time, nullptr, error);
             break;
         }
         case 2:
         {
             int64_t expiry = 0;
-            ParseCacheInfo(text, expiry, error);
+            // Any answer will do for arbitrary input; only a crash counts.
+            (void)ParseCacheInfo(text, expiry, error);
             break;
         }
         default:
         {
             MountFuzzMemoryFileSystem();
-            CreateDirectory(kCacheInfoFuzzFolder);
+            // The write below aborts when the folder is missing.
+            (void)CreateDirectory(kCacheInfoFuzzFolder);
             const EngineString path = EngineString(kCacheInfoFuzzFolder) + "/" + kCacheInfoFileName;
             if (!WriteWholeFile(text.data(), text.size(), path.c_str()))
                 abort();
             int64_t time = 0;
             CacheFileNameArray names;
-            ReadBundleInfo(kCacheInfoFuzzFolder, &time, &names);
+            // Any answer will do for arbitrary input; only a crash counts.
+            (void)ReadBundleInfo(kCacheInfoFuzzFolder, &time, &names);
             int64_t expiry = 0;
-            ReadCacheInfo(kCacheInfoFuzzFolder, expiry);
-            DeletePath(kCacheInfoFuzzFolder);
+            (void)ReadCacheInfo(kCacheInfoFuzzFolder, expiry);
+            // AbortOnLeftMemoryFiles catches whatever stays.
+            (void)DeletePath(kCacheInfoFuzzFolder);
             break;
         }
     }

@@ -232,6 +232,7 @@ void RunGIDataFuzzTarget(const uint8_t* data, size_t size)
         OrvixGeoStream stream(file);
         ReadKind(stream, kind, (mode & 0x80) != 0, width, height);
     }
-    DeletePath(kGIFuzzPath);
+    // AbortOnLeftMemoryFiles below catches whatever stays.
+    (void)DeletePath(kGIFuzzPath);
     AbortOnLeftMemoryFiles("gidata");
 }

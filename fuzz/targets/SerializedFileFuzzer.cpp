@@ -102,7 +102,8 @@ void BuildSeeds()
             DeleteObjectWithoutCleanup(asset);
         }
         dynamic_array<uint8_t> bytes;
-        writer.Write(bytes);
+        // A seed that does not write stays empty, which is still a seed.
+        (void)writer.Write(bytes);
         Seeds().emplace_back(bytes.begin(), bytes.end());
     }
 }

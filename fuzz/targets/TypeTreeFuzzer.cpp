@@ -176,7 +176,8 @@ void MakeTypeTreeFuzzSeeds(FuzzSeeds& seeds)
         SequentialWriter writer(swap ? kSwapEndianess : 0u);
         writer.BeginWriting(cache);
         writer.Transfer(record, "Base");
-        writer.FinishWriting();
+        // Into memory: finishing only fixes the length.
+        (void)writer.FinishWriting();
         const std::string objectData(data.begin(), data.end());
         const char swapBit = swap ? 0x04 : 0x00;
 

@@ -411,7 +411,7 @@ private:
     void Deactivate(int operation) override;
     // Valid: bound, inside the layer count, with a state machine. A bound
     // Animator reports an index outside the count.
-    bool ValidateLayerIndex(int layer) const;
+    [[nodiscard]] bool ValidateLayerIndex(int layer) const;
     // The layer check alone (bound, inside the count, reported as above; a
     // machine index other than none): the layer, or null. Its machine index
     // may still lie past the controller's machines.

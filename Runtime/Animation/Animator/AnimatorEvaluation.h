@@ -67,7 +67,7 @@ struct LayerPassInput
 // The layers' last results (values, root motion and, for a human, pose) as a
 // recording keeps them, and back; a copy of another shape restores nothing (false).
 void SaveLayerResults(const AnimatorEvaluation& evaluation, std::vector<uint8_t>& out);
-bool RestoreLayerResults(AnimatorEvaluation& evaluation, const std::vector<uint8_t>& in);
+[[nodiscard]] bool RestoreLayerResults(AnimatorEvaluation& evaluation, const std::vector<uint8_t>& in);
 
 // Evaluates all layers into the output values and, when the set has root
 // curves, the frame's root motion into `rootMotion` (velocities per second;

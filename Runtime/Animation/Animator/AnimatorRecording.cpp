@@ -158,7 +158,8 @@ void ApplyFrame(const RecordedFrame& frame, AnimatorControllerRecords& r, Vector
     rootPosition = frame.rootPosition;
     rootRotation = frame.rootRotation;
     if (r.evaluation != nullptr)
-        RestoreLayerResults(*r.evaluation, frame.layerResults);
+        // A snapshot of another layer shape restores nothing; the rest of the frame still applies.
+        (void)RestoreLayerResults(*r.evaluation, frame.layerResults);
     if (r.human != nullptr && frame.human)
     {
         AvatarMemory& memory = *r.human->memory;
@@ -220,7 +221,8 @@ void Animator::CaptureRecorderFrame(float deltaTime)
 {
     if (m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || !IsBound())
         return;
-    m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records, m_RootPosition, m_RootRotation));
+    // Without a prepared recording the snapshot is released; there is nothing to record into.
+    (void)m_Playback.CaptureFrame(m_Speed * deltaTime, RecordFrame(*m_Records, m_RootPosition, m_RootRotation));
 }
 
 void Animator::RestoreFrame(float time)

@@ -9,7 +9,7 @@ struct Matrix4x4f;
 // avatar lacks (its -1 included), which is reported naming the avatar. False
 // with a transform hierarchy (the bones are transforms then), without an
 // avatar skeleton, or when a hash is missing.
-bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32_t count, uint16_t* out);
+[[nodiscard]] bool MapBonesToAvatarSkeleton(Animator& animator, const uint32_t* hashes, uint32_t count, uint16_t* out);
 // The Animator's fence of the last job reading its pose: a skinned mesh's
 // skin-matrix job is scheduled after it and stored in its place.
 JobFence& GetEvaluationFence(Animator& animator);

@@ -22,7 +22,7 @@ public:
     void ReleaseFrames();
     // Stores `snapshot` (owned from now on) after the cursor frame, `step`
     // seconds after it; false (the snapshot released) when no recording was prepared.
-    bool CaptureFrame(float step, void* snapshot);
+    [[nodiscard]] bool CaptureFrame(float step, void* snapshot);
     // The newest frame not later than `time` (the oldest when all are later);
     // it becomes the cursor. Null when there is no frame or its snapshot is null.
     void* FindFrame(float time, float& frameTime);

@@ -52,7 +52,7 @@ int32_t ComputeCurveIDHash(const char* path, const char* attribute);
 // Resolves the object (the transform's game object, its first component of
 // the class, for materials its first renderer) and its property. False when
 // either is missing; `bound` is then unbound.
-bool BindCurve(const CurveID& id, Transform& root, BoundCurve& bound);
+[[nodiscard]] bool BindCurve(const CurveID& id, Transform& root, BoundCurve& bound);
 // The curve IDs of a set of clips, each with its binding index (0, 1, 2 ...
 // in the order first added). Equal IDs share one index.
 class CurveIDSet
@@ -83,7 +83,7 @@ void AddClipCurveIDs(CurveIDSet& set, AnimationClip& clip);
 void BindCurves(const CurveIDSet& set, Transform& root, std::vector<BoundCurve>& bound,
                 std::vector<Transform*>& affected, int& changeMask);
 // The property part alone.
-bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve& bound);
+[[nodiscard]] bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve& bound);
 // Writes a float into a bound property of kind 5 to 13; false when a
 // material property cannot be written (no such material).
 bool SetBoundFloat(const BoundCurve& bound, float value);
@@ -126,4 +126,4 @@ void ClearAnimatablePropertyCache();
 // Parses a material attribute ("[n]." prefix for material n, a property name,
 // then nothing for a float, '.' and x/y/z/w or r/g/b/a for a component, or
 // '.' and s/o for a texture's scale or offset). False when it names nothing.
-bool ParseMaterialAttribute(const char* attribute, int& materialIndex, int& kind, int& propertyName, int& component);
+[[nodiscard]] bool ParseMaterialAttribute(const char* attribute, int& materialIndex, int& kind, int& propertyName, int& component);

@@ -29,7 +29,8 @@ uint32_t CompleteControllerConstant(ControllerConstant* constant, memory::Chaine
     uint32_t size = 0;
     const char* unused = nullptr;
     TransferControllerConstant(writer, constant, size, allocator, unused);
-    writer.FinishWriting();
+    // Into memory: finishing only fixes the length and cannot fail.
+    (void)writer.FinishWriting();
     return GetControllerConstantSize(constant);
 }
 

@@ -43,9 +43,9 @@ int FindNearestKey(const AnimationCurveQuat& curve, float time);
 // The part of `curve` between begin and end (clamped to its keys; ends within
 // 0.001 of a key snap to it), moved so that `begin` lands at 0. False, and
 // `output` untouched, for an empty curve or a range of 0.001 or less.
-bool ExtractCurveRange(AnimationCurve& curve, AnimationCurve& output, float begin, float end);
-bool ExtractCurveRange(AnimationCurveVec3& curve, AnimationCurveVec3& output, float begin, float end);
-bool ExtractCurveRange(AnimationCurveQuat& curve, AnimationCurveQuat& output, float begin, float end);
+[[nodiscard]] bool ExtractCurveRange(AnimationCurve& curve, AnimationCurve& output, float begin, float end);
+[[nodiscard]] bool ExtractCurveRange(AnimationCurveVec3& curve, AnimationCurveVec3& output, float begin, float end);
+[[nodiscard]] bool ExtractCurveRange(AnimationCurveQuat& curve, AnimationCurveQuat& output, float begin, float end);
 
 // Closes a curve into a loop: a key at `time` repeating the first key, then
 // looping slopes for the first and last key.

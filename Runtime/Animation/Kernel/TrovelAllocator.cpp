@@ -80,7 +80,8 @@ bool ChainedAllocator::OpenBlock(size_t size)
 void ChainedAllocator::Reserve(size_t size)
 {
     if (size != 0)
-        OpenBlock(size + 16);
+        // Only a head start: Allocate opens a block itself when this one could not be had.
+        (void)OpenBlock(size + 16);
 }
 
 void* ChainedAllocator::Allocate(size_t size, size_t alignment)

@@ -98,7 +98,7 @@ public:
 
 private:
     struct Block;
-    bool OpenBlock(size_t size);
+    [[nodiscard]] bool OpenBlock(size_t size);
 
     Block* m_Head;
     Block* m_Tail;

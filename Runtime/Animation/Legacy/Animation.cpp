@@ -726,7 +726,8 @@ void Animation::AddClip(AnimationClip* clip, const char* newName, int firstFrame
     {
         used = NewObjectWithLabel<AnimationClip>(kMemAnimation);
         Object::AssignNewInstanceID(used);
-        CopySerialized(*clip, *used);
+        // The same class on both sides, so the copy cannot be refused.
+        (void)CopySerialized(*clip, *used);
         used->SetName(name);
         if (cut)
         {

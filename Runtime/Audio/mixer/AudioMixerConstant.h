@@ -139,10 +139,10 @@ uint32_t MixerNameHash(const char* name);
 // elements; bool and char arrays padded to 4 bytes). `swapped` reads data of
 // the other byte order. Counts beyond the bytes, indices out of range and a
 // cyclic group tree are refused with an error naming `mixerName`.
-bool ParseAudioMixerConstant(const uint8_t* bytes, size_t size, bool swapped, const char* mixerName, AudioMixerConstantData& out,
+[[nodiscard]] bool ParseAudioMixerConstant(const uint8_t* bytes, size_t size, bool swapped, const char* mixerName, AudioMixerConstantData& out,
                              size_t* bytesRead = nullptr);
 // The checks of ParseAudioMixerConstant on data from any source.
-bool ValidateAudioMixerConstant(const AudioMixerConstantData& data, const char* mixerName);
+[[nodiscard]] bool ValidateAudioMixerConstant(const AudioMixerConstantData& data, const char* mixerName);
 // The serialized form, in the order ParseAudioMixerConstant reads.
 void WriteAudioMixerConstant(const AudioMixerConstantData& data, bool swapped, std::vector<uint8_t>& out);
 

@@ -64,7 +64,8 @@ void Cache::Open(const char* name, bool readIndex)
         MutexAutoLock lock(m_Mutex);
         int64_t expiry = Now() + GetExpirationDelay();
         if (!folder.empty())
-            ReadCacheInfo(folder.c_str(), expiry);
+            // No record, or a damaged one, keeps the default expiry.
+            (void)ReadCacheInfo(folder.c_str(), expiry);
         m_ExpiryTime = expiry;
     }
 
@@ -156,7 +157,8 @@ void Cache::AddFolder(const char* folder, uint64_t size)
     if (lastUse > 0 && lastUse < Now() - GetExpirationDelay() && m_FoldersInUse.count(EngineString(folder)) == 0 &&
         !IsPathInUse(folder))
     {
-        DeletePath(folder);
+        // Best effort: what cannot go now goes at the next clean-up.
+        (void)DeletePath(folder);
         return;
     }
 

@@ -81,7 +81,7 @@ public:
     void Touch(const char* folder, int64_t time);
     // Deletes an entry folder and drops its record (a damaged download);
     // false, leaving it, while a bundle or an open file uses it.
-    bool DeleteEntryFolder(const char* folder);
+    [[nodiscard]] bool DeleteEntryFolder(const char* folder);
 
     void MarkFolderInUse(const char* folder);
     void MarkFolderUnused(const char* folder);

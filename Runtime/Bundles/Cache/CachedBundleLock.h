@@ -22,7 +22,7 @@ public:
     // Creates "__lock" in the folder when missing, opens it and takes the
     // shared lock. False (nothing held) when the file cannot be opened or
     // locked. A lock held before is released first.
-    bool Acquire(const char* folder);
+    [[nodiscard]] bool Acquire(const char* folder);
     // Unlocks and closes; deletes the file on request.
     void Release(bool deleteFile);
     bool IsHeld() const { return m_Descriptor >= 0; }

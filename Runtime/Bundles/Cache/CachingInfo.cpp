@@ -147,7 +147,8 @@ size_t WriteInfoFile(const char* folder, const EngineString& text)
     // Held open like a download's, so that cleaning the temporary folders
     // meanwhile leaves this one alone.
     File folderLock;
-    folderLock.Open(JoinPath(staging, kCacheLockFileName).c_str(), kFileWritePermission);
+    // Marks the folder as being written; nothing depends on the open succeeding.
+    (void)folderLock.Open(JoinPath(staging, kCacheLockFileName).c_str(), kFileWritePermission);
     const EngineString staged = JoinPath(staging, kCacheInfoFileName);
     File file;
     bool complete = false;
@@ -159,7 +160,8 @@ size_t WriteInfoFile(const char* folder, const EngineString& text)
         complete = written && closed && MoveFileOrDirectory(staged, path);
     }
     folderLock.Close();
-    DeletePath(staging.c_str());
+    // Best effort: a staging folder left behind is cleared at the next clean-up.
+    (void)DeletePath(staging.c_str());
     if (!complete)
         return 0;
     SetPathFlags(path.c_str(), kInfoFileAttributeFlags, kInfoFileAttributeFlags);

@@ -29,18 +29,18 @@ EngineString FormatBundleInfo(const CacheFileNameArray& names, int64_t time);
 // Either output may be null. With names wanted the count must lie between 1
 // and the number of lines that follow: an entry without files holds no
 // bundle. On failure `error` says why and the outputs may be partly written.
-bool ParseBundleInfo(std::string_view text, int64_t* time, CacheFileNameArray* names, EngineString& error);
+[[nodiscard]] bool ParseBundleInfo(std::string_view text, int64_t* time, CacheFileNameArray* names, EngineString& error);
 
 // Writes the entry info into the folder; the bytes of the text, 0 on failure.
 size_t WriteBundleInfo(const char* folder, const CacheFileNameArray& names, int64_t time);
 // Reads the folder's entry info; either output may be null.
-bool ReadBundleInfo(const char* folder, int64_t* time, CacheFileNameArray* names);
+[[nodiscard]] bool ReadBundleInfo(const char* folder, int64_t* time, CacheFileNameArray* names);
 
 EngineString FormatCacheInfo(int64_t expiryTime, int64_t oldestUseTime);
 // `expiryTime` takes the first line whenever it is a number, even when the
 // rest is damaged (the answer is then false).
-bool ParseCacheInfo(std::string_view text, int64_t& expiryTime, EngineString& error);
-bool ReadCacheInfo(const char* folder, int64_t& expiryTime);
+[[nodiscard]] bool ParseCacheInfo(std::string_view text, int64_t& expiryTime, EngineString& error);
+[[nodiscard]] bool ReadCacheInfo(const char* folder, int64_t& expiryTime);
 
 // Writes `text` as the folder's "__info": opened with retries, flagged as
 // excluded from backup, closed. The bytes of the text, 0 on failure. Writers

@@ -85,7 +85,8 @@ void CachingManager::GetCacheList(std::vector<CacheListRecord>& out)
             {
                 delete cache; // joins its reader before its folder goes
                 if (!IsPathInUse(path.c_str()))
-                    DeletePath(path.c_str());
+                    // Best effort: what cannot go now goes at the next clean-up.
+                    (void)DeletePath(path.c_str());
                 continue;
             }
             m_Caches.push_back(cache);

@@ -62,7 +62,7 @@ void DestroyCachingManager();
 // Deletes a cache folder with everything in it and forgets the cache list.
 // False while a file inside is open, for a name that is not one folder name
 // under the root, or when the deletion fails.
-bool DeleteCacheFolder(const char* name);
+[[nodiscard]] bool DeleteCacheFolder(const char* name);
 
 // The URL's cached bundle of that version in the current cache.
 namespace Caching

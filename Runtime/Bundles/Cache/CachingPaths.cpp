@@ -109,7 +109,8 @@ uint64_t SumFolderSize(const char* path)
     if (!IsFileSystemCreated() || !DirectoryExists(path))
         return 0;
     dynamic_array<FileEntryInfo> list(kMemFile);
-    GetFileSystem().Enumerate(path, list, false, 0);
+    // A missing folder lists nothing and so holds 0 bytes.
+    (void)GetFileSystem().Enumerate(path, list, false, 0);
     uint64_t total = 0;
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -146,6 +147,7 @@ void CleanTempFolder()
         // A download still under way holds its lock file.
         if (FileExists(JoinPath(entry, kCacheLockFileName).c_str()) && IsPathInUse(entry.c_str()))
             continue;
-        DeletePath(entry.c_str());
+        // Best effort: what cannot go now goes at the next clean-up.
+        (void)DeletePath(entry.c_str());
     }
 }

@@ -46,7 +46,7 @@ EngineString CacheEntryNameForURL(const Cache& cache, std::string_view url, cons
 uint64_t SumFolderSize(const char* path);
 
 // Moves a downloaded folder into place and clears its backup-exclusion flag.
-bool MoveIntoCache(const char* source, const char* destination);
+[[nodiscard]] bool MoveIntoCache(const char* source, const char* destination);
 
 // Deletes every entry of the root's "Temp" folder except those whose
 // "__lock" file is held (a download still writing there).

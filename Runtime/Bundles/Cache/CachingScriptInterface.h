@@ -25,7 +25,7 @@ bool CleanCache();
 // it is the one named). Refuses names that are not one folder name.
 bool CleanNamedCache(const char* name);
 // Kept for scripts; they change nothing.
-bool DeleteFromCache(const char* url);
+[[nodiscard]] bool DeleteFromCache(const char* url);
 int GetVersionFromCache(const char* url);
 bool IsVersionCached(const char* url, const Hash128& version);
 bool MarkAsUsed(const char* url, const Hash128& version);

@@ -24,7 +24,7 @@ public:
     // one) when it is named, and makes its stream or cache files reachable
     // under their "archive:/" paths. False when there is no table (before
     // start-up or after cleanup); the error is reported.
-    static bool Register(AssetBundle& bundle);
+    [[nodiscard]] static bool Register(AssetBundle& bundle);
     // Removes the bundle's name when it still names this bundle. A bundle
     // that was replaced under its name leaves the newer bundle registered.
     static void Unregister(AssetBundle& bundle);

@@ -150,7 +150,8 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
         return nullptr;
     }
 
-    LoadedAssetBundleRegistry::Register(*bundle);
+    // Registration reports its own refusal (no table before start-up or after clean-up).
+    (void)LoadedAssetBundleRegistry::Register(*bundle);
     return bundle;
 }
 
@@ -390,7 +391,8 @@ AssetBundle* OpenBundleFromFile(const char* path)
 
     AssetBundleFileSystem* fileSystem = GetAssetBundleFileSystem();
     if (fileSystem != nullptr)
-        fileSystem->MountArchive(reader);
+        // Mounting fails only for a null reader, and this one opened above.
+        (void)fileSystem->MountArchive(reader);
 
     AttachedBundleFileArray attached;
     EngineString failure;

@@ -90,7 +90,8 @@ void AsyncCachedOrvixWebStream::RunOnLoadingThread()
         {
             // Gone, so the next request downloads afresh (unless a loaded
             // bundle still reads from it).
-            cache.DeleteEntryFolder(entry.c_str());
+            // A folder a loaded bundle still reads from stays until it is released.
+            (void)cache.DeleteEntryFolder(entry.c_str());
             m_ErrorMessage = Format("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load "
                                     "cached AssetBundle", m_CRC, computed);
             SetProgress(1.0f);
@@ -132,7 +133,8 @@ void AsyncCachedOrvixWebStream::FinishOnMainThread()
         m_BundleInstanceID = 0;
         return;
     }
-    LoadedAssetBundleRegistry::Register(*bundle);
+    // Registration reports its own refusal (no table before start-up or after clean-up).
+    (void)LoadedAssetBundleRegistry::Register(*bundle);
 }
 
 namespace Caching

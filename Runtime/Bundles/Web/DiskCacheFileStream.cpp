@@ -100,7 +100,8 @@ bool FailStorage(const char*& outError, const char* message)
 
     folderLock.Release(false);
     lockFile.Close();
-    DeletePath(JoinPath(storage, kCacheLockFileName).c_str());
+    // Best effort: a lock file left behind only marks the folder as in use.
+    (void)DeletePath(JoinPath(storage, kCacheLockFileName).c_str());
 
     const EngineString finalPath = FinalEntryPath(cache, url, version);
     if (finalPath.empty())
@@ -177,7 +178,8 @@ bool DiskCacheFileStream<Family>::CreateStorage()
         this->SetError(error);
         return false;
     }
-    m_TempFolderLock.Acquire(storage.c_str());
+    // The lock only keeps clean-ups away; the download goes on without it.
+    (void)m_TempFolderLock.Acquire(storage.c_str());
     return true;
 }
 

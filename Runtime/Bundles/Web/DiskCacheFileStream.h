@@ -33,8 +33,8 @@ public:
     const Hash128& GetVersion() const { return m_Version; }
 
 protected:
-    bool CreateStorage() override;
-    bool FinishStorage() override;
+    [[nodiscard]] bool CreateStorage() override;
+    [[nodiscard]] bool FinishStorage() override;
 
 private:
     EngineString m_URL;

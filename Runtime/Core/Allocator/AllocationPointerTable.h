@@ -25,7 +25,7 @@ public:
     ~AllocationPointerTable();
 
     // Records p (marked or not). Fails only when a node cannot be had.
-    bool Insert(const void* p, bool marked = false);
+    [[nodiscard]] bool Insert(const void* p, bool marked = false);
     // Clears p's bits; true only for the call that found p recorded, so of
     // two racing removals of the same pointer exactly one succeeds.
     bool Remove(const void* p);

@@ -15,7 +15,7 @@ public:
     virtual void* Reallocate(void* p, size_t size, size_t alignment) = 0;
     virtual void  Deallocate(void* p) = 0;
     // Frees p when this allocator owns it; answers whether it did.
-    virtual bool  TryDeallocate(void* p);
+    [[nodiscard]] virtual bool  TryDeallocate(void* p);
     virtual bool  Contains(const void* p) = 0;
     virtual size_t GetPtrSize(const void* p) = 0;
     virtual bool  IsAvailable() { return true; }

@@ -24,7 +24,7 @@ public:
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     // A pointer it does not own is reported, never freed.
     void  Deallocate(void* p) override;
-    bool  TryDeallocate(void* p) override;
+    [[nodiscard]] bool  TryDeallocate(void* p) override;
     // Anywhere inside a pool, or a large allocation's user pointer.
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;

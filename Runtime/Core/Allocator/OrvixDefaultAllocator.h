@@ -53,7 +53,7 @@ inline void StoreHeader(void* user, uint32_t word) { __atomic_store_n(HeaderWord
 // Header word of a block waiting in a thread's cache.
 const uint32_t kKeptHeader = 0;
 // Takes a live small block (its header `header`) for freeing; false when it is kept already.
-inline bool ClaimHeader(void* user, uint32_t header)
+[[nodiscard]] inline bool ClaimHeader(void* user, uint32_t header)
 {
     if (header == kKeptHeader || __atomic_load_n(HeaderWord(user), __ATOMIC_RELAXED) != header)
         return false;
@@ -92,7 +92,7 @@ public:
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     // A pointer this allocator does not own is reported, never freed.
     void  Deallocate(void* p) override;
-    bool  TryDeallocate(void* p) override;
+    [[nodiscard]] bool  TryDeallocate(void* p) override;
     // True for a live block's start and for the rest of its 16-byte granule.
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
@@ -112,7 +112,7 @@ public:
     // blocks (null when there is none), and freeing a small block into them
     // (false for anything else: TryDeallocate then decides).
     void* TryAllocateKept(size_t size);
-    bool  TryKeep(void* p);
+    [[nodiscard]] bool  TryKeep(void* p);
     // The same two without any call, for entry points that should need no
     // stack frame: they also answer null (false) when the thread has no cache
     // yet, when the allocation would have the peak checked, when the block's
@@ -120,7 +120,7 @@ public:
     // kept blocks are full. Nothing has changed then, and the caller takes the
     // full path.
     void* TryAllocateKeptWithoutCall(size_t size);
-    bool  TryKeepWithoutCall(void* p);
+    [[nodiscard]] bool  TryKeepWithoutCall(void* p);
 
     // Size classes of the kept blocks: 16-byte steps up to 256 bytes, 64-byte
     // steps up to 1,024 and 256-byte steps up to 4,096.

@@ -352,7 +352,8 @@ void* OrvixDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, size_t al
     {
         // The old block is untouched: record it again as it was.
         StoreHeader(p, header);
-        m_PointerTable.Insert(p, lookup == AllocationPointerTable::kRecordedMarked);
+        // The table held this block a moment ago, so its node is there to be had.
+        (void)m_PointerTable.Insert(p, lookup == AllocationPointerTable::kRecordedMarked);
         return nullptr;
     }
 

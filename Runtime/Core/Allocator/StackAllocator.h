@@ -43,13 +43,13 @@ public:
     // Anything else answers null (false) and goes through Allocate
     // (TryDeallocate), which handle every case.
     void* TryAllocateInBlock(size_t size);
-    bool  TryFreeTop(void* p);
+    [[nodiscard]] bool  TryFreeTop(void* p);
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     // Reports a pointer it does not own instead of freeing it.
     void  Deallocate(void* p) override;
     // False for a pointer outside the block that the overflow allocator does
     // not own either (a foreign pointer): the caller finds its owner.
-    bool  TryDeallocate(void* p) override;
+    [[nodiscard]] bool  TryDeallocate(void* p) override;
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
     void  FrameMaintenance(bool cleanup) override;

@@ -17,7 +17,7 @@ public:
     // Without a thread allocator: null, null, false and nothing.
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* p, size_t size, size_t alignment) override;
-    bool  TryDeallocate(void* p) override;
+    [[nodiscard]] bool  TryDeallocate(void* p) override;
     void  FrameMaintenance(bool cleanup) override;
     void  Deallocate(void* p) override;
     bool  Contains(const void* p) override;

@@ -37,7 +37,7 @@ public:
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     void  Deallocate(void* p) override;
     // False (nothing freed) for a pointer it does not own.
-    bool  TryDeallocate(void* p) override;
+    [[nodiscard]] bool  TryDeallocate(void* p) override;
     // Inside a block, or the start of a live overflow allocation.
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
@@ -50,7 +50,7 @@ public:
     // exactly what Allocate and Deallocate do there; anything else answers
     // null or false and takes the full path.
     void* TryAllocateInChunk(size_t size);
-    bool  TryFreeInChunk(void* p);
+    [[nodiscard]] bool  TryFreeInChunk(void* p);
 
     // Used bytes of the blocks with live allocations; blocks created times block size.
     size_t GetAllocatedMemorySize() const override;
@@ -100,7 +100,7 @@ private:
     // Bumps the calling thread's chunk (taking a new one when it is full);
     // null without a slot or a block to carve from.
     char* AllocateFromChunk(size_t need, int& blockIndex);
-    bool ReplaceChunk(ThreadChunk& chunk);
+    [[nodiscard]] bool ReplaceChunk(ThreadChunk& chunk);
     // Bumps a held chunk by `need` bytes when they fit; null otherwise.
     static char* TakeFromChunk(ThreadChunk& chunk, size_t need, int& blockIndex)
     {

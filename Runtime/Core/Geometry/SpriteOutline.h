@@ -31,9 +31,9 @@ public:
 
     // Sizes the grid with every bit clear; false (and an empty grid) when the
     // size is negative or the storage cannot be had.
-    bool Init(int width, int height);
+    [[nodiscard]] bool Init(int width, int height);
     // Same size and bits as the source; false when the storage cannot be had.
-    bool CopyFrom(const BitGrid& source);
+    [[nodiscard]] bool CopyFrom(const BitGrid& source);
     void Release();
 
     int Get(int x, int y) const
@@ -133,11 +133,11 @@ private:
 // outline outwards along its vertex normals. Any paths from before are dropped.
 // False when the input is unusable (null pixels, negative size) or memory ran
 // out; a fully transparent block is a success with no paths.
-bool GenerateSpriteOutline(SpriteOutline& outline, const ColorRGBA32* pixels, int width, int height,
+[[nodiscard]] bool GenerateSpriteOutline(SpriteOutline& outline, const ColorRGBA32* pixels, int width, int height,
                            float reduction, int alphaTolerance, bool holeDetection, int dilation, float offset);
 
 // A copy of path pathIndex without collinear points; false for an index out of range.
-bool CopyOutlinePath(const SpriteOutline& outline, int pathIndex, OutlinePath& outPath);
+[[nodiscard]] bool CopyOutlinePath(const SpriteOutline& outline, int pathIndex, OutlinePath& outPath);
 
 // Triangle list over all paths (non-zero winding), vertices rounded to whole
 // pixels and shared where they coincide. Without paths the outputs are left as

@@ -30,7 +30,7 @@ bool DilateBitGrid(BitGrid& grid, int dilation, MemLabelIdentifier label);
 
 // Builds the (width + 1) x (height + 1) corner grid of the pixels whose alpha is
 // above the tolerance, dilated first when dilation > 0. False when memory ran out.
-bool BuildAlphaCornerGrid(const ColorRGBA32* pixels, int width, int height, int alphaTolerance, int dilation,
+[[nodiscard]] bool BuildAlphaCornerGrid(const ColorRGBA32* pixels, int width, int height, int alphaTolerance, int dilation,
                           BitGrid& corners, MemLabelIdentifier label);
 
 // The search start for the next step: the ring index after the direction from

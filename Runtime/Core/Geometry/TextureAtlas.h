@@ -29,7 +29,7 @@ public:
 
     // --- As the atlas ---------------------------------------------------------------
     // flags bit 0: mip maps. On success the texture owns fresh pixel data.
-    virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, const void* data) = 0;
+    [[nodiscard]] virtual bool InitTexture(int width, int height, int format, int flags, int imageCount, const void* data) = 0;
     virtual void MakeDataUnique() = 0;
     virtual uint8_t* GetWritableRawImageData() = 0;
     // Pixel copy of one mip level: level `level` of `source` into this texture's level
@@ -70,11 +70,11 @@ struct TexturePackNode
 // Packs count textures (null entries allowed, repeats packed once) into the atlas and
 // writes one rectangle per entry in atlas texture coordinates, (0, 0, 0, 0) for null
 // entries. With finish == 1 the atlas is finished (mip maps, readability, upload).
-bool PackTextures(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
+[[nodiscard]] bool PackTextures(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
                   Rectf* outRects, int padding, int finish, bool makeNoLongerReadable);
 
 // Packs count distinct, non-null textures; rectangles in list order.
-bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
+[[nodiscard]] bool PackTexturesIntoAtlas(PackableTexture* atlas, int maxAtlasSize, int count, PackableTexture* const* textures,
                            Rectf* outRects, int padding, bool forceMipMaps);
 
 void FinishPackedAtlas(PackableTexture* atlas, bool makeNoLongerReadable);

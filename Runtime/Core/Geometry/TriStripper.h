@@ -32,7 +32,7 @@ public:
     TriangleStripifier();
     ~TriangleStripifier();
     // Builds the triangle adjacency; false for no triangles or no indices.
-    bool Init(size_t triangleCount, const uint32_t* indices);
+    [[nodiscard]] bool Init(size_t triangleCount, const uint32_t* indices);
     bool Stripify(Result& result);
     // Releases what Init built.
     void Destroy();

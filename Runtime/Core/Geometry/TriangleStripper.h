@@ -102,7 +102,7 @@ public:
     ~TriangleStripper();
     // Three indices a triangle, from `indices16` when given, else from
     // `indices32`. False when an edge is shared by more than two triangles.
-    bool Init(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16);
+    [[nodiscard]] bool Init(uint32_t triangleCount, const uint32_t* indices32, const uint16_t* indices16);
     // False without a successful Init. `result` stays valid until the next Init.
     bool Compute(Result& result);
 
@@ -126,4 +126,4 @@ private:
 // The terrain's entry: the joined strip of a 32-bit triangle list of
 // `indexCount` indices; false (and `strip` empty) for an empty list or one
 // that cannot be stripped.
-bool BuildJoinedTriangleStrip(const uint32_t* triangles, size_t indexCount, std::vector<uint32_t>& strip);
+[[nodiscard]] bool BuildJoinedTriangleStrip(const uint32_t* triangles, size_t indexCount, std::vector<uint32_t>& strip);

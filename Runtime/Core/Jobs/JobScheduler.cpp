@@ -90,7 +90,8 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
-    m_Semaphore->Create();
+    // Create reports a refusal itself; the scheduler has no way to start without it.
+    (void)m_Semaphore->Create();
 
     Dependency none = { nullptr, 0 };
     m_SentinelGroup = CreateJobGroup(0, none);
@@ -404,7 +405,7 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, bool highPriority)
     return fence;
 }
 
-void JobScheduler::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
+JobGroup* JobScheduler::CreateSingleJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
 {
     WaitBeforeReuse(fence);
     JobGroup* group = CreateJobGroup(1, ResolveDependency(dependsOn, flags));
@@ -412,6 +413,12 @@ void JobScheduler::ScheduleJob(JobFence& fence, JobFunc* function, void* userDat
     job->function = function;
     job->userData = userData;
     job->index = 0;
+    return group;
+}
+
+void JobScheduler::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
+{
+    JobGroup* group = CreateSingleJobGroup(fence, function, userData, dependsOn, flags);
     PublishJobGroup(group);
     fence = ScheduleGroup(group, (flags & kJobHighPriority) != 0);
 }
@@ -457,12 +464,7 @@ void JobScheduler::ScheduleDifferentJobs(JobFence& fence, const JobDescription* 
 
 JobGroup* JobScheduler::CreateBatchJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags)
 {
-    WaitBeforeReuse(fence);
-    JobGroup* group = CreateJobGroup(1, ResolveDependency(dependsOn, flags));
-    JobInfo* job = group->first;
-    job->function = function;
-    job->userData = userData;
-    job->index = 0;
+    JobGroup* group = CreateSingleJobGroup(fence, function, userData, dependsOn, flags);
     // The queue's reference is taken now: a waiter may run the job before the
     // batch is queued, and the group must survive until the queue lets go.
     group->remaining.store(1 | JobGroup::kQueueReference, std::memory_order_release);

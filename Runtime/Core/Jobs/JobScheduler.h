@@ -76,6 +76,8 @@ private:
 
     AtomicNode* AllocateNode();
     JobGroup* CreateJobGroup(int jobCount, const Dependency& dependency);
+    // One job in a new group, once the fence's last group is done with; not published yet.
+    JobGroup* CreateSingleJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags);
     void PublishJobGroup(JobGroup* group);
     JobFence ScheduleGroup(JobGroup* group, bool highPriority);
     int ClaimAndRunGroup(JobGroup* group, uint32_t tag, uint32_t decrement);

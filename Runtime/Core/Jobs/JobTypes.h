@@ -64,7 +64,7 @@ struct JobDescription
 // Creates the process-wide scheduler with min(processors - 1, 128) workers
 // named "OrvixWorker", or `workerCount` workers when it is 0 or more. Returns
 // false (after reporting) when one exists already.
-bool CreateJobScheduler(int workerCount = -1);
+[[nodiscard]] bool CreateJobScheduler(int workerCount = -1);
 // Joins the workers and frees every record. Work still scheduled is dropped:
 // sync fences before.
 void DestroyJobScheduler();

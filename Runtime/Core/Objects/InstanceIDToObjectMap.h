@@ -41,7 +41,7 @@ public:
     Object* Lookup(int32_t key) const;
     // False (and no change) when the key is already present. The two marker
     // keys (-1, -2) are never stored.
-    bool Insert(int32_t key, Object* value);
+    [[nodiscard]] bool Insert(int32_t key, Object* value);
     // 1 when the key was present.
     size_t Erase(int32_t key);
     // Room for `count` more insertions without a rebuild; at most one rebuild

@@ -176,7 +176,8 @@ void MapInsert(int instanceID, Object* object)
     if (s_InstanceIDMap == nullptr)
         s_InstanceIDMap = CreateInstanceIDMap();
     if (s_InstanceIDMap != nullptr)
-        s_InstanceIDMap->Insert(instanceID, object);
+        // An ID already present keeps its object: IDs are handed out once.
+        (void)s_InstanceIDMap->Insert(instanceID, object);
 }
 
 void MapErase(int instanceID)
@@ -386,22 +387,31 @@ void Object::FilterLoadedInstanceIDs(int* instanceIDs, size_t count)
     }
 }
 
+// Hands each live object whose class derives from classID to `take`, under
+// the map's read lock; the number handed over.
+template<class Take>
+static int TakeLiveObjectsDerivedFrom(int classID, Take take)
+{
+    MapReadLock lock;
+    if (s_InstanceIDMap == nullptr)
+        return 0;
+    int count = 0;
+    for (InstanceIDToObjectMap::const_iterator it = s_InstanceIDMap->begin(); it != s_InstanceIDMap->end(); ++it)
+    {
+        if (it->value == nullptr || !Object::IsDerivedFromClassID(it->value->GetClassID(), classID))
+            continue;
+        ++count;
+        take(it->key, it->value);
+    }
+    return count;
+}
+
 int Object::FindAllDerivedObjects(int classID, dynamic_array<int>* outInstanceIDs, bool sorted)
 {
-    int count = 0;
-    {
-        MapReadLock lock;
-        if (s_InstanceIDMap == nullptr)
-            return 0;
-        for (InstanceIDToObjectMap::const_iterator it = s_InstanceIDMap->begin(); it != s_InstanceIDMap->end(); ++it)
-        {
-            if (it->value == nullptr || !IsDerivedFromClassID(it->value->GetClassID(), classID))
-                continue;
-            ++count;
-            if (outInstanceIDs != nullptr)
-                outInstanceIDs->push_back(it->key);
-        }
-    }
+    const int count = TakeLiveObjectsDerivedFrom(classID, [outInstanceIDs](int instanceID, Object*) {
+        if (outInstanceIDs != nullptr)
+            outInstanceIDs->push_back(instanceID);
+    });
     if (sorted && outInstanceIDs != nullptr)
         std::sort(outInstanceIDs->end() - count, outInstanceIDs->end());
     return count;
@@ -409,20 +419,10 @@ int Object::FindAllDerivedObjects(int classID, dynamic_array<int>* outInstanceID
 
 int Object::FindAllDerivedObjectPointers(int classID, dynamic_array<Object*>* outObjects, bool sorted)
 {
-    int count = 0;
-    {
-        MapReadLock lock;
-        if (s_InstanceIDMap == nullptr)
-            return 0;
-        for (InstanceIDToObjectMap::const_iterator it = s_InstanceIDMap->begin(); it != s_InstanceIDMap->end(); ++it)
-        {
-            if (it->value == nullptr || !IsDerivedFromClassID(it->value->GetClassID(), classID))
-                continue;
-            ++count;
-            if (outObjects != nullptr)
-                outObjects->push_back(it->value);
-        }
-    }
+    const int count = TakeLiveObjectsDerivedFrom(classID, [outObjects](int, Object* object) {
+        if (outObjects != nullptr)
+            outObjects->push_back(object);
+    });
     if (sorted && outObjects != nullptr)
     {
         std::sort(outObjects->end() - count, outObjects->end(),

@@ -34,7 +34,7 @@ public:
     // False also sets the lock state to none.
     virtual void SetAllowCursorLock(bool /*allow*/) {}
     // True when a pending resolution change was applied.
-    virtual bool ApplyPendingResolution() { return false; }
+    [[nodiscard]] virtual bool ApplyPendingResolution() { return false; }
     virtual bool IsStereoEnabled() { return false; }
     // The display link retimes itself for a new target frame rate.
     virtual void SetDisplayLinkFrameRate(int /*target*/) {}

@@ -115,6 +115,22 @@ void PolygonTessellator::FreeResults()
     m_ElementCount = 0;
 }
 
+bool PolygonTessellator::AllocateResults(size_t elementInts, int elementCount, int vertexCount, int vertexSize)
+{
+    m_Elements = static_cast<int*>(m_Settings.allocate(m_Settings.userData, elementInts * sizeof(int)));
+    m_Vertices = static_cast<float*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * vertexSize * sizeof(float)));
+    m_VertexIndices = static_cast<int*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * sizeof(int)));
+    if (m_Elements == nullptr || m_Vertices == nullptr || m_VertexIndices == nullptr)
+    {
+        m_OutOfMemory = 1;
+        FreeResults();
+        return false;
+    }
+    m_ElementCount = elementCount;
+    m_VertexCount = vertexCount;
+    return true;
+}
+
 void PolygonTessellator::AddContour(int size, const void* pointer, int stride, int count)
 {
     try
@@ -367,17 +383,8 @@ void PolygonTessellator::WritePolygons(int elementType, int polygonSize, int ver
 
     const bool connected = elementType == kTessConnectedPolygons;
     const size_t elementInts = static_cast<size_t>(faceCount) * polygonSize * (connected ? 2 : 1);
-    m_Elements = static_cast<int*>(m_Settings.allocate(m_Settings.userData, elementInts * sizeof(int)));
-    m_Vertices = static_cast<float*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * vertexSize * sizeof(float)));
-    m_VertexIndices = static_cast<int*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * sizeof(int)));
-    if (m_Elements == nullptr || m_Vertices == nullptr || m_VertexIndices == nullptr)
-    {
-        m_OutOfMemory = 1;
-        FreeResults();
+    if (!AllocateResults(elementInts, faceCount, vertexCount, vertexSize))
         return;
-    }
-    m_ElementCount = faceCount;
-    m_VertexCount = vertexCount;
 
     for (TessVertex* v = vHead->next; v != vHead; v = v->next)
     {
@@ -452,17 +459,8 @@ void PolygonTessellator::WriteBoundaryContours(int vertexSize)
     if (contourCount == 0)
         return;
 
-    m_Elements = static_cast<int*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(contourCount) * 2 * sizeof(int)));
-    m_Vertices = static_cast<float*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * vertexSize * sizeof(float)));
-    m_VertexIndices = static_cast<int*>(m_Settings.allocate(m_Settings.userData, static_cast<size_t>(vertexCount) * sizeof(int)));
-    if (m_Elements == nullptr || m_Vertices == nullptr || m_VertexIndices == nullptr)
-    {
-        m_OutOfMemory = 1;
-        FreeResults();
+    if (!AllocateResults(static_cast<size_t>(contourCount) * 2, contourCount, vertexCount, vertexSize))
         return;
-    }
-    m_ElementCount = contourCount;
-    m_VertexCount = vertexCount;
 
     float* verts = m_Vertices;
     int* indices = m_VertexIndices;

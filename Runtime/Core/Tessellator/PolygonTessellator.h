@@ -62,6 +62,9 @@ private:
     void WritePolygons(int elementType, int polygonSize, int vertexSize);
     void WriteBoundaryContours(int vertexSize);
     void FreeResults();
+    // The three result arrays from the user's allocator; false, with the
+    // out-of-memory flag set and nothing kept, when any is refused.
+    [[nodiscard]] bool AllocateResults(size_t elementInts, int elementCount, int vertexCount, int vertexSize);
     void AbandonRun();
 
     TessMesh* m_Mesh;    // null until the first contour of a run is added

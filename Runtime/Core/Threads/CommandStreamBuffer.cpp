@@ -22,7 +22,8 @@ CountingSemaphore* CreateSemaphore()
 {
     void* memory = MallocInternal(sizeof(CountingSemaphore), alignof(CountingSemaphore), kCommandStreamLabel, 0, "", __LINE__);
     CountingSemaphore* semaphore = new (memory) CountingSemaphore();
-    semaphore->Create();
+    // Create reports a refusal itself; the caller gets the semaphore either way.
+    (void)semaphore->Create();
     return semaphore;
 }
 
@@ -66,7 +67,8 @@ CommandStreamBuffer::CommandStreamBuffer()
 CommandStreamBuffer::CommandStreamBuffer(Mode mode, uint32_t size)
 {
     ResetToDefault();
-    Create(mode, size);
+    // Create reports a size out of range itself and leaves the default buffer.
+    (void)Create(mode, size);
 }
 
 CommandStreamBuffer::~CommandStreamBuffer()

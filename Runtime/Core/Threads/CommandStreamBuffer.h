@@ -50,7 +50,7 @@ public:
 
     // Returns false (after reporting) when a ring size is out of range; the
     // buffer is then left default-constructed. Any previous buffer is destroyed.
-    bool Create(Mode mode, uint32_t size);
+    [[nodiscard]] bool Create(Mode mode, uint32_t size);
     void CreateReadOnly(const void* data, uint32_t size);
     void Destroy();
     // Recording starts again at the beginning of the block.

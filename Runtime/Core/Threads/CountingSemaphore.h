@@ -10,7 +10,7 @@ public:
 
     // Creates the semaphore with a count of 0. Returns false (after reporting)
     // when the OS refused; the handle then stays null.
-    bool Create();
+    [[nodiscard]] bool Create();
     void Destroy();
     // A new semaphore with a count of 0 in place of the current one: pending
     // signals are dropped. Only while no thread waits. False as Create.

@@ -9,7 +9,7 @@ public:
     ~PlatformMutex();
     void Lock();
     void Unlock();
-    bool TryLock();
+    [[nodiscard]] bool TryLock();
 private:
     PlatformMutex(const PlatformMutex&) = delete;
     PlatformMutex& operator=(const PlatformMutex&) = delete;
@@ -21,7 +21,7 @@ class Mutex
 public:
     void Lock() { m_Platform.Lock(); }
     void Unlock() { m_Platform.Unlock(); }
-    bool TryLock() { return m_Platform.TryLock(); }
+    [[nodiscard]] bool TryLock() { return m_Platform.TryLock(); }
 private:
     PlatformMutex m_Platform;
 };

@@ -53,7 +53,7 @@ private:
 
     // Index of the key's bucket, or of the empty bucket where it would go.
     size_t FindBucket(uint64_t key, bool* found) const;
-    bool Resize(size_t bucketCount);
+    [[nodiscard]] bool Resize(size_t bucketCount);
 
     Entry* m_Entries;      // m_BucketCount entries, null until the first store
     uint8_t* m_Occupied;   // 1 where m_Entries holds a live entry

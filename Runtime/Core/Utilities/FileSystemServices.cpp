@@ -187,7 +187,8 @@ bool CopyFileOrDirectory(const char* from, const char* to)
         return false;
     if (CopyEntry(EngineString(from), EngineString(to)))
         return true;
-    DeleteFileOrDirectory(to); // leave no half copy behind
+    // Best effort: the copy already failed, and that is the answer.
+    (void)DeleteFileOrDirectory(to); // leave no half copy behind
     return false;
 }
 

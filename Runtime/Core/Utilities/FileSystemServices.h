@@ -12,19 +12,19 @@ bool FileExists(const char* path);
 // Creates one folder level. False when a file of that name exists, true when
 // the folder already exists; a failure prints
 // "CreateDirectory '%s' failed: %s\n" and answers false.
-bool CreateDirectory(const char* path);
+[[nodiscard]] bool CreateDirectory(const char* path);
 
 // Deletes a file, or a folder with everything in it (links are removed, not
 // followed). False when the path does not exist or something could not go.
-bool DeleteFileOrDirectory(const char* path);
+[[nodiscard]] bool DeleteFileOrDirectory(const char* path);
 
 // Copies a file or a whole folder to a path that must not exist yet.
-bool CopyFileOrDirectory(const char* from, const char* to);
+[[nodiscard]] bool CopyFileOrDirectory(const char* from, const char* to);
 
 // Moves an entry: a rename when the file system can do it, otherwise a copy
 // followed by deleting the source (the answer is then the delete's result).
 // Takes both paths as given; the checks belong to MoveFileOrDirectory.
-bool MoveFileEntry(const char* from, const char* to);
+[[nodiscard]] bool MoveFileEntry(const char* from, const char* to);
 
 // The application folder: the folder that holds the bundle's "Data". It is
 // the executable's folder unless set.

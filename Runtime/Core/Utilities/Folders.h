@@ -17,12 +17,12 @@ EngineString GetTemporaryCachePath();
 
 // Creates the folder and any missing parents. True when the folder exists
 // at the end; false when a file stands in the way or creation failed.
-bool CreateDirectoryRecursive(const EngineString& path);
+[[nodiscard]] bool CreateDirectoryRecursive(const EngineString& path);
 
 // Renames or moves a file or folder. False when the target's parent folder
 // is named and missing, or when the target is an existing folder (unless the
 // move only changes letter case).
-bool MoveFileOrDirectory(const EngineString& from, const EngineString& to);
+[[nodiscard]] bool MoveFileOrDirectory(const EngineString& from, const EngineString& to);
 
 // Time stamp record of the file-system handlers: two 16-bit fields that this
 // platform keeps zero, then whole seconds.

@@ -132,7 +132,8 @@ int EnlightenRuntimeManager::ComputeWorkerThreadCount()
 HLRTManager* EnlightenRuntimeManager::GetUpdateManager()
 {
     if (m_UpdateManager == nullptr)
-        CreateUpdateManager();
+        // A refusal is reported; the null manager answers it.
+        (void)CreateUpdateManager();
     return m_UpdateManager;
 }
 
@@ -516,7 +517,8 @@ void EnlightenRuntimeManager::LoadProbeSets(const EngineString& folder, LightPro
 {
     probes.RebuildProbeSetLookup();
     for (const ProbeSetIndex& set : probes.GetProbeSets())
-        m_DataStore.LoadProbeSetCore(folder, set.m_Hash);
+        // A probe set that does not load is reported and left out; the others still join.
+        (void)m_DataStore.LoadProbeSetCore(folder, set.m_Hash);
     if (m_UpdateManager != nullptr)
     {
         for (const GILoadedSystem& record : m_LoadedProbeSets)

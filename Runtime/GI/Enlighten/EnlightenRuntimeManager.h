@@ -127,7 +127,7 @@ public:
     // 12 floats a probe of the scene's light probes, which take it as their
     // realtime coefficients.
     const std::vector<float>& GetProbeOutput() const { return m_ProbeOutput; }
-    bool ApplyWorkerProperties(bool force);
+    [[nodiscard]] bool ApplyWorkerProperties(bool force);
     // Adds and removes kit cube maps to match the data store's cube maps;
     // the number of changes.
     int UpdateCubeMaps();
@@ -136,7 +136,7 @@ public:
     int GetCubeMapTexture(const Hash128& guid) const;
 
 private:
-    bool CreateUpdateManager();
+    [[nodiscard]] bool CreateUpdateManager();
     // Re-renders a system's albedo and emission and queues it for the kit.
     bool RenderAlbedo(const Hash128& kitGuid);
     void RunUpdateSteps();

@@ -25,7 +25,7 @@ EngineString GetGIFileName(const Hash128& guid, const char* kind, bool tagged);
 
 // Opens the file for reading. Failure (or an empty folder) reports
 // "Failed opening GI file: '%s'." with the relative name.
-bool OpenGIFile(const EngineString& folder, const EngineString& relativeName, FileAccessor& file);
+[[nodiscard]] bool OpenGIFile(const EngineString& folder, const EngineString& relativeName, FileAccessor& file);
 // "Failed reading from: '%s'." with the relative name.
 void ReportGIReadFailure(const EngineString& relativeName);
 

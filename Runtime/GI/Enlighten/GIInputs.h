@@ -19,7 +19,7 @@ const Enlighten::LightFalloffTable& GetGILightFalloffTable();
 
 // Spot, directional and point lights; any other type leaves the kit type
 // -1 and fails.
-bool ConvertLightToInputLight(const Light& light, Enlighten::InputLight& out);
+[[nodiscard]] bool ConvertLightToInputLight(const Light& light, Enlighten::InputLight& out);
 
 // The environment's six faces (+X, -X, +Y, -Y, +Z, -Z) of resolution^2
 // texels of four floats, from a flat ambient: the sky colour times the
@@ -32,7 +32,7 @@ bool FillFlatEnvironment(const RenderSettings& settings, int resolution, float* 
 // linear, times the linearised ambient intensity, alpha 1. False without a
 // buffer, render textures or a device that can render; a failure after the
 // first face leaves the buffer partly written.
-bool CaptureEnvironment(int resolution, float* buffer);
+[[nodiscard]] bool CaptureEnvironment(int resolution, float* buffer);
 
 // Turns a face read back as 8-bit RGBA (`bytes`) or float RGBA (`floats`,
 // linearised unless `linearSpace`) into texels of four floats: colour times

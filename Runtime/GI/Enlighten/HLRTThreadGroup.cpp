@@ -30,8 +30,9 @@ void HLRTThreadGroup::StartThreads()
         m_Threads[i] = new Thread();
         WorkerContext* context = new WorkerContext();
         context->thread = m_Threads[i];
-        context->workSemaphore.Create();
-        context->doneSemaphore.Create();
+        // Create reports a refusal itself; a worker set-up cannot pass it on.
+        (void)context->workSemaphore.Create();
+        (void)context->doneSemaphore.Create();
         m_Contexts[i] = context;
     }
     PrintConsoleLog("Setting up %d worker threads for Enlighten.\n", m_ThreadCount);

@@ -8,7 +8,8 @@ OrvixGeoStream::OrvixGeoStream(FileAccessor& file) : m_File(file), m_Size(file.S
 
 OrvixGeoStream::~OrvixGeoStream()
 {
-    Flush();
+    // A destructor has no one to tell; the ok flag records the failure.
+    (void)Flush();
 }
 
 bool OrvixGeoStream::SetPosition(uint64_t position)

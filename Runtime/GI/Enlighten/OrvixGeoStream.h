@@ -25,7 +25,7 @@ public:
     uint64_t GetSize() const override { return m_Size; }
     bool IsOk() const override { return m_Ok; }
     // False (and the ok flag cleared) when the gathered bytes could not be written.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
 private:
     bool BlockHolds(uint64_t position, uint64_t length) const

@@ -38,14 +38,14 @@ public:
     RadiosityDataStore(const RadiosityDataStore&) = delete;
     RadiosityDataStore& operator=(const RadiosityDataStore&) = delete;
 
-    bool LoadInputWorkspace(const EngineString& folder, const Hash128& guid);
-    bool LoadVisibility(const EngineString& folder, const Hash128& guid);
+    [[nodiscard]] bool LoadInputWorkspace(const EngineString& folder, const Hash128& guid);
+    [[nodiscard]] bool LoadVisibility(const EngineString& folder, const Hash128& guid);
     // Then the normal texture and the texel ID map; the GUID joins the
     // loaded systems when all three loaded.
-    bool LoadSystemCore(const EngineString& folder, const Hash128& guid);
-    bool LoadAlbedoMaterialData(const EngineString& folder, const Hash128& guid);
+    [[nodiscard]] bool LoadSystemCore(const EngineString& folder, const Hash128& guid);
+    [[nodiscard]] bool LoadAlbedoMaterialData(const EngineString& folder, const Hash128& guid);
     // Joins the newly loaded probe sets.
-    bool LoadProbeSetCore(const EngineString& folder, const Hash128& guid);
+    [[nodiscard]] bool LoadProbeSetCore(const EngineString& folder, const Hash128& guid);
     // Takes a cube map's core (replacing one of the same GUID) into the
     // cube-map set; false for a null core.
     bool AddCubeMapCore(const Hash128& guid, Enlighten::RadCubeMapCore* core);

@@ -46,5 +46,5 @@ struct CompressedMesh
     // Rebuilds the mesh's index buffer, vertex data and skin. Logs "Corrupt
     // compressed mesh" and leaves the mesh unchanged when the record does not
     // hold together; false then.
-    bool Decompress(Mesh& mesh) const;
+    [[nodiscard]] bool Decompress(Mesh& mesh) const;
 };

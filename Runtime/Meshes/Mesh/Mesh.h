@@ -245,7 +245,7 @@ public:
     void SetBindposes(const Matrix4x4f* poses, uint32_t count);
     // True when every bone index of the skin is non-negative and names a bind
     // pose. The largest index is found once per skin.
-    bool ValidateBoneIndices();
+    [[nodiscard]] bool ValidateBoneIndices();
     // The skin as the kernels read it for 4 (BoneInfluence), 2 (BoneInfluence2)
     // or 1 (bone index) bones per vertex, one element per vertex; the two
     // smaller forms are built on first request. Null for an empty skin or
@@ -285,7 +285,7 @@ private:
     void AcquireMeshHandle();
     void ReleaseMeshHandle();
     // Refuses stored data that does not fit together; logs with the mesh named.
-    bool ValidateLoadedData();
+    [[nodiscard]] bool ValidateLoadedData();
     void ReleaseCollisionMeshes();
     // Takes a mesh from stored cooked bytes into the cache; damaged bytes are
     // reported and the mesh is marked to be cooked from its data instead.

@@ -665,14 +665,15 @@ const void* Mesh::GetSkinForBoneCount(int bonesPerVertex)
         if (data.m_Skin2.empty())
         {
             data.m_Skin2.resize(count);
-            BuildSkinInfluences(data.m_Skin.data(), count, count, 2, data.m_Skin2.data());
+            // Two and one bones per vertex are both built, so these cannot be refused.
+            (void)BuildSkinInfluences(data.m_Skin.data(), count, count, 2, data.m_Skin2.data());
         }
         return data.m_Skin2.data();
     case 1:
         if (data.m_Skin1.empty())
         {
             data.m_Skin1.resize(count);
-            BuildSkinInfluences(data.m_Skin.data(), count, count, 1, data.m_Skin1.data());
+            (void)BuildSkinInfluences(data.m_Skin.data(), count, count, 1, data.m_Skin1.data());
         }
         return data.m_Skin1.data();
     default: return nullptr;

@@ -29,8 +29,8 @@ inline int GetMaterialPropertyComponent(uint32_t word) { return static_cast<int>
 inline int GetMaterialPropertyIndex(uint32_t word) { return static_cast<int>(word & 0x0FFFFFFFu); }
 
 // False when the name is not of that form (or the curve of the wrong type).
-bool GenerateMaterialReferenceAttribute(const char* name, bool referenceCurve, uint32_t& attribute);
-bool GenerateMaterialPropertyAttribute(const char* name, bool referenceCurve, uint32_t& attribute);
+[[nodiscard]] bool GenerateMaterialReferenceAttribute(const char* name, bool referenceCurve, uint32_t& attribute);
+[[nodiscard]] bool GenerateMaterialPropertyAttribute(const char* name, bool referenceCurve, uint32_t& attribute);
 // The value word of a property attribute: the property index whose name hash
 // matches (all ones in bits 0-27 when no such name is interned).
 uint32_t BindMaterialPropertyValue(uint32_t attribute);

@@ -75,6 +75,6 @@ struct BoneInfluence;
 // weights are renormalised to sum 1 (both 0 when they sum to 0); vertices the
 // stored stream does not reach get weights 0 (bone 0 with one bone). False
 // for another bone count.
-bool BuildSkinInfluences(const BoneInfluence* skin, int skinCount, int vertexCount, int bonesPerVertex, void* out);
+[[nodiscard]] bool BuildSkinInfluences(const BoneInfluence* skin, int skinCount, int vertexCount, int bonesPerVertex, void* out);
 // Bytes of one element of the stream for `bonesPerVertex`; 0 for other counts.
 int GetSkinInfluenceSize(int bonesPerVertex);

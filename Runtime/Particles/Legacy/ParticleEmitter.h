@@ -85,7 +85,7 @@ public:
                       float rotationDegrees, float angularVelocityDegrees);
     void ClearParticles();
     // False, with the error logged, when the range lies outside the particles.
-    bool CopyParticlesOut(ScriptParticle* target, int first, int count) const;
+    [[nodiscard]] bool CopyParticlesOut(ScriptParticle* target, int first, int count) const;
     void CopyParticlesIn(const ScriptParticle* source, int count);
     // Snaps the emitter positions to the transform (world space) or zero.
     void ResetEmitterPositions();

@@ -122,7 +122,8 @@ bool InitializeEngineGraphics()
         return true;
     PrintConsoleLog("Initialize engine version: %s\n", kEngineVersionWithRevision);
     if (GetJobScheduler() == nullptr)
-        CreateJobScheduler();
+        // Made only when there is none, so it cannot be refused.
+        (void)CreateJobScheduler();
     ShaderServices& shaders = GetShaderServices();
     shaders.SetupDefaultRenderStates();
     Object::CallPostInitializeClassCallbacks();

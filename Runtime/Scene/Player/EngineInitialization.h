@@ -15,10 +15,10 @@ const char* GetEngineVersionWithRevision();
 // Services that need no graphics device: main thread, batch deletion,
 // classes, file reads, messages, manager classes, module start hooks, the
 // level hand-overs of the loader. Always true.
-bool InitializeEngine();
+[[nodiscard]] bool InitializeEngine();
 // Once: the version line, the job workers, class graphics callbacks, message
 // handlers, the built-in resources, the graphics-initialised hooks. Always true.
-bool InitializeEngineGraphics();
+[[nodiscard]] bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 
 // The three hand-overs of a level load's objects, one per load mode

@@ -220,46 +220,138 @@ void Animation_CUSTOM_INTERNAL_set_localBounds(ScriptingObjectPtr self, const AA
 }
 
 // --- AnimationState ----------------------------------------------------------------------------
-#define ORVIX_STATE_GET(Function, Type, Expression)                   \
-    Type Function(ScriptingObjectPtr self)                            \
-    {                                                                 \
-        AnimationState* native = StateOrRaise(self);                  \
-        return native != nullptr ? static_cast<Type>(Expression) : Type(); \
-    }
-#define ORVIX_STATE_SET(Function, Type, Statement)  \
-    void Function(ScriptingObjectPtr self, Type value) \
-    {                                               \
-        if (AnimationState* native = StateOrRaise(self)) \
-        {                                           \
-            Statement;                              \
-        }                                           \
-    }
 
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropEnabled, bool, native->GetEnabled())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropWeight, float, native->GetWeight())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropWeight, float, native->SetWeight(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropWrapMode, int, native->GetWrapMode())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropWrapMode, int, native->SetWrapMode(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropTime, float, native->GetTime())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropTime, float, native->SetTime(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropNormalizedTime, float, native->GetNormalizedTime())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropNormalizedTime, float, native->SetNormalizedTime(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropSpeed, float, native->GetSpeed())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropSpeed, float, native->SetSpeed(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropNormalizedSpeed, float, native->GetNormalizedSpeed())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropNormalizedSpeed, float, native->SetNormalizedSpeed(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropLength, float, native->GetLength())
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropLayer, int, native->GetLayer())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropLayer, int, native->SetLayer(value))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropClip, ScriptingObjectPtr, ObjectToScriptingObject(native->GetClip()))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropName, ScriptingStringPtr, ScriptingStringNew(native->GetName().c_str()))
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropName, ScriptingStringPtr, native->SetName(Text(value).c_str()))
-ORVIX_STATE_GET(AnimationState_Get_Custom_PropBlendMode, int, native->GetBlendMode())
-ORVIX_STATE_SET(AnimationState_Set_Custom_PropBlendMode, int, native->SetBlendMode(value))
+bool AnimationState_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetEnabled() : false;
+}
 
-#undef ORVIX_STATE_GET
-#undef ORVIX_STATE_SET
+void AnimationState_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetEnabled(value);
+}
+
+float AnimationState_Get_Custom_PropWeight(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetWeight() : 0.0f;
+}
+
+void AnimationState_Set_Custom_PropWeight(ScriptingObjectPtr self, float value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetWeight(value);
+}
+
+int AnimationState_Get_Custom_PropWrapMode(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetWrapMode() : 0;
+}
+
+void AnimationState_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetWrapMode(value);
+}
+
+float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetTime() : 0.0f;
+}
+
+void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetTime(value);
+}
+
+float AnimationState_Get_Custom_PropNormalizedTime(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetNormalizedTime() : 0.0f;
+}
+
+void AnimationState_Set_Custom_PropNormalizedTime(ScriptingObjectPtr self, float value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetNormalizedTime(value);
+}
+
+float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetSpeed() : 0.0f;
+}
+
+void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetSpeed(value);
+}
+
+float AnimationState_Get_Custom_PropNormalizedSpeed(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetNormalizedSpeed() : 0.0f;
+}
+
+void AnimationState_Set_Custom_PropNormalizedSpeed(ScriptingObjectPtr self, float value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetNormalizedSpeed(value);
+}
+
+float AnimationState_Get_Custom_PropLength(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetLength() : 0.0f;
+}
+
+int AnimationState_Get_Custom_PropLayer(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetLayer() : 0;
+}
+
+void AnimationState_Set_Custom_PropLayer(ScriptingObjectPtr self, int value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetLayer(value);
+}
+
+ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? ObjectToScriptingObject(native->GetClip()) : nullptr;
+}
+
+ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? ScriptingStringNew(native->GetName().c_str()) : nullptr;
+}
+
+void AnimationState_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetName(Text(value).c_str());
+}
+
+int AnimationState_Get_Custom_PropBlendMode(ScriptingObjectPtr self)
+{
+    AnimationState* native = StateOrRaise(self);
+    return native != nullptr ? native->GetBlendMode() : 0;
+}
+
+void AnimationState_Set_Custom_PropBlendMode(ScriptingObjectPtr self, int value)
+{
+    if (AnimationState* native = StateOrRaise(self))
+        native->SetBlendMode(value);
+}
 
 void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix, bool recursive)
 {

@@ -45,27 +45,16 @@ AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
     return request;
 }
 
-ScriptingArrayPtr BundleNameList(ScriptingObjectPtr self, void (AssetBundle::*list)(AssetBundleNameArray&) const)
+// The names an asset bundle or a manifest lists, as a managed string array.
+template<class Owner>
+ScriptingArrayPtr OwnedNameList(ScriptingObjectPtr self, void (Owner::*list)(AssetBundleNameArray&) const)
 {
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
-    if (bundle == nullptr)
+    Owner* owner = NativeOrRaise<Owner>(self);
+    if (owner == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     AssetBundleNameArray names;
-    (bundle->*list)(names);
-    return StringsToScriptingArray(names.data(), names.size());
-    ORVIX_ICALL_GUARD_END
-    return nullptr;
-}
-
-ScriptingArrayPtr ManifestNameList(ScriptingObjectPtr self, void (AssetBundleManifest::*list)(AssetBundleNameArray&) const)
-{
-    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
-    if (manifest == nullptr)
-        return nullptr;
-    ORVIX_ICALL_GUARD_BEGIN
-    AssetBundleNameArray names;
-    (manifest->*list)(names);
+    (owner->*list)(names);
     return StringsToScriptingArray(names.data(), names.size());
     ORVIX_ICALL_GUARD_END
     return nullptr;
@@ -228,12 +217,12 @@ void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObje
 
 ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
 {
-    return BundleNameList(self, &AssetBundle::GetAllAssetNames);
+    return OwnedNameList(self, &AssetBundle::GetAllAssetNames);
 }
 
 ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
 {
-    return BundleNameList(self, &AssetBundle::GetAllScenePaths);
+    return OwnedNameList(self, &AssetBundle::GetAllScenePaths);
 }
 
 // --- The create request -------------------------------------------------------------------
@@ -256,12 +245,12 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectP
 
 ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
 {
-    return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundles);
+    return OwnedNameList(self, &AssetBundleManifest::GetAllAssetBundles);
 }
 
 ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
 {
-    return ManifestNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
+    return OwnedNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
 }
 
 Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, ScriptingStringPtr name)

@@ -175,9 +175,10 @@ ScriptingRef<Texture2D> WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool mark
         return nullptr;
     std::vector<uint8_t> bytes;
     if (WWWScriptInterface::get_isDone(*request) && WWWScriptInterface::get_bytes(*request, bytes))
-        texture->LoadEncodedImage(bytes.data(), bytes.size());
+        // Undecodable bytes leave the placeholder picture, as the managed call promises.
+        (void)texture->LoadEncodedImage(bytes.data(), bytes.size());
     else
-        texture->LoadEncodedImage(nullptr, 0);
+        (void)texture->LoadEncodedImage(nullptr, 0);
     if (markNonReadable)
         texture->ApplyFromScript(false, true);
     return ObjectToScriptingObject(texture);
@@ -210,7 +211,8 @@ void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingRef<Textu
     ORVIX_ICALL_GUARD_BEGIN
     std::vector<uint8_t> bytes;
     if (WWWScriptInterface::get_bytes(*request, bytes))
-        target->LoadEncodedImage(bytes.data(), bytes.size());
+        // Undecodable bytes leave the placeholder picture, as the managed call promises.
+        (void)target->LoadEncodedImage(bytes.data(), bytes.size());
     ORVIX_ICALL_GUARD_END
 }
 

@@ -97,7 +97,8 @@ ScriptingArrayPtr ParticleEmitter_Get_particles(ScriptingObjectPtr self)
     size_t length = 0;
     ScriptParticle* out = LegacyArrayStorage<ScriptParticle>(array, length);
     if (out != nullptr)
-        native->CopyParticlesOut(out, 0, static_cast<int>(std::min(length, native->GetParticles().size())));
+        // The range is clamped to the particles above, so it cannot be refused.
+        (void)native->CopyParticlesOut(out, 0, static_cast<int>(std::min(length, native->GetParticles().size())));
     return array;
 }
 

@@ -30,6 +30,16 @@ ParticleSystem* SyncedSystemOrRaise(ScriptingObjectPtr self)
     return system;
 }
 
+// The receiver of the property entries: the system, with the frame's jobs
+// finished before it is read or written.
+class SyncedParticleSystem : public ScriptingRef<ParticleSystem>
+{
+public:
+    using ScriptingRef<ParticleSystem>::ScriptingRef;
+    // Null, with the managed exception raised, when the system is gone.
+    ParticleSystem* Synced() const { return SyncedSystemOrRaise(Get()); }
+};
+
 // Where element 0 of a managed record array lies, with its length. The
 // element size comes from the array's class: a record declared with another
 // size than the native one is refused rather than read out of step.
@@ -50,38 +60,104 @@ Record* RecordArrayData(ScriptingArrayPtr array, size_t& length, const char* wha
 }
 }
 
+// The synced receiver is named as the class it refers to.
+template<>
+struct InternalCallTypeOf<SyncedParticleSystem> : InternalCallTypeOf<ScriptingRef<ParticleSystem>>
+{
+};
+
 // --- OrvixEngine.ParticleSystem: properties ----------------------------------------------------
 
-#define PARTICLE_GET(Function, Type, Expression)                  \
-    Type Function(ScriptingObjectPtr self)                        \
-    {                                                             \
-        ParticleSystem* native = SyncedSystemOrRaise(self);       \
-        return native != nullptr ? static_cast<Type>(Expression) : Type(); \
-    }
-#define PARTICLE_SET(Function, Type, Statement)                   \
-    void Function(ScriptingObjectPtr self, Type value)            \
-    {                                                             \
-        if (ParticleSystem* native = SyncedSystemOrRaise(self))   \
-        {                                                         \
-            Statement;                                            \
-        }                                                         \
-    }
+float ParticleSystem_Get_startDelay(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().startDelay : 0.0f;
+}
 
-PARTICLE_GET(ParticleSystem_Get_startDelay, float, native->GetMainState().startDelay)
-PARTICLE_SET(ParticleSystem_Set_startDelay, float, native->GetMainState().startDelay = value)
-PARTICLE_GET(ParticleSystem_Get_isPlaying, bool, native->IsPlaying())
-PARTICLE_GET(ParticleSystem_Get_isStopped, bool, native->IsStopped())
-PARTICLE_GET(ParticleSystem_Get_isPaused, bool, native->IsPaused())
-PARTICLE_GET(ParticleSystem_Get_loop, bool, native->GetMainState().looping)
-PARTICLE_SET(ParticleSystem_Set_loop, bool, native->GetMainState().looping = value)
-PARTICLE_GET(ParticleSystem_Get_playOnAwake, bool, native->GetMainState().playOnAwake)
-PARTICLE_SET(ParticleSystem_Set_playOnAwake, bool, native->GetMainState().playOnAwake = value)
-PARTICLE_GET(ParticleSystem_Get_time, float, native->GetRuntimeState().time)
-PARTICLE_SET(ParticleSystem_Set_time, float, native->GetRuntimeState().time = value)
-PARTICLE_GET(ParticleSystem_Get_duration, float, native->GetMainState().lengthInSec)
-PARTICLE_GET(ParticleSystem_Get_playbackSpeed, float, native->GetMainState().speed)
-PARTICLE_SET(ParticleSystem_Set_playbackSpeed, float, native->GetMainState().speed = value)
-PARTICLE_GET(ParticleSystem_Get_particleCount, int, native->GetParticleCount())
+void ParticleSystem_Set_startDelay(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().startDelay = value;
+}
+
+bool ParticleSystem_Get_isPlaying(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->IsPlaying() : false;
+}
+
+bool ParticleSystem_Get_isStopped(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->IsStopped() : false;
+}
+
+bool ParticleSystem_Get_isPaused(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->IsPaused() : false;
+}
+
+bool ParticleSystem_Get_loop(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().looping : false;
+}
+
+void ParticleSystem_Set_loop(SyncedParticleSystem self, bool value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().looping = value;
+}
+
+bool ParticleSystem_Get_playOnAwake(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().playOnAwake : false;
+}
+
+void ParticleSystem_Set_playOnAwake(SyncedParticleSystem self, bool value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().playOnAwake = value;
+}
+
+float ParticleSystem_Get_time(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetRuntimeState().time : 0.0f;
+}
+
+void ParticleSystem_Set_time(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetRuntimeState().time = value;
+}
+
+float ParticleSystem_Get_duration(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().lengthInSec : 0.0f;
+}
+
+float ParticleSystem_Get_playbackSpeed(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().speed : 0.0f;
+}
+
+void ParticleSystem_Set_playbackSpeed(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().speed = value;
+}
+
+int ParticleSystem_Get_particleCount(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetParticleCount() : 0;
+}
+
 
 // Reads only the completed events, which the jobs never write: no wait.
 int ParticleSystem_Get_safeCollisionEventSize(ScriptingObjectPtr self)
@@ -90,40 +166,143 @@ int ParticleSystem_Get_safeCollisionEventSize(ScriptingObjectPtr self)
     return native != nullptr ? static_cast<int>(native->GetParticles().collisionEvents.GetCompletedCount()) : 0;
 }
 
-PARTICLE_GET(ParticleSystem_Get_enableEmission, bool, native->GetEmissionModule().GetEnabled())
-PARTICLE_SET(ParticleSystem_Set_enableEmission, bool,
-             native->GetRuntimeState().predictionInvalid = true;
-             native->GetEmissionModule().SetEnabled(value))
-PARTICLE_GET(ParticleSystem_Get_emissionRate, float, native->GetEmissionModule().rate.GetScalar())
-PARTICLE_SET(ParticleSystem_Set_emissionRate, float,
-             native->GetRuntimeState().predictionInvalid = true;
-             native->GetEmissionModule().rate.SetScalar(value))
-PARTICLE_GET(ParticleSystem_Get_startSpeed, float, native->GetInitialModule().startSpeed.GetScalar())
-PARTICLE_SET(ParticleSystem_Set_startSpeed, float,
-             native->GetRuntimeState().predictionInvalid = true;
-             native->GetInitialModule().startSpeed.SetScalar(value))
-PARTICLE_GET(ParticleSystem_Get_startSize, float, native->GetInitialModule().startSize.GetScalar())
-PARTICLE_SET(ParticleSystem_Set_startSize, float, native->GetInitialModule().startSize.SetScalar(value))
-PARTICLE_GET(ParticleSystem_Get_startRotation, float, native->GetInitialModule().startRotation.GetScalar())
-PARTICLE_SET(ParticleSystem_Set_startRotation, float, native->GetInitialModule().startRotation.SetScalar(value))
-PARTICLE_GET(ParticleSystem_Get_startLifetime, float, native->GetInitialModule().startLifetime.GetScalar())
-PARTICLE_SET(ParticleSystem_Set_startLifetime, float,
-             native->GetRuntimeState().predictionInvalid = true;
-             native->GetInitialModule().startLifetime.SetScalar(value))
-PARTICLE_GET(ParticleSystem_Get_gravityModifier, float, native->GetInitialModule().gravityModifier)
-PARTICLE_SET(ParticleSystem_Set_gravityModifier, float,
-             native->GetRuntimeState().predictionInvalid = true;
-             native->GetInitialModule().gravityModifier = value)
-// Stored as given; every use as a size reads a negative value as 0.
-PARTICLE_GET(ParticleSystem_Get_maxParticles, int, native->GetInitialModule().maxNumParticles)
-PARTICLE_SET(ParticleSystem_Set_maxParticles, int, native->GetInitialModule().maxNumParticles = value)
-PARTICLE_GET(ParticleSystem_Get_simulationSpace, int, native->GetMainState().moveWithTransform ? 0 : 1)
-PARTICLE_SET(ParticleSystem_Set_simulationSpace, int, native->GetMainState().moveWithTransform = (value == 0))
-PARTICLE_GET(ParticleSystem_Get_randomSeed, uint32_t, native->GetMainState().randomSeed)
-PARTICLE_SET(ParticleSystem_Set_randomSeed, uint32_t, native->GetMainState().randomSeed = value)
+bool ParticleSystem_Get_enableEmission(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetEmissionModule().GetEnabled() : false;
+}
 
-#undef PARTICLE_GET
-#undef PARTICLE_SET
+void ParticleSystem_Set_enableEmission(SyncedParticleSystem self, bool value)
+{
+    if (ParticleSystem* native = self.Synced())
+    {
+        native->GetRuntimeState().predictionInvalid = true;
+        native->GetEmissionModule().SetEnabled(value);
+    }
+}
+
+float ParticleSystem_Get_emissionRate(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetEmissionModule().rate.GetScalar() : 0.0f;
+}
+
+void ParticleSystem_Set_emissionRate(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+    {
+        native->GetRuntimeState().predictionInvalid = true;
+        native->GetEmissionModule().rate.SetScalar(value);
+    }
+}
+
+float ParticleSystem_Get_startSpeed(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().startSpeed.GetScalar() : 0.0f;
+}
+
+void ParticleSystem_Set_startSpeed(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+    {
+        native->GetRuntimeState().predictionInvalid = true;
+        native->GetInitialModule().startSpeed.SetScalar(value);
+    }
+}
+
+float ParticleSystem_Get_startSize(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().startSize.GetScalar() : 0.0f;
+}
+
+void ParticleSystem_Set_startSize(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetInitialModule().startSize.SetScalar(value);
+}
+
+float ParticleSystem_Get_startRotation(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().startRotation.GetScalar() : 0.0f;
+}
+
+void ParticleSystem_Set_startRotation(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetInitialModule().startRotation.SetScalar(value);
+}
+
+float ParticleSystem_Get_startLifetime(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().startLifetime.GetScalar() : 0.0f;
+}
+
+void ParticleSystem_Set_startLifetime(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+    {
+        native->GetRuntimeState().predictionInvalid = true;
+        native->GetInitialModule().startLifetime.SetScalar(value);
+    }
+}
+
+float ParticleSystem_Get_gravityModifier(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().gravityModifier : 0.0f;
+}
+
+void ParticleSystem_Set_gravityModifier(SyncedParticleSystem self, float value)
+{
+    if (ParticleSystem* native = self.Synced())
+    {
+        native->GetRuntimeState().predictionInvalid = true;
+        native->GetInitialModule().gravityModifier = value;
+    }
+}
+
+// Stored as given; every use as a size reads a negative value as 0.
+int ParticleSystem_Get_maxParticles(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetInitialModule().maxNumParticles : 0;
+}
+
+void ParticleSystem_Set_maxParticles(SyncedParticleSystem self, int value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetInitialModule().maxNumParticles = value;
+}
+
+int ParticleSystem_Get_simulationSpace(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? (native->GetMainState().moveWithTransform ? 0 : 1) : 0;
+}
+
+void ParticleSystem_Set_simulationSpace(SyncedParticleSystem self, int value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().moveWithTransform = (value == 0);
+}
+
+uint32_t ParticleSystem_Get_randomSeed(SyncedParticleSystem self)
+{
+    ParticleSystem* native = self.Synced();
+    return native != nullptr ? native->GetMainState().randomSeed : 0u;
+}
+
+void ParticleSystem_Set_randomSeed(SyncedParticleSystem self, uint32_t value)
+{
+    if (ParticleSystem* native = self.Synced())
+        native->GetMainState().randomSeed = value;
+}
+
+
 
 void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptingObjectPtr self, ColorRGBAf* value)
 {

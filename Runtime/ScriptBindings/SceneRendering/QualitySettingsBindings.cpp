@@ -14,19 +14,6 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
-#define ORVIX_QUALITY_GET(Function, Type, field)                                   \
-    Type Function()                                                               \
-    {                                                                             \
-        QualitySettings* native = GetQualitySettingsPtr();                        \
-        return native != nullptr ? static_cast<Type>(native->GetCurrent().field) : Type(); \
-    }
-#define ORVIX_QUALITY_SET(Function, Type, Setter)              \
-    void Function(Type value)                                  \
-    {                                                          \
-        if (QualitySettings* native = GetQualitySettingsPtr()) \
-            native->Setter(value);                             \
-    }
-
 // Not a quality level's field: the device's limit of frames queued ahead.
 int QualitySettings_Get_Custom_PropMaxQueuedFrames()
 {
@@ -39,40 +26,197 @@ void QualitySettings_Set_Custom_PropMaxQueuedFrames(int value)
         GetGfxDevice().SetMaxQueuedFrames(std::min(std::max(value, -1), 10));
 }
 
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropPixelLightCount, int, pixelLightCount)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropPixelLightCount, int, SetPixelLightCount)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowProjection, int, shadowProjection)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowProjection, int, SetShadowProjection)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowCascades, int, shadowCascades)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowCascades, int, SetShadowCascades)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowDistance, float, shadowDistance)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowDistance, float, SetShadowDistance)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropShadowCascade2Split, float, shadowCascade2Split)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropShadowCascade2Split, float, SetShadowCascade2Split)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropMasterTextureLimit, int, textureQuality)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropMasterTextureLimit, int, SetTextureQuality)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropAnisotropicFiltering, int, anisotropicTextures)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropAnisotropicFiltering, int, SetAnisotropicTextures)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropLodBias, float, lodBias)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropLodBias, float, SetLODBias)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropMaximumLODLevel, int, maximumLODLevel)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropMaximumLODLevel, int, SetMaximumLODLevel)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropParticleRaycastBudget, int, particleRaycastBudget)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropParticleRaycastBudget, int, SetParticleRaycastBudget)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropSoftVegetation, bool, softVegetation)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropSoftVegetation, bool, SetSoftVegetation)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropRealtimeReflectionProbes, bool, realtimeReflectionProbes)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropRealtimeReflectionProbes, bool, SetRealtimeReflectionProbes)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition, bool, billboardsFaceCameraPosition)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition, bool, SetBillboardsFaceCameraPosition)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropVSyncCount, int, vSyncCount)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropVSyncCount, int, SetVSyncCount)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropAntiAliasing, int, antiAliasing)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropAntiAliasing, int, SetAntiAliasing)
-ORVIX_QUALITY_GET(QualitySettings_Get_Custom_PropBlendWeights, int, blendWeights)
-ORVIX_QUALITY_SET(QualitySettings_Set_Custom_PropBlendWeights, int, SetBlendWeights)
-#undef ORVIX_QUALITY_GET
-#undef ORVIX_QUALITY_SET
+int QualitySettings_Get_Custom_PropPixelLightCount()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().pixelLightCount : 0;
+}
+
+void QualitySettings_Set_Custom_PropPixelLightCount(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetPixelLightCount(value);
+}
+
+int QualitySettings_Get_Custom_PropShadowProjection()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().shadowProjection : 0;
+}
+
+void QualitySettings_Set_Custom_PropShadowProjection(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetShadowProjection(value);
+}
+
+int QualitySettings_Get_Custom_PropShadowCascades()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().shadowCascades : 0;
+}
+
+void QualitySettings_Set_Custom_PropShadowCascades(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetShadowCascades(value);
+}
+
+float QualitySettings_Get_Custom_PropShadowDistance()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().shadowDistance : 0.0f;
+}
+
+void QualitySettings_Set_Custom_PropShadowDistance(float value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetShadowDistance(value);
+}
+
+float QualitySettings_Get_Custom_PropShadowCascade2Split()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().shadowCascade2Split : 0.0f;
+}
+
+void QualitySettings_Set_Custom_PropShadowCascade2Split(float value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetShadowCascade2Split(value);
+}
+
+int QualitySettings_Get_Custom_PropMasterTextureLimit()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().textureQuality : 0;
+}
+
+void QualitySettings_Set_Custom_PropMasterTextureLimit(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetTextureQuality(value);
+}
+
+int QualitySettings_Get_Custom_PropAnisotropicFiltering()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().anisotropicTextures : 0;
+}
+
+void QualitySettings_Set_Custom_PropAnisotropicFiltering(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetAnisotropicTextures(value);
+}
+
+float QualitySettings_Get_Custom_PropLodBias()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().lodBias : 0.0f;
+}
+
+void QualitySettings_Set_Custom_PropLodBias(float value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetLODBias(value);
+}
+
+int QualitySettings_Get_Custom_PropMaximumLODLevel()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().maximumLODLevel : 0;
+}
+
+void QualitySettings_Set_Custom_PropMaximumLODLevel(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetMaximumLODLevel(value);
+}
+
+int QualitySettings_Get_Custom_PropParticleRaycastBudget()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().particleRaycastBudget : 0;
+}
+
+void QualitySettings_Set_Custom_PropParticleRaycastBudget(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetParticleRaycastBudget(value);
+}
+
+bool QualitySettings_Get_Custom_PropSoftVegetation()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().softVegetation : false;
+}
+
+void QualitySettings_Set_Custom_PropSoftVegetation(bool value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetSoftVegetation(value);
+}
+
+bool QualitySettings_Get_Custom_PropRealtimeReflectionProbes()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().realtimeReflectionProbes : false;
+}
+
+void QualitySettings_Set_Custom_PropRealtimeReflectionProbes(bool value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetRealtimeReflectionProbes(value);
+}
+
+bool QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().billboardsFaceCameraPosition : false;
+}
+
+void QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition(bool value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetBillboardsFaceCameraPosition(value);
+}
+
+int QualitySettings_Get_Custom_PropVSyncCount()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().vSyncCount : 0;
+}
+
+void QualitySettings_Set_Custom_PropVSyncCount(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetVSyncCount(value);
+}
+
+int QualitySettings_Get_Custom_PropAntiAliasing()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().antiAliasing : 0;
+}
+
+void QualitySettings_Set_Custom_PropAntiAliasing(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetAntiAliasing(value);
+}
+
+int QualitySettings_Get_Custom_PropBlendWeights()
+{
+    QualitySettings* native = GetQualitySettingsPtr();
+    return native != nullptr ? native->GetCurrent().blendWeights : 0;
+}
+
+void QualitySettings_Set_Custom_PropBlendWeights(int value)
+{
+    if (QualitySettings* native = GetQualitySettingsPtr())
+        native->SetBlendWeights(value);
+}
 
 ScriptingArrayOf<ScriptingStringPtr> QualitySettings_Get_Custom_PropNames()
 {

@@ -8,35 +8,6 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
-#define ORVIX_RENDER_SETTINGS_GET(Function, Type, Expression)         \
-    Type Function()                                                   \
-    {                                                                 \
-        RenderSettings* native = GetRenderSettingsPtr();              \
-        return native != nullptr ? static_cast<Type>(Expression) : Type(); \
-    }
-#define ORVIX_RENDER_SETTINGS_SET(Function, Type, Statement) \
-    void Function(Type value)                                \
-    {                                                        \
-        if (RenderSettings* native = GetRenderSettingsPtr()) \
-        {                                                    \
-            Statement;                                       \
-        }                                                    \
-    }
-#define ORVIX_RENDER_SETTINGS_GET_REF(Function, Type, Expression) \
-    void Function(Type* value)                                    \
-    {                                                             \
-        if (RenderSettings* native = GetRenderSettingsPtr())      \
-            *value = (Expression);                                \
-    }
-#define ORVIX_RENDER_SETTINGS_SET_REF(Function, Type, Statement) \
-    void Function(const Type* value)                             \
-    {                                                            \
-        if (RenderSettings* native = GetRenderSettingsPtr())     \
-        {                                                        \
-            Statement;                                           \
-        }                                                        \
-    }
-
 namespace
 {
 ScriptingObjectPtr ReferencedObject(int instanceID)
@@ -45,63 +16,258 @@ ScriptingObjectPtr ReferencedObject(int instanceID)
 }
 }
 
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFog, bool, native->m_Fog)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFog, bool, native->SetFog(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFogMode, int, native->m_FogMode)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFogMode, int, native->SetFogMode(value))
-ORVIX_RENDER_SETTINGS_GET_REF(RenderSettings_CUSTOM_INTERNAL_get_fogColor, ColorRGBAf, native->m_FogColor)
-ORVIX_RENDER_SETTINGS_SET_REF(RenderSettings_CUSTOM_INTERNAL_set_fogColor, ColorRGBAf, native->SetFogColor(*value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFogDensity, float, native->m_FogDensity)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFogDensity, float, native->SetFogDensity(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFogStartDistance, float, native->m_LinearFogStart)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFogStartDistance, float, native->SetLinearFogStart(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFogEndDistance, float, native->m_LinearFogEnd)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFogEndDistance, float, native->SetLinearFogEnd(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropAmbientMode, int, native->m_AmbientMode)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropAmbientMode, int, native->SetAmbientMode(value))
-ORVIX_RENDER_SETTINGS_GET_REF(RenderSettings_CUSTOM_INTERNAL_get_ambientSkyColor, ColorRGBAf, native->m_AmbientSkyColor)
-ORVIX_RENDER_SETTINGS_SET_REF(RenderSettings_CUSTOM_INTERNAL_set_ambientSkyColor, ColorRGBAf,
-                              native->SetAmbientSkyColor(*value))
-ORVIX_RENDER_SETTINGS_GET_REF(RenderSettings_CUSTOM_INTERNAL_get_ambientEquatorColor, ColorRGBAf,
-                              native->m_AmbientEquatorColor)
-ORVIX_RENDER_SETTINGS_SET_REF(RenderSettings_CUSTOM_INTERNAL_set_ambientEquatorColor, ColorRGBAf,
-                              native->SetAmbientEquatorColor(*value))
-ORVIX_RENDER_SETTINGS_GET_REF(RenderSettings_CUSTOM_INTERNAL_get_ambientGroundColor, ColorRGBAf,
-                              native->m_AmbientGroundColor)
-ORVIX_RENDER_SETTINGS_SET_REF(RenderSettings_CUSTOM_INTERNAL_set_ambientGroundColor, ColorRGBAf,
-                              native->SetAmbientGroundColor(*value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropAmbientIntensity, float, native->m_AmbientIntensity)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropAmbientIntensity, float, native->SetAmbientIntensity(value))
-ORVIX_RENDER_SETTINGS_GET_REF(RenderSettings_CUSTOM_INTERNAL_get_ambientProbe, SphericalHarmonicsL2,
-                              native->GetBakedAmbientProbe())
+bool RenderSettings_Get_Custom_PropFog()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_Fog : false;
+}
+
+void RenderSettings_Set_Custom_PropFog(bool value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFog(value);
+}
+
+int RenderSettings_Get_Custom_PropFogMode()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_FogMode : 0;
+}
+
+void RenderSettings_Set_Custom_PropFogMode(int value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFogMode(value);
+}
+
+void RenderSettings_CUSTOM_INTERNAL_get_fogColor(ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        *value = native->m_FogColor;
+}
+
+void RenderSettings_CUSTOM_INTERNAL_set_fogColor(const ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFogColor(*value);
+}
+
+float RenderSettings_Get_Custom_PropFogDensity()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_FogDensity : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropFogDensity(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFogDensity(value);
+}
+
+float RenderSettings_Get_Custom_PropFogStartDistance()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_LinearFogStart : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropFogStartDistance(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetLinearFogStart(value);
+}
+
+float RenderSettings_Get_Custom_PropFogEndDistance()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_LinearFogEnd : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropFogEndDistance(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetLinearFogEnd(value);
+}
+
+int RenderSettings_Get_Custom_PropAmbientMode()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_AmbientMode : 0;
+}
+
+void RenderSettings_Set_Custom_PropAmbientMode(int value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientMode(value);
+}
+
+void RenderSettings_CUSTOM_INTERNAL_get_ambientSkyColor(ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        *value = native->m_AmbientSkyColor;
+}
+
+void RenderSettings_CUSTOM_INTERNAL_set_ambientSkyColor(const ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientSkyColor(*value);
+}
+
+void RenderSettings_CUSTOM_INTERNAL_get_ambientEquatorColor(ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        *value = native->m_AmbientEquatorColor;
+}
+
+void RenderSettings_CUSTOM_INTERNAL_set_ambientEquatorColor(const ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientEquatorColor(*value);
+}
+
+void RenderSettings_CUSTOM_INTERNAL_get_ambientGroundColor(ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        *value = native->m_AmbientGroundColor;
+}
+
+void RenderSettings_CUSTOM_INTERNAL_set_ambientGroundColor(const ColorRGBAf* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientGroundColor(*value);
+}
+
+float RenderSettings_Get_Custom_PropAmbientIntensity()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_AmbientIntensity : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropAmbientIntensity(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientIntensity(value);
+}
+
+void RenderSettings_CUSTOM_INTERNAL_get_ambientProbe(SphericalHarmonicsL2* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        *value = native->GetBakedAmbientProbe();
+}
+
 // One probe for both colour spaces.
-ORVIX_RENDER_SETTINGS_SET_REF(RenderSettings_CUSTOM_INTERNAL_set_ambientProbe, SphericalHarmonicsL2,
-                              native->SetAmbientProbes(*value, *value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropReflectionIntensity, float, native->m_ReflectionIntensity)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropReflectionIntensity, float, native->SetReflectionIntensity(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropReflectionBounces, int, native->m_ReflectionBounces)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropReflectionBounces, int, native->SetReflectionBounces(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropHaloStrength, float, native->m_HaloStrength)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropHaloStrength, float, native->SetHaloStrength(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFlareStrength, float, native->m_FlareStrength)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFlareStrength, float, native->SetFlareStrength(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropFlareFadeSpeed, float, native->m_FlareFadeSpeed)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropFlareFadeSpeed, float, native->SetFlareFadeSpeed(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropSkybox, ScriptingObjectPtr,
-                          ReferencedObject(native->GetSkyboxMaterialInstanceID()))
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropSkybox, ScriptingObjectPtr,
-                          native->SetSkyboxMaterial(ScriptingObjectToInstanceID(value)))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropDefaultReflectionMode, int, native->m_DefaultReflectionMode)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropDefaultReflectionMode, int,
-                          native->SetDefaultReflectionMode(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropDefaultReflectionResolution, int,
-                          native->m_DefaultReflectionResolution)
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropDefaultReflectionResolution, int,
-                          native->SetDefaultReflectionResolution(value))
-ORVIX_RENDER_SETTINGS_GET(RenderSettings_Get_Custom_PropCustomReflection, ScriptingObjectPtr,
-                          ReferencedObject(native->GetCustomReflectionInstanceID()))
-ORVIX_RENDER_SETTINGS_SET(RenderSettings_Set_Custom_PropCustomReflection, ScriptingObjectPtr,
-                          native->SetCustomReflection(ScriptingObjectToInstanceID(value)))
+void RenderSettings_CUSTOM_INTERNAL_set_ambientProbe(const SphericalHarmonicsL2* value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetAmbientProbes(*value, *value);
+}
+
+float RenderSettings_Get_Custom_PropReflectionIntensity()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_ReflectionIntensity : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropReflectionIntensity(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetReflectionIntensity(value);
+}
+
+int RenderSettings_Get_Custom_PropReflectionBounces()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_ReflectionBounces : 0;
+}
+
+void RenderSettings_Set_Custom_PropReflectionBounces(int value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetReflectionBounces(value);
+}
+
+float RenderSettings_Get_Custom_PropHaloStrength()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_HaloStrength : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropHaloStrength(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetHaloStrength(value);
+}
+
+float RenderSettings_Get_Custom_PropFlareStrength()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_FlareStrength : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropFlareStrength(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFlareStrength(value);
+}
+
+float RenderSettings_Get_Custom_PropFlareFadeSpeed()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_FlareFadeSpeed : 0.0f;
+}
+
+void RenderSettings_Set_Custom_PropFlareFadeSpeed(float value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetFlareFadeSpeed(value);
+}
+
+ScriptingObjectPtr RenderSettings_Get_Custom_PropSkybox()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? ReferencedObject(native->GetSkyboxMaterialInstanceID()) : nullptr;
+}
+
+void RenderSettings_Set_Custom_PropSkybox(ScriptingObjectPtr value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetSkyboxMaterial(ScriptingObjectToInstanceID(value));
+}
+
+int RenderSettings_Get_Custom_PropDefaultReflectionMode()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_DefaultReflectionMode : 0;
+}
+
+void RenderSettings_Set_Custom_PropDefaultReflectionMode(int value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetDefaultReflectionMode(value);
+}
+
+int RenderSettings_Get_Custom_PropDefaultReflectionResolution()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? native->m_DefaultReflectionResolution : 0;
+}
+
+void RenderSettings_Set_Custom_PropDefaultReflectionResolution(int value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetDefaultReflectionResolution(value);
+}
+
+ScriptingObjectPtr RenderSettings_Get_Custom_PropCustomReflection()
+{
+    RenderSettings* native = GetRenderSettingsPtr();
+    return native != nullptr ? ReferencedObject(native->GetCustomReflectionInstanceID()) : nullptr;
+}
+
+void RenderSettings_Set_Custom_PropCustomReflection(ScriptingObjectPtr value)
+{
+    if (RenderSettings* native = GetRenderSettingsPtr())
+        native->SetCustomReflection(ScriptingObjectToInstanceID(value));
+}
 
 void RenderSettings_CUSTOM_Reset()
 {
@@ -116,11 +282,6 @@ ScriptingRef<Object> RenderSettings_CUSTOM_GetRenderSettings()
 {
     return ObjectToScriptingObject(GetRenderSettingsPtr());
 }
-
-#undef ORVIX_RENDER_SETTINGS_GET
-#undef ORVIX_RENDER_SETTINGS_SET
-#undef ORVIX_RENDER_SETTINGS_GET_REF
-#undef ORVIX_RENDER_SETTINGS_SET_REF
 
 void RegisterInternalCalls_OrvixEngineRenderSettings()
 {

@@ -193,7 +193,8 @@ void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingSt
         return;
     const std::vector<uint16_t> units = StringUnits(characters);
     if (!units.empty())
-        font->RequestCharactersInTexture(units.data(), static_cast<int>(units.size()), size, style);
+        // Without a texture the glyphs are simply missing; the call promises nothing more.
+        (void)font->RequestCharactersInTexture(units.data(), static_cast<int>(units.size()), size, style);
     ORVIX_ICALL_GUARD_END
 }
 

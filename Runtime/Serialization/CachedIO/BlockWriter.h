@@ -43,7 +43,7 @@ public:
     // Zero bytes up to the next multiple of 4.
     void Align();
     // Unlocks the block and fixes the length at the position.
-    bool FinishWriting();
+    [[nodiscard]] bool FinishWriting();
 
     uint8_t* cur;
     uint8_t* blockBegin;

@@ -11,10 +11,10 @@ public:
 
     // Copies `size` bytes from absolute `position` into `data` past the block
     // cache. True when every byte was read.
-    virtual bool ReadUncached(void* data, uint32_t position, uint32_t size) = 0;
+    [[nodiscard]] virtual bool ReadUncached(void* data, uint32_t position, uint32_t size) = 0;
     // Makes block `block` available as [begin, end). False when its bytes
     // could not be read; the range is then empty and must not be used.
-    virtual bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) = 0;
+    [[nodiscard]] virtual bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) = 0;
     virtual void ReleaseBlock(uint32_t block) = 0;
     virtual uint32_t GetBlockSize() const = 0;
     // Names the source in messages.

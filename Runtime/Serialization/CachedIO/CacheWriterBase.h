@@ -8,7 +8,7 @@ public:
     virtual ~CacheWriterBase() {}
 
     // Fixes the final length; true on success.
-    virtual bool FinishWriting(uint32_t size) = 0;
+    [[nodiscard]] virtual bool FinishWriting(uint32_t size) = 0;
     // Makes block `block` writable as [begin, end), creating it when needed.
     virtual void AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) = 0;
     virtual void ReleaseBlock(uint32_t block) = 0;

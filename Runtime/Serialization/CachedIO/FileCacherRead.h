@@ -19,8 +19,8 @@ public:
     // Waits for both block reads and has the read manager close the file.
     ~FileCacherRead() override;
 
-    bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
-    bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
+    [[nodiscard]] bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
+    [[nodiscard]] bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
     void ReleaseBlock(uint32_t block) override;
     uint32_t GetBlockSize() const override { return m_CacheSize; }
     const char* GetPathName() const override { return m_Path.c_str(); }

@@ -10,9 +10,9 @@ public:
     MemoryCacheReader(const void* data, uint32_t size);
     explicit MemoryCacheReader(const dynamic_array<uint8_t>& array);
 
-    bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
+    [[nodiscard]] bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
     // A block at or past the end is empty (null range).
-    bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
+    [[nodiscard]] bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
     void ReleaseBlock(uint32_t block) override;
     uint32_t GetBlockSize() const override { return kBlockSize; }
     const char* GetPathName() const override { return "MemoryStream"; }
@@ -35,8 +35,8 @@ class MemoryCacherReadBlocks : public CacheReaderBase
 public:
     MemoryCacherReadBlocks(uint8_t** blocks, uint32_t length, uint32_t blockSize);
 
-    bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
-    bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
+    [[nodiscard]] bool ReadUncached(void* data, uint32_t position, uint32_t size) override;
+    [[nodiscard]] bool AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
     void ReleaseBlock(uint32_t) override {}
     uint32_t GetBlockSize() const override { return m_BlockSize; }
     const char* GetPathName() const override { return "none"; }

@@ -10,7 +10,7 @@ public:
     explicit MemoryCacheWriter(dynamic_array<uint8_t>& array);
 
     // Sets the array's size and shrinks owned storage to exactly that.
-    bool FinishWriting(uint32_t size) override;
+    [[nodiscard]] bool FinishWriting(uint32_t size) override;
     void AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
     void ReleaseBlock(uint32_t block) override;
     uint32_t GetBlockSize() const override { return kBlockSize; }
@@ -35,7 +35,7 @@ public:
     ~BlockMemoryCacheWriter() override;
 
     // Stores the length and keeps exactly size / 256 + 1 blocks.
-    bool FinishWriting(uint32_t size) override;
+    [[nodiscard]] bool FinishWriting(uint32_t size) override;
     void AcquireBlock(uint32_t block, uint8_t*& begin, uint8_t*& end) override;
     void ReleaseBlock(uint32_t block) override;
     uint32_t GetBlockSize() const override { return kBlockSize; }

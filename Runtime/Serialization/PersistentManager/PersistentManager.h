@@ -102,7 +102,7 @@ public:
     // logged, when the file is missing or does not open; nothing is loaded then.
     [[nodiscard]] bool LoadFileObjects(const char* pathName, const int64_t* pathIDs, dynamic_array<int>& outInstanceIDs,
                                        int count, bool preallocate, LoadProgress* progress);
-    bool ReloadObjectFromDisk(Object& object);
+    [[nodiscard]] bool ReloadObjectFromDisk(Object& object);
     void LoadAndIntegrateAll();
     void ReadPlaceholderObjects();
     void IntegrateQueuedObjects();
@@ -119,7 +119,7 @@ public:
     // from 1 in the given order, or with the given path IDs (one per object,
     // each used once); references to objects of other files become
     // externals. The objects become remapped to (file of pathName, path ID).
-    bool WriteFile(const char* pathName, Object* const* objects, size_t count, const SerializedFileWriterOptions& options,
+    [[nodiscard]] bool WriteFile(const char* pathName, Object* const* objects, size_t count, const SerializedFileWriterOptions& options,
                    const int64_t* pathIDs = nullptr);
 
     InstanceIDRemapper& GetRemapper() { return m_Remapper; }

@@ -38,12 +38,12 @@ public:
 
     // Opens the file at `path` through a file cacher. `length` -1 takes the
     // stream length from the file. False when the file does not open.
-    bool OpenForReading(const char* path, ResourceImage* const images[3], uint32_t blockSize, uint32_t options,
+    [[nodiscard]] bool OpenForReading(const char* path, ResourceImage* const images[3], uint32_t blockSize, uint32_t options,
                         uint32_t baseOffset, int64_t length);
     // The same over a reader the file takes ownership of (memory streams).
-    bool OpenFromReader(CacheReaderBase* reader, ResourceImage* const images[3], uint32_t options,
+    [[nodiscard]] bool OpenFromReader(CacheReaderBase* reader, ResourceImage* const images[3], uint32_t options,
                         uint32_t baseOffset, int64_t length);
-    bool ReadHeaderAndMetadata();
+    [[nodiscard]] bool ReadHeaderAndMetadata();
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_seq_cst); }
     void Release();
@@ -93,13 +93,13 @@ private:
     SerializedFile(const SerializedFile&) = delete;
     SerializedFile& operator=(const SerializedFile&) = delete;
 
-    bool ParseMetadata(const uint8_t* data, uint32_t size, uint32_t dataOffset, uint64_t dataLimit);
-    bool ReadTypeTable(SerializedFileMetadata::MetadataCursor& in, const char* path);
-    bool ReadObjectTable(SerializedFileMetadata::MetadataCursor& in, uint32_t objectCount, uint32_t dataOffset,
+    [[nodiscard]] bool ParseMetadata(const uint8_t* data, uint32_t size, uint32_t dataOffset, uint64_t dataLimit);
+    [[nodiscard]] bool ReadTypeTable(SerializedFileMetadata::MetadataCursor& in, const char* path);
+    [[nodiscard]] bool ReadObjectTable(SerializedFileMetadata::MetadataCursor& in, uint32_t objectCount, uint32_t dataOffset,
                          uint64_t dataLimit);
-    bool CheckEngineVersion() const;
-    bool ReadScriptTypesAndExternals(SerializedFileMetadata::MetadataCursor& in, const char* path, size_t pathIDSize);
-    bool RecoverOldScriptReferences();
+    [[nodiscard]] bool CheckEngineVersion() const;
+    [[nodiscard]] bool ReadScriptTypesAndExternals(SerializedFileMetadata::MetadataCursor& in, const char* path, size_t pathIDSize);
+    [[nodiscard]] bool RecoverOldScriptReferences();
     void ApplyClassIDSubstitutions();
     bool Reject(const char* reason);
 

@@ -41,8 +41,8 @@ public:
     int AddScriptType(int32_t localFileIndex, int64_t pathID);
 
     size_t GetObjectCount() const { return m_Objects.size(); }
-    bool Write(dynamic_array<uint8_t>& out) const;
-    bool WriteToFile(const char* path) const;
+    [[nodiscard]] bool Write(dynamic_array<uint8_t>& out) const;
+    [[nodiscard]] bool WriteToFile(const char* path) const;
 
 private:
     struct PendingObject

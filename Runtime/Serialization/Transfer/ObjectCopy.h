@@ -8,16 +8,16 @@ class Object;
 
 // Writes the object's serialized state into `buffer` (emptied first; its size
 // becomes the written length). Logs "Error while writing serialized data." on failure.
-bool WriteObjectToVector(Object& object, dynamic_array<uint8_t>& buffer, uint32_t flags);
+[[nodiscard]] bool WriteObjectToVector(Object& object, dynamic_array<uint8_t>& buffer, uint32_t flags);
 // Reads the object's state back from `buffer` (the swapped entry under
 // kSwapEndianess). Logs "Error while reading serialized data." when the data
 // ran out.
-bool ReadObjectFromVector(Object& object, const dynamic_array<uint8_t>& buffer, uint32_t flags);
+[[nodiscard]] bool ReadObjectFromVector(Object& object, const dynamic_array<uint8_t>& buffer, uint32_t flags);
 // Copies the serialized state of `source` onto `destination` of the same
 // class (and, for per-instance layouts, the same layout), then wakes the
 // destination with kAwakeInstantiated. A mismatch logs "Source and
 // Destination Types do not match" and leaves the destination untouched.
-bool CopySerialized(Object& source, Object& destination);
+[[nodiscard]] bool CopySerialized(Object& source, Object& destination);
 
 // Collects the starting ID and every object reachable through references
 // whose accumulated meta flags hold kMetaFlagStrongPPtr; each object is

@@ -42,7 +42,7 @@ void ReadOrSkipBytes(BlockReader& cache, void* data, uint32_t byteSize)
 }
 
 SequentialReader::SequentialReader(uint32_t flags, MemLabelIdentifier label)
-    : TransferBase(flags, label)
+    : SequentialTransfer<SequentialReader>(flags, label)
     , m_Swap((flags & kSwapEndianess) != 0)
     , m_ReferenceScope(nullptr)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 #include "Runtime/Serialization/CachedIO/BlockReader.h"
+#include "Runtime/Serialization/Transfer/SequentialTransfer.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
@@ -48,7 +49,7 @@ uint32_t MinimumStoredElementSize(uint32_t flags)
 // Reads fields back in declaration order through a BlockReader. With
 // kSwapEndianess every multi-byte value is byte-reversed (a big-endian file);
 // the same object serves both read entry points of Object.
-class SequentialReader : public TransferBase
+class SequentialReader : public SequentialTransfer<SequentialReader>
 {
 public:
     SequentialReader(uint32_t flags, MemLabelIdentifier label);
@@ -60,20 +61,6 @@ public:
 
     bool IsReading() const { return true; }
     bool IsReadingPPtr() const { return true; }
-
-    template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferMetaFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-        if (metaFlags & kMetaFlagAlignBytes)
-            Align();
-    }
-
-    template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char*, uint32_t metaFlags)
-    {
-        Transfer(data, name, metaFlags);
-    }
 
     template<class T>
     void TransferBasicData(T& data)

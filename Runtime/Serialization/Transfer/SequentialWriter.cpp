@@ -4,7 +4,7 @@
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 
 SequentialWriter::SequentialWriter(uint32_t flags, int targetPlatform)
-    : TransferBase(flags)
+    : SequentialTransfer<SequentialWriter>(flags)
     , m_TargetPlatform(targetPlatform)
     , m_Swap((flags & kSwapEndianess) != 0)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Serialization/CachedIO/BlockWriter.h"
+#include "Runtime/Serialization/Transfer/SequentialTransfer.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
@@ -8,7 +9,7 @@
 // Writes fields in declaration order through a BlockWriter: no names, no
 // types, little-endian; with kSwapEndianess every multi-byte value is
 // written byte-reversed (for big-endian data).
-class SequentialWriter : public TransferBase
+class SequentialWriter : public SequentialTransfer<SequentialWriter>
 {
 public:
     enum { kTargetPlatformNone = -2 };
@@ -18,26 +19,12 @@ public:
     BlockWriter& GetCache() { return m_Cache; }
     void BeginWriting(CacheWriterBase& cacher) { m_Cache.BeginWriting(cacher); }
     // Unlocks the block and fixes the length; true on success.
-    bool FinishWriting() { return m_Cache.FinishWriting(); }
+    [[nodiscard]] bool FinishWriting() { return m_Cache.FinishWriting(); }
     uint32_t GetPosition() const { return m_Cache.GetPosition(); }
     int GetTargetPlatform() const { return m_TargetPlatform; }
 
     bool IsWriting() const { return true; }
     bool IsWritingPPtr() const { return true; }
-
-    template<class T>
-    void Transfer(T& data, const char* = nullptr, uint32_t metaFlags = kNoTransferMetaFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-        if (metaFlags & kMetaFlagAlignBytes)
-            Align();
-    }
-
-    template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char*, uint32_t metaFlags)
-    {
-        Transfer(data, name, metaFlags);
-    }
 
     template<class T>
     void TransferBasicData(T& data)

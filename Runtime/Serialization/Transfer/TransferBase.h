@@ -24,7 +24,7 @@ public:
     // References are stored in file-local form.
     bool NeedsInstanceIDRemapping() const { return (m_Flags & kReadWriteFromSerializedFile) != 0; }
     // The data is byte-reversed.
-    bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
+    [[nodiscard]] bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
     // Copying through memory: leave out the links that must not be copied.
     bool IsCopyingThroughMemory() const { return (m_Flags & kPerformCopyThroughMemory) != 0; }
     // How references read now are resolved.

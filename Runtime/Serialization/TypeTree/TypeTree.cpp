@@ -274,6 +274,17 @@ bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& out)
     return true;
 }
 
+// Every field of a node the blob form stores, turned over in place.
+void SwapNodeEndianness(TypeTreeNode& node)
+{
+    SwapEndianBytes(node.m_Version);
+    SwapEndianBytes(node.m_TypeStrOffset);
+    SwapEndianBytes(node.m_NameStrOffset);
+    SwapEndianBytes(node.m_ByteSize);
+    SwapEndianBytes(node.m_Index);
+    SwapEndianBytes(node.m_MetaFlag);
+}
+
 // A NUL-terminated string that must end before `end`.
 bool ReadCString(const uint8_t*& cursor, const uint8_t* end, const char*& out)
 {
@@ -310,12 +321,7 @@ bool ReadBlobTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end
     {
         for (TypeTreeNode& node : nodes)
         {
-            SwapEndianBytes(node.m_Version);
-            SwapEndianBytes(node.m_TypeStrOffset);
-            SwapEndianBytes(node.m_NameStrOffset);
-            SwapEndianBytes(node.m_ByteSize);
-            SwapEndianBytes(node.m_Index);
-            SwapEndianBytes(node.m_MetaFlag);
+            SwapNodeEndianness(node);
         }
     }
     cursor = p;
@@ -433,12 +439,7 @@ void WriteTypeTreeBlob(const TypeTree& tree, dynamic_array<uint8_t>& out, bool s
         TypeTreeNode node = source;
         if (swap)
         {
-            SwapEndianBytes(node.m_Version);
-            SwapEndianBytes(node.m_TypeStrOffset);
-            SwapEndianBytes(node.m_NameStrOffset);
-            SwapEndianBytes(node.m_ByteSize);
-            SwapEndianBytes(node.m_Index);
-            SwapEndianBytes(node.m_MetaFlag);
+            SwapNodeEndianness(node);
         }
         memcpy(p, &node, sizeof(node));
         p += sizeof(node);

@@ -111,7 +111,7 @@ private:
 // string offsets, depth 50 or more, child counts outside 0..5000, negative
 // byte sizes other than -1) logs "Fatal error while reading file. Header is
 // invalid!" and answers false; the tree is then partly filled.
-bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int fileFormat, bool swap);
+[[nodiscard]] bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int fileFormat, bool swap);
 
 // Appends the blob form of a tree (node count, string size, nodes, strings).
 void WriteTypeTreeBlob(const TypeTree& tree, dynamic_array<uint8_t>& out, bool swap);

@@ -85,7 +85,7 @@ int GetGlobalMaximumShaderLOD();
 
 // "Geometry", "transparent-1", "Overlay+10" ...: a queue name (any case)
 // with an optional signed offset; the sum saturates at the int range.
-bool ParseRenderQueueName(const char* text, int& queue);
+[[nodiscard]] bool ParseRenderQueueName(const char* text, int& queue);
 // Logs "Undefined Queue: '<text>'".
 void ReportUndefinedQueue(const char* text);
 }

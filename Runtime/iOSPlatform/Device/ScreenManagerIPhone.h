@@ -35,7 +35,7 @@ public:
 
     // False when nothing is pending; else applies the request through
     // SetResolutionImmediate, clears it and answers true.
-    bool ApplyPendingResolution() override;
+    [[nodiscard]] bool ApplyPendingResolution() override;
     // Changes the screen at once; the base cannot and answers false.
     virtual bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate);
     // The screen's size with refresh rate 0 (not known).

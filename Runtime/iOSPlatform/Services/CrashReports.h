@@ -45,6 +45,6 @@ std::string RewriteCrashReportFrames(const std::string& text, const CrashTextIma
 // Reads a report file: decoded, formatted and rewritten, with its time. On
 // failure prints "CrashReporter: failed to init crash report\n" and leaves
 // the outputs as they were.
-bool ReadCrashReportFile(const char* path, double& outSeconds, EngineString& outText);
+[[nodiscard]] bool ReadCrashReportFile(const char* path, double& outSeconds, EngineString& outText);
 // A report name a script may use: not empty, no '/', not "." or "..".
 bool IsCrashReportName(const char* name);

@@ -35,7 +35,7 @@ bool SetLocalFileFlags(const char* path, unsigned mask, unsigned value);
 // shell). Only http, https and mailto URLs are opened: any other scheme
 // (file, a custom handler, a command) is reported and dropped. False when
 // nothing was opened.
-bool OpenURL(const char* url);
+[[nodiscard]] bool OpenURL(const char* url);
 
 // The MD5 digest (RFC 1321) of the data into 16 bytes; returns 1.
 int ComputeMD5(const void* data, size_t length, unsigned char out[16]);

@@ -34,5 +34,5 @@ void DeleteAll();
 EngineString LegacyFilePath();
 // Imports the file at `path` as above; false (reported) when it exists but
 // its entries could not be kept. No file: true.
-bool ImportLegacyFile(const char* path);
+[[nodiscard]] bool ImportLegacyFile(const char* path);
 }

@@ -23,7 +23,8 @@ struct CountedFrames
         delete static_cast<int*>(frame);
     }};
 
-    void Capture(float step, int id) { playback.CaptureFrame(step, new int(id)); }
+    // The tests look at what was kept through Find and the release count.
+    void Capture(float step, int id) { (void)playback.CaptureFrame(step, new int(id)); }
     int Find(float time, float& frameTime)
     {
         const int* frame = static_cast<const int*>(playback.FindFrame(time, frameTime));

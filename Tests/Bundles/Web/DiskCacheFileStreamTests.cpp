@@ -182,7 +182,7 @@ TEST_F(DiskCacheDownload, ShortSpaceFirstEvictsOlderEntriesAndOnlyThenFallsBackT
     EXPECT_TRUE(Exists(m_Entry + "/CAB-level"));
 
     // Nothing left to evict: the download stays in memory, without error.
-    DeletePath(m_Entry.c_str());
+    EXPECT_TRUE(DeletePath(m_Entry.c_str()));
     cache.SetMaximumSize(1000);
     StreamHolder stream(kDiskCacheURL, container.FilesCRC());
     Download(*stream.stream, container.Build(), 0x10000);

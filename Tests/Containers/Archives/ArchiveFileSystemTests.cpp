@@ -99,7 +99,7 @@ TEST_F(ArchiveFileSystemTest, PrefixMayStandAnywhereAndOneSlashAfterItIsSkipped)
 
 TEST_F(ArchiveFileSystemTest, OpenFilesReadSeekAndCloseThroughTheHandler)
 {
-    m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"a", "b"}));
+    EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"a", "b"})));
     FileEntry entry = Bound("archive:/CAB-x/b");
     EXPECT_EQ(10u, m_FileSystem.Size(entry)) << "the node's size before opening";
     EXPECT_FALSE(m_FileSystem.Open(entry, kFileWritePermission, 0)) << "archives are read-only";
@@ -130,8 +130,8 @@ TEST_F(ArchiveFileSystemTest, TheLaterArchiveTakesOverSharedKeysAndUnmountingEit
 {
     ArchiveReader* first = MakeArchive("CAB-x/", {"shared", "first-only"});
     ArchiveReader* second = MakeArchive("CAB-x/", {"second-only", "shared"});
-    m_FileSystem.MountArchive(first);
-    m_FileSystem.MountArchive(second);
+    EXPECT_TRUE(m_FileSystem.MountArchive(first));
+    EXPECT_TRUE(m_FileSystem.MountArchive(second));
     EXPECT_EQ(m_Data.substr(10, 10), ReadAll("archive:/CAB-x/shared")) << "the second archive's node";
 
     ASSERT_TRUE(m_FileSystem.UnmountArchive(first));
@@ -151,17 +151,17 @@ TEST_F(ArchiveFileSystemTest, TheLaterArchiveTakesOverSharedKeysAndUnmountingEit
 TEST_F(ArchiveFileSystemTest, MountingAnArchiveAgainListsItOnce)
 {
     ArchiveReader* archive = MakeArchive("CAB-y/", {"a"});
-    m_FileSystem.MountArchive(archive);
-    m_FileSystem.MountArchive(archive);
+    EXPECT_TRUE(m_FileSystem.MountArchive(archive));
+    EXPECT_TRUE(m_FileSystem.MountArchive(archive));
     m_FileSystem.UnmountArchive(archive);
     EXPECT_FALSE(m_FileSystem.HasMountedArchives());
 }
 
 TEST_F(ArchiveFileSystemTest, EnumerateListsDirectChildrenOrTheWholeTree)
 {
-    m_FileSystem.MountArchive(MakeArchive("",
+    EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("",
                                           {"CAB-x", "CAB-x/a", "CAB-x/sub", "CAB-x/sub/deep", "CAB-x/sub-2", "top", ".dot"},
-                                          {kArchiveNodeDirectory, 0, kArchiveNodeDirectory, 0, 0, 0, 0}));
+                                          {kArchiveNodeDirectory, 0, kArchiveNodeDirectory, 0, 0, 0, 0})));
 
     EXPECT_EQ((std::vector<std::string>{"archive:/.dot", "archive:/CAB-x", "archive:/top"}), List("archive:/", false));
     EXPECT_EQ(7u, List("archive:/", true).size());
@@ -186,7 +186,7 @@ TEST_F(ArchiveFileSystemTest, EnumerateListsDirectChildrenOrTheWholeTree)
 
 TEST_F(ArchiveFileSystemTest, PathQueries)
 {
-    m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0}));
+    EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0})));
     EXPECT_STREQ("Archive", m_FileSystem.GetName());
     EXPECT_TRUE(m_FileSystem.ClaimsPath("x/archive:/y"));
     EXPECT_FALSE(m_FileSystem.ClaimsPath("/tmp/archive/y"));
@@ -229,7 +229,7 @@ TEST_F(ArchiveFileSystemTest, PathQueries)
 // operation on the same path.
 TEST_F(ArchiveFileSystemTest, WritingOperationsAreRefusedAndReportedOncePerPath)
 {
-    m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0}));
+    EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0})));
     const char* kPath = "archive:/CAB-x/dir/file";
     struct Case
     {

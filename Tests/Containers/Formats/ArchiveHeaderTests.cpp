@@ -333,7 +333,8 @@ TEST_F(ArchiveHeaderTest, CorruptedBytesNeverCrashTheOpenOrTheReads)
             {
                 std::string out(64, '\0');
                 uint64_t read = 0;
-                m_Reader->Read(node.offset, std::min<uint64_t>(node.size, out.size()), &out[0], read);
+                // A damaged archive may refuse the read; the bound below is what counts.
+                (void)m_Reader->Read(node.offset, std::min<uint64_t>(node.size, out.size()), &out[0], read);
                 EXPECT_LE(read, out.size());
             }
         }

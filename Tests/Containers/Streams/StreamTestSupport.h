@@ -103,7 +103,8 @@ inline std::string ReadMemoryFile(const std::string& path)
 inline std::vector<std::string> ListMemoryFiles()
 {
     dynamic_array<FileEntryInfo> list(kMemFile);
-    GetFileSystem().Enumerate(kMemoryFileSystemPrefix, list, true, 0);
+    // An unmounted memory file system lists nothing, which is the answer here.
+    (void)GetFileSystem().Enumerate(kMemoryFileSystemPrefix, list, true, 0);
     std::vector<std::string> paths;
     for (const FileEntryInfo& info : list)
         paths.push_back(info.path);

@@ -747,11 +747,11 @@ TEST(AllocationPointerTable, KeepsAnEmptiedLeafForItsRangeAndRecordsMarks)
 {
     AllocationPointerTable table(&LowLevelAllocator::Calloc, &LowLevelAllocator::Free);
     // Two granules of one leaf (a leaf spans 8 KB), one of another.
-    table.Insert(reinterpret_cast<void*>(0x20000010));
+    EXPECT_TRUE(table.Insert(reinterpret_cast<void*>(0x20000010)));
     EXPECT_EQ(kFirstAllocationNodes, table.GetNodeBytes());
-    table.Insert(reinterpret_cast<void*>(0x20001ff0), true);
+    EXPECT_TRUE(table.Insert(reinterpret_cast<void*>(0x20001ff0), true));
     EXPECT_EQ(kFirstAllocationNodes, table.GetNodeBytes());
-    table.Insert(reinterpret_cast<void*>(0x20002000));
+    EXPECT_TRUE(table.Insert(reinterpret_cast<void*>(0x20002000)));
     EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
 
     EXPECT_EQ(AllocationPointerTable::kRecorded, table.Find(reinterpret_cast<void*>(0x20000010)));
@@ -764,7 +764,7 @@ TEST(AllocationPointerTable, KeepsAnEmptiedLeafForItsRangeAndRecordsMarks)
     EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
     EXPECT_TRUE(table.Contains(reinterpret_cast<void*>(0x20002000)));
     // A removed mark does not outlive its pointer.
-    table.Insert(reinterpret_cast<void*>(0x20001ff0));
+    EXPECT_TRUE(table.Insert(reinterpret_cast<void*>(0x20001ff0)));
     EXPECT_EQ(AllocationPointerTable::kRecorded, table.Find(reinterpret_cast<void*>(0x20001ff0)));
     EXPECT_EQ(kFirstAllocationNodes + sizeof(AllocationPointerTable::Leaf), table.GetNodeBytes());
 }
@@ -780,7 +780,7 @@ TEST(AllocationPointerTable, ConcurrentInsertsAllLandAndRacingRemovalsSucceedOnc
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&table, &address, t] {
             for (uintptr_t i = 0; i < kPerThread; ++i)
-                table.Insert(address(t, i));
+                EXPECT_TRUE(table.Insert(address(t, i)));
         });
     for (std::thread& t : threads)
         t.join();

@@ -71,7 +71,7 @@ TEST(InstanceIDToObjectMap, EraseAllThenInsertShrinksTo32Buckets)
 {
     InstanceIDToObjectMap map;
     for (int id = -12; id > -12 - 2 * 100; id -= 2)
-        map.Insert(id, Fake(1));
+        EXPECT_TRUE(map.Insert(id, Fake(1)));
     for (int id = -12; id > -12 - 2 * 100; id -= 2)
         map.Erase(id);
     EXPECT_EQ(131072u, map.GetBucketCount()); // erasing never moves buckets
@@ -88,10 +88,10 @@ TEST(InstanceIDToObjectMap, ShrinkStopsWhereLiveEntriesReachTwentyPercent)
 {
     InstanceIDToObjectMap map;
     for (int id = 2; id <= 2 * 1000; id += 2)
-        map.Insert(id, Fake(1));
+        EXPECT_TRUE(map.Insert(id, Fake(1)));
     for (int id = 2 * 31; id <= 2 * 1000; id += 2)
         map.Erase(id); // 30 live entries remain
-    map.Insert(1, Fake(2));
+    EXPECT_TRUE(map.Insert(1, Fake(2)));
     // Halving stops at 128: the first size whose 20 % (25.6) no longer exceeds the 30 live entries.
     EXPECT_EQ(128u, map.GetBucketCount());
     for (int id = 2; id < 2 * 31; id += 2)
@@ -102,9 +102,9 @@ TEST(InstanceIDToObjectMap, GrowsBeyondHalfFull)
 {
     InstanceIDToObjectMap map(32);
     for (int i = 0; i < 15; ++i)
-        map.Insert(100 + 2 * i, Fake(i + 1));
+        EXPECT_TRUE(map.Insert(100 + 2 * i, Fake(i + 1)));
     EXPECT_EQ(32u, map.GetBucketCount());
-    map.Insert(200, Fake(99));
+    EXPECT_TRUE(map.Insert(200, Fake(99)));
     EXPECT_EQ(64u, map.GetBucketCount());
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(Fake(i + 1), map.Lookup(100 + 2 * i));
@@ -120,7 +120,7 @@ TEST(InstanceIDToObjectMap, ReserveSizesOnceForTheBatch)
     map.Reserve(1000);
     EXPECT_EQ(2048u, map.GetBucketCount());
     for (int id = 2; id <= 2 * 1000; id += 2)
-        map.Insert(id, Fake(1));
+        EXPECT_TRUE(map.Insert(id, Fake(1)));
     EXPECT_EQ(2048u, map.GetBucketCount());
 
     // A few erasures leave room: no rebuild, and no shrink at the next insertion.
@@ -128,7 +128,7 @@ TEST(InstanceIDToObjectMap, ReserveSizesOnceForTheBatch)
         map.Erase(id);
     map.Reserve(10);
     EXPECT_EQ(990u, map.GetDeletedCount());
-    map.Insert(3000, Fake(3));
+    EXPECT_TRUE(map.Insert(3000, Fake(3)));
     EXPECT_EQ(2048u, map.GetBucketCount());
     EXPECT_EQ(Fake(3), map.Lookup(3000));
     EXPECT_EQ(Fake(1), map.Lookup(2 * 1000));
@@ -139,10 +139,10 @@ TEST(InstanceIDToObjectMap, ReserveSizesOnceForTheBatch)
         map.Erase(id);
     map.Reserve(1000);
     EXPECT_EQ(0u, map.GetDeletedCount()); // the markers would have filled the table: rebuilt here
-    map.Insert(4000, Fake(2));
+    EXPECT_TRUE(map.Insert(4000, Fake(2)));
     EXPECT_EQ(2048u, map.GetBucketCount());
     for (int id = 4002; id < 4000 + 2 * 1000; id += 2)
-        map.Insert(id, Fake(2));
+        EXPECT_TRUE(map.Insert(id, Fake(2)));
     EXPECT_EQ(2048u, map.GetBucketCount());
     EXPECT_EQ(1000u, map.size());
     for (int id = 4000; id < 4000 + 2 * 1000; id += 2)
@@ -154,13 +154,13 @@ TEST(InstanceIDToObjectMap, InsertReusesDeletedBucketOnProbePath)
 {
     InstanceIDToObjectMap map(32);
     std::vector<int> keys = KeysSharingFirstBucket(32, 3);
-    map.Insert(keys[0], Fake(1));
-    map.Insert(keys[1], Fake(2)); // probes past keys[0]
+    EXPECT_TRUE(map.Insert(keys[0], Fake(1)));
+    EXPECT_TRUE(map.Insert(keys[1], Fake(2))); // probes past keys[0]
     const InstanceIDToObjectMap::Bucket* firstBucket = map.Find(keys[0]);
     map.Erase(keys[0]);
     EXPECT_EQ(1u, map.GetDeletedCount());
 
-    map.Insert(keys[2], Fake(3));
+    EXPECT_TRUE(map.Insert(keys[2], Fake(3)));
     EXPECT_EQ(0u, map.GetDeletedCount());
     EXPECT_EQ(firstBucket, map.Find(keys[2]));
     EXPECT_EQ(Fake(2), map.Lookup(keys[1]));
@@ -171,7 +171,7 @@ TEST(InstanceIDToObjectMap, LookupsPassDeletedBucketsOnProbePath)
     InstanceIDToObjectMap map(32);
     std::vector<int> keys = KeysSharingFirstBucket(32, 3);
     for (size_t i = 0; i < keys.size(); ++i)
-        map.Insert(keys[i], Fake(i + 1));
+        EXPECT_TRUE(map.Insert(keys[i], Fake(i + 1)));
     map.Erase(keys[1]);
     EXPECT_EQ(Fake(3), map.Lookup(keys[2]));
     EXPECT_EQ(nullptr, map.Find(keys[1]));
@@ -185,7 +185,7 @@ TEST(InstanceIDToObjectMap, IterationVisitsLiveEntriesOnly)
 {
     InstanceIDToObjectMap map(32);
     for (int id = 2; id <= 20; id += 2)
-        map.Insert(id, Fake(id));
+        EXPECT_TRUE(map.Insert(id, Fake(id)));
     map.Erase(4);
     map.Erase(10);
     std::set<int> seen;

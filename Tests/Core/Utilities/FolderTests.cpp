@@ -27,7 +27,8 @@ protected:
     void TearDown() override
     {
         UninstallService(GetPlatformShellServicesSlot());
-        DeleteFileOrDirectory(m_Root.c_str());
+        // Best effort on the way out.
+        (void)DeleteFileOrDirectory(m_Root.c_str());
     }
     std::string P(const char* relative) const { return m_Root + "/" + relative; }
     void WriteFile(const char* relative, const char* text) const
@@ -183,7 +184,8 @@ TEST_F(Folders, MoveAcrossFileSystemsCopiesThenDeletes)
     EXPECT_TRUE(MoveFileEntry(P("tree").c_str(), target.c_str()));
     EXPECT_FALSE(DirectoryExists(P("tree").c_str()));
     EXPECT_TRUE(FileExists((target + "/f").c_str()));
-    DeleteFileOrDirectory(pattern);
+    // Best effort on the way out.
+    (void)DeleteFileOrDirectory(pattern);
 }
 
 TEST_F(Folders, ApplicationFoldersDeriveFromTheContentsPath)

@@ -208,7 +208,7 @@ TEST(PlayerStartupData, UnreadableSettingsEndTheStartUpWithTheReason)
     if (folder.empty())
         _exit(2);
     const EngineString app(folder.c_str());
-    CreateDirectory(JoinPath(app, "Data").c_str());
+    ASSERT_TRUE(CreateDirectory(JoinPath(app, "Data").c_str()));
     FILE* f = fopen(JoinPath(app, "Data/mainData").c_str(), "wb");
     if (f == nullptr)
         _exit(3);

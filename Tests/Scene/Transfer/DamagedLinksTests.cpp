@@ -355,7 +355,8 @@ TEST_F(DamagedLinks, AComponentCountPastTheDataLeavesAGameObjectThatIsRefused)
     const int32_t huge = 0x7FFFFFFF;
     memcpy(bytes.data(), &huge, 4); // the list's count comes first
     GameObject* read = static_cast<GameObject*>(Make(ClassID_GameObject));
-    ReadObjectFromVector(*read, bytes, 0);
+    // Damaged links: what was read is what this looks at.
+    (void)ReadObjectFromVector(*read, bytes, 0);
     EXPECT_EQ(0u, read->GetComponentCount());
     const int readID = read->GetInstanceID();
 

@@ -308,10 +308,10 @@ TEST(MemoryCachers, NamesLengthsAndAddresses)
     EXPECT_EQ(bytes.data(), reader.GetAddressOfMemory());
     uint8_t* begin;
     uint8_t* end;
-    reader.AcquireBlock(1, begin, end);
+    EXPECT_TRUE(reader.AcquireBlock(1, begin, end));
     EXPECT_EQ(44, end - begin);
     reader.ReleaseBlock(1);
-    reader.AcquireBlock(2, begin, end); // past the end: empty
+    EXPECT_TRUE(reader.AcquireBlock(2, begin, end)); // past the end: empty
     EXPECT_EQ(begin, end);
     reader.ReleaseBlock(2);
 

@@ -320,8 +320,8 @@ TEST_F(ObjectTransfer, GradientKeyBytesKeepTheirOrderInBothByteOrders)
     TestTextAsset* source = Make<TestTextAsset>();
     Fill(*source);
     dynamic_array<uint8_t> little, big;
-    WriteObjectToVector(*source, little, 0);
-    WriteObjectToVector(*source, big, kSwapEndianess);
+    ASSERT_TRUE(WriteObjectToVector(*source, little, 0));
+    ASSERT_TRUE(WriteObjectToVector(*source, big, kSwapEndianess));
     ASSERT_EQ(little.size(), big.size());
     // Find the first key's bytes (255, 0, 0, 255) in both streams at the same place.
     const uint8_t key0[4] = {255, 0, 0, 255};
@@ -338,7 +338,7 @@ TEST_F(ObjectTransfer, ReadingRepairsAGradientAndResetsCurveCaches)
     TestTextAsset* source = Make<TestTextAsset>();
     Fill(*source);
     dynamic_array<uint8_t> bytes;
-    WriteObjectToVector(*source, bytes, 0);
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
     TypeTree tree;
     GenerateTypeTree(*source, tree, 0);
     // Patch the stored colour-key count to 0: every reader repairs it to two keys.
@@ -358,7 +358,7 @@ TEST_F(ObjectTransfer, ReadingRepairsAGradientAndResetsCurveCaches)
     bytes[offset] = 0;
     TestTextAsset* sequential = Make<TestTextAsset>();
     sequential->m_Curve.Evaluate(0.5f);
-    ReadObjectFromVector(*sequential, bytes, 0);
+    EXPECT_TRUE(ReadObjectFromVector(*sequential, bytes, 0));
     EXPECT_EQ(2, sequential->m_Gradient.GetNumColorKeys());
     EXPECT_TRUE(std::isinf(sequential->m_Curve.GetCache().time)) << "the read invalidated the cache";
     TestTextAsset* guided = Make<TestTextAsset>();
@@ -373,7 +373,7 @@ TEST_F(ObjectTransfer, ManagerFieldsBeginAfterTheEmptyBasesAndFollowFormerNames)
     source->m_BounceThreshold = 0.5f;
     source->writeOldName = true;
     dynamic_array<uint8_t> bytes;
-    WriteObjectToVector(*source, bytes, 0);
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
     EXPECT_EQ(16u, bytes.size()) << "the manager bases add nothing";
 
     TypeTree tree;
@@ -436,7 +436,7 @@ TEST_F(ObjectTransfer, TruncatedBufferReportsTheReadError)
     TestTextAsset* source = Make<TestTextAsset>();
     Fill(*source);
     dynamic_array<uint8_t> bytes;
-    WriteObjectToVector(*source, bytes, 0);
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes, 0));
     bytes.resize_uninitialized(bytes.size() - 10);
     TestTextAsset* read = Make<TestTextAsset>();
     CapturedMessages messages;

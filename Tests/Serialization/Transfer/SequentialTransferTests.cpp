@@ -248,7 +248,7 @@ TEST(SequentialTransfer, TypelessBlockRoundTrip)
         writer.TransferTypelessData(size, payload);
         int32_t after = 77;
         writer.TransferBasicData(after);
-        writer.FinishWriting();
+        EXPECT_TRUE(writer.FinishWriting());
     }
     EXPECT_EQ(4u + 8 + 4, bytes.size());
     MemoryCacheReader cache(bytes);
