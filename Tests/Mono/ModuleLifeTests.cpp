@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -30,6 +32,11 @@ struct ModuleRow
     bool (*managersAlive)();
 };
 
+bool AnimationManagersAlive()
+{
+    return GetAnimatorManagerPtr() != nullptr || GetLegacyAnimationManagerPtr() != nullptr;
+}
+
 bool BundlesManagersAlive()
 {
     return LoadedAssetBundleRegistry::HasTable();
@@ -53,6 +60,7 @@ bool PhysicsManagersAlive()
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
+    {"Animation", &AnimationManagersAlive},
     {"Bundles", &BundlesManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
