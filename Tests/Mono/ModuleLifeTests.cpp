@@ -14,9 +14,11 @@
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -57,6 +59,16 @@ bool PhysicsManagersAlive()
     return GetPhysicsSDK() != nullptr || GetPhysicsModuleSlot().IsInstalled() || GetRaycastModuleSlot().IsInstalled();
 }
 
+bool Physics2DManagersAlive()
+{
+    return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
+}
+
+bool UIManagersAlive()
+{
+    return UI::GetUICanvasManagerPtr() != nullptr;
+}
+
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
@@ -70,6 +82,7 @@ const ModuleRow kModuleRows[] = {
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
     {"Physics", &PhysicsManagersAlive},
+    {"Physics2D", &Physics2DManagersAlive},
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
