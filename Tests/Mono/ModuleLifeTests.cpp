@@ -22,6 +22,7 @@
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 
@@ -87,6 +88,8 @@ const ModuleRow kModuleRows[] = {
     {"Serialization", nullptr},
     {"Settings", nullptr},
     {"Shaders", nullptr},
+    {"TextRendering", nullptr},
+    {"UI", &UIManagersAlive},
 };
 
 const ModuleRow* FindRow(const std::string& name)
