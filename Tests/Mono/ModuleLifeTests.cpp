@@ -89,6 +89,7 @@ const ModuleRow kModuleRows[] = {
     {"Settings", nullptr},
     {"Shaders", nullptr},
     {"TextRendering", nullptr},
+    {"Textures", nullptr},
     {"UI", &UIManagersAlive},
 };
 
