@@ -22,6 +22,7 @@
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
@@ -65,6 +66,11 @@ bool Physics2DManagersAlive()
     return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
 }
 
+bool TerrainManagersAlive()
+{
+    return GetTerrainManager() != nullptr;
+}
+
 bool UIManagersAlive()
 {
     return UI::GetUICanvasManagerPtr() != nullptr;
@@ -88,6 +94,7 @@ const ModuleRow kModuleRows[] = {
     {"Serialization", nullptr},
     {"Settings", nullptr},
     {"Shaders", nullptr},
+    {"Terrain", &TerrainManagersAlive},
     {"TextRendering", nullptr},
     {"Textures", nullptr},
     {"UI", &UIManagersAlive},
