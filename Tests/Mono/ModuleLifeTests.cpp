@@ -13,6 +13,8 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
@@ -39,6 +41,11 @@ struct ModuleRow
 bool AnimationManagersAlive()
 {
     return GetAnimatorManagerPtr() != nullptr || GetLegacyAnimationManagerPtr() != nullptr;
+}
+
+bool AudioManagersAlive()
+{
+    return GetAudioModuleSlot().IsInstalled();
 }
 
 bool BundlesManagersAlive()
@@ -80,6 +87,7 @@ bool UIManagersAlive()
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
     {"Animation", &AnimationManagersAlive},
+    {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
