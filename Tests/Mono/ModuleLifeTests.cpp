@@ -63,6 +63,11 @@ bool NavigationManagersAlive()
     return GetNavMeshManager() != nullptr;
 }
 
+bool ParticlesManagersAlive()
+{
+    return GetParticleSystemModuleSlot().IsInstalled();
+}
+
 bool PhysicsManagersAlive()
 {
     return GetPhysicsSDK() != nullptr || GetPhysicsModuleSlot().IsInstalled() || GetRaycastModuleSlot().IsInstalled();
@@ -96,6 +101,7 @@ const ModuleRow kModuleRows[] = {
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
+    {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
     {"ScriptBindings", nullptr},
