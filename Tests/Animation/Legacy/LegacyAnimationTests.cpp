@@ -68,7 +68,7 @@ struct LegacyAnimationTest : ::testing::Test
     {
         AnimationTest::EnsureAnimationClassesReady();
         s_ClockNow = 50.0;
-        SetTimeManagerClock(&TestClock);
+        ReplaceHook(GetTimeManagerClockHook(), &TestClock);
         time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
@@ -95,7 +95,7 @@ struct LegacyAnimationTest : ::testing::Test
         clips.clear();
         SetManagerInContext(kTimeManagerIndex, nullptr);
         DeleteObjectLocked(time);
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
     }
 
     AnimationClip* AddLinearClip(const char* name, float from, float to, float length = 1.0f, const char* path = "bone")
