@@ -97,6 +97,7 @@ const ModuleRow kModuleRows[] = {
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
+    {"LegacyParticles", nullptr},
     {"Lighting", &LightingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
