@@ -18,6 +18,7 @@
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -78,6 +79,11 @@ bool Physics2DManagersAlive()
     return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
 }
 
+bool TerrainPhysicsManagersAlive()
+{
+    return GetTerrainPhysicsModuleSlot().IsInstalled();
+}
+
 bool TerrainManagersAlive()
 {
     return GetTerrainManager() != nullptr;
@@ -110,6 +116,7 @@ const ModuleRow kModuleRows[] = {
     {"Settings", nullptr},
     {"Shaders", nullptr},
     {"Terrain", &TerrainManagersAlive},
+    {"TerrainPhysics", &TerrainPhysicsManagersAlive},
     {"TextRendering", nullptr},
     {"Textures", nullptr},
     {"UI", &UIManagersAlive},
