@@ -2,6 +2,8 @@
 // The evaluation kernel keeps no global state; the binding layer keeps the
 // property lists it builds, released at cleanup.
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Legacy/Animation.h"
+#include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -40,20 +44,33 @@ public:
 };
 AnimationModuleInterface s_AnimationModule;
 
+AnimationStateNetworkProvider s_NetworkProvider;
+
 // The animatable-property lists are built from type trees on first use; they go with the engine.
 void CleanupAnimationBindings(void*)
 {
     ClearAnimatablePropertyCache();
 }
+
+// The Animator's manager before the legacy one: both add passes to the same
+// animation phases, the Animator's first.
+void StartAnimationManagers(void*)
+{
+    CreateAnimatorManager();
+    StartLegacyAnimation();
 }
 
-void RegisterEngineModule_Animation()
+void CleanupAnimationManagers(void*)
+{
+    StopLegacyAnimation();
+    DestroyAnimatorManager();
+}
+
+void StartAnimation()
 {
     OverrideRegisterClassFunction(ClassID_Motion, &RegisterClass_Motion);
-    OverrideRegisterClassFunction(ClassID_Animation, &RegisterClass_Animation, &InitializeClass_Animation, nullptr,
-                                  &CleanupClass_Animation);
-    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator, nullptr,
-                                  &CleanupClass_Animator);
+    OverrideRegisterClassFunction(ClassID_Animation, &RegisterClass_Animation);
+    OverrideRegisterClassFunction(ClassID_Animator, &RegisterClass_Animator, &InitializeClass_Animator);
     OverrideRegisterClassFunction(ClassID_AnimationClip, &RegisterClass_AnimationClip, &InitializeClass_AnimationClip);
     OverrideRegisterClassFunction(ClassID_RuntimeAnimatorController, &RegisterClass_RuntimeAnimatorController);
     OverrideRegisterClassFunction(ClassID_AnimatorController, &RegisterClass_AnimatorController,
@@ -63,5 +80,31 @@ void RegisterEngineModule_Animation()
     OverrideRegisterClassFunction(ClassID_Avatar, &RegisterClass_Avatar, &InitializeClass_Avatar);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
     AddModuleCallback(kModuleCleanupList, &CleanupAnimationBindings);
+    AddModuleLifetime(&StartAnimationManagers, &CleanupAnimationManagers);
     GetAnimationModuleSlot().Install(&s_AnimationModule);
+    GetAnimationStateNetworkProviderSlot().Install(&s_NetworkProvider);
+    GetAnimationClipChangedHook().Install(&OnAnimationClipChanged);
+    InstallAnimatorSkinning(true);
+}
+
+// The managers go first; the property lists are released here, as the
+// cleanup list runs only at engine shutdown.
+void StopAnimation()
+{
+    RemoveModuleLifetime(&StartAnimationManagers, &CleanupAnimationManagers);
+    InstallAnimatorSkinning(false);
+    GetAnimationClipChangedHook().Uninstall(&OnAnimationClipChanged);
+    GetAnimationStateNetworkProviderSlot().Uninstall(&s_NetworkProvider);
+    GetAnimationModuleSlot().Uninstall(&s_AnimationModule);
+    RemoveModuleCallback(kModuleCleanupList, &CleanupAnimationBindings);
+    ClearAnimatablePropertyCache();
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterAnimationClasses);
+    RemoveRegisterClassOverrides(kAnimationModuleClasses,
+                                 sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0]));
+}
+}
+
+void RegisterEngineModule_Animation()
+{
+    DeclareEngineModule({"Animation", &StartAnimation, &StopAnimation});
 }

@@ -122,9 +122,18 @@ void CleanupAudioModule(void*)
     delete s_AudioModule;
     s_AudioModule = nullptr;
 }
-}
 
-void RegisterEngineModule_Audio()
+// The classes this module registers itself (the video textures of its list
+// are the textures' registrations).
+const int kAudioOwnClasses[] = {
+    ClassID_AudioManager,        ClassID_SampleClip,           ClassID_AudioClip,
+    ClassID_AudioBehaviour,      ClassID_AudioListener,        ClassID_AudioSource,
+    ClassID_AudioMixer,          ClassID_AudioMixerGroup,      ClassID_AudioMixerSnapshot,
+    ClassID_AudioFilter,         ClassID_AudioChorusFilter,    ClassID_AudioDistortionFilter,
+    ClassID_AudioEchoFilter,     ClassID_AudioHighPassFilter,  ClassID_AudioLowPassFilter,
+    ClassID_AudioReverbFilter,   ClassID_AudioReverbZone};
+
+void StartAudio()
 {
     OverrideRegisterClassFunction(ClassID_AudioManager, &RegisterClass_AudioManager);
     OverrideRegisterClassFunction(ClassID_SampleClip, &RegisterClass_SampleClip);
@@ -144,6 +153,19 @@ void RegisterEngineModule_Audio()
     OverrideRegisterClassFunction(ClassID_AudioReverbFilter, &RegisterClass_AudioReverbFilter);
     OverrideRegisterClassFunction(ClassID_AudioReverbZone, &RegisterClass_AudioReverbZone);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
-    AddModuleCallback(kModuleStartList, &StartAudioModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupAudioModule);
+    AddModuleLifetime(&StartAudioModule, &CleanupAudioModule);
+}
+
+// The module interface goes first: it is the last thing the engine made.
+void StopAudio()
+{
+    RemoveModuleLifetime(&StartAudioModule, &CleanupAudioModule);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterAudioClasses);
+    RemoveRegisterClassOverrides(kAudioOwnClasses, sizeof(kAudioOwnClasses) / sizeof(kAudioOwnClasses[0]));
+}
+}
+
+void RegisterEngineModule_Audio()
+{
+    DeclareEngineModule({"Audio", &StartAudio, &StopAudio});
 }

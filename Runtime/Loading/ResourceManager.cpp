@@ -31,7 +31,6 @@ struct ContainerPair
 };
 typedef std::vector<ContainerPair, stl_allocator<ContainerPair, kMemTempAlloc> > ContainerPairArray;
 
-ResourceComponentLookup s_ComponentLookup = nullptr;
 
 // The stored class of an ID: the registered object's, else what the file says.
 int StoredClassOf(int instanceID)
@@ -223,15 +222,13 @@ Object* ResourceManager::TakeEntry(const PPtr<Object>& entry, int classID, const
         return filter->Accept(*object);
     if (Object::IsDerivedFromClassID(object->GetClassID(), classID))
         return object;
-    if (s_ComponentLookup != nullptr && object->IsDerivedFrom(ClassID_GameObject))
-        return s_ComponentLookup(*object, classID);
+    const ResourceComponentLookup lookup = GetResourceComponentLookupHook().Get();
+    if (lookup != nullptr && object->IsDerivedFrom(ClassID_GameObject))
+        return lookup(*object, classID);
     return nullptr;
 }
 
-void SetResourceComponentLookup(ResourceComponentLookup lookup)
-{
-    s_ComponentLookup = lookup;
-}
+ORVIX_DEFINE_HOOK_SLOT(ResourceComponentLookup, ResourceComponentLookup)
 
 Object* ResourceManager::Load(const char* path, int classID, const EntryFilter* filter)
 {

@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
@@ -93,7 +94,7 @@ private:
 // scene layer installs the lookup; without it game objects answer only as
 // themselves.
 typedef Object* (*ResourceComponentLookup)(Object& gameObject, int classID);
-void SetResourceComponentLookup(ResourceComponentLookup lookup);
+EngineHookSlot<ResourceComponentLookup>& GetResourceComponentLookupHook();
 
 // The manager in slot 12; null before the main data file is loaded.
 ResourceManager* GetResourceManagerPtr();

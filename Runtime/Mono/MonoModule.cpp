@@ -538,7 +538,7 @@ void StartMono()
     GetScriptComponentBridgeSlot().Install(&s_MonoScriptComponentBridge);
     GetRuntimeInitializeMethodInvokerSlot().Install(&s_MonoRuntimeInitializeInvoker);
     AddFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
-    AnimationClip::SetAnimationEventDispatch(&FireAnimatorAnimationEvent);
+    GetAnimationEventDispatchHook().Install(&FireAnimatorAnimationEvent);
     GetBehaviourMethodCallHook().Install(&CallStateMachineBehaviourMethod);
     GetBehaviourSharedQueryHook().Install(&IsSharedStateMachineBehaviour);
     GetGUIComponentReceiverHook().Install(&GUIReceiverOfComponent);
@@ -553,7 +553,7 @@ void StopMono()
     GetGUIComponentReceiverHook().Uninstall(&GUIReceiverOfComponent);
     GetBehaviourSharedQueryHook().Uninstall(&IsSharedStateMachineBehaviour);
     GetBehaviourMethodCallHook().Uninstall(&CallStateMachineBehaviourMethod);
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    GetAnimationEventDispatchHook().Uninstall(&FireAnimatorAnimationEvent);
     RemoveFramePhaseCallback(kFramePhaseScriptReleases, &DrainScriptReleases);
     GetRuntimeInitializeMethodInvokerSlot().Uninstall(&s_MonoRuntimeInitializeInvoker);
     GetScriptComponentBridgeSlot().Uninstall(&s_MonoScriptComponentBridge);

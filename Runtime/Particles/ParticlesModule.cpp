@@ -61,6 +61,28 @@ void UpdateParticlesAfterLevelLoad()
     ParticleSystem::BeginUpdateAll();
     ParticleSystem::EndUpdateAll();
 }
+
+void StartParticles()
+{
+    OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem, &InitializeClass_ParticleSystem);
+    OverrideRegisterClassFunction(ClassID_ParticleSystemRenderer, &RegisterClass_ParticleSystemRenderer);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
+    AddModuleLifetime(&StartParticlesModule, &CleanupParticlesModule);
+    AddFramePhaseCallback(kFramePhaseParticleJobsStart, &ParticleSystem::BeginUpdateAll);
+    AddFramePhaseCallback(kFramePhaseParticlesFinish, &ParticleSystem::EndUpdateAll);
+    AddEngineEventCallback(kEngineEventLevelLoaded, &UpdateParticlesAfterLevelLoad);
+}
+
+// The module interface goes first: it is the last thing the engine made.
+void StopParticles()
+{
+    RemoveModuleLifetime(&StartParticlesModule, &CleanupParticlesModule);
+    RemoveEngineEventCallback(kEngineEventLevelLoaded, &UpdateParticlesAfterLevelLoad);
+    RemoveFramePhaseCallback(kFramePhaseParticlesFinish, &ParticleSystem::EndUpdateAll);
+    RemoveFramePhaseCallback(kFramePhaseParticleJobsStart, &ParticleSystem::BeginUpdateAll);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
+    RemoveRegisterClassOverrides(kParticlesClasses, sizeof(kParticlesClasses) / sizeof(kParticlesClasses[0]));
+}
 }
 
 IParticleSystem& GetParticlesModuleServices()
@@ -70,12 +92,5 @@ IParticleSystem& GetParticlesModuleServices()
 
 void RegisterEngineModule_Particles()
 {
-    OverrideRegisterClassFunction(ClassID_ParticleSystem, &RegisterClass_ParticleSystem, &InitializeClass_ParticleSystem);
-    OverrideRegisterClassFunction(ClassID_ParticleSystemRenderer, &RegisterClass_ParticleSystemRenderer);
-    AddModuleCallback(kModuleClassRegistrationList, &RegisterParticleClasses);
-    AddModuleCallback(kModuleStartList, &StartParticlesModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupParticlesModule);
-    AddFramePhaseCallback(kFramePhaseParticleJobsStart, &ParticleSystem::BeginUpdateAll);
-    AddFramePhaseCallback(kFramePhaseParticlesFinish, &ParticleSystem::EndUpdateAll);
-    AddEngineEventCallback(kEngineEventLevelLoaded, &UpdateParticlesAfterLevelLoad);
+    DeclareEngineModule({"Particles", &StartParticles, &StopParticles});
 }

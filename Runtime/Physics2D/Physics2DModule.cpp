@@ -38,20 +38,20 @@ void RegisterPhysics2DClasses(void*)
     RecordModuleClasses(kPhysics2DClasses, sizeof(kPhysics2DClasses) / sizeof(kPhysics2DClasses[0]));
 }
 
-// Runs before the class initialisation that makes the world, so the world finds it.
+// The manager first: the world records it.
 void StartPhysics2DModule(void*)
 {
     if (GetPhysics2DManagerInstance() == nullptr)
         SetPhysics2DManagerInstance(new Physics2DManager());
     GetPhysics2DModuleSlot().Install(GetPhysics2DManagerInstance());
+    CreatePhysics2DWorld();
 }
 
 void CleanupPhysics2DModule(void*)
 {
+    DestroyPhysics2DWorld();
     Physics2DManager* manager = GetPhysics2DManagerInstance();
     GetPhysics2DModuleSlot().Uninstall(manager);
-    if (GetPhysics2DWorldRecord().manager == manager)
-        GetPhysics2DWorldRecord().manager = nullptr;
     SetPhysics2DManagerInstance(nullptr);
     delete manager;
 }
@@ -67,12 +67,11 @@ void Physics2DFrameUpdate()
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->Interpolate();
 }
-}
 
-void RegisterEngineModule_Physics2D()
+void StartPhysics2D()
 {
-    OverrideRegisterClassFunction(ClassID_Physics2DSettings, &RegisterClass_Physics2DSettings, &InitializeClass_Physics2DSettings,
-                                  nullptr, &CleanupClass_Physics2DSettings);
+    OverrideRegisterClassFunction(ClassID_Physics2DSettings, &RegisterClass_Physics2DSettings,
+                                  &InitializeClass_Physics2DSettings);
     OverrideRegisterClassFunction(ClassID_PhysicsMaterial2D, &RegisterClass_PhysicsMaterial2D);
     OverrideRegisterClassFunction(ClassID_Collider2D, &RegisterClass_Collider2D, &InitializeClass_Collider2D);
     OverrideRegisterClassFunction(ClassID_Rigidbody2D, &RegisterClass_Rigidbody2D, &InitializeClass_Rigidbody2D);
@@ -95,8 +94,23 @@ void RegisterEngineModule_Physics2D()
     OverrideRegisterClassFunction(ClassID_SurfaceEffector2D, &RegisterClass_SurfaceEffector2D);
     OverrideRegisterClassFunction(ClassID_PlatformEffector2D, &RegisterClass_PlatformEffector2D);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
-    AddModuleCallback(kModuleStartList, &StartPhysics2DModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupPhysics2DModule);
+    AddModuleLifetime(&StartPhysics2DModule, &CleanupPhysics2DModule);
     AddFramePhaseCallback(kFramePhaseFixedPhysics, &Physics2DFixedStep);
     AddFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &Physics2DFrameUpdate);
+}
+
+// The world and manager go first: they are the last thing the engine made.
+void StopPhysics2D()
+{
+    RemoveModuleLifetime(&StartPhysics2DModule, &CleanupPhysics2DModule);
+    RemoveFramePhaseCallback(kFramePhasePhysicsFrameUpdate, &Physics2DFrameUpdate);
+    RemoveFramePhaseCallback(kFramePhaseFixedPhysics, &Physics2DFixedStep);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterPhysics2DClasses);
+    RemoveRegisterClassOverrides(kPhysics2DClasses, sizeof(kPhysics2DClasses) / sizeof(kPhysics2DClasses[0]));
+}
+}
+
+void RegisterEngineModule_Physics2D()
+{
+    DeclareEngineModule({"Physics2D", &StartPhysics2D, &StopPhysics2D});
 }

@@ -260,10 +260,4 @@ void RegisterClass_Physics2DSettings()
 void InitializeClass_Physics2DSettings()
 {
     RegisterRenamedField("Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks");
-    CreatePhysics2DWorld();
-}
-
-void CleanupClass_Physics2DSettings()
-{
-    DestroyPhysics2DWorld();
 }

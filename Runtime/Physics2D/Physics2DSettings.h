@@ -106,6 +106,5 @@ private:
 Physics2DSettings* GetPhysics2DSettings();
 
 void RegisterClass_Physics2DSettings();
-// Class initialisation and cleanup: the 2D world is made and destroyed with them.
+// The renamed fields (the module's start makes the 2D world).
 void InitializeClass_Physics2DSettings();
-void CleanupClass_Physics2DSettings();

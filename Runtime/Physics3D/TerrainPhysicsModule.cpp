@@ -50,12 +50,24 @@ void CleanupTerrainPhysicsModule(void*)
     delete s_TerrainPhysicsModule;
     s_TerrainPhysicsModule = nullptr;
 }
+
+void StartTerrainPhysics()
+{
+    OverrideRegisterClassFunction(ClassID_TerrainCollider, &RegisterClass_TerrainCollider, &InitializeClass_TerrainCollider);
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainPhysicsClasses);
+    AddModuleLifetime(&StartTerrainPhysicsModule, &CleanupTerrainPhysicsModule);
+}
+
+// The module interface goes first: it is the last thing the engine made.
+void StopTerrainPhysics()
+{
+    RemoveModuleLifetime(&StartTerrainPhysicsModule, &CleanupTerrainPhysicsModule);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterTerrainPhysicsClasses);
+    RemoveRegisterClassOverrides(kTerrainPhysicsClasses, sizeof(kTerrainPhysicsClasses) / sizeof(kTerrainPhysicsClasses[0]));
+}
 }
 
 void RegisterEngineModule_TerrainPhysics()
 {
-    OverrideRegisterClassFunction(ClassID_TerrainCollider, &RegisterClass_TerrainCollider, &InitializeClass_TerrainCollider);
-    AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainPhysicsClasses);
-    AddModuleCallback(kModuleStartList, &StartTerrainPhysicsModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupTerrainPhysicsModule);
+    DeclareEngineModule({"TerrainPhysics", &StartTerrainPhysics, &StopTerrainPhysics});
 }

@@ -26,7 +26,6 @@ struct BatchDeleteThread
 };
 
 BatchDeleteThread* s_BatchDeleteThread = nullptr;
-DeleteBatchObserver s_DeleteBatchObserver = nullptr;
 // One batch at a time lives in the stream: a batch begun while another is
 // open (a destroy from a destroy-event callback) would publish the open one
 // unfinished, so it stays local and is deleted on the spot.
@@ -126,8 +125,8 @@ void EndDeleteBatch(DeleteBatch& batch)
         for (uint32_t i = 0; i < batch.count; ++i)
             DeleteObjectWithoutCleanup(BatchSlot(batch, i));
     }
-    if (s_DeleteBatchObserver != nullptr)
-        s_DeleteBatchObserver(batch.count);
+    if (DeleteBatchObserver observer = GetDeleteBatchObserverHook().Get())
+        observer(batch.count);
     batch.capacity = 0;
     batch.count = 0;
     batch.inStream = false;
@@ -190,7 +189,4 @@ bool IsBatchDeleteThreadRunning()
     return s_BatchDeleteThread != nullptr;
 }
 
-void SetDeleteBatchObserver(DeleteBatchObserver observer)
-{
-    s_DeleteBatchObserver = observer;
-}
+ORVIX_DEFINE_HOOK_SLOT(DeleteBatchObserver, DeleteBatchObserver)

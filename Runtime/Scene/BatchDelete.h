@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
 
 class Object;
 
@@ -37,6 +38,6 @@ void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
 
 // Diagnostics: called on the main thread with the number of objects of each
-// batch handed over (EndDeleteBatch); null removes it.
+// batch handed over (EndDeleteBatch), while the hook holds one.
 typedef void (*DeleteBatchObserver)(uint32_t objectCount);
-void SetDeleteBatchObserver(DeleteBatchObserver observer);
+EngineHookSlot<DeleteBatchObserver>& GetDeleteBatchObserverHook();

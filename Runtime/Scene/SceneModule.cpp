@@ -4,6 +4,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Scene/Behaviour.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/ComponentRules.h"
@@ -16,6 +17,15 @@
 #include "Runtime/Scene/TagManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
+
+namespace
+{
+// A stored game object asked for as a component type answers with its component.
+Object* ResourceComponentOfGameObject(Object& gameObject, int classID)
+{
+    return static_cast<Orvix::GameObject&>(gameObject).QueryComponentByType(classID);
+}
+}
 
 void RegisterEngineModule_Scene()
 {
@@ -38,4 +48,5 @@ void RegisterEngineModule_Scene()
     AddRuntimeInitializeAndCleanup(CreateComponentRules, DestroyComponentRules);
     // Lets go of its pool before the shared pools are freed.
     AddRuntimeInitializeAndCleanup(nullptr, ForgetNodePool, kRuntimeOrderPoolUsers);
+    GetResourceComponentLookupHook().Install(&ResourceComponentOfGameObject);
 }

@@ -18,7 +18,6 @@ const float kMaximumFixedStep = 10.0f;
 // advance time by 1e-5 scaled, so deltaTime never reaches 0 at scale 1.
 const double kMinimumFrameInterval = 9.999999747378752e-6;
 
-TimeManagerClockFunction s_Clock = nullptr;
 float s_FixedFrameStep = 0.0f;
 double s_FrameClock = 0.0; // advanced by the fixed frame step, once per frame
 
@@ -53,16 +52,14 @@ float CalcInvDeltaTime(float x)
     return x > 1e-5f ? 1.0f / x : 1.0f;
 }
 
-void SetTimeManagerClock(TimeManagerClockFunction clock)
-{
-    s_Clock = clock;
-}
+ORVIX_DEFINE_HOOK_SLOT(TimeManagerClock, TimeManagerClockFunction)
 
 double GetTimeManagerClockNow()
 {
     if (s_FixedFrameStep > 0.0f)
         return s_FrameClock;
-    return s_Clock != nullptr ? s_Clock() : GetTimeSinceStartup();
+    const TimeManagerClockFunction clock = GetTimeManagerClockHook().Get();
+    return clock != nullptr ? clock() : GetTimeSinceStartup();
 }
 
 bool SetFixedFrameStep(float seconds)

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 // Class 5, global manager 7: the game's clocks.
 //
@@ -25,9 +26,9 @@ static_assert(sizeof(TimeHolder) == 32, "TimeHolder is two doubles and four floa
 float CalcInvDeltaTime(float x);
 
 // The host clock the time manager reads: seconds, monotonic. Tests install
-// their own clock to drive time exactly; null restores GetTimeSinceStartup.
+// their own clock to drive time exactly; empty, GetTimeSinceStartup is read.
 typedef double (*TimeManagerClockFunction)();
-void SetTimeManagerClock(TimeManagerClockFunction clock);
+EngineHookSlot<TimeManagerClockFunction>& GetTimeManagerClockHook();
 double GetTimeManagerClockNow();
 
 // A run that repeats itself: with a step above 0, every frame advances game

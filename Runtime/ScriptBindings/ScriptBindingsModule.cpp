@@ -4,10 +4,13 @@
 
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
+#include "Runtime/TextRendering/Font.h"
 
 // Scripts' remote calls (Networking/NetworkRemoteCallBindings.cpp).
 void InstallNetworkScriptCalls();
 void UninstallNetworkScriptCalls();
+// Scripts told of a font's rebuilt glyph texture (TextRendering/FontBindings.cpp).
+void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font);
 
 namespace
 {
@@ -17,10 +20,12 @@ void StartScriptBindings()
     // must exist), so the module hands over the registrar instead of running it.
     GetInternalCallRegistrarHook().Install(&RegisterAllInternalCalls);
     InstallNetworkScriptCalls();
+    TextRenderingPrivate::GetFontTextureRebuiltHook().Install(&TellScriptsFontTextureRebuilt);
 }
 
 void StopScriptBindings()
 {
+    TextRenderingPrivate::GetFontTextureRebuiltHook().Uninstall(&TellScriptsFontTextureRebuilt);
     UninstallNetworkScriptCalls();
     GetInternalCallRegistrarHook().Uninstall(&RegisterAllInternalCalls);
 }

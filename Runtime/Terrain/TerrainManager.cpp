@@ -408,17 +408,15 @@ TerrainManager* GetTerrainManager()
     return s_TerrainManager;
 }
 
-void StartTerrainModule(void*)
+TerrainManager* CreateTerrainManager()
 {
     if (s_TerrainManager == nullptr)
         s_TerrainManager = new TerrainManager();
-    GetTerrainManagerModuleSlot().Install(s_TerrainManager);
+    return s_TerrainManager;
 }
 
-void CleanupTerrainModule(void*)
+void DestroyTerrainManager()
 {
-    DestroyQuadTreeNodeRendererPool();
-    GetTerrainManagerModuleSlot().Uninstall(s_TerrainManager);
     delete s_TerrainManager;
     s_TerrainManager = nullptr;
 }

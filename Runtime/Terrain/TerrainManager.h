@@ -56,5 +56,10 @@ TerrainManager* GetTerrainManager();
 // scene's lightmap settings hold one for it, else -1 and 0.
 void GetTreeLightProbeRange(const Terrain& terrain, int& base, int& limit);
 
+// The manager, made once; Destroy deletes it.
+TerrainManager* CreateTerrainManager();
+void DestroyTerrainManager();
+// The module's start callback makes the manager and installs it in the
+// terrain manager slot; the cleanup takes it out and deletes it.
 void StartTerrainModule(void*);
 void CleanupTerrainModule(void*);

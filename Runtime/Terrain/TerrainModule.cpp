@@ -11,6 +11,7 @@
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
@@ -66,13 +67,41 @@ void ShiftLoadedTerrainLightmaps(LoadedObjectQueue& queue, int offset)
         }
 }
 
-void RegisterEngineModule_Terrain()
+void StartTerrainModule(void*)
+{
+    GetTerrainManagerModuleSlot().Install(CreateTerrainManager());
+}
+
+void CleanupTerrainModule(void*)
+{
+    DestroyQuadTreeNodeRendererPool();
+    GetTerrainManagerModuleSlot().Uninstall(GetTerrainManager());
+    DestroyTerrainManager();
+}
+
+namespace
+{
+void StartTerrain()
 {
     OverrideRegisterClassFunction(ClassID_TerrainData, &RegisterClass_TerrainData);
     OverrideRegisterClassFunction(ClassID_Terrain, &RegisterClass_Terrain);
     OverrideRegisterClassFunction(ClassID_Tree, &RegisterClass_Tree, &InitializeClass_Tree);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
-    AddModuleCallback(kModuleStartList, &StartTerrainModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupTerrainModule);
+    AddModuleLifetime(&StartTerrainModule, &CleanupTerrainModule);
     AddLevelAwakeCallback(kEngineEventAfterAwake, &ShiftAdditiveTerrainLightmaps);
+}
+
+// The manager goes first: it is the last thing the engine made.
+void StopTerrain()
+{
+    RemoveModuleLifetime(&StartTerrainModule, &CleanupTerrainModule);
+    RemoveLevelAwakeCallback(kEngineEventAfterAwake, &ShiftAdditiveTerrainLightmaps);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
+    RemoveRegisterClassOverrides(kTerrainClasses, sizeof(kTerrainClasses) / sizeof(kTerrainClasses[0]));
+}
+}
+
+void RegisterEngineModule_Terrain()
+{
+    DeclareEngineModule({"Terrain", &StartTerrain, &StopTerrain});
 }

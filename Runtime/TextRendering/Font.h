@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/NamedObject.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
@@ -268,10 +269,10 @@ private:
 void RegisterClass_Font();
 
 // Told after a font's glyph texture was rebuilt (cleared and every glyph in
-// use packed again), so holders of glyph coordinates can regenerate. One
-// process-wide hook, installed by the scripting bridge; null for none.
+// use packed again), so holders of glyph coordinates can regenerate. The
+// script bindings install it; empty, a rebuild tells no one.
 typedef void (*FontTextureRebuiltHook)(Font& font);
-void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook);
+EngineHookSlot<FontTextureRebuiltHook>& GetFontTextureRebuiltHook();
 // Tells the hook, when one is installed.
 void InvokeFontTextureRebuilt(Font& font);
 

@@ -131,23 +131,19 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
     return stop;
 }
 
+ORVIX_DEFINE_HOOK_SLOT(FontTextureRebuilt, FontTextureRebuiltHook)
+
 namespace
 {
-FontTextureRebuiltHook s_TextureRebuiltHook = nullptr;
 // Text meshes refreshed after a rebuild request glyphs again and may rebuild
 // a texture themselves; scripts hear once, when the outermost one is done.
 int s_RebuildsInProgress = 0;
 }
 
-void SetFontTextureRebuiltHook(FontTextureRebuiltHook hook)
-{
-    s_TextureRebuiltHook = hook;
-}
-
 void InvokeFontTextureRebuilt(Font& font)
 {
-    if (s_TextureRebuiltHook != nullptr)
-        s_TextureRebuiltHook(font);
+    if (FontTextureRebuiltHook rebuilt = GetFontTextureRebuiltHook().Get())
+        rebuilt(font);
 }
 
 void RebuildAllDynamicFontTextures()

@@ -1,4 +1,5 @@
 // The text rendering's registration (see Core/Startup/EngineModules.def).
+#include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -75,18 +76,21 @@ public:
 
 TextRenderingModuleServices s_Services;
 
+// The legacy GUI classes, core classes this module builds.
+const int kLegacyGUIClasses[] = {ClassID_GUIElement, ClassID_GUILayer, ClassID_GUITexture};
+
 void RegisterTextRenderingClasses(void*)
 {
     RecordModuleClasses(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
 }
-}
 
-TextRenderingServices& GetTextRenderingModuleServices()
+// The measuring service goes with the engine; only a new start puts it back.
+void UninstallTextMeasuring(void*)
 {
-    return s_Services;
+    GetTextRenderingModuleSlot().Uninstall(&TextRenderingPrivate::GetTextRenderingService());
 }
 
-void RegisterEngineModule_TextRendering()
+void StartTextRendering()
 {
     OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
                                   &CleanupFontClass);
@@ -100,11 +104,39 @@ void RegisterEngineModule_TextRendering()
     OverrideRegisterClassFunction(ClassID_GUITexture, &TextRenderingPrivate::RegisterClass_GUITexture);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
-    AddModuleCallback(kModuleCleanupList, &TextRenderingPrivate::UninstallTextRenderingService);
-    TextRenderingPrivate::InstallTextRenderingService();
+    AddModuleCallback(kModuleCleanupList, &UninstallTextMeasuring);
+    GetTextRenderingModuleSlot().Install(&TextRenderingPrivate::GetTextRenderingService());
     GetTextRenderingServicesSlot().Install(&s_Services);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
     AddGfxDeviceHook(kGfxDeviceHooksRebuild, &TextRenderingPrivate::RebuildAllDynamicFontTextures);
     AddGfxDeviceHook(kGfxDeviceHooksFlush, &FlushTextMeshes);
+}
+
+// The cleanups have no start step, so the stop runs them itself.
+void StopTextRendering()
+{
+    RemoveGfxDeviceHook(kGfxDeviceHooksFlush, &FlushTextMeshes);
+    RemoveGfxDeviceHook(kGfxDeviceHooksRebuild, &TextRenderingPrivate::RebuildAllDynamicFontTextures);
+    RemoveEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
+    RemoveFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
+    GetTextRenderingServicesSlot().Uninstall(&s_Services);
+    RemoveModuleCallback(kModuleCleanupList, &UninstallTextMeasuring);
+    UninstallTextMeasuring(nullptr);
+    RemoveModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
+    FlushTextMeshes();
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
+    RemoveRegisterClassOverrides(kLegacyGUIClasses, sizeof(kLegacyGUIClasses) / sizeof(kLegacyGUIClasses[0]));
+    RemoveRegisterClassOverrides(kTextRenderingClasses, sizeof(kTextRenderingClasses) / sizeof(kTextRenderingClasses[0]));
+}
+}
+
+TextRenderingServices& GetTextRenderingModuleServices()
+{
+    return s_Services;
+}
+
+void RegisterEngineModule_TextRendering()
+{
+    DeclareEngineModule({"TextRendering", &StartTextRendering, &StopTextRendering});
 }

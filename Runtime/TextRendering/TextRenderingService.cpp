@@ -169,13 +169,8 @@ public:
 TextRenderingService s_Service;
 }
 
-void InstallTextRenderingService()
+TextRendering::ITextRendering& GetTextRenderingService()
 {
-    GetTextRenderingModuleSlot().Install(&s_Service);
-}
-
-void UninstallTextRenderingService(void*)
-{
-    GetTextRenderingModuleSlot().Uninstall(&s_Service);
+    return s_Service;
 }
 }

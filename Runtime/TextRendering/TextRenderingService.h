@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
+
 namespace TextRenderingPrivate
 {
-// Offers text measuring to the subsystems that reach text rendering only
-// through its service slot (the immediate-mode GUI).
-void InstallTextRenderingService();
-void UninstallTextRenderingService(void*);
+// Text measuring for the subsystems that reach text rendering only through
+// its service slot (the immediate-mode GUI); the module's start installs it.
+TextRendering::ITextRendering& GetTextRenderingService();
 }

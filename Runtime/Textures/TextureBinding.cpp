@@ -16,10 +16,10 @@
 
 namespace Glintor
 {
+ORVIX_DEFINE_HOOK_SLOT(TextureBindingOwnerChanged, TextureBindingOwnerChangedFunction)
+
 namespace
 {
-TextureBindingOwnerChangedFunction s_OwnerChanged = nullptr;
-
 const char* DimensionName(int dimension)
 {
     static const char* const kNames[6] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
@@ -37,11 +37,6 @@ TextureID LookUpDefaultTexture(int defaultName)
         return TextureID();
     return GetGfxDevice().GetBuiltinParamValues().textures[index].texture;
 }
-}
-
-void SetTextureBindingOwnerChangedFunction(TextureBindingOwnerChangedFunction function)
-{
-    s_OwnerChanged = function;
 }
 
 bool IsStageTextureDimensionSupported(int dimension)
@@ -79,8 +74,9 @@ void TextureBinding::Detach()
 
 void TextureBinding::MarkOwnerChanged()
 {
-    if (m_Owner != nullptr && s_OwnerChanged != nullptr)
-        s_OwnerChanged(m_Owner);
+    TextureBindingOwnerChangedFunction ownerChanged = GetTextureBindingOwnerChangedHook().Get();
+    if (m_Owner != nullptr && ownerChanged != nullptr)
+        ownerChanged(m_Owner);
 }
 
 void TextureBinding::SetTexture(TextureID textureID, int dimension, Texture* texture, float* scaleOffsetTarget)

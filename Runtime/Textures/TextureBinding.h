@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Texture;
@@ -83,9 +84,9 @@ private:
 };
 
 // The property sheets hear of changes to their bindings through this hook
-// (the sheet's owner pointer is handed back).
+// (the sheet's owner pointer is handed back); empty, a change tells no one.
 typedef void (*TextureBindingOwnerChangedFunction)(void* owner);
-void SetTextureBindingOwnerChangedFunction(TextureBindingOwnerChangedFunction function);
+EngineHookSlot<TextureBindingOwnerChangedFunction>& GetTextureBindingOwnerChangedHook();
 
 // False only for 3D stage textures on a device without 3D textures.
 bool IsStageTextureDimensionSupported(int dimension);

@@ -316,9 +316,12 @@ private:
 };
 
 TexturesTextureServices s_TextureServices;
-}
 
-void RegisterEngineModule_Textures()
+const int kTexturesClasses[] = {
+    ClassID_Texture,       ClassID_Texture2D, ClassID_Cubemap,          ClassID_Texture3D,    ClassID_SparseTexture,
+    ClassID_RenderTexture, ClassID_Sprite,    ClassID_BaseVideoTexture, ClassID_WebCamTexture};
+
+void StartTextures()
 {
     OverrideRegisterClassFunction(ClassID_Texture, &RegisterClass_Texture);
     OverrideRegisterClassFunction(ClassID_Texture2D, &RegisterClass_Texture2D);
@@ -333,4 +336,19 @@ void RegisterEngineModule_Textures()
     GetTextureServicesSlot().Install(&s_TextureServices);
     // Video players and cameras run on the engine's clock.
     SetVideoPlayerClock(&GetTimeSinceStartup);
+}
+
+// Without the module video players go back to their own steady clock.
+void StopTextures()
+{
+    SetVideoPlayerClock(nullptr);
+    GetTextureServicesSlot().Uninstall(&s_TextureServices);
+    RemoveEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
+    RemoveRegisterClassOverrides(kTexturesClasses, sizeof(kTexturesClasses) / sizeof(kTexturesClasses[0]));
+}
+}
+
+void RegisterEngineModule_Textures()
+{
+    DeclareEngineModule({"Textures", &StartTextures, &StopTextures});
 }

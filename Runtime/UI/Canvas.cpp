@@ -805,12 +805,10 @@ void InitializeClass_Canvas()
 {
     RegisterMessageHandler(ClassID_Canvas, kOnTransformChanged, &HandleCanvasTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(ClassID_Canvas, kOnCanvasHierarchyChanged, &HandleHierarchyChanged, kMessageParameterNone);
-    CreateUICanvasManager();
 }
 
 void CleanupClass_Canvas()
 {
-    DestroyUICanvasManager();
     s_DefaultCanvasMaterial = nullptr;
     s_DefaultCanvasTextMaterial = nullptr;
 }

@@ -56,7 +56,7 @@ public:
     std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
 };
 
-// Null before the Canvas class is initialised and after its cleanup.
+// Null before the UI module's start callback and after its cleanup.
 UICanvasManager* GetUICanvasManagerPtr();
 void CreateUICanvasManager();
 void DestroyUICanvasManager();

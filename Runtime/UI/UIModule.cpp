@@ -22,8 +22,8 @@ void RegisterUIClasses(void*)
     RecordModuleClasses(kUIClasses, sizeof(kUIClasses) / sizeof(kUIClasses[0]));
 }
 
-// Each pass asks for the manager: it lives from the Canvas class's
-// initialisation to its cleanup.
+// Each pass asks for the manager: it lives from the module's start callback
+// to its cleanup.
 void RunCanvasRects()
 {
     if (UI::UICanvasManager* manager = UI::GetUICanvasManagerPtr())
@@ -68,6 +68,7 @@ void RunCanvasesForCamera(Camera& camera)
 
 void StartUIModule(void*)
 {
+    UI::CreateUICanvasManager();
     RemoveCameraEventCallback(kCameraEventBeforeStandaloneRender, &RunCanvasesForCamera);
     AddCameraEventCallback(kCameraEventBeforeStandaloneRender, &RunCanvasesForCamera);
 }
@@ -75,10 +76,10 @@ void StartUIModule(void*)
 void CleanupUIModule(void*)
 {
     RemoveCameraEventCallback(kCameraEventBeforeStandaloneRender, &RunCanvasesForCamera);
-}
+    UI::DestroyUICanvasManager();
 }
 
-void RegisterEngineModule_UI()
+void StartUI()
 {
     OverrideRegisterClassFunction(ClassID_CanvasRenderer, &UI::RegisterClass_CanvasRenderer,
                                   &UI::InitializeClass_CanvasRenderer, nullptr, nullptr);
@@ -87,12 +88,31 @@ void RegisterEngineModule_UI()
     OverrideRegisterClassFunction(ClassID_Canvas, &UI::RegisterClass_Canvas, &UI::InitializeClass_Canvas, nullptr,
                                   &UI::CleanupClass_Canvas);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterUIClasses);
-    AddModuleCallback(kModuleStartList, &StartUIModule);
-    AddModuleCallback(kModuleCleanupList, &CleanupUIModule);
+    AddModuleLifetime(&StartUIModule, &CleanupUIModule);
     AddFramePhaseCallback(kFramePhaseCanvasRects, &RunCanvasRects);
     AddFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCanvasPlacement);
     AddFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCanvasWillRender);
     AddFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunWorldCanvases);
     AddFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCameraCanvases);
     AddFramePhaseCallback(kFramePhaseCanvasOverlay, &RunOverlayCanvases);
+}
+
+// The manager goes first: it is the last thing the engine made.
+void StopUI()
+{
+    RemoveModuleLifetime(&StartUIModule, &CleanupUIModule);
+    RemoveFramePhaseCallback(kFramePhaseCanvasOverlay, &RunOverlayCanvases);
+    RemoveFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCameraCanvases);
+    RemoveFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunWorldCanvases);
+    RemoveFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCanvasWillRender);
+    RemoveFramePhaseCallback(kFramePhaseCanvasesBeforeRender, &RunCanvasPlacement);
+    RemoveFramePhaseCallback(kFramePhaseCanvasRects, &RunCanvasRects);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterUIClasses);
+    RemoveRegisterClassOverrides(kUIClasses, sizeof(kUIClasses) / sizeof(kUIClasses[0]));
+}
+}
+
+void RegisterEngineModule_UI()
+{
+    DeclareEngineModule({"UI", &StartUI, &StopUI});
 }

@@ -112,8 +112,11 @@ inline void RegisterAllSuiteHandlers()
         registrar();
 }
 
+// The modules' managers too (the Animator's and the legacy animation's), as
+// the player starts them.
 inline void EnsureAnimationClassesReady()
 {
     EnsureClassesAndMessagesReady(&RegisterAllSuiteHandlers);
+    EnsureModuleManagersStarted();
 }
 }

@@ -40,6 +40,14 @@ inline void EnsureClassesAndMessagesReady(void (*registerHandlers)() = nullptr)
     BuildMessageHandlerTable();
 }
 
+// The modules' managers, as engine start-up makes them, once per process (a
+// suite that starts the engine itself has made them already).
+inline void EnsureModuleManagersStarted()
+{
+    if (!AreModuleManagersStarted())
+        RunModuleCallbacks(kModuleStartList, nullptr);
+}
+
 // Engine start-up as the player runs it (the modules' start list too), with
 // `handler` registered for script components' `messages` before the message
 // table is built. Once per process: suites call it from their fixtures.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -11,13 +13,20 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Managers/Interfaces/IAudio.h"
+#include "Runtime/Core/Managers/Interfaces/IParticleSystem.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
+#include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics3D/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 
@@ -29,6 +38,16 @@ struct ModuleRow
     const char* name;
     bool (*managersAlive)();
 };
+
+bool AnimationManagersAlive()
+{
+    return GetAnimatorManagerPtr() != nullptr || GetLegacyAnimationManagerPtr() != nullptr;
+}
+
+bool AudioManagersAlive()
+{
+    return GetAudioModuleSlot().IsInstalled();
+}
 
 bool BundlesManagersAlive()
 {
@@ -45,27 +64,62 @@ bool NavigationManagersAlive()
     return GetNavMeshManager() != nullptr;
 }
 
+bool ParticlesManagersAlive()
+{
+    return GetParticleSystemModuleSlot().IsInstalled();
+}
+
 bool PhysicsManagersAlive()
 {
     return GetPhysicsSDK() != nullptr || GetPhysicsModuleSlot().IsInstalled() || GetRaycastModuleSlot().IsInstalled();
 }
 
+bool Physics2DManagersAlive()
+{
+    return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
+}
+
+bool TerrainPhysicsManagersAlive()
+{
+    return GetTerrainPhysicsModuleSlot().IsInstalled();
+}
+
+bool TerrainManagersAlive()
+{
+    return GetTerrainManager() != nullptr;
+}
+
+bool UIManagersAlive()
+{
+    return UI::GetUICanvasManagerPtr() != nullptr;
+}
+
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
+    {"Animation", &AnimationManagersAlive},
+    {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
+    {"LegacyParticles", nullptr},
     {"Lighting", &LightingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
+    {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
+    {"Physics2D", &Physics2DManagersAlive},
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
     {"Shaders", nullptr},
+    {"Terrain", &TerrainManagersAlive},
+    {"TerrainPhysics", &TerrainPhysicsManagersAlive},
+    {"TextRendering", nullptr},
+    {"Textures", nullptr},
+    {"UI", &UIManagersAlive},
 };
 
 const ModuleRow* FindRow(const std::string& name)

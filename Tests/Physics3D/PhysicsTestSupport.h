@@ -26,6 +26,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace PhysicsTest
 {
@@ -146,7 +147,7 @@ protected:
     {
         EnsurePhysicsReady();
         Heard().clear();
-        SetTimeManagerClock(&FakeClock);
+        ReplaceHook(GetTimeManagerClockHook(), &FakeClock);
         time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
@@ -164,7 +165,7 @@ protected:
         DestroySingleObject(manager);
         SetManagerInContext(kTimeManagerIndex, nullptr);
         DestroySingleObject(time);
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
     }
 
     GameObject* Make(const char* name, const Vector3f& position = Vector3f::zero, Transform* parent = nullptr)

@@ -25,6 +25,7 @@
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/Common/StoredAssetFile.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace proceduralclone_tests
 {
@@ -268,7 +269,7 @@ double TestClock()
 
 TEST_F(ProceduralCloneTest, TheSystemPassesGameTimeToItsAnimatedMaterials)
 {
-    SetTimeManagerClock(&TestClock);
+    ReplaceHook(GetTimeManagerClockHook(), &TestClock);
     s_ClockNow = 10.0;
     TimeManager* time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
     ASSERT_NE(nullptr, time);
@@ -307,7 +308,7 @@ TEST_F(ProceduralCloneTest, TheSystemPassesGameTimeToItsAnimatedMaterials)
     DestroySubstanceSystem();
     SetManagerInContext(kTimeManagerIndex, nullptr);
     DeleteObjectLocked(time);
-    SetTimeManagerClock(nullptr);
+    ReplaceHook(GetTimeManagerClockHook(), nullptr);
 }
 
 TEST_F(ProceduralCloneTest, AlphaSourcesGetThePackageUIDOfTheOutputOfTheirType)

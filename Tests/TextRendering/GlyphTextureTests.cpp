@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 #include "Tests/TextRendering/FontTestSupport.h"
@@ -271,7 +272,8 @@ TEST_F(GlyphTextureTest, ARebuiltTextureIsAnnouncedOnceAndPlainPackingIsNot)
 {
     Font* font = MakeGlyphFont();
     s_Rebuilt.clear();
-    TextRenderingPrivate::SetFontTextureRebuiltHook(&RecordRebuild);
+    const TextRenderingPrivate::FontTextureRebuiltHook installed = TextRenderingPrivate::GetFontTextureRebuiltHook().Get();
+    ReplaceHook(TextRenderingPrivate::GetFontTextureRebuiltHook(), &RecordRebuild);
     const uint16_t few[] = {'a', 'b'};
     EXPECT_TRUE(font->RequestCharactersInTexture(few, 2, 16, 0));
     EXPECT_TRUE(s_Rebuilt.empty());
@@ -279,7 +281,7 @@ TEST_F(GlyphTextureTest, ARebuiltTextureIsAnnouncedOnceAndPlainPackingIsNot)
     for (uint16_t c = 33; c < 127; ++c)
         codes.push_back(c);
     EXPECT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), 64, 0));
-    TextRenderingPrivate::SetFontTextureRebuiltHook(nullptr);
+    ReplaceHook(TextRenderingPrivate::GetFontTextureRebuiltHook(), installed);
     ASSERT_EQ(1u, s_Rebuilt.size());
     EXPECT_EQ(font, s_Rebuilt[0]);
 }

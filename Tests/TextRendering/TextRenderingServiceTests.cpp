@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         FontTest::SetUp();
-        TextRenderingPrivate::InstallTextRenderingService();
+        // The module's start installed it.
+        ASSERT_EQ(&TextRenderingPrivate::GetTextRenderingService(), GetTextRenderingModuleSlot().GetInstalled());
         TextRenderingPrivate::FlushTextMeshCache();
     }
     void TearDown() override

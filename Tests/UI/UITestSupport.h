@@ -36,6 +36,7 @@ protected:
     {
         Base::SetUp();
         EnsureClassesAndMessagesReady();
+        EnsureModuleManagersStarted();
         m_ScreenInstalled = GetScreenServicesSlot().Install(&m_Screen);
         GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(m_Screen.width), static_cast<float>(m_Screen.height)));
         ASSERT_NE(nullptr, UI::GetUICanvasManagerPtr());

@@ -962,17 +962,9 @@ void ForwardComponentAdded(Object* receiver, int, MessageData& data)
 
 void InitializeClass_Animator()
 {
-    CreateAnimatorManager();
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAnimatorController, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnDidModifyAvatar, &ForwardControllerChange, 0);
     RegisterMessageHandler(ClassID_Animator, kOnTransformChanged, &ForwardTransformChange, kMessageParameterInt);
     RegisterMessageHandler(ClassID_Animator, kOnDidAddComponent, &ForwardComponentAdded, ClassID_Component);
-    InstallAnimatorSkinning(true);
-}
-
-void CleanupClass_Animator()
-{
-    InstallAnimatorSkinning(false);
-    DestroyAnimatorManager();
 }
 

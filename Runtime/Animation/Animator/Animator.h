@@ -485,6 +485,5 @@ private:
 };
 
 void RegisterClass_Animator();
-// Creates the AnimatorManager and installs its passes; cleanup removes them.
+// The Animator's message handlers.
 void InitializeClass_Animator();
-void CleanupClass_Animator();

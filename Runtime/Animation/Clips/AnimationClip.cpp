@@ -19,6 +19,9 @@
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
+ORVIX_DEFINE_HOOK_SLOT(AnimationClipChanged, AnimationClipChangedCallback)
+ORVIX_DEFINE_HOOK_SLOT(AnimationEventDispatch, AnimationEventDispatchFunction)
+
 namespace
 {
 const float kClipInfinity = std::numeric_limits<float>::infinity();
@@ -29,9 +32,6 @@ const uint32_t kTransferSkipCompressedRotations = 0x02000000;
 // The blob's index array slots 0-13 are motion and root curves; above them
 // goals and muscles, which only a human motion has.
 const int32_t kLastRootCurveIndex = 13;
-
-AnimationClipChangedCallback s_ClipChangedCallback = nullptr;
-AnimationEventDispatchFunction s_EventDispatch = nullptr;
 
 Object* AnimationClipFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
@@ -204,8 +204,8 @@ void AnimationClip::SetMuscleClip(trovel::ClipMuscleConstant* muscleClip, uint32
 
 void AnimationClip::MainThreadCleanup()
 {
-    if (s_ClipChangedCallback != nullptr)
-        s_ClipChangedCallback(nullptr, m_UserList);
+    if (AnimationClipChangedCallback changed = GetAnimationClipChangedHook().Get())
+        changed(nullptr, m_UserList);
     m_UserList.Clear();
     NotifyMotionUsers(kOnDidModifyMotion);
     Motion::MainThreadCleanup();
@@ -330,32 +330,22 @@ void AnimationClip::NotifyClipChanged(bool resetBlob)
     NotifyMotionUsers(kOnDidModifyMotion);
     m_CachedRangeStart = kClipInfinity;
     m_CachedRangeStop = -kClipInfinity;
-    if (s_ClipChangedCallback != nullptr)
-        s_ClipChangedCallback(this, m_UserList);
-}
-
-void AnimationClip::SetClipChangedCallback(AnimationClipChangedCallback callback)
-{
-    s_ClipChangedCallback = callback;
-}
-
-void AnimationClip::SetAnimationEventDispatch(AnimationEventDispatchFunction dispatch)
-{
-    s_EventDispatch = dispatch;
+    if (AnimationClipChangedCallback changed = GetAnimationClipChangedHook().Get())
+        changed(this, m_UserList);
 }
 
 void AnimationClip::DispatchAnimationEvent(AnimationEvent& event, Orvix::Component& player)
 {
-    if (s_EventDispatch != nullptr)
-        s_EventDispatch(event, player, nullptr, nullptr);
+    if (AnimationEventDispatchFunction dispatch = GetAnimationEventDispatchHook().Get())
+        dispatch(event, player, nullptr, nullptr);
 }
 
 void AnimationClip::EnsureQuaternionContinuity()
 {
     for (QuaternionCurve& record : m_RotationCurves)
         ::EnsureQuaternionContinuity(record.curve);
-    if (s_ClipChangedCallback != nullptr)
-        s_ClipChangedCallback(this, m_UserList);
+    if (AnimationClipChangedCallback changed = GetAnimationClipChangedHook().Get())
+        changed(this, m_UserList);
 }
 
 const trovel::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
@@ -464,8 +454,8 @@ void AnimationClip::FireAnimationEvents(float from, float to, Orvix::Component& 
     const int instanceID = GetInstanceID();
     auto fire = [&](size_t index) {
         AnimationEvent event = m_Events[index];
-        if (s_EventDispatch != nullptr)
-            s_EventDispatch(event, player, stateInfo, clipInfo);
+        if (AnimationEventDispatchFunction dispatch = GetAnimationEventDispatchHook().Get())
+            dispatch(event, player, stateInfo, clipInfo);
         return instanceID == 0 || Object::IDToPointer(instanceID) == this;
     };
     if (!reverse)

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Curves/AnimationCurveRecords.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
@@ -44,6 +45,9 @@ typedef void (*AnimationClipChangedCallback)(AnimationClip* clip, AnimationClipU
 // scripting module installs it; without it events are crossed but call nothing.
 typedef void (*AnimationEventDispatchFunction)(AnimationEvent& event, Orvix::Component& player,
                                                const AnimatorStateInfo* stateInfo, const AnimatorClipInfo* clipInfo);
+// The legacy animation installs the change hook, the scripting module the dispatch.
+EngineHookSlot<AnimationClipChangedCallback>& GetAnimationClipChangedHook();
+EngineHookSlot<AnimationEventDispatchFunction>& GetAnimationEventDispatchHook();
 
 // Class 74: one animation. It carries the legacy curves that the legacy
 // component samples and, for clips made for the Animator, the muscle clip
@@ -79,10 +83,8 @@ public:
     // The blob's span for a clip made for the Animator, else the range's stop.
     float GetLength();
     // Drops the blob and its bindings when resetBlob, tells the users, forgets
-    // the cached range and calls the clip-changed callback.
+    // the cached range and calls the clip-changed hook.
     void NotifyClipChanged(bool resetBlob);
-    static void SetClipChangedCallback(AnimationClipChangedCallback callback);
-    static void SetAnimationEventDispatch(AnimationEventDispatchFunction dispatch);
     // Hands one event to the installed dispatch (legacy states fire their own).
     static void DispatchAnimationEvent(AnimationEvent& event, Orvix::Component& player);
 

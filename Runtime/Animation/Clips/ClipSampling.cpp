@@ -7,10 +7,10 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 
+ORVIX_DEFINE_HOOK_SLOT(AnimatorSampleMotion, AnimatorSampleMotionFunction)
+
 namespace
 {
-AnimatorSampleMotionFunction s_AnimatorSampleMotion = nullptr;
-
 // A quaternion shorter than this writes the identity.
 const float kSampledRotationMinimumLength = 1e-5f;
 
@@ -55,19 +55,14 @@ float WrapClipTime(float time, float start, float stop, int wrapMode)
     }
 }
 
-void SetAnimatorSampleMotion(AnimatorSampleMotionFunction function)
-{
-    s_AnimatorSampleMotion = function;
-}
-
 void SampleAnimation(Orvix::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
 {
     const std::pair<float, float> range = clip.GetRange();
     const float t = WrapClipTime(time, range.first, range.second, wrapMode);
-    if (s_AnimatorSampleMotion != nullptr)
+    if (AnimatorSampleMotionFunction sampleMotion = GetAnimatorSampleMotionHook().Get())
     {
         Orvix::Component* animator = gameObject.QueryComponentByType(ClassID_Animator);
-        if (animator != nullptr && s_AnimatorSampleMotion(*animator, clip, time))
+        if (animator != nullptr && sampleMotion(*animator, clip, time))
             return;
     }
     Transform* root = gameObject.GetTransformComponent();

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
 class AnimationClip;
 namespace Orvix
@@ -21,7 +22,7 @@ float WrapClipTime(float time, float start, float stop, int wrapMode);
 // object. Curves that bind to nothing are passed over.
 void SampleAnimation(Orvix::GameObject& gameObject, AnimationClip& clip, float time, int wrapMode);
 
-// The Animator's own sampling: true when it sampled the clip. Installed by
-// the Animator; without it every clip is sampled from its curves.
+// The Animator's own sampling: true when it sampled the clip. While the hook
+// is empty every clip is sampled from its curves.
 typedef bool (*AnimatorSampleMotionFunction)(Orvix::Component& animator, AnimationClip& clip, float time);
-void SetAnimatorSampleMotion(AnimatorSampleMotionFunction function);
+EngineHookSlot<AnimatorSampleMotionFunction>& GetAnimatorSampleMotionHook();

@@ -1245,7 +1245,3 @@ void RegisterClass_Animation()
     RegisterRenamedField("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterRenamedField("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
-
-void InitializeClass_Animation() { StartLegacyAnimation(); }
-
-void CleanupClass_Animation() { StopLegacyAnimation(); }

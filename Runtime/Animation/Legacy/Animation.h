@@ -174,7 +174,3 @@ private:
 };
 
 void RegisterClass_Animation();
-// Installs the clip-change hook, the legacy animation manager and the
-// network state provider; the cleanup removes them.
-void InitializeClass_Animation();
-void CleanupClass_Animation();

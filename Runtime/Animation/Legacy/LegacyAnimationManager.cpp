@@ -2,14 +2,12 @@
 
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
-#include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/TimeManager.h"
 
 namespace
 {
 LegacyAnimationManager* s_Manager = nullptr;
-AnimationStateNetworkProvider* s_NetworkProvider = nullptr;
 
 const FramePhase kUpdatePhases[] = {kFramePhaseFixedAnimation, kFramePhaseAnimation};
 }
@@ -82,25 +80,19 @@ void OnAnimationClipChanged(AnimationClip* clip, AnimationClipUserList& users)
 
 void StartLegacyAnimation()
 {
-    AnimationClip::SetClipChangedCallback(&OnAnimationClipChanged);
     if (s_Manager != nullptr)
         return;
     s_Manager = new LegacyAnimationManager();
     for (FramePhase phase : kUpdatePhases)
         AddFramePhaseCallback(phase, &UpdateLegacyAnimations);
-    s_NetworkProvider = new AnimationStateNetworkProvider();
-    GetAnimationStateNetworkProviderSlot().Install(s_NetworkProvider);
 }
 
 void StopLegacyAnimation()
 {
-    AnimationClip::SetClipChangedCallback(nullptr);
+    if (s_Manager == nullptr)
+        return;
     for (FramePhase phase : kUpdatePhases)
         RemoveFramePhaseCallback(phase, &UpdateLegacyAnimations);
     delete s_Manager;
     s_Manager = nullptr;
-    if (s_NetworkProvider != nullptr)
-        GetAnimationStateNetworkProviderSlot().Uninstall(s_NetworkProvider);
-    delete s_NetworkProvider;
-    s_NetworkProvider = nullptr;
 }

@@ -33,8 +33,8 @@ private:
 
 // Null while the legacy animation is not started.
 LegacyAnimationManager* GetLegacyAnimationManagerPtr();
-// Installs the clips' change hook, creates the manager with its player-loop
-// hooks and the network state provider; Stop undoes all three.
+// Creates the manager with its player-loop hooks; Stop deletes it and takes
+// the hooks out.
 void StartLegacyAnimation();
 void StopLegacyAnimation();
 // Both player-loop hooks: the current time of the TimeManager, the physics

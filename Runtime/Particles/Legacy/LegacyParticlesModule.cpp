@@ -34,9 +34,8 @@ void UpdateLegacyParticlesAfterLevelLoad()
     ParticleAnimator::ResetRandom();
     ParticleEmitter::UpdateAllEmitters();
 }
-}
 
-void RegisterEngineModule_LegacyParticles()
+void StartLegacyParticles()
 {
     OverrideRegisterClassFunction(ClassID_ParticleAnimator, &RegisterClass_ParticleAnimator);
     OverrideRegisterClassFunction(ClassID_EllipsoidParticleEmitter, &RegisterClass_EllipsoidParticleEmitter);
@@ -48,4 +47,22 @@ void RegisterEngineModule_LegacyParticles()
     AddModuleCallback(kModuleCleanupList, &CleanupLegacyParticlesModule);
     AddFramePhaseCallback(kFramePhaseLegacyParticles, &ParticleEmitter::UpdateAllEmitters);
     AddEngineEventCallback(kEngineEventLevelLoaded, &UpdateLegacyParticlesAfterLevelLoad);
+}
+
+// The cleanup has no start step, so the stop runs it itself.
+void StopLegacyParticles()
+{
+    RemoveEngineEventCallback(kEngineEventLevelLoaded, &UpdateLegacyParticlesAfterLevelLoad);
+    RemoveFramePhaseCallback(kFramePhaseLegacyParticles, &ParticleEmitter::UpdateAllEmitters);
+    RemoveModuleCallback(kModuleCleanupList, &CleanupLegacyParticlesModule);
+    CleanupLegacyParticlesModule(nullptr);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterLegacyParticleClasses);
+    RemoveRegisterClassOverrides(kLegacyParticlesClasses,
+                                 sizeof(kLegacyParticlesClasses) / sizeof(kLegacyParticlesClasses[0]));
+}
+}
+
+void RegisterEngineModule_LegacyParticles()
+{
+    DeclareEngineModule({"LegacyParticles", &StartLegacyParticles, &StopLegacyParticles});
 }

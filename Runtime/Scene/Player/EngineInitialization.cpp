@@ -74,11 +74,6 @@ bool IsSceneGameObject(const Object& object)
     return !object.IsPersistent() && (object.GetHideFlags() & kHideFlagDontSave) == 0;
 }
 
-Object* ResourceComponentOfGameObject(Object& gameObject, int classID)
-{
-    return static_cast<Orvix::GameObject&>(gameObject).QueryComponentByType(classID);
-}
-
 void ListAllObjects(dynamic_array<int>& out)
 {
     out.clear();
@@ -112,7 +107,6 @@ bool InitializeEngine()
     Object::CallInitializeClassCallbacks();
 
     InstallLevelHandOvers();
-    SetResourceComponentLookup(ResourceComponentOfGameObject);
     return true;
 }
 

@@ -36,7 +36,6 @@ namespace
 {
 PlayerFrameFlags s_FrameFlags = {-1, false, false, false};
 FrameTimingStats s_FrameTimingStats = {};
-PlayerPresentObserver s_PresentObserver = nullptr;
 
 // Adds the host ticks of its lifetime to one counter of the frame statistics.
 class ScopedFrameTimer
@@ -284,10 +283,7 @@ FrameTimingStats* GetFrameTimingStats()
     return &s_FrameTimingStats;
 }
 
-void SetPlayerPresentObserver(PlayerPresentObserver observer)
-{
-    s_PresentObserver = observer;
-}
+ORVIX_DEFINE_HOOK_SLOT(PlayerPresentObserver, PlayerPresentObserver)
 
 void PlayerUpdateTime()
 {
@@ -313,12 +309,12 @@ void UpdateCursorInsideScreen()
 
 void PlayerPresentFrame()
 {
-    if (s_PresentObserver != nullptr)
-        s_PresentObserver(1);
+    if (PlayerPresentObserver before = GetPlayerPresentObserverHook().Get())
+        before(1);
     GetGfxDeviceServices().PresentFrame();
     s_FrameFlags.presentPending = false;
-    if (s_PresentObserver != nullptr)
-        s_PresentObserver(0);
+    if (PlayerPresentObserver after = GetPlayerPresentObserverHook().Get())
+        after(0);
     memset(&s_FrameTimingStats, 0, sizeof(s_FrameTimingStats));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
 
 // One frame of the player, on the main thread: time, background work, the
 // fixed steps, Update and LateUpdate with the delayed calls between them,
@@ -58,6 +59,6 @@ void PlayerUpdateTime();
 // Whether the mouse lies inside the screen, to the screen manager.
 void UpdateCursorInsideScreen();
 
-// Called around each present with 1 before and 0 after; null for none.
+// Called around each present with 1 before and 0 after, while the hook holds one.
 typedef void (*PlayerPresentObserver)(int presenting);
-void SetPlayerPresentObserver(PlayerPresentObserver observer);
+EngineHookSlot<PlayerPresentObserver>& GetPlayerPresentObserverHook();

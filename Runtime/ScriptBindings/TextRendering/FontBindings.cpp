@@ -220,11 +220,10 @@ ORVIX_BINDING_GET(Font, Font_Get_Custom_PropAscent, int, native->GetAscent())
 ORVIX_BINDING_GET(Font, Font_Get_Custom_PropLineHeight, int, native->GetLineSpacing())
 ORVIX_BINDING_GET(Font, Font_Get_Custom_PropFontSize, int, native->GetFontSize())
 
-namespace
-{
 // Font.textureRebuilt and the font's own callback, through the managed
-// InvokeTextureRebuilt_Internal; nothing while no scripting domain runs.
-void TellScriptsTextureRebuilt(TextRenderingPrivate::Font& font)
+// InvokeTextureRebuilt_Internal; nothing while no scripting domain runs. The
+// module's start installs it in the fonts' rebuilt hook.
+void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || !IsScriptingRuntimeInitialized() || GetScriptingRuntime().GetCurrentDomain() == nullptr)
@@ -240,11 +239,9 @@ void TellScriptsTextureRebuilt(TextRenderingPrivate::Font& font)
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
 }
-}
 
 void RegisterInternalCalls_OrvixEngineFont()
 {
-    TextRenderingPrivate::SetFontTextureRebuiltHook(&TellScriptsTextureRebuilt);
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Font::GetOSInstalledFontNames", &Font_CUSTOM_GetOSInstalledFontNames),
         BindInternalCall("OrvixEngine.Font::Internal_CreateFont", &Font_CUSTOM_Internal_CreateFont),

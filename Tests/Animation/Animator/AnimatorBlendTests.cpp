@@ -33,6 +33,7 @@
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace animator_blend_tests
 {
@@ -627,7 +628,7 @@ TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
 {
     ASSERT_NE(nullptr, Build(OneState("Hold", 0)));
     Play(m_Controller);
-    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordFiredEvent);
     FiredEvents().clear();
     m_Animator->Update(0.1f);
     AnimationEvent event;
@@ -637,7 +638,7 @@ TEST_F(AnimatorBlendTest, EventAddedWhilePlayingFires)
     m_Animator->Update(0.2f);
     EXPECT_TRUE(FiredEvents().empty());
     m_Animator->Update(0.3f);
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
     EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents());
 }
 
@@ -669,7 +670,7 @@ TEST_F(AnimatorBlendTest, EventsOfTheStateATransitionLeavesNameThatState)
         m_Clips[0]->AddEvent(event);
     }
     Play(m_Controller);
-    AnimationClip::SetAnimationEventDispatch(&RecordFiredState);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordFiredState);
     FiredStates().clear();
     m_Animator->Update(0.1f);
     SetParameterBool(m_Animator->GetParameterView(), StringToHash("go"), true);
@@ -682,7 +683,7 @@ TEST_F(AnimatorBlendTest, EventsOfTheStateATransitionLeavesNameThatState)
         if (wasInTransition && !m_Animator->IsInTransition(0))
             sawCompletion = sawCompletion || FiredStates().size() > before;
     }
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
     ASSERT_TRUE(sawCompletion) << "an event of A fires on the completing step";
     const uint32_t a = StringToHash("Base.A");
     for (size_t i = 0; i < FiredStates().size(); ++i)
@@ -706,7 +707,7 @@ TEST_F(AnimatorBlendTest, PassFiresTheEventsOfTheAnimatorsThatFireThem)
     SceneTest::MakeGameObject("bone", &other->GetTransform());
     Animator* firing = AnimatorTest::AddAnimatorPlaying(*other, m_Controller);
     ASSERT_NE(nullptr, firing);
-    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordFiredEvent);
     for (bool firingFirst : {false, true})
     {
         Animator* animators[] = {firingFirst ? firing : m_Animator, firingFirst ? m_Animator : firing};
@@ -717,7 +718,7 @@ TEST_F(AnimatorBlendTest, PassFiresTheEventsOfTheAnimatorsThatFireThem)
             AnimatorManager::UpdateAnimators(animators, 2, 0.3f, true, true, 0.0f);
         EXPECT_EQ(std::vector<std::string>{"Halfway"}, FiredEvents()) << (firingFirst ? "first" : "last") << " of two";
     }
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
     SceneTest::DeleteHierarchyNow(other);
 }
 
@@ -1575,10 +1576,10 @@ TEST_F(AnimatorStepPathTest, ClipWithAnEventGivesTheFullPassesPosesAndFires)
     ASSERT_NE(nullptr, Build(OneState("Mixed", 4)));
     AddHalfwayEvent(*m_Clips[4]);
     Play(m_Controller);
-    AnimationClip::SetAnimationEventDispatch(&RecordFiredEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordFiredEvent);
     FiredEvents().clear();
     const std::vector<uint64_t> poses = Run();
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
     EXPECT_EQ(std::vector<std::string>({"Halfway"}), FiredEvents());
     const std::vector<uint64_t> expected = {0x2e6113c201925a61ull, 0x3b6ef9f981e9102aull, 0x5a8380c6141114e3ull, 0x63924f01abd202a5ull, 0xd2241c5c2c6a831bull,
                                              0xc1945578d2fdfb9dull, 0x4bdbb52a3273c2abull, 0xda9f3b396fa2c0faull, 0xb085c438119318b9ull, 0x8a897fcd4b4c5fabull};

@@ -17,6 +17,7 @@
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace animation_clip_tests
 {
@@ -73,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        AnimationClip::SetAnimationEventDispatch(nullptr);
+        ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
         s_EditedClip = nullptr;
     }
     ClipPtr m_Clip;
@@ -186,7 +187,7 @@ TEST_F(AnimationClipTest, FiringOverIntervals)
         {{0.3f, 0.3f, 0.3f}, 0.0f, 1.0f, false, false, {0.3f, 0.3f, 0.3f}},
         {{0.2f, 0.4f, 2.0f}, 0.0f, 0.4f, false, false, {0.2f, 0.4f}},
     };
-    AnimationClip::SetAnimationEventDispatch(&RecordEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordEvent);
     Transform* player = NewObjectWithLabel<Transform>(kMemBaseObject);
     for (const FiringCase& c : cases)
     {
@@ -206,7 +207,7 @@ TEST_F(AnimationClipTest, AMethodThatEmptiesTheEventsEndsTheWalk)
     const AnimationEvent events[] = {EventAt(0.2f), EventAt(0.4f), EventAt(0.6f)};
     m_Clip->SetEvents(events, 3);
     s_EditedClip = m_Clip.get();
-    AnimationClip::SetAnimationEventDispatch(&ClearingEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &ClearingEvent);
     Transform* player = NewObjectWithLabel<Transform>(kMemBaseObject);
     m_Clip->FireAnimationEvents(0.0f, 1.0f, *player, nullptr, nullptr, false, false);
     m_Clip->SetEvents(events, 3);
@@ -232,7 +233,7 @@ TEST_F(AnimationClipTest, AMethodThatDestroysTheClipEndsTheWalk)
         bool reverse;
         float first;
     } walks[] = {{0.0f, 1.0f, false, 0.2f}, {0.3f, 0.1f, false, 0.4f}, {1.0f, 0.0f, true, 0.6f}, {0.5f, 0.7f, true, 0.4f}};
-    AnimationClip::SetAnimationEventDispatch(&UnloadingEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &UnloadingEvent);
     s_ClipToUnload = &m_Clip;
     Transform* player = NewObjectWithLabel<Transform>(kMemBaseObject);
     const AnimationEvent events[] = {EventAt(0.2f), EventAt(0.4f), EventAt(0.6f)};
@@ -545,9 +546,10 @@ TEST(AnimationClipUpgrade, CleanupForgetsLegacyStatesAndTellsUsers)
     IntrusiveListNode<AnimationState> first(nullptr), second(nullptr);
     clip->GetUserList().PushBack(first);
     clip->GetUserList().PushBack(second);
-    AnimationClip::SetClipChangedCallback(&Seen::Record);
+    const AnimationClipChangedCallback installed = GetAnimationClipChangedHook().Get();
+    ReplaceHook(GetAnimationClipChangedHook(), &Seen::Record);
     DeleteObject(clip);
-    AnimationClip::SetClipChangedCallback(nullptr);
+    ReplaceHook(GetAnimationClipChangedHook(), installed);
     ASSERT_EQ(1u, Seen::Clips().size());
     EXPECT_EQ(nullptr, Seen::Clips()[0]); // the states forget the clip
     EXPECT_FALSE(first.IsLinked());

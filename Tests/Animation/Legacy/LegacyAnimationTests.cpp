@@ -23,6 +23,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace legacy_animation_tests
 {
@@ -67,7 +68,7 @@ struct LegacyAnimationTest : ::testing::Test
     {
         AnimationTest::EnsureAnimationClassesReady();
         s_ClockNow = 50.0;
-        SetTimeManagerClock(&TestClock);
+        ReplaceHook(GetTimeManagerClockHook(), &TestClock);
         time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
         ASSERT_NE(nullptr, time);
         SetManagerInContext(kTimeManagerIndex, time);
@@ -94,7 +95,7 @@ struct LegacyAnimationTest : ::testing::Test
         clips.clear();
         SetManagerInContext(kTimeManagerIndex, nullptr);
         DeleteObjectLocked(time);
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
     }
 
     AnimationClip* AddLinearClip(const char* name, float from, float to, float length = 1.0f, const char* path = "bone")
@@ -603,7 +604,7 @@ TEST_F(LegacyAnimationTest, LoopWithEventsAtBothEndsFiresEndThenStart)
     end.time = 2.0f;
     clip->AddEvent(start);
     clip->AddEvent(end);
-    AnimationClip::SetAnimationEventDispatch(&RecordEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RecordEvent);
     Fired().clear();
     AnimationState& s = State("loop");
     s.SetWrapMode(kWrapLoop);
@@ -624,7 +625,7 @@ TEST_F(LegacyAnimationTest, LoopWithEventsAtBothEndsFiresEndThenStart)
     Fired().clear();
     animation->Sample();
     EXPECT_TRUE(Fired().empty());
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
 }
 
 // A handler that turns its state around, on the events named "Turn".
@@ -659,7 +660,7 @@ TEST_P(TurnAcrossAnEndTest, AHandlerThatReversesTheStateLeavesItOnTheEventInItsP
     turn.functionName = "Turn";
     turn.time = c.eventTime;
     clip->AddEvent(turn);
-    AnimationClip::SetAnimationEventDispatch(&TurnOnEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &TurnOnEvent);
     Fired().clear();
     AnimationState& s = State("turn");
     s.SetWrapMode(c.wrapMode);
@@ -673,7 +674,7 @@ TEST_P(TurnAcrossAnEndTest, AHandlerThatReversesTheStateLeavesItOnTheEventInItsP
     EXPECT_NEAR(c.nextTime, s.GetTime(), 1e-5);
     EXPECT_NEAR(c.nextWrapped, s.GetWrappedTime(), 1e-5f);
     EXPECT_EQ(1u, Fired().size());
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
 }
 INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, TurnAcrossAnEndTest,
                          ::testing::Values(TurnOnEventCase{kWrapLoop, 1.95f, 1.9, 1.95, 1.85, 1.95f, 1.85f},
@@ -706,7 +707,7 @@ struct HandlerRemovesItsStateTest : LegacyAnimationTest, ::testing::WithParamInt
 TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
 {
     AnimationState::SetScriptHandleRelease(&ReleaseStateHandle);
-    AnimationClip::SetAnimationEventDispatch(&RemoveOwnClipOnEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &RemoveOwnClipOnEvent);
     s_Player = animation;
     AnimationClip* first = AddLinearClip("first", 0, 1);
     AnimationEvent event;
@@ -726,7 +727,7 @@ TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
     EXPECT_TRUE(State("second").GetEnabled());
     EXPECT_EQ(std::strcmp(GetParam(), "Replace") == 0 ? 2 : 1, animation->GetStateCount());
     s_Player = nullptr;
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
     AnimationState::SetScriptHandleRelease(nullptr);
 }
 INSTANTIATE_TEST_SUITE_P(RemoveOrReplace, HandlerRemovesItsStateTest,
@@ -762,7 +763,7 @@ TEST_P(HandlerDestroysItsClipTest, TheStateForgetsTheClip)
     event.time = 0.05f;
     clip->AddEvent(event);
     s_ClipToDestroy = &clips.back();
-    AnimationClip::SetAnimationEventDispatch(&DestroyClipOnEvent);
+    ReplaceHook(GetAnimationEventDispatchHook(), &DestroyClipOnEvent);
     Fired().clear();
     AnimationState& s = State("doomed");
     s.SetWrapMode(GetParam().wrapMode);
@@ -775,7 +776,7 @@ TEST_P(HandlerDestroysItsClipTest, TheStateForgetsTheClip)
     Update(0.3);
     EXPECT_EQ(1u, Fired().size());
     s_ClipToDestroy = nullptr;
-    AnimationClip::SetAnimationEventDispatch(nullptr);
+    ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
 }
 INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, HandlerDestroysItsClipTest,
                          ::testing::Values(DestroyedClipCase{kWrapLoop, 1.0f, 1.9}, DestroyedClipCase{kWrapLoop, -1.0f, 0.1},
@@ -783,8 +784,8 @@ INSTANTIATE_TEST_SUITE_P(LoopAndPingPong, HandlerDestroysItsClipTest,
 
 TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
 {
-    // The hook the Animation class installs (a clip suite may have replaced it in this process).
-    AnimationClip::SetClipChangedCallback(&OnAnimationClipChanged);
+    // The animation module's start installs the hook.
+    ASSERT_EQ(&OnAnimationClipChanged, GetAnimationClipChangedHook().Get());
     AnimationClip* clip = AddLinearClip("walk", 0, 1, 2.0f);
     AnimationState& s = State("walk");
     s.TakeDirtyMask();
@@ -804,7 +805,7 @@ TEST_F(LegacyAnimationTest, ClipChangesReachTheStatesThatPlayIt)
 // once, forwards or backwards, ends at the clip's new end.
 TEST_F(LegacyAnimationTest, AClipThatChangesLengthMovesTheEndOfItsStates)
 {
-    AnimationClip::SetClipChangedCallback(&OnAnimationClipChanged);
+    ASSERT_EQ(&OnAnimationClipChanged, GetAnimationClipChangedHook().Get());
     AnimationClip* clip = AddLinearClip("walk", 0, 1, 1.0f);
     AnimationState& s = State("walk");
     s.SetWrapMode(kWrapOnce);

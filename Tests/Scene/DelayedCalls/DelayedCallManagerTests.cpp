@@ -8,6 +8,7 @@
 #include "Runtime/Scene/DelayedCallManager.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace delayed_call_manager_tests
 {
@@ -67,7 +68,7 @@ protected:
         s_Calls.clear();
         s_Cleanups.clear();
         s_TargetsDestroyed = 0;
-        SetTimeManagerClock(&FakeClock);
+        ReplaceHook(GetTimeManagerClockHook(), &FakeClock);
         // Suites later in the process run on the managers this one displaces.
         previousTime = GetManagerFromContext(kTimeManagerIndex);
         previousCalls = GetManagerFromContext(kDelayedCallManagerIndex);
@@ -89,7 +90,7 @@ protected:
         DeleteObjectLocked(calls);
         DeleteObjectLocked(time);
         DestroyObjectByInstanceID(targetID());
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
         SetManagerInContext(kTimeManagerIndex, previousTime);
         SetManagerInContext(kDelayedCallManagerIndex, previousCalls);
     }

@@ -413,7 +413,7 @@ TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
     // Suites later in the process run on the managers this test displaces.
     GameManager* previousTime = GetManagerFromContext(kTimeManagerIndex);
     GameManager* previousInput = GetManagerFromContext(kInputManagerIndex);
-    SetTimeManagerClock(&FakeClock);
+    ReplaceHook(GetTimeManagerClockHook(), &FakeClock);
     TimeManager* time = ObjectCast<TimeManager>(CreateManagerFromCode(ClassID_TimeManager));
     ASSERT_NE(nullptr, time);
     SetManagerInContext(kTimeManagerIndex, time);
@@ -425,7 +425,7 @@ TEST_F(InputManagerTest, ProcessInputAdvancesByTheTimeManagersDelta)
     input->ProcessInput();
     EXPECT_NEAR(0.06f, input->GetAxis("Horizontal"), 1e-6f);
     DeleteObjectLocked(time);
-    SetTimeManagerClock(nullptr);
+    ReplaceHook(GetTimeManagerClockHook(), nullptr);
     SetManagerInContext(kTimeManagerIndex, previousTime);
     SetManagerInContext(kInputManagerIndex, previousInput);
 }

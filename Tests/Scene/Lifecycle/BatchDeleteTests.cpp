@@ -5,6 +5,7 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace batch_delete_tests
 {
@@ -67,11 +68,11 @@ protected:
     {
         LifecycleTest::SetUp();
         Batches().clear();
-        SetDeleteBatchObserver(&RecordBatch);
+        ReplaceHook(GetDeleteBatchObserverHook(), &RecordBatch);
     }
     void TearDown() override
     {
-        SetDeleteBatchObserver(nullptr);
+        ReplaceHook(GetDeleteBatchObserverHook(), nullptr);
         StopBatchDeleteThread();
         LifecycleTest::TearDown();
     }

@@ -225,7 +225,7 @@ protected:
         GetRendererServicesSlot().Uninstall(&renderers);
         GetCameraServicesSlot().Uninstall(&cameras);
         GetPlatformShellServicesSlot().Uninstall(&shell);
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
         SetTargetFrameRate(-1);
         GetTimeManager().SetTimeScale(1.0f);
         PlayerFixture::TearDown();
@@ -480,12 +480,12 @@ TEST_F(PlayerLoopTest, PresentingCallsTheObserverAndZeroesTheStatistics)
 {
     static std::vector<int> observed;
     observed.clear();
-    SetPlayerPresentObserver([](int presenting) { observed.push_back(presenting); });
+    ReplaceHook(GetPlayerPresentObserverHook(), [](int presenting) { observed.push_back(presenting); });
     GetFrameTimingStats()->behaviourTicks = 123;
     GetFrameTimingStats()->fixedStepCount = 4;
     GetPlayerFrameFlags().presentPending = true;
     PlayerPresentFrame();
-    SetPlayerPresentObserver(nullptr);
+    ReplaceHook(GetPlayerPresentObserverHook(), nullptr);
     EXPECT_EQ((std::vector<int>{1, 0}), observed);
     EXPECT_EQ(0u, GetFrameTimingStats()->behaviourTicks);
     EXPECT_EQ(0, GetFrameTimingStats()->fixedStepCount);

@@ -32,6 +32,7 @@
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Tests/Common/TestTempFolder.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace PlayerTest
 {
@@ -270,7 +271,7 @@ inline double ReadClock()
 inline void ResetClock()
 {
     ClockNow() = 1000.0;
-    SetTimeManagerClock(&ReadClock);
+    ReplaceHook(GetTimeManagerClockHook(), &ReadClock);
     GetTimeManager().ResetTime(true);
 }
 

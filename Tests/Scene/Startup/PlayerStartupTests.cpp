@@ -322,7 +322,7 @@ TEST_F(PlayerStartupTest, PauseByThePlatformIsNotReplacedByAPause)
 
 TEST_F(PlayerStartupTest, APauseChangeRestartsFrameTimingSoTimeDoesNotJump)
 {
-    SetTimeManagerClock(&ReadClock);
+    ReplaceHook(GetTimeManagerClockHook(), &ReadClock);
     ResetClock();
     TimeManager& time = GetTimeManager();
     time.Update();
@@ -336,7 +336,7 @@ TEST_F(PlayerStartupTest, APauseChangeRestartsFrameTimingSoTimeDoesNotJump)
     SetPlayerPause(kPlayerRunning);
     time.Update();
     EXPECT_NEAR(before + 0.02, time.GetCurTime(), 1e-6);
-    SetTimeManagerClock(nullptr);
+    ReplaceHook(GetTimeManagerClockHook(), nullptr);
 }
 
 TEST_F(PlayerStartupTest, PauseAndFocusDoNothingBeforeTheBuildSettingsExist)

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace time_manager_tests
 {
@@ -23,7 +24,7 @@ protected:
     {
         EnsureClassesRegistered();
         s_Now = 100.0;
-        SetTimeManagerClock(&FakeClock);
+        ReplaceHook(GetTimeManagerClockHook(), &FakeClock);
         GameManager* manager = CreateManagerFromCode(ClassID_TimeManager);
         time = ObjectCast<TimeManager>(manager);
         ASSERT_NE(nullptr, time);
@@ -33,7 +34,7 @@ protected:
     void TearDown() override
     {
         DeleteObjectLocked(time);
-        SetTimeManagerClock(nullptr);
+        ReplaceHook(GetTimeManagerClockHook(), nullptr);
         SetFixedFrameStep(0.0f);
     }
 
