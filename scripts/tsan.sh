@@ -63,7 +63,7 @@ else
   fi
 fi
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON -DORVIX_BUILD_TESTS=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target $(printf 'orvix_tests_%s ' "${suites[@]}")
 
 # The crash-report tests expect a fault to end the process by its signal once
