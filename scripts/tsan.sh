@@ -63,7 +63,7 @@ else
   fi
 fi
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIX_TSAN=ON -DORVIX_BUILD_TESTS=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target $(printf 'orvix_tests_%s ' "${suites[@]}")
 
 # The crash-report tests expect a fault to end the process by its signal once
@@ -97,13 +97,15 @@ list_tests() {
     /^[^ ]/ { suite = $1; next }
     /^  / { print suite $1 }'
 }
-# A test that hangs under the checker fails instead of stalling the run.
+# A test that hangs under the checker fails instead of stalling the run. The
+# longest, the campaign played through (3515 frames), takes about 18 minutes
+# under the checker on a busy machine.
 run_one() {
   local status=0
-  out="$(timeout 900 "$1" --gtest_filter="$2" 2>&1)" || status=$?
+  out="$(timeout 1800 "$1" --gtest_filter="$2" 2>&1)" || status=$?
   if [ "$status" -ne 0 ]; then
     printf '%s\n' "$out" >&2
-    [ "$status" -eq 124 ] && echo "TIMED OUT after 900 s: $2" >&2
+    [ "$status" -eq 124 ] && echo "TIMED OUT after 1800 s: $2" >&2
     echo "FAILED: $2" >&2
     return 1
   fi

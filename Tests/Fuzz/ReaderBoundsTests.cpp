@@ -83,6 +83,14 @@ size_t ProcessStatusBytes(const char* field)
 //   as soon as it is written to.
 class HeapGrowthProbe
 {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker keeps four bytes of shadow resident for each byte
+    // the program writes, so the resident size grows five times as fast.
+    static constexpr size_t kResidentPerWrittenByte = 5;
+#else
+    static constexpr size_t kResidentPerWrittenByte = 1;
+#endif
+
 public:
     HeapGrowthProbe()
     {
@@ -104,7 +112,7 @@ public:
             bound += peak > start.allocated ? peak - start.allocated : 0;
         }
         const size_t peakResident = ProcessStatusBytes("VmHWM:");
-        return bound + (peakResident > m_Resident ? peakResident - m_Resident : 0);
+        return bound + (peakResident > m_Resident ? peakResident - m_Resident : 0) / kResidentPerWrittenByte;
     }
 
 private:
