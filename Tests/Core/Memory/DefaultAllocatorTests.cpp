@@ -104,7 +104,7 @@ TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFree
 {
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
     // Sanitizer builds keep nothing: a freed block goes back to the system at
     // once, so the sanitizer sees any later use, and a second free is refused
     // from the pointer table without reading the freed block.
@@ -197,7 +197,7 @@ TEST(OrvixDefaultAllocator, CallFreePathsServeOnlyTheKeptCaseAndRefuseTheRestUnt
         void* p = allocator.Allocate(40, 16);
         ASSERT_NE(nullptr, p);
         EXPECT_FALSE(allocator.TryKeepWithoutCall(static_cast<char*>(p) + 16));
-#if defined(ORVIX_SANITIZE) || defined(ORVIX_ALLOCATOR_QUARANTINE)
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS || defined(ORVIX_ALLOCATOR_QUARANTINE)
         // Nothing is kept here, or keeping runs checks: always the full path's.
         EXPECT_FALSE(allocator.TryKeepWithoutCall(p));
         EXPECT_TRUE(allocator.Contains(p));
@@ -274,7 +274,7 @@ TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
     CountingAllocator allocator("ALLOC_COUNTING");
     void* p = allocator.Allocate(200, 16);
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
     // Counted on the freeing thread and given back at once, not kept there.
     std::thread([&allocator, p] {
         EXPECT_TRUE(allocator.TryDeallocate(p));
@@ -324,7 +324,7 @@ TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
         // which must fit. Sanitizer builds give it back to the system instead.
         allocator.Deallocate(p);
         const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(sizes[i]));
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
         EXPECT_FALSE(allocator.Contains(p));
         void* q = allocator.Allocate(capacity, 16);
 #else
