@@ -270,6 +270,31 @@ TEST(OrvixDefaultAllocator, CallFreePathsServeOnlyTheKeptCaseAndRefuseTheRestUnt
     EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
 }
 
+#if defined(ORVIX_SANITIZE_KEPT_BLOCKS) && defined(__SANITIZE_ADDRESS__)
+// A sanitizer build that keeps blocks poisons each while it waits, the
+// free list's link word included, so a write after free into it is reported.
+TEST(OrvixDefaultAllocator, AKeptBlockIsPoisonedUntilItIsHandedOutAgain)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    for (size_t size : {size_t(1), size_t(100), size_t(4096)})
+    {
+        SCOPED_TRACE(size);
+        char* p = static_cast<char*>(allocator.Allocate(size, 16));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(nullptr, __asan_region_is_poisoned(p, size));
+        allocator.Deallocate(p);
+        const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(size));
+        EXPECT_TRUE(__asan_address_is_poisoned(p));
+        EXPECT_TRUE(__asan_address_is_poisoned(p + capacity - 1));
+        char* q = static_cast<char*>(allocator.Allocate(size, 16));
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(nullptr, __asan_region_is_poisoned(q, size));
+        allocator.Deallocate(q);
+    }
+    allocator.ThreadCleanup();
+}
+#endif
+
 TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 {
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
