@@ -9,6 +9,9 @@
 #ifdef ORVIX_ALLOCATOR_QUARANTINE
 #include "Runtime/Core/Allocator/AllocatorQuarantine.h"
 #endif
+#if defined(ORVIX_SANITIZE_KEPT_BLOCKS) && defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 // The general allocator behind most labels: every block comes from the system
 // heap (LLAlloc) with an AllocationHeader in front, and every live user pointer
@@ -64,12 +67,24 @@ const uint32_t kKeptHeader = 0;
 // The largest number of blocks a thread keeps per size class, and of bytes in all.
 // Under AddressSanitizer none: a kept block is still allocated to it, so a
 // write after free into one would go unreported and could break the free list.
-#ifdef ORVIX_SANITIZE
+// A sanitizer build made to test the cache itself (ORVIX_SANITIZE_KEPT_BLOCKS)
+// keeps them and poisons each while it is kept, so such a write is reported.
+#if defined(ORVIX_SANITIZE) && !defined(ORVIX_SANITIZE_KEPT_BLOCKS)
+#define ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS 0
 const uint32_t kMaxKeptBlocksPerClass = 0;
 #else
+#define ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS 1
 const uint32_t kMaxKeptBlocksPerClass = 64;
 #endif
 const size_t kMaxKeptBytes = 256 * 1024;
+
+#if defined(ORVIX_SANITIZE_KEPT_BLOCKS) && defined(__SANITIZE_ADDRESS__)
+inline void PoisonKeptBlock(void* user, size_t capacity) { __asan_poison_memory_region(user, capacity); }
+inline void UnpoisonKeptBlock(void* user, size_t capacity) { __asan_unpoison_memory_region(user, capacity); }
+#else
+inline void PoisonKeptBlock(void*, size_t) {}
+inline void UnpoisonKeptBlock(void*, size_t) {}
+#endif
 }
 
 template<class LLAlloc>
@@ -253,6 +268,7 @@ inline __attribute__((always_inline)) void* OrvixDefaultAllocator<LLAlloc>::PopK
     void* user = list.head;
     if (user == nullptr)
         return nullptr;
+    OrvixDefaultAllocatorDetail::UnpoisonKeptBlock(user, SizeClassCapacity(sizeClass));
 #ifdef ORVIX_ALLOCATOR_QUARANTINE
     AllocatorQuarantine::CheckKeptBlock(user, SizeClassCapacity(sizeClass));
 #endif
@@ -282,6 +298,7 @@ inline __attribute__((always_inline)) void OrvixDefaultAllocator<LLAlloc>::PushK
 #ifdef ORVIX_ALLOCATOR_QUARANTINE
     AllocatorQuarantine::MarkKeptBlock(p, SizeClassCapacity(sizeClass));
 #endif
+    OrvixDefaultAllocatorDetail::PoisonKeptBlock(p, SizeClassCapacity(sizeClass));
 }
 
 template<class LLAlloc>

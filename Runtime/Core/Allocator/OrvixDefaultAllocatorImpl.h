@@ -215,6 +215,7 @@ void OrvixDefaultAllocator<LLAlloc>::ReleaseKept(ThreadCache& cache)
         while (list.head != nullptr)
         {
             void* user = list.head;
+            OrvixDefaultAllocatorDetail::UnpoisonKeptBlock(user, SizeClassCapacity(sizeClass));
             memcpy(&list.head, user, sizeof(void*));
             m_PointerTable.Remove(user);
             ReleaseToSystem(OrvixDefaultAllocatorDetail::RawOfSmallBlock(user), SizeClassCapacity(sizeClass) + kBlockOverhead);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -104,7 +106,7 @@ TEST(OrvixDefaultAllocator, AFreedSmallBlockIsKeptForItsThreadAndRefusedWhenFree
 {
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
     // Sanitizer builds keep nothing: a freed block goes back to the system at
     // once, so the sanitizer sees any later use, and a second free is refused
     // from the pointer table without reading the freed block.
@@ -197,7 +199,7 @@ TEST(OrvixDefaultAllocator, CallFreePathsServeOnlyTheKeptCaseAndRefuseTheRestUnt
         void* p = allocator.Allocate(40, 16);
         ASSERT_NE(nullptr, p);
         EXPECT_FALSE(allocator.TryKeepWithoutCall(static_cast<char*>(p) + 16));
-#if defined(ORVIX_SANITIZE) || defined(ORVIX_ALLOCATOR_QUARANTINE)
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS || defined(ORVIX_ALLOCATOR_QUARANTINE)
         // Nothing is kept here, or keeping runs checks: always the full path's.
         EXPECT_FALSE(allocator.TryKeepWithoutCall(p));
         EXPECT_TRUE(allocator.Contains(p));
@@ -268,13 +270,38 @@ TEST(OrvixDefaultAllocator, CallFreePathsServeOnlyTheKeptCaseAndRefuseTheRestUnt
     EXPECT_EQ(CountingLowLevelAllocator::s_Mallocs + CountingLowLevelAllocator::s_Callocs, CountingLowLevelAllocator::s_Frees);
 }
 
+#if defined(ORVIX_SANITIZE_KEPT_BLOCKS) && defined(__SANITIZE_ADDRESS__)
+// A sanitizer build that keeps blocks poisons each while it waits, the
+// free list's link word included, so a write after free into it is reported.
+TEST(OrvixDefaultAllocator, AKeptBlockIsPoisonedUntilItIsHandedOutAgain)
+{
+    DefaultAllocator allocator("ALLOC_TEST");
+    for (size_t size : {size_t(1), size_t(100), size_t(4096)})
+    {
+        SCOPED_TRACE(size);
+        char* p = static_cast<char*>(allocator.Allocate(size, 16));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(nullptr, __asan_region_is_poisoned(p, size));
+        allocator.Deallocate(p);
+        const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(size));
+        EXPECT_TRUE(__asan_address_is_poisoned(p));
+        EXPECT_TRUE(__asan_address_is_poisoned(p + capacity - 1));
+        char* q = static_cast<char*>(allocator.Allocate(size, 16));
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(nullptr, __asan_region_is_poisoned(q, size));
+        allocator.Deallocate(q);
+    }
+    allocator.ThreadCleanup();
+}
+#endif
+
 TEST(OrvixDefaultAllocator, ABlockFreedOnAnotherThreadIsCountedAndKeptThere)
 {
     typedef OrvixDefaultAllocator<CountingLowLevelAllocator> CountingAllocator;
     CountingLowLevelAllocator::s_Mallocs = CountingLowLevelAllocator::s_Callocs = CountingLowLevelAllocator::s_Frees = 0;
     CountingAllocator allocator("ALLOC_COUNTING");
     void* p = allocator.Allocate(200, 16);
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
     // Counted on the freeing thread and given back at once, not kept there.
     std::thread([&allocator, p] {
         EXPECT_TRUE(allocator.TryDeallocate(p));
@@ -324,7 +351,7 @@ TEST(OrvixDefaultAllocator, AReallocatedBlockIsKeptInTheClassOfItsNewSize)
         // which must fit. Sanitizer builds give it back to the system instead.
         allocator.Deallocate(p);
         const size_t capacity = DefaultAllocator::SizeClassCapacity(DefaultAllocator::SizeClassOf(sizes[i]));
-#ifdef ORVIX_SANITIZE
+#if !ORVIX_DEFAULT_ALLOCATOR_KEEPS_BLOCKS
         EXPECT_FALSE(allocator.Contains(p));
         void* q = allocator.Allocate(capacity, 16);
 #else
@@ -540,6 +567,59 @@ TEST(OrvixDefaultAllocator, CountersStayExactUnderConcurrentUse)
     EXPECT_EQ(0, allocator.GetNumberOfAllocations());
 }
 
+// A block a stress test holds: its bytes are Fill(p, size, seed) while it is out.
+struct HeldBlock
+{
+    unsigned char* p;
+    size_t size;
+    unsigned seed;
+};
+
+// Blocks the threads of a stress test hand to each other.
+class Mailbox
+{
+public:
+    void Post(const HeldBlock& b)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Blocks.push_back(b);
+    }
+    // Takes the block at `pick` (modulo the count; the last posted for ~0u); false when none waits.
+    bool Take(unsigned pick, HeldBlock& b)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Blocks.empty())
+            return false;
+        const size_t at = pick == ~0u ? m_Blocks.size() - 1 : pick % m_Blocks.size();
+        b = m_Blocks[at];
+        m_Blocks[at] = m_Blocks.back();
+        m_Blocks.pop_back();
+        return true;
+    }
+    // What is left once the threads are done.
+    const std::vector<HeldBlock>& Left() const { return m_Blocks; }
+
+private:
+    std::mutex m_Lock;
+    std::vector<HeldBlock> m_Blocks;
+};
+
+// Keeps b among the thread's own blocks or posts it for another thread; past
+// `limit` own blocks the oldest is released.
+template<class Release>
+void HoldOrPost(const HeldBlock& b, bool post, std::vector<HeldBlock>& mine, Mailbox& mailbox, size_t limit, Release release)
+{
+    if (post)
+        mailbox.Post(b);
+    else
+        mine.push_back(b);
+    if (mine.size() > limit)
+    {
+        release(mine.front());
+        mine.erase(mine.begin());
+    }
+}
+
 // Holds every block given back to the system in a quarantine that reports
 // any write into one of them.
 struct QuarantiningLowLevelAllocator
@@ -572,22 +652,15 @@ struct QuarantiningLowLevelAllocator
 TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
 {
     typedef OrvixDefaultAllocator<QuarantiningLowLevelAllocator> Allocator;
-    struct Block
-    {
-        unsigned char* p;
-        size_t size;
-        unsigned seed;
-    };
-    std::mutex mailboxLock;
-    std::vector<Block> mailbox;
+    Mailbox mailbox;
     std::atomic<int> damaged(0);
     {
         Allocator allocator("ALLOC_QUARANTINE");
         auto work = [&](unsigned seed) {
-            std::vector<Block> mine;
+            std::vector<HeldBlock> mine;
             unsigned state = seed * 2654435761u + 1;
             auto next = [&state] { return state = state * 1664525u + 1013904223u; };
-            auto release = [&](const Block& b) {
+            auto release = [&](const HeldBlock& b) {
                 if (!HasFill(b.p, b.size, b.seed))
                     damaged.fetch_add(1);
                 allocator.Deallocate(b.p);
@@ -597,7 +670,7 @@ TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
                 const unsigned r = next();
                 const size_t size = (r >> 8) % 16 == 0 ? 4097 + (r >> 12) % 20000 : 1 + (r >> 12) % 4096;
                 const size_t alignment = (r >> 4) % 8 == 0 ? 64 : 16;
-                Block b = {static_cast<unsigned char*>(allocator.Allocate(size, alignment)), size, r};
+                HeldBlock b = {static_cast<unsigned char*>(allocator.Allocate(size, alignment)), size, r};
                 ASSERT_NE(nullptr, b.p);
                 Fill(b.p, b.size, b.seed);
                 if ((r >> 20) % 7 == 0)
@@ -610,34 +683,12 @@ TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
                     b.size = grown;
                     Fill(b.p, b.size, b.seed);
                 }
-                if ((r >> 24) % 2 == 0)
-                {
-                    std::lock_guard<std::mutex> lock(mailboxLock);
-                    mailbox.push_back(b);
-                }
-                else
-                    mine.push_back(b);
-                if (mine.size() > 64)
-                {
-                    release(mine.front());
-                    mine.erase(mine.begin());
-                }
-                if (i % 4 == 0)
-                {
-                    Block other = {nullptr, 0, 0};
-                    {
-                        std::lock_guard<std::mutex> lock(mailboxLock);
-                        if (!mailbox.empty())
-                        {
-                            other = mailbox.back();
-                            mailbox.pop_back();
-                        }
-                    }
-                    if (other.p != nullptr)
-                        release(other);
-                }
+                HoldOrPost(b, (r >> 24) % 2 == 0, mine, mailbox, 64, release);
+                HeldBlock other;
+                if (i % 4 == 0 && mailbox.Take(~0u, other))
+                    release(other);
             }
-            for (const Block& b : mine)
+            for (const HeldBlock& b : mine)
                 release(b);
             if (seed % 2 == 0)
                 allocator.ThreadCleanup();
@@ -650,7 +701,7 @@ TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
             for (std::thread& t : threads)
                 t.join();
         }
-        for (const Block& b : mailbox)
+        for (const HeldBlock& b : mailbox.Left())
         {
             if (!HasFill(b.p, b.size, b.seed))
                 damaged.fetch_add(1);
@@ -662,6 +713,234 @@ TEST(OrvixDefaultAllocator, NothingIsWrittenToABlockAfterTheSystemHasItBack)
     QuarantiningLowLevelAllocator::s_Quarantine.ReleaseAll();
     EXPECT_EQ(0u, QuarantiningLowLevelAllocator::s_Quarantine.GetDamagedCount())
         << "blocks written after they were given back (the lines above show where)";
+}
+
+// Stands in for the system heap with a guard past every block it hands out
+// and a record of the blocks it has out: a write past the size the allocator
+// asked for, and a realloc or free of a block the system does not have out,
+// are counted, and so is anything still out when the allocator is gone.
+struct GuardedLowLevelAllocator
+{
+    static const size_t kGuardSize = 32;
+    static const unsigned char kGuardByte = 0x5C;
+    static inline std::mutex s_Lock;
+    static inline std::map<uintptr_t, size_t> s_Out;
+    static inline std::atomic<int> s_BrokenGuards{0};
+    static inline std::atomic<int> s_UnknownBlocks{0};
+
+    static void Guard(void* p, size_t size) { memset(static_cast<char*>(p) + size, kGuardByte, kGuardSize); }
+    static bool GuardIntact(const void* p, size_t size)
+    {
+        const unsigned char* guard = static_cast<const unsigned char*>(p) + size;
+        for (size_t i = 0; i < kGuardSize; ++i)
+            if (guard[i] != kGuardByte)
+                return false;
+        return true;
+    }
+    // Under s_Lock: takes p off the record, checking its guard; false when it is not out.
+    static bool TakeBack(void* p)
+    {
+        const auto it = s_Out.find(reinterpret_cast<uintptr_t>(p));
+        if (it == s_Out.end())
+        {
+            s_UnknownBlocks.fetch_add(1);
+            return false;
+        }
+        if (!GuardIntact(p, it->second))
+            s_BrokenGuards.fetch_add(1);
+        s_Out.erase(it);
+        return true;
+    }
+    static void* Record(void* p, size_t size)
+    {
+        if (p == nullptr)
+            return nullptr;
+        Guard(p, size);
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Out[reinterpret_cast<uintptr_t>(p)] = size;
+        return p;
+    }
+    static void* Malloc(size_t size) { return Record(malloc(size + kGuardSize), size); }
+    static void* Calloc(size_t count, size_t size) { return Record(calloc(1, count * size + kGuardSize), count * size); }
+    static void* Realloc(void* p, size_t size)
+    {
+        // Under the lock throughout: a block the system frees while moving
+        // may be handed to another thread before it is taken off the record.
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (!TakeBack(p))
+            return nullptr;
+        void* q = realloc(p, size + kGuardSize);
+        if (q == nullptr)
+        {
+            s_Out[reinterpret_cast<uintptr_t>(p)] = size;
+            return nullptr;
+        }
+        Guard(q, size);
+        s_Out[reinterpret_cast<uintptr_t>(q)] = size;
+        return q;
+    }
+    static void Free(void* p, size_t)
+    {
+        if (p == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(s_Lock);
+            if (!TakeBack(p))
+                return;
+        }
+        free(p);
+    }
+};
+
+// The user blocks the allocator has handed out and not had back: a block that
+// overlaps one still out was handed to two owners.
+class HandedOutBlocks
+{
+public:
+    void Take(const void* p, size_t size)
+    {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t end = start + (size != 0 ? size : 1);
+        std::lock_guard<std::mutex> lock(m_Lock);
+        auto next = m_Blocks.lower_bound(start);
+        if ((next != m_Blocks.end() && next->first < end) || (next != m_Blocks.begin() && std::prev(next)->second > start))
+            m_Overlaps.fetch_add(1);
+        m_Blocks[start] = end;
+    }
+    void Give(const void* p)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Blocks.erase(reinterpret_cast<uintptr_t>(p));
+    }
+    int Overlaps() const { return m_Overlaps.load(); }
+
+private:
+    std::mutex m_Lock;
+    std::map<uintptr_t, uintptr_t> m_Blocks;
+    std::atomic<int> m_Overlaps{0};
+};
+
+// Sizes at the edges of the kept classes and of what is kept at all.
+const size_t kEdgeSizes[] = {1, 15, 16, 17, 255, 256, 257, 1023, 1024, 1025, 4095, 4096, 4097};
+
+// Threads allocate, reallocate and free each other's blocks through every
+// entry (the full calls and the call-free ones the memory manager tries
+// first), at the size classes' edges and with alignments both sides of 16;
+// they end with blocks kept (some after their clean-up, some without) and new
+// ones take their slots over; in one round more threads live than there are
+// slots, so blocks pass between threads with a cache and threads without.
+// Every live block holds a pattern of its own and its header its size: no
+// block is handed to two owners, none is changed while out, and no write
+// lands past the block the system gave.
+TEST(OrvixDefaultAllocator, BlocksPassedBetweenThreadsAreNeverHandedOutTwiceNorWrittenPastTheirSystemBlock)
+{
+    typedef OrvixDefaultAllocator<GuardedLowLevelAllocator> Allocator;
+    Mailbox mailbox;
+    HandedOutBlocks handedOut;
+    std::atomic<int> damaged(0);
+    std::atomic<int> wrongSizes(0);
+    std::atomic<int> refused(0);
+    {
+        Allocator allocator("ALLOC_GUARDED");
+        auto check = [&](const HeldBlock& b) {
+            if (!HasFill(b.p, b.size, b.seed))
+                damaged.fetch_add(1);
+            if (allocator.GetPtrSize(b.p) != b.size)
+                wrongSizes.fetch_add(1);
+        };
+        std::atomic<unsigned> started(0);
+        auto work = [&](unsigned seed, unsigned threadCount, int steps) {
+            // All of a round's threads live before any takes a slot.
+            started.fetch_add(1);
+            while (started.load() < threadCount)
+                std::this_thread::yield();
+            std::vector<HeldBlock> mine;
+            unsigned state = seed * 2654435761u + 7;
+            auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+            auto pickSize = [&next] {
+                const unsigned r = next();
+                if ((r >> 28) < 6)
+                    return kEdgeSizes[(r >> 8) % (sizeof(kEdgeSizes) / sizeof(kEdgeSizes[0]))];
+                return (r >> 27) == 31 ? 4097 + size_t(r >> 8) % 12000 : 1 + size_t(r >> 8) % 4096;
+            };
+            auto pickAlignment = [&next] {
+                const unsigned r = next() >> 24;
+                return r < 16 ? size_t(64) : r < 32 ? size_t(32) : r < 48 ? size_t(8) : size_t(16);
+            };
+            auto release = [&](const HeldBlock& b) {
+                check(b);
+                handedOut.Give(b.p);
+                const bool kept = (next() >> 30) < 2 && allocator.TryKeepWithoutCall(b.p);
+                if (!kept && !allocator.TryDeallocate(b.p))
+                    refused.fetch_add(1);
+            };
+            for (int i = 0; i < steps; ++i)
+            {
+                const unsigned r = next();
+                HeldBlock b = {nullptr, pickSize(), r};
+                const size_t alignment = pickAlignment();
+                if ((r >> 29) < 3 && alignment <= 16 && b.size <= Allocator::kMaxCachedSize)
+                    b.p = static_cast<unsigned char*>(allocator.TryAllocateKeptWithoutCall(b.size));
+                if (b.p == nullptr)
+                    b.p = static_cast<unsigned char*>(allocator.Allocate(b.size, alignment));
+                ASSERT_NE(nullptr, b.p);
+                ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(b.p) % (alignment < 16 ? 16 : alignment));
+                handedOut.Take(b.p, b.size);
+                Fill(b.p, b.size, b.seed);
+                HoldOrPost(b, (r >> 4) % 4 == 0, mine, mailbox, 48, release);
+                // A block of another thread's: freed here, or reallocated here
+                // and handed on again.
+                HeldBlock other;
+                if (i % 3 != 0 || !mailbox.Take(next(), other))
+                    continue;
+                if ((next() >> 30) == 0)
+                {
+                    release(other);
+                    continue;
+                }
+                check(other);
+                handedOut.Give(other.p);
+                const size_t size = pickSize();
+                unsigned char* moved = static_cast<unsigned char*>(allocator.Reallocate(other.p, size, pickAlignment()));
+                ASSERT_NE(nullptr, moved);
+                handedOut.Take(moved, size);
+                if (!HasFill(moved, other.size < size ? other.size : size, other.seed))
+                    damaged.fetch_add(1);
+                other = {moved, size, next()};
+                Fill(other.p, other.size, other.seed);
+                mailbox.Post(other);
+            }
+            for (const HeldBlock& b : mine)
+                release(b);
+            if (seed % 3 == 0)
+                allocator.ThreadCleanup();
+        };
+        auto runRound = [&](unsigned first, unsigned threadCount, int steps) {
+            started.store(0);
+            std::vector<std::thread> threads;
+            for (unsigned t = 0; t < threadCount; ++t)
+                threads.emplace_back(work, first + t, threadCount, steps);
+            for (std::thread& t : threads)
+                t.join();
+        };
+        for (unsigned round = 0; round < 8; ++round)
+            runRound(round * 8, 8, 2500);
+        runRound(100, kMaxAllocatorThreadSlots + 8, 400);
+        for (const HeldBlock& b : mailbox.Left())
+        {
+            check(b);
+            handedOut.Give(b.p);
+            allocator.Deallocate(b.p);
+        }
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    }
+    EXPECT_EQ(0, handedOut.Overlaps()) << "blocks handed out while a block over the same bytes was still out";
+    EXPECT_EQ(0, damaged.load()) << "blocks whose contents changed while they were out";
+    EXPECT_EQ(0, wrongSizes.load()) << "blocks whose header no longer held their size";
+    EXPECT_EQ(0, refused.load()) << "frees of live blocks that were refused";
+    EXPECT_EQ(0, GuardedLowLevelAllocator::s_BrokenGuards.load()) << "writes past the end of a system block";
+    EXPECT_EQ(0, GuardedLowLevelAllocator::s_UnknownBlocks.load()) << "system blocks freed or moved twice";
+    EXPECT_EQ(0u, GuardedLowLevelAllocator::s_Out.size()) << "system blocks never given back";
 }
 
 // ---------------------------------------------------------------------------
