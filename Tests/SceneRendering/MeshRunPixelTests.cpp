@@ -347,6 +347,17 @@ protected:
     {
         return CountDraws([this] { return RenderFrame(); });
     }
+    // The frame with dynamic batching on, then off (one by one); the first
+    // frame uploads the meshes and fills the shadow map's cache.
+    void RenderBoth(CountedFrame& batched, CountedFrame& single)
+    {
+        m_Build->SetDynamicBatching(true);
+        RenderFrame();
+        batched = RenderCountedFrame();
+        m_Build->SetDynamicBatching(false);
+        single = RenderCountedFrame();
+        m_Build->SetDynamicBatching(true);
+    }
     std::unique_ptr<BuildSettingsScope> m_Build;
 };
 
@@ -354,13 +365,7 @@ TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
 {
     AddCubesAroundCentre();
     CountedFrame frames[2];
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        m_Build->SetDynamicBatching(pass != 2);
-        const CountedFrame frame = RenderCountedFrame();
-        if (pass > 0)
-            frames[pass - 1] = frame;
-    }
+    RenderBoth(frames[0], frames[1]);
     // The ground and nine cubes: once into the shadow map, once on screen.
     EXPECT_EQ(2, frames[0].batches);
     EXPECT_EQ(20, frames[0].batchedObjects);
@@ -382,13 +387,7 @@ TEST_F(MeshRunShadowPixelTest, ARendererThatReceivesNoShadowsDrawsApartFromRecei
     MeshRenderer* shaded = MakeRenderer("cube", MakeCube(), Vector3f(4.0f, 0.5f, 0.0f));
     shaded->SetReceiveShadows(false);
     CountedFrame frames[2];
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        m_Build->SetDynamicBatching(pass != 2);
-        const CountedFrame frame = RenderCountedFrame();
-        if (pass > 0)
-            frames[pass - 1] = frame;
-    }
+    RenderBoth(frames[0], frames[1]);
     EXPECT_LE(2, frames[0].batches);
     EXPECT_EQ(0u, PixelsApart(frames[0].pixels, frames[1].pixels));
     // The top of the cube that takes no shadow, lit under the box's shadow.
