@@ -37,6 +37,7 @@ void StartFuzzEngine();
 void SilenceFuzzConsole();
 
 // Reads values off the front of an input; past its end every value is 0.
+class MonoBehaviour;
 class Object;
 
 class FuzzInput
@@ -132,6 +133,8 @@ void InitializeProgramBinaryFuzzTarget();
 void RunProgramBinaryFuzzTarget(const uint8_t* data, size_t size);
 void InitializeScriptFieldsFuzzTarget();
 void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size);
+// The FuzzScripts.Fields component that target reads into (the target is initialized first).
+MonoBehaviour& GetScriptFieldsFuzzComponent();
 void InitializePropertyListFuzzTarget();
 void RunPropertyListFuzzTarget(const uint8_t* data, size_t size);
 void InitializeCrashReportFuzzTarget();

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialization/Transfer/SequentialReader.h"
 #include "Runtime/Serialization/Transfer/SequentialWriter.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Runtime/Serialization/Transfer/TypeTreeReader.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
@@ -188,6 +190,27 @@ void AppendCopies(SerializationCommandList& list, const SerializationCommandList
         list.commands.push_back(child);
 }
 
+// The fewest bytes one element of a nested class takes in a stream: the
+// minimum stored size of the type tree its commands describe. A stored count
+// of such elements needs that many bytes each (0: they store nothing). Script
+// layouts do not vary with the transfer flags, so it is worked out once, with
+// the read commands.
+uint32_t MinimumStoredElementBytes(const CommandBuildContext& element, const char* typeName)
+{
+    SerializationCommandList commands;
+    commands.depthLimitReported = 1; // the read commands' own build reports it
+    BuildCommands<TypeTreeGenerator>(element, commands, true);
+    TypeTree tree;
+    TypeTreeGenerator generator(0, tree, nullptr, 0);
+    generator.BeginTransfer(CommonString(data), typeName, nullptr, 0);
+    CommandRange range;
+    range.begin = range.current = commands.commands.data();
+    range.end = range.begin + commands.commands.size();
+    RunCommandRange(range, &generator, 1, nullptr, nullptr);
+    generator.EndTransfer();
+    return MinimumStoredSize(tree.Root());
+}
+
 template<class TransferFunction>
 void AddFieldCommands(const CommandBuildContext& build, SerializedFieldInfo& info, SerializationCommandList& list)
 {
@@ -230,6 +253,7 @@ void AddFieldCommands(const CommandBuildContext& build, SerializedFieldInfo& inf
         if ((elementCode != kCodeValueType && elementCode != kCodeClass) || IsArrayOrList(element) || !IsSerializableClass(element))
             return;
         SerializationCommandList children;
+        children.depthLimitReported = list.depthLimitReported;
         CommandBuildContext nested = {element, build.common, info.depth + 1, build.key};
         BuildCommands<TransferFunction>(nested, children, true);
         if (referencesOnly && children.commands.empty())
@@ -237,6 +261,8 @@ void AddFieldCommands(const CommandBuildContext& build, SerializedFieldInfo& inf
         data.elementExecute = ScriptFieldExecutors<TransferFunction>::ClassArray();
         data.childCount = static_cast<int32_t>(children.commands.size());
         data.elementTypeName = ScriptingClassGetName(element);
+        if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+            data.elementStoredBytes = MinimumStoredElementBytes(nested, data.elementTypeName);
         list.commands.push_back(data);
         AppendCopies(list, children);
         return;

@@ -47,6 +47,7 @@ struct SerializationCommand
     const char* elementTypeName; // arrays of nested classes: the element class's name
     CommandFunction elementExecute;
     int32_t childCount;         // commands that follow and belong to this one
+    uint32_t elementStoredBytes; // stream reads of arrays of nested classes: the fewest bytes one element takes
     ScriptingMethod method;     // callback commands only
     uint8_t callBeforeWrite;
     uint8_t callAfterRead;

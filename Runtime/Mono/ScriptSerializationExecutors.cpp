@@ -731,21 +731,28 @@ bool ElementsStoreBytes(const CommandRange& children)
 // damaged count can make.
 constexpr uint32_t kMaxElementsStoringNothing = 1u << 20;
 
-// Whether a stored count of elements fits the data left, each element that
-// stores anything taking at least one byte of it; a count that does not is
-// reported as damage. A reader stands right behind the count.
+// Whether a stored count of elements fits the data left; a count that does
+// not is reported as damage. The stream read holds each element to the
+// fewest bytes its type tree takes, the guided read to those of the stored
+// tree. A reader stands right behind the count.
 template<class TransferFunction>
-bool StoredElementCountFits(TransferFunction& transfer, const CommandRange& children, int32_t count)
+bool StoredElementCountFits(TransferFunction& transfer, const SerializationCommand& command, const CommandRange& children,
+                            int32_t count)
 {
+    bool storesBytes;
+    if constexpr (std::is_same<TransferFunction, SequentialReader>::value)
+        storesBytes = command.elementStoredBytes != 0;
+    else
+        storesBytes = ElementsStoreBytes<TransferFunction>(children);
     bool fits;
     if (count < 0)
         fits = false;
-    else if (!ElementsStoreBytes<TransferFunction>(children))
+    else if (!storesBytes)
         fits = static_cast<uint32_t>(count) <= kMaxElementsStoringNothing;
     else if constexpr (std::is_same<TransferFunction, TypeTreeReader>::value)
         return count == 0 || transfer.ValidateStoredArrayCount(static_cast<uint32_t>(count)) != 0; // reports itself
     else
-        fits = static_cast<uint32_t>(count) <= GetRemainingRangeBytes(transfer.GetCache());
+        return count == 0 || BoundStoredCount(transfer.GetCache(), static_cast<uint32_t>(count), command.elementStoredBytes) != 0;
     if (!fits)
         ReportStoredCountExceedsData(transfer.GetCache());
     return fits;
@@ -769,7 +776,7 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
         int32_t count = 0;
         transfer.Transfer(count, "size");
         // A count the remaining data cannot hold is damage: nothing is read into the field.
-        if (!StoredElementCountFits(transfer, children, count))
+        if (!StoredElementCountFits(transfer, command, children, count))
         {
             value.count = -1;
             return;
@@ -812,7 +819,7 @@ void ExecuteClassArray(const SerializationCommand& command, CommandExecutionCont
         if (transfer.BeginArrayTransfer(CommonString(Array), CommonString(Array), count))
         {
             // Damage, as in the stream read: the field keeps its value.
-            if (!StoredElementCountFits(transfer, children, count))
+            if (!StoredElementCountFits(transfer, command, children, count))
             {
                 value.count = -1;
                 count = 0;

@@ -34,6 +34,9 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/Transfer/PackedBitVector.h"
@@ -387,6 +390,7 @@ struct BoundsCase
     std::string name;
     const char* message; // a text of the reader's report
     std::function<Outcome()> run;
+    std::function<void()> prepare; // what the read needs first, outside its measure (may be empty)
 };
 
 std::ostream& operator<<(std::ostream& out, const BoundsCase& c) { return out << c.name; }
@@ -502,6 +506,61 @@ dynamic_array<uint8_t> WithWord(dynamic_array<uint8_t> bytes, size_t at, uint32_
 {
     memcpy(bytes.data() + at, &value, 4);
     return bytes;
+}
+
+// --- Script fields ---------------------------------------------------------------
+
+// The fields of the fuzz scripts' component as one stored value.
+struct StoredScriptFields
+{
+    MonoBehaviour* behaviour;
+    static const char* GetTypeString() { return "ScriptFields"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptInstance(transfer, behaviour->GetInstance(), behaviour->GetClass(), behaviour->GetScriptCache());
+    }
+};
+
+// The slot of the component's managed field `name`.
+char* ScriptFieldSlot(MonoBehaviour& behaviour, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(behaviour.GetClass(), name);
+    EXPECT_NE(nullptr, field) << name;
+    return field != nullptr ? reinterpret_cast<char*>(behaviour.GetInstance()) + ScriptingFieldGetOffset(field) : nullptr;
+}
+
+ScriptingArrayPtr ScriptArrayField(MonoBehaviour& behaviour, const char* name)
+{
+    ScriptingArrayPtr array = nullptr;
+    if (char* slot = ScriptFieldSlot(behaviour, name))
+        memcpy(&array, slot, sizeof(array));
+    return array;
+}
+
+// The component's fields read from their stored form with the array field
+// `name` (null before) claiming `count` elements, and `count` bytes more behind
+// the fields: one byte for each element, fewer than any element stores.
+Outcome ReadScriptArrayClaim(const char* name, uint32_t count)
+{
+    MonoBehaviour& behaviour = GetScriptFieldsFuzzComponent();
+    if (char* slot = ScriptFieldSlot(behaviour, name))
+        memset(slot, 0, sizeof(ScriptingArrayPtr));
+    StoredScriptFields fields = {&behaviour};
+    dynamic_array<uint8_t> bytes = WriteSequential(fields, 0);
+    TypeTree tree;
+    GenerateValueTree(fields, tree);
+    const std::string stored(bytes.begin(), bytes.end());
+    const uint64_t at = StoredFieldWalk(stored).Find(tree.Root(), 0, name);
+    EXPECT_NE(StoredFieldWalk::npos, at) << name;
+    if (at == StoredFieldWalk::npos)
+        return Outcome();
+    bytes = WithWord(bytes, static_cast<size_t>(at), count);
+    bytes.resize_initialized(bytes.size() + count, 0);
+    ReadSequential(fields, bytes, 0);
+    ScriptingArrayPtr array = ScriptArrayField(behaviour, name);
+    return {array == nullptr, std::to_string(array != nullptr ? GetScriptingArrayLength(array) : 0) + " elements",
+            std::string()};
 }
 
 // The first loaded object of class T of a stored file (the one a case
@@ -903,19 +962,12 @@ std::vector<BoundsCase> Cases()
     return cases;
 }
 
-class ReaderBounds : public ::testing::TestWithParam<BoundsCase>
+// A refused claim: reported with the case's message, the heap's growth under
+// the limit, nothing applied.
+void ExpectRefusedClaim(const BoundsCase& c)
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        StartFuzzEngine();
-        SilenceFuzzConsole();
-    }
-};
-
-TEST_P(ReaderBounds, ARefusedClaimAllocatesLittleAndLeavesNothingHalfApplied)
-{
-    const BoundsCase& c = GetParam();
+    if (c.prepare)
+        c.prepare();
     CapturedMessages messages;
     const HeapGrowthProbe probe;
     const Outcome outcome = c.run();
@@ -929,12 +981,55 @@ TEST_P(ReaderBounds, ARefusedClaimAllocatesLittleAndLeavesNothingHalfApplied)
     EXPECT_TRUE(outcome.nothingApplied) << "left " << outcome.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReaderBounds, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<BoundsCase>& info) {
-                             std::string name;
-                             for (char ch : info.param.name)
-                                 name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<BoundsCase>& info)
+{
+    std::string name;
+    for (char ch : info.param.name)
+        name += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+class ReaderBounds : public ::testing::TestWithParam<BoundsCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        StartFuzzEngine();
+        SilenceFuzzConsole();
+    }
+};
+
+TEST_P(ReaderBounds, ARefusedClaimAllocatesLittleAndLeavesNothingHalfApplied)
+{
+    ExpectRefusedClaim(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReaderBounds, ::testing::ValuesIn(Cases()), CaseName);
+
+// A script's arrays of nested classes and structs, read by the player's
+// scripting runtime (which does not start in a process where the engine of
+// the table above runs): each element stores at least its type tree's fixed
+// fields (24 and 4 bytes here), so a count that one byte per element would
+// fit is still refused. Made, the class elements would take some hundred
+// bytes each.
+std::vector<BoundsCase> ScriptCases()
+{
+    const auto startScripts = [] { GetScriptFieldsFuzzComponent(); };
+    return {{"class array, count inflated, sequential reader", "is corrupted",
+             [] { return ReadScriptArrayClaim("entries", 1u << 20); }, startScripts},
+            {"struct array, count inflated, sequential reader", "is corrupted",
+             [] { return ReadScriptArrayClaim("steps", 1u << 20); }, startScripts}};
+}
+
+class ScriptFieldBounds : public ::testing::TestWithParam<BoundsCase>
+{
+};
+
+TEST_P(ScriptFieldBounds, ARefusedClaimAllocatesLittleAndLeavesNothingHalfApplied)
+{
+    ExpectRefusedClaim(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, ScriptFieldBounds, ::testing::ValuesIn(ScriptCases()), CaseName);
 }
 }

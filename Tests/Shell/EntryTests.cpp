@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "Classes/ShellEntry.h"
@@ -45,22 +48,30 @@ TEST(ShellEntry, EngineLinesStayOnStandardOutputAfterTheEarlyPlatformStep)
     EXPECT_EQ(0, piped.exitCode);
     EXPECT_EQ("\nengine line 1\n", piped.output);
 
-    char pattern[] = "/tmp/orvix_stdoutXXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    const ChildResult toFile = RunInChild([fd]() {
-        dup2(fd, STDOUT_FILENO);
+    const std::string file = SharedWithChild([]() {
+        char pattern[] = "/tmp/orvix_stdoutXXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0)
+            return std::string();
+        close(fd);
+        return std::string(pattern);
+    });
+    ASSERT_FALSE(file.empty());
+    const ChildResult toFile = RunInChild([&file]() {
+        const int fd = open(file.c_str(), O_WRONLY);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            return 2;
+        close(fd);
         InitPlatformEarly();
         PrintConsoleLog("engine line %d\n", 2);
         fflush(stdout);
         return 0;
     });
     EXPECT_EQ(0, toFile.exitCode);
-    char buffer[64] = {};
-    const ssize_t n = pread(fd, buffer, sizeof(buffer) - 1, 0);
-    close(fd);
-    unlink(pattern);
-    EXPECT_EQ("\nengine line 2\n", std::string(buffer, n > 0 ? size_t(n) : 0));
+    std::ifstream written(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    unlink(file.c_str());
+    EXPECT_EQ("\nengine line 2\n", text);
 }
 
 // A child that starts the player early, registers an exit handler, prints a

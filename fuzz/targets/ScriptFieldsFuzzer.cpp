@@ -117,6 +117,12 @@ void InitializeScriptFieldsFuzzTarget()
     }
 }
 
+MonoBehaviour& GetScriptFieldsFuzzComponent()
+{
+    InitializeScriptFieldsFuzzTarget();
+    return *s_FuzzFields;
+}
+
 void RunScriptFieldsFuzzTarget(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 16))

@@ -36,7 +36,7 @@ const char* const kNoDataOutput = "No mainData file was found, quitting player!\
 
 TEST(PlayerLaunch, WithoutADataFolderItPrintsWhyAndExitsWithCode1)
 {
-    const std::string folder = MakeTestTempFolder("orvix_player_empty");
+    const std::string folder = SharedWithChild([]() { return MakeTestTempFolder("orvix_player_empty"); });
     ASSERT_FALSE(folder.empty());
     const EngineString app = folder.c_str();
     ChildResult child = RunInChild([&app]() { return PlayerLaunchEngine(app); });
@@ -60,10 +60,15 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     const std::filesystem::path copy = std::filesystem::path(folder) / "orvix-player";
     ASSERT_TRUE(std::filesystem::copy_file(player, copy, error)) << error.message();
     const std::string command = copy.string() + " -batchmode";
-    ChildResult child = RunInChild([&command]() {
+    int fd = -1;
+    const pid_t pid = ForkWithCapturedOutput(fd);
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        return 127;
-    });
+        _exit(127);
+    }
+    const ChildResult child = CollectChild(pid, fd);
     EXPECT_EQ(1, child.exitCode);
     // The shell's launch starts the managed runtime before the engine looks for data.
     const std::string managed = folder + "/Data/Managed";

@@ -247,7 +247,7 @@ TEST(CrashReporterBuild, TheExecutableCarriesASixteenByteBuildId)
 // build's crash log.
 TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
 {
-    const std::string folder = MakeFolder();
+    const std::string folder = SharedWithChild(MakeFolder);
     ASSERT_FALSE(folder.empty());
     const std::string reports = folder + "/Caches/CrashReports";
     const ChildResult child = RunInChild([&]() {
@@ -265,7 +265,8 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
     ASSERT_TRUE(ReadCrashReportRecord(files[0], record));
     EXPECT_EQ(SIGSEGV, record.signal);
     EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
-    EXPECT_EQ(GetExecutableImageInfo().loadAddress, record.loadAddress);
+    // The child is a process of its own: this executable at another address.
+    EXPECT_EQ(GetExecutableImageInfo().imageSize, record.imageSize);
     ASSERT_FALSE(record.frames.empty());
     EXPECT_GE(record.frames[0], record.loadAddress) << "the faulting instruction is in this executable";
     EXPECT_LT(record.frames[0], record.loadAddress + record.imageSize);
