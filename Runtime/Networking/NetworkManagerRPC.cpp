@@ -394,7 +394,13 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         request.viewID = viewID;
         request.groupMask = groupMask;
         m_Scratch.Reset();
-        WriteRemoveRPCs(m_Scratch, request);
+        if (!WriteRemoveRPCs(m_Scratch, request))
+        {
+            ErrorString(Format("Can't send remove RPCs command because the view ID %s cannot be sent.",
+                               viewID.ToString().c_str())
+                            .c_str());
+            return;
+        }
         if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, m_ServerAddress))
         {
             if (m_DebugLevel >= 1)

@@ -53,7 +53,8 @@ struct RemoveRPCsRequest
     uint32_t groupMask = 0xFFFFFFFFu;
 };
 
-void WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& message);
+// False, writing nothing, for a view ID the compact form cannot carry.
+bool WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& message);
 bool ReadRemoveRPCs(RakNet::BitStream& in, RemoveRPCsRequest& message);
 
 // 127/128 header: time stamp (27, u64 ms), message ID, compact view ID; the
