@@ -90,7 +90,8 @@ void NetworkManager::Destroy(const NetworkViewID& viewID)
         DestroyGameObjectHierarchy(*go);
     if (m_PeerType == kClient)
     {
-        if (MaySendToAddress(m_ServerAddress, group) && !SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true))
+        if (MaySendToAddress(m_ServerAddress, group) &&
+            !SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true))
             ErrorString(Format("Couldn't send RPC function '%s' to server\n", kNetworkDestroy).c_str());
     }
     else if (m_PeerType == kServer)
