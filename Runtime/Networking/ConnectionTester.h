@@ -62,7 +62,7 @@ public:
 
 private:
     void Finish(int result);
-    bool ConnectPeer();
+    [[nodiscard]] bool ConnectPeer();
 
     int m_Result = kUndetermined;
     int m_State = kIdle;

@@ -85,9 +85,10 @@ public:
     static void SetClock(Clock clock);
 
 private:
-    bool ResolveAddress();
-    bool ConnectForRegistration();
+    [[nodiscard]] bool ResolveAddress();
+    [[nodiscard]] bool ConnectForRegistration();
     void ConnectQueryPeer();
+    // Whether the row's cells changed; they are rebuilt either way.
     bool RefreshCells();
     void SendRowUpdate(bool withRowID);
     void HostUpdate();

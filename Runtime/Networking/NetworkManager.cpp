@@ -237,7 +237,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_LastPlayerID = 0;
     m_SendingGroups = 0xFFFFFFFFu;
     m_Allocator.ResetForServer(m_MinimumAllocatableViewIDs, 0);
-    m_Allocator.NewBatchForPlayer(0);
+    (void)m_Allocator.NewBatchForPlayer(0); // an emptied table has room for the first batch
     m_PeerType = kServer;
     if (m_DebugLevel >= 1)
         LogString("Running as server. Player ID is 0.");
@@ -404,7 +404,8 @@ void NetworkManager::HandlePong(const RakNet::Packet& packet)
     if (!m_PingConnectPending)
         return;
     m_PingConnectPending = false;
-    ConnectCore(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword);
+    // A refused connect is logged there, as for a direct connect.
+    (void)ConnectCore(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port, m_ConnectPassword);
 }
 
 int NetworkManager::ConnectCore(const char* ip, int remotePort, const std::string& password)
@@ -492,7 +493,8 @@ void NetworkManager::CloseConnection(int player, bool sendNotification)
         {
             m_Scratch.Reset();
             m_Scratch.WriteU8(ID_DISCONNECTION_NOTIFICATION);
-            Send(m_Scratch, RakNet::RELIABLE_ORDERED, address);
+            // The player leaves here whether or not the goodbye goes out.
+            (void)Send(m_Scratch, RakNet::RELIABLE_ORDERED, address);
         }
         RemovePlayer(address);
         return;
@@ -744,8 +746,9 @@ NetworkViewID NetworkManager::AllocateViewID()
     // what it holds.
     if (m_PeerType == kServer)
     {
+        // A full table is logged; views then come from the batches held.
         for (int i = 0; i < needed; ++i)
-            m_Allocator.NewBatchForPlayer(m_PlayerID);
+            (void)m_Allocator.NewBatchForPlayer(m_PlayerID);
     }
     else if (m_PeerType == kClient)
     {

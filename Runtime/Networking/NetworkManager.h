@@ -97,17 +97,18 @@ public:
     bool GetClassQueryFlag() const override { return true; }
 
     // 0, or -2 when the port cannot be bound.
-    int InitializeServer(int connections, int listenPort, bool useNat);
+    [[nodiscard]] int InitializeServer(int connections, int listenPort, bool useNat);
     // 0, -2 (the peer did not start) or -3 (the kit refused the connect).
-    int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
+    [[nodiscard]] int Connect(const char* ip, int remotePort, int localPort, const std::string& password);
     // Several addresses of one host: each non-empty one is pinged and the
     // first to answer is connected to. 0, -2 (the peer did not start) or -4
     // (an empty list); when none answers within 5 whole seconds,
     // OnFailedToConnect(-5). A list of one connects directly.
-    int Connect(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
+    [[nodiscard]] int Connect(const std::vector<std::string>& ips, int remotePort, int localPort,
+                              const std::string& password);
     // Through the NAT facilitator to the server with this GUID: 0 when the
     // request to the facilitator went out, -2 otherwise.
-    int ConnectToGUID(uint64_t guid, const std::string& password);
+    [[nodiscard]] int ConnectToGUID(uint64_t guid, const std::string& password);
     void Disconnect(int blockMilliseconds, bool resetPassword);
     void CloseConnection(int player, bool sendNotification);
     // Only before the peer starts.
@@ -159,9 +160,9 @@ public:
     static void SetDefaultProxyHost(const char* dotted);
     // Player -2 through the proxy: this peer as the world sees it (the
     // proxy's IP and GUID; a server's relay port, a client's proxy port).
-    bool GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const;
+    [[nodiscard]] bool GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& guid) const;
     // Sends to a peer, through the proxy when that peer is reached through it.
-    bool Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target);
+    [[nodiscard]] bool Send(const RakNet::BitStream& message, int reliability, const RakNet::SystemAddress& target);
 
     // A master server left by a redirect: its disconnect is expected.
     void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
@@ -214,17 +215,17 @@ public:
     // refused.
     typedef void (*RPCHandler)(NetworkManager& manager, NetworkRPCCall& call);
     void RegisterRPC(const std::string& name, RPCHandler handler);
-    bool SendRPC(const std::string& name, const RakNet::BitStream& payload, const RakNet::SystemAddress& target,
-                 bool broadcast, bool withTime);
-    bool SendRPC(const std::string& name, const RakNet::BitStream& payload, const RakNet::SystemAddress& target,
-                 bool broadcast, bool withTime, uint64_t timeMs);
+    [[nodiscard]] bool SendRPC(const std::string& name, const RakNet::BitStream& payload,
+                               const RakNet::SystemAddress& target, bool broadcast, bool withTime);
+    [[nodiscard]] bool SendRPC(const std::string& name, const RakNet::BitStream& payload,
+                               const RakNet::SystemAddress& target, bool broadcast, bool withTime, uint64_t timeMs);
     // Destroys the view's game object here and on the other peers.
     void Destroy(const NetworkViewID& viewID);
     // Every object whose view the player owns; a client only its own.
     void DestroyPlayerObjects(int player);
     // A copy of a registered prefab (a game object or one of its components)
     // here and on every peer, late joiners included; null on failure.
-    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    [[nodiscard]] Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
     // A script method called by name on the view's copies; `args` holds the
     // marshalled arguments. Mode bits 0-1: 0 server, 1 others, 2 all;
     // bit 2 keeps the call for later players.
@@ -260,17 +261,17 @@ private:
     void Dispatch(const RakNet::Packet& packet);
     void HandleConnectionAccepted(const RakNet::Packet& packet);
     // Connects the started peer to ip:remotePort, through the proxy when it is in use.
-    int ConnectCore(const char* ip, int remotePort, const std::string& password);
+    [[nodiscard]] int ConnectCore(const char* ip, int remotePort, const std::string& password);
     void HandlePong(const RakNet::Packet& packet);
     // A client without its server: scripts hear why, the client role ends.
     void LoseServer(int id);
     // True when the packet was the facilitator's or a punch-through result.
     bool HandleNatPacket(const RakNet::Packet& packet, int id);
-    bool ConnectToFacilitator();
-    bool ConnectToProxy();
+    [[nodiscard]] bool ConnectToFacilitator();
+    [[nodiscard]] bool ConnectToProxy();
     // Logs how a client's connect request to a service went: 0 or -2.
-    int ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed, const char* sent,
-                             const std::string& password);
+    [[nodiscard]] int ServiceConnectResult(bool requested, const RakNet::SystemAddress& service, const char* failed,
+                                           const char* sent, const std::string& password);
     // True when the packet was the proxy's.
     bool HandleProxyPacket(const RakNet::Packet& packet, int id);
     void HandleRelayed(const RakNet::Packet& packet);
@@ -290,11 +291,13 @@ private:
     // Connected, and the view's group may send.
     bool MaySendScriptRPC(const NetworkView& view, const std::string& name) const;
     void InvokeScriptRPC(NetworkView& view, const std::string& name, RakNet::BitStream& args, int sender, double time);
-    bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload, const NetworkPlayerRecord& target);
-    Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time);
+    [[nodiscard]] bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload,
+                                       const NetworkPlayerRecord& target);
+    [[nodiscard]] Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time);
     size_t BufferedRPCCountOf(int playerID) const;
     void HandleRemoveRPCs(const RakNet::Packet& packet);
-    bool AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
+    // Logs a call refused because the player's share is full.
+    void AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
                         const RakNet::BitStream& payload);
     void SendBufferedRPCs(const NetworkPlayerRecord& player);
     // To every player but `except` whose sending mask has the group.
@@ -312,7 +315,7 @@ private:
     void DropSender(const RakNet::SystemAddress& sender);
     void SendScriptMessage(const MessageDescriptor& message) const;
     void SendScriptMessage(const MessageDescriptor& message, int argument) const;
-    int AllocatePlayerSlot();
+    [[nodiscard]] int AllocatePlayerSlot();
 
     bool m_MessageQueueRunning = true;
     float m_Sendrate = 15.0f;

@@ -76,15 +76,23 @@ void NetworkManager::Destroy(const NetworkViewID& viewID)
         ErrorString("Couldn't destroy object because the associate network view was not found");
         return;
     }
+    // Refused before anything goes, so the peers are not left holding copies
+    // this peer no longer has.
+    RakNet::BitStream payload;
+    if ((m_PeerType == kClient || m_PeerType == kServer) && !WriteCompactViewID(payload, viewID))
+    {
+        ErrorString(
+            Format("Couldn't destroy object because the view ID %s cannot be sent.", viewID.ToString().c_str()).c_str());
+        return;
+    }
     const int group = view->GetGroup();
     if (Orvix::GameObject* go = view->GetGameObjectPtr())
         DestroyGameObjectHierarchy(*go);
-    RakNet::BitStream payload;
-    WriteCompactViewID(payload, viewID);
     if (m_PeerType == kClient)
     {
-        if (MaySendToAddress(m_ServerAddress, group))
-            SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true);
+        if (MaySendToAddress(m_ServerAddress, group) &&
+            !SendRPC(kNetworkDestroy, payload, m_ServerAddress, false, true))
+            ErrorString(Format("Couldn't send RPC function '%s' to server\n", kNetworkDestroy).c_str());
     }
     else if (m_PeerType == kServer)
         BroadcastRPC(kNetworkDestroy, payload, RakNet::UNASSIGNED_SYSTEM_ADDRESS, group, false, 0);

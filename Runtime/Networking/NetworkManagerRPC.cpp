@@ -167,7 +167,7 @@ void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, i
     if (!MaySendScriptRPC(view, name))
         return;
     RakNet::BitStream payload;
-    WriteCompactViewID(payload, view.GetViewID());
+    (void)WriteCompactViewID(payload, view.GetViewID()); // fits: MaySendScriptRPC checked it
     payload.WriteBitsValue(static_cast<uint32_t>(mode), 3);
     const size_t argsStart = payload.GetNumberOfBitsUsed();
     payload.WriteBits(args.GetData(), static_cast<uint32_t>(args.GetNumberOfBitsUsed()), false);
@@ -196,7 +196,7 @@ void NetworkManager::SendScriptRPCToPlayer(NetworkView& view, const std::string&
     if (!MaySendScriptRPC(view, name))
         return;
     RakNet::BitStream payload;
-    WriteCompactViewID(payload, view.GetViewID());
+    (void)WriteCompactViewID(payload, view.GetViewID()); // fits: MaySendScriptRPC checked it
     payload.WriteBitsValue(kModeTarget, 3);
     const NetworkPlayerRecord* destination = FindPlayer(player);
     if (destination != nullptr)
@@ -267,7 +267,7 @@ void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
                 return;
             }
             RakNet::BitStream relayed;
-            WriteCompactViewID(relayed, viewID);
+            (void)WriteCompactViewID(relayed, viewID); // read from the compact form, so it fits
             relayed.WriteBitsValue(mode, 3);
             relayed.WriteBit(false);
             CopyRemainingBits(call.payload, relayed);
@@ -342,10 +342,11 @@ void NetworkManager::ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall&
         ErrorString("Failed receiving RPC batch index");
         return;
     }
-    manager.m_Allocator.AddReceivedBatch(static_cast<uint32_t>(batch), true);
+    // A refused batch is logged; the client allocates from what it holds.
+    (void)manager.m_Allocator.AddReceivedBatch(static_cast<uint32_t>(batch), true);
 }
 
-bool NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
+void NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
                                     const RakNet::BitStream& payload)
 {
     const size_t held = BufferedRPCCountOf(playerID);
@@ -354,7 +355,7 @@ bool NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID
         ErrorString(Format("RPC '%s' of player %d was not buffered: the player holds %u buffered calls", name.c_str(),
                            playerID, static_cast<unsigned>(held))
                         .c_str());
-        return false;
+        return;
     }
     BufferedRPC entry;
     entry.name = name;
@@ -365,7 +366,6 @@ bool NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID
     m_RPCBuffer.push_back(entry);
     if (m_DebugLevel >= 1)
         LogString(Format("Added RPC '%s' to buffer.", name.c_str()).c_str());
-    return true;
 }
 
 size_t NetworkManager::BufferedRPCCountOf(int playerID) const
@@ -394,7 +394,13 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, uint32_
         request.viewID = viewID;
         request.groupMask = groupMask;
         m_Scratch.Reset();
-        WriteRemoveRPCs(m_Scratch, request);
+        if (!WriteRemoveRPCs(m_Scratch, request))
+        {
+            ErrorString(Format("Can't send remove RPCs command because the view ID %s cannot be sent.",
+                               viewID.ToString().c_str())
+                            .c_str());
+            return;
+        }
         if (Send(m_Scratch, RakNet::RELIABLE_ORDERED, m_ServerAddress))
         {
             if (m_DebugLevel >= 1)

@@ -55,12 +55,15 @@ bool ReadClientInitialization(RakNet::BitStream& in, int32_t& protocolVersion)
     return true;
 }
 
-void WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& m)
+bool WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& m)
 {
+    if (!FitsCompactViewID(m.viewID))
+        return false;
     out.WriteU8(kRemoveBufferedRPCs);
     out.WriteI32(m.playerID);
-    WriteCompactViewID(out, m.viewID);
+    (void)WriteCompactViewID(out, m.viewID); // checked above
     out.WriteU32(m.groupMask);
+    return true;
 }
 
 bool ReadRemoveRPCs(RakNet::BitStream& in, RemoveRPCsRequest& result)

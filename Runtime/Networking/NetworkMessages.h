@@ -41,10 +41,10 @@ struct ServerInitialization
 };
 
 void WriteServerInitialization(RakNet::BitStream& out, const ServerInitialization& message);
-bool ReadServerInitialization(RakNet::BitStream& in, ServerInitialization& message);
+[[nodiscard]] bool ReadServerInitialization(RakNet::BitStream& in, ServerInitialization& message);
 
 void WriteClientInitialization(RakNet::BitStream& out);
-bool ReadClientInitialization(RakNet::BitStream& in, int32_t& protocolVersion);
+[[nodiscard]] bool ReadClientInitialization(RakNet::BitStream& in, int32_t& protocolVersion);
 
 struct RemoveRPCsRequest
 {
@@ -53,8 +53,9 @@ struct RemoveRPCsRequest
     uint32_t groupMask = 0xFFFFFFFFu;
 };
 
-void WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& message);
-bool ReadRemoveRPCs(RakNet::BitStream& in, RemoveRPCsRequest& message);
+// False, writing nothing, for a view ID the compact form cannot carry.
+[[nodiscard]] bool WriteRemoveRPCs(RakNet::BitStream& out, const RemoveRPCsRequest& message);
+[[nodiscard]] bool ReadRemoveRPCs(RakNet::BitStream& in, RemoveRPCsRequest& message);
 
 // 127/128 header: time stamp (27, u64 ms), message ID, compact view ID; the
 // packed state follows.
@@ -65,8 +66,8 @@ struct StateHeader
     NetworkViewID viewID;
 };
 
-bool WriteStateHeader(RakNet::BitStream& out, const StateHeader& header);
-bool ReadStateHeader(RakNet::BitStream& in, StateHeader& header);
+[[nodiscard]] bool WriteStateHeader(RakNet::BitStream& out, const StateHeader& header);
+[[nodiscard]] bool ReadStateHeader(RakNet::BitStream& in, StateHeader& header);
 
 // The longest password a relayed connection carries.
 const size_t kMaxRelayPasswordBytes = 256;
@@ -81,7 +82,7 @@ struct ProxyClientInitialization
 };
 
 void WriteProxyClientInitialization(RakNet::BitStream& out, const ProxyClientInitialization& message);
-bool ReadProxyClientInitialization(RakNet::BitStream& in, ProxyClientInitialization& message);
+[[nodiscard]] bool ReadProxyClientInitialization(RakNet::BitStream& in, ProxyClientInitialization& message);
 
 // 131 as the proxy relays it: the proxy's version, the client's protocol
 // version and the password the client gave for the server.
@@ -93,14 +94,14 @@ struct RelayedClientInitialization
 };
 
 void WriteRelayedClientInitialization(RakNet::BitStream& out, const RelayedClientInitialization& message);
-bool ReadRelayedClientInitialization(RakNet::BitStream& in, RelayedClientInitialization& message);
+[[nodiscard]] bool ReadRelayedClientInitialization(RakNet::BitStream& in, RelayedClientInitialization& message);
 
 // 136: the server's request (int 1) and the proxy's reply.
 void WriteRelayServiceRequest(RakNet::BitStream& out);
 void WriteRelayServiceReply(RakNet::BitStream& out, int32_t proxyVersion, uint16_t relayPort);
-bool ReadRelayServiceReply(RakNet::BitStream& in, int32_t& proxyVersion, uint16_t& relayPort);
+[[nodiscard]] bool ReadRelayServiceReply(RakNet::BitStream& in, int32_t& proxyVersion, uint16_t& relayPort);
 
 // 135: the proxy's envelope of a client's message; `inner` gets the
 // client's bytes and `innerID` their identifier (after a time stamp).
-bool ReadRelayedMessage(const std::vector<unsigned char>& data, RakNet::SystemAddress& client,
-                        std::vector<unsigned char>& inner, uint8_t& innerID);
+[[nodiscard]] bool ReadRelayedMessage(const std::vector<unsigned char>& data, RakNet::SystemAddress& client,
+                                      std::vector<unsigned char>& inner, uint8_t& innerID);

@@ -47,7 +47,7 @@ public:
     void SetStateSynchronization(int mode) { m_StateSynchronization = mode; }
     int GetGroup() const { return m_Group; }
     void SetGroup(int group);
-    bool SetScope(int playerID, bool inScope);
+    [[nodiscard]] bool SetScope(int playerID, bool inScope);
     const RakNet::SystemAddress& GetOwnerAddress() const { return m_OwnerAddress; }
 
     // Per player index bookkeeping of the manager.
@@ -85,10 +85,10 @@ private:
         kPackUnchanged,
         kPackWritten
     };
-    int PackState(RakNet::BitStream& stream, std::vector<unsigned char>& record,
-                   const std::vector<unsigned char>* base, uint8_t messageID);
+    [[nodiscard]] int PackState(RakNet::BitStream& stream, std::vector<unsigned char>& record,
+                                const std::vector<unsigned char>* base, uint8_t messageID);
     // False when the observed object is of a kind that cannot be synchronised.
-    bool SerializeObserved(StatePacker& packer, const NetworkCallInfo& info);
+    [[nodiscard]] bool SerializeObserved(StatePacker& packer, const NetworkCallInfo& info);
 
     NetworkViewID m_ViewID;
     PPtr<Orvix::Component> m_Observed;

@@ -38,6 +38,6 @@ const uint32_t kMaxViewIDLevelPrefix = (1u << 15) - 1;
 // Whether the compact form can carry the ID.
 bool FitsCompactViewID(const NetworkViewID& viewID);
 // False, writing nothing, for an ID the compact form cannot carry.
-bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& viewID);
+[[nodiscard]] bool WriteCompactViewID(RakNet::BitStream& out, const NetworkViewID& viewID);
 // False with the unassigned ID when the stream holds too few bits.
-bool ReadCompactViewID(RakNet::BitStream& in, NetworkViewID& viewID);
+[[nodiscard]] bool ReadCompactViewID(RakNet::BitStream& in, NetworkViewID& viewID);

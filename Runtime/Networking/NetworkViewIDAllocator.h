@@ -20,10 +20,10 @@ public:
 
     // Server: a new batch for playerID, or -1 (logged) when the table or
     // the player's share is full. The server's own batches become free IDs.
-    int NewBatchForPlayer(int playerID);
+    [[nodiscard]] int NewBatchForPlayer(int playerID);
     // Client: false (logged) for a batch number outside the table or one
     // already held.
-    bool AddReceivedBatch(uint32_t batch, bool answersRequest);
+    [[nodiscard]] bool AddReceivedBatch(uint32_t batch, bool answersRequest);
 
     int BatchesNeeded() const;
     void AddRequestedBatches(int count) { m_RequestedBatches += count; }

@@ -343,7 +343,7 @@ void StatePacker::SerializeViewID(NetworkViewID& value)
             m_Stream.WriteBit(send);
         if (send)
         {
-            WriteCompactViewID(m_Stream, sent);
+            (void)WriteCompactViewID(m_Stream, sent); // fits: checked above
             m_Changed = true;
         }
         RecordViewID(sent);
@@ -371,8 +371,9 @@ void StatePacker::RecordViewID(const NetworkViewID& value)
 void StatePacker::SerializeString(std::string& value)
 {
     std::vector<unsigned char> previousBytes;
+    // A missing previous block compares as empty.
     if (Delta())
-        TakePreviousBlock(previousBytes);
+        (void)TakePreviousBlock(previousBytes);
     const std::string previous(previousBytes.begin(), previousBytes.end());
     if (!m_Reading)
     {
@@ -404,7 +405,7 @@ void StatePacker::SerializeBytes(std::vector<unsigned char>& block)
 {
     std::vector<unsigned char> previous;
     if (Delta())
-        TakePreviousBlock(previous);
+        (void)TakePreviousBlock(previous); // a missing one compares as empty
     if (!m_Reading)
     {
         const bool send = !Delta() || block != previous;

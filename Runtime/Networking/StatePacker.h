@@ -54,7 +54,7 @@ public:
 private:
     bool Delta() const { return m_NewState != nullptr; }
     void TakePrevious(void* out, size_t bytes);
-    bool TakePreviousBlock(std::vector<unsigned char>& out);
+    [[nodiscard]] bool TakePreviousBlock(std::vector<unsigned char>& out);
     void Record(const void* data, size_t bytes);
     void RecordBlock(const void* data, size_t bytes);
     // A view ID's record entry, with delta only.
@@ -68,8 +68,8 @@ private:
     void SerializePose(Vector3f& position, Quaternionf& rotation, Vector3f* const (&vectors)[Vectors],
                        float positionDelta, float rotationDelta);
     void WriteNumber(const void* value, size_t bytes);
-    bool ReadNumber(void* value, size_t bytes);
-    bool ReadChangeBit(bool& changed);
+    [[nodiscard]] bool ReadNumber(void* value, size_t bytes);
+    [[nodiscard]] bool ReadChangeBit(bool& changed);
 
     RakNet::BitStream& m_Stream;
     const std::vector<unsigned char>* m_Previous = nullptr;

@@ -165,7 +165,7 @@ TEST_F(NetworkRemoteCallScriptTest, AViewIDArgumentTheCompactFormCannotCarryFail
 TEST_F(NetworkRemoteCallScriptTest, BoolArrayBytesArriveAsTrueOrFalse)
 {
     RakNet::BitStream payload;
-    WriteCompactViewID(payload, SceneViewID(4));
+    ASSERT_TRUE(WriteCompactViewID(payload, SceneViewID(4)));
     payload.WriteBitsValue(1, 3); // to the others: the server runs it
     payload.WriteI32(3);
     const unsigned char bytes[] = {2, 0, 1};

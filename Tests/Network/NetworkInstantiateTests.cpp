@@ -39,6 +39,13 @@ protected:
         peer.manager->GetAssetToPrefab().push_back(entry);
         peer.manager->OnCreatedOrLoaded(kAwakeDefault);
     }
+    // Both registered, the client joined to the serving peer.
+    bool ServeOne(Peer& server, Peer& client)
+    {
+        Register(server);
+        Register(client);
+        return Join(server, client, StartServer(server));
+    }
     // The copy this peer holds of the view, remembered for clean-up.
     NetworkView* CopyAt(Peer& peer, const NetworkViewID& id)
     {
@@ -170,10 +177,7 @@ namespace
 TEST_F(NetworkInstantiateTest, AGroupOutsideTheThirtyTwoIsRefusedBeforeAnythingIsMade)
 {
     Peer server("server"), a("a");
-    Register(server);
-    Register(a);
-    const uint16_t port = StartServer(server);
-    ASSERT_TRUE(Join(server, a, port));
+    ASSERT_TRUE(ServeOne(server, a));
     for (Peer* peer : {&server, &a})
     {
         for (int group : {32, -1})
@@ -190,5 +194,53 @@ TEST_F(NetworkInstantiateTest, AGroupOutsideTheThirtyTwoIsRefusedBeforeAnythingI
     }
     PumpFor({&server, &a}, 50);
     EXPECT_EQ(0u, server.manager->GetBufferedRPCCount());
+}
+}
+
+namespace
+{
+// Without its ID the peers would read the destroy or remove command from the
+// fields after it, so a view ID the compact form cannot carry sends nothing.
+TEST_F(NetworkInstantiateTest, AViewIDTheCompactFormCannotCarryIsNotSentToDestroyOrRemove)
+{
+    Peer server("server"), a("a");
+    ASSERT_TRUE(ServeOne(server, a));
+    a.Enter();
+    Object* made = a.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 0);
+    ASSERT_NE(nullptr, made);
+    a.objects.push_back(made->GetInstanceID());
+    Pump({&server, &a}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
+    ASSERT_EQ(1u, server.manager->GetBufferedRPCCount());
+    const NetworkViewID madeID =
+        ObjectCast<NetworkView>(ObjectCast<Orvix::GameObject>(made)->QueryComponentByType(ClassID_NetworkView))
+            ->GetViewID();
+
+    NetworkViewID tooLarge;
+    tooLarge.id = kMaxAllocatedViewID + 1;
+    const std::string refusedDestroy = "Couldn't destroy object because the view ID " + tooLarge.ToString() +
+                                       " cannot be sent.";
+    const std::string refusedRemove =
+        "Can't send remove RPCs command because the view ID " + tooLarge.ToString() + " cannot be sent.";
+    for (Peer* peer : {&server, &a})
+    {
+        SCOPED_TRACE(peer->name);
+        NetworkView* view = peer->MakeView(tooLarge);
+        const int kept = view->GetGameObjectPtr()->GetInstanceID();
+        CapturedConsole console;
+        peer->manager->Destroy(tooLarge);
+        EXPECT_TRUE(console.Contains(refusedDestroy.c_str()))
+            << console.Text();
+        EXPECT_NE(nullptr, ObjectCast<Orvix::GameObject>(Object::IDToPointer(kept)));
+    }
+    {
+        a.Enter();
+        CapturedConsole console;
+        a.manager->RemoveRPCs(-1, tooLarge, 0xFFFFFFFFu);
+        EXPECT_TRUE(console.Contains(refusedRemove.c_str()))
+            << console.Text();
+    }
+    PumpFor({&server, &a}, 50);
+    EXPECT_EQ(1u, server.manager->GetBufferedRPCCount());
+    CopyAt(server, madeID);
 }
 }

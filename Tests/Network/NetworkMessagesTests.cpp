@@ -75,7 +75,7 @@ TEST(NetworkMessages, ClientInitializationAndRemoveRPCs)
 
     RemoveRPCsRequest any;
     RakNet::BitStream remove;
-    WriteRemoveRPCs(remove, any);
+    ASSERT_TRUE(WriteRemoveRPCs(remove, any));
     EXPECT_EQ(1u + 4 + 2 + 4, remove.GetNumberOfBytesUsed());
     RemoveRPCsRequest back;
     back.playerID = 5;
@@ -87,6 +87,24 @@ TEST(NetworkMessages, ClientInitializationAndRemoveRPCs)
     back.playerID = 5;
     EXPECT_FALSE(ReadRemoveRPCs(shortRemove, back));
     EXPECT_EQ(5, back.playerID);
+}
+
+TEST(NetworkMessages, ARemoveRPCsRequestForAViewIDTheCompactFormCannotCarryWritesNothing)
+{
+    NetworkViewID allocated, scene, prefix;
+    allocated.id = kMaxAllocatedViewID + 1;
+    scene.type = NetworkViewID::kScene;
+    scene.id = kMaxSceneViewID + 1;
+    prefix.type = NetworkViewID::kScene;
+    prefix.levelPrefix = kMaxViewIDLevelPrefix + 1;
+    for (const NetworkViewID& id : {allocated, scene, prefix})
+    {
+        RemoveRPCsRequest request;
+        request.viewID = id;
+        RakNet::BitStream out;
+        EXPECT_FALSE(WriteRemoveRPCs(out, request)) << id.ToString();
+        EXPECT_EQ(0u, out.GetNumberOfBitsUsed()) << id.ToString();
+    }
 }
 
 TEST(NetworkMessages, StateHeaderCarriesTheTimeStampAndTheView)
@@ -112,7 +130,7 @@ TEST(NetworkMessages, StateHeaderCarriesTheTimeStampAndTheView)
     StateHeader other = h;
     other.messageID = 129;
     RakNet::BitStream wrong;
-    WriteStateHeader(wrong, other);
+    ASSERT_TRUE(WriteStateHeader(wrong, other));
     EXPECT_FALSE(ReadStateHeader(wrong, back));
     other = h;
     other.viewID.id = kMaxAllocatedViewID + 1;

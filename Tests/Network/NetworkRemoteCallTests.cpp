@@ -62,7 +62,7 @@ TEST_F(NetworkSessionTest, DestroyReachesEveryPeerButOnlyFromTheOwner)
     for (const NetworkViewID& target : {aID, SceneViewID(5)})
     {
         RakNet::BitStream payload;
-        WriteCompactViewID(payload, target);
+        ASSERT_TRUE(WriteCompactViewID(payload, target));
         b.Enter();
         CapturedConsole console;
         ASSERT_TRUE(b.manager->SendRPC("__RPCNetworkDestroy", payload, b.manager->GetServerAddress(), false, true));

@@ -183,7 +183,8 @@ TEST_F(NetworkSessionTest, APlayerLetBackInGetsTheWholeStateAgain)
         std::function<void(NetworkManager&, NetworkView&, int player, bool in)> let;
     };
     const Case cases[] = {
-        {"scope", [](NetworkManager&, NetworkView& view, int player, bool in) { view.SetScope(player, in); }},
+        {"scope",
+         [](NetworkManager&, NetworkView& view, int player, bool in) { EXPECT_TRUE(view.SetScope(player, in)); }},
         {"sending group",
          [](NetworkManager& manager, NetworkView&, int player, bool in) { manager.SetSendingEnabled(player, 0, in); }},
     };

@@ -145,8 +145,8 @@ TEST(NetworkViewIDAllocator, OwnersFollowTheBatches)
 {
     NetworkViewIDAllocator server;
     server.ResetForServer(100, 0);
-    server.NewBatchForPlayer(0);
-    server.NewBatchForPlayer(4);
+    ASSERT_EQ(0, server.NewBatchForPlayer(0));
+    ASSERT_EQ(1, server.NewBatchForPlayer(4));
     EXPECT_EQ(0, server.FindOwner(Allocated(49)));
     EXPECT_EQ(4, server.FindOwner(Allocated(50)));
     EXPECT_EQ(-1, server.FindOwner(Allocated(100)));
@@ -154,7 +154,7 @@ TEST(NetworkViewIDAllocator, OwnersFollowTheBatches)
 
     NetworkViewIDAllocator client;
     client.ResetForClient(50, 100, 0, 4);
-    client.AddReceivedBatch(1, false);
+    ASSERT_TRUE(client.AddReceivedBatch(1, false));
     EXPECT_EQ(4, client.FindOwner(Allocated(99)));
     EXPECT_EQ(0, client.FindOwner(Allocated(100)));
 }

@@ -48,7 +48,9 @@ void CheckRemoveRPCs(RakNet::BitStream& in)
     if (!ReadRemoveRPCs(in, first))
         return;
     RakNet::BitStream again;
-    WriteRemoveRPCs(again, first);
+    // A view ID that was read fits the compact form.
+    if (!WriteRemoveRPCs(again, first))
+        abort();
     RemoveRPCsRequest second;
     // A reserved long view-ID form reads as an ID the writer puts differently.
     if (!ReadRemoveRPCs(again, second) || second.playerID != first.playerID || second.groupMask != first.groupMask)
@@ -202,7 +204,7 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     request.playerID = 2;
     request.viewID.id = 100;
     request.groupMask = 0x5u;
-    WriteRemoveRPCs(remove, request);
+    (void)WriteRemoveRPCs(remove, request); // the seeds' view IDs all fit
     seeds.Add(Seed(2, remove));
     for (bool delta : {false, true})
     {
@@ -212,7 +214,7 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
         header.messageID = delta ? kStateUpdate : kInitialState;
         header.viewID.id = 7;
         header.viewID.type = NetworkViewID::kScene;
-        WriteStateHeader(state, header);
+        (void)WriteStateHeader(state, header);
         std::vector<unsigned char> base, record;
         StatePacker packer = delta ? StatePacker(state, base, record, false) : StatePacker(state, false);
         Vector3f position(1.0f, 2.0f, 0.0f), scale(1.0f, 1.0f, 1.0f);
@@ -225,7 +227,7 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     RakNet::BitStream call;
     NetworkViewID target;
     target.id = 16384; // the long form
-    WriteCompactViewID(call, target);
+    (void)WriteCompactViewID(call, target);
     call.WriteBitsValue(3, 3);
     call.WriteBit(true);
     call.WriteI32(2);
@@ -236,10 +238,10 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     scene.id = 1023;
     scene.levelPrefix = 15;
     scene.type = NetworkViewID::kScene;
-    WriteCompactViewID(ids, scene);
+    (void)WriteCompactViewID(ids, scene);
     scene.levelPrefix = 16;
-    WriteCompactViewID(ids, scene);
-    WriteCompactViewID(ids, target);
+    (void)WriteCompactViewID(ids, scene);
+    (void)WriteCompactViewID(ids, target);
     seeds.Add(Seed(5, ids));
 
     RakNet::SystemAddress address;
@@ -292,7 +294,7 @@ void RunNetworkMessageFuzzTarget(const uint8_t* data, size_t size)
         case 1:
         {
             int32_t version = 0;
-            ReadClientInitialization(in, version);
+            (void)ReadClientInitialization(in, version); // only that any input reads safely
             break;
         }
         case 2: CheckRemoveRPCs(in); break;

@@ -222,7 +222,11 @@ bool MarshalArguments(MonoMethod* method, const char* name, MonoArray* args, Rak
             case kPlayer: out->WriteI32(*static_cast<int32_t*>(value)); break;
             case kFloat: out->WriteFloat(*static_cast<float*>(value)); break;
             case kString: RakNet::StringCompressor::EncodeString(text, kMaxRPCStringBytes, *out); break;
-            case kViewID: WriteCompactViewID(*out, *static_cast<NetworkViewID*>(value)); break;
+            case kViewID:
+                // Refused with its message in the check above.
+                if (!WriteCompactViewID(*out, *static_cast<NetworkViewID*>(value)))
+                    return false;
+                break;
             case kVector3:
             case kQuaternion:
             {
