@@ -390,7 +390,7 @@ struct BoundsCase
     std::string name;
     const char* message; // a text of the reader's report
     std::function<Outcome()> run;
-    std::function<void()> prepare; // what the read needs first, outside its measure (may be empty)
+    std::function<void()> prepare = {}; // what the read needs first, outside its measure (may be empty)
 };
 
 std::ostream& operator<<(std::ostream& out, const BoundsCase& c) { return out << c.name; }

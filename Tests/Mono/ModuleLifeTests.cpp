@@ -194,14 +194,18 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
         ASSERT_TRUE(IsEngineModuleStarted(module));
         const Installed before = TakeStock();
         if (row->managersAlive != nullptr)
+        {
             EXPECT_TRUE(row->managersAlive()) << "the engine start made the module's managers";
+        }
 
         StopEngineModule(module);
         EXPECT_FALSE(IsEngineModuleStarted(module));
         const Installed stopped = TakeStock();
         EXPECT_TRUE(OwnedBy(stopped, module.name).empty()) << "a slot or hook of the module is still installed";
         if (row->managersAlive != nullptr)
+        {
             EXPECT_FALSE(row->managersAlive()) << "a manager of the module is still alive";
+        }
         for (size_t c = 0; c < before.counts.size(); ++c)
             EXPECT_LE(stopped.counts[c], before.counts[c]) << "callback list " << c;
 
@@ -214,7 +218,9 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
         EXPECT_EQ(before.counts, again.counts) << "a callback added twice or not at all";
         EXPECT_TRUE(before.classes == again.classes) << "a class registration not put back";
         if (row->managersAlive != nullptr)
+        {
             EXPECT_TRUE(row->managersAlive());
+        }
     }
 }
 
