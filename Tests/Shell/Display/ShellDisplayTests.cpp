@@ -465,7 +465,7 @@ TEST(ShellDisplays, OnMetalASmallerMainRenderingIsScaledOntoTheWholeDrawableThro
         engine.Release();
     }
     const std::vector<std::string> lines = MetalFrameLogLines(folder);
-    DeleteFileOrDirectory(folder.c_str());
+    EXPECT_TRUE(DeleteFileOrDirectory(folder.c_str()));
     int copyPasses = 0;
     int copyDraws = 0;
     int smallerPresents = 0;
@@ -524,7 +524,7 @@ TEST(ShellDisplays, OnMetalAnExternalDisplayIsBuiltOnlyOnTheFirstRequest)
         EXPECT_EQ(color, connection->surface()->engineColorBuffer);
         UIScreen::DisconnectExternalScreen(external);
     }
-    DeleteFileOrDirectory(folder.c_str());
+    EXPECT_TRUE(DeleteFileOrDirectory(folder.c_str()));
     EXPECT_EQ(0, console.Count("(Filename:")) << console.Text();
 }
 

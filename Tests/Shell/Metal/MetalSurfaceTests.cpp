@@ -498,6 +498,6 @@ TEST(MetalDisplayBackend, TheMainDisplaysSurfaceOwnsTheQueueUntilItIsDestroyed)
     EXPECT_EQ(GetMainDisplayCommandQueue(), queue);
     backend.DestroySurface(main, true);
     EXPECT_EQ(GetMainDisplayCommandQueue(), nullptr);
-    DeleteFileOrDirectory(folder.c_str());
+    EXPECT_TRUE(DeleteFileOrDirectory(folder.c_str()));
 }
 } // namespace
