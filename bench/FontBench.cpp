@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 

@@ -19,8 +19,8 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 

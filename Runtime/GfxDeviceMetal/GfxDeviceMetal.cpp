@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"
-#include "Runtime/Textures/ImmediateOperations.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
 
 namespace
 {

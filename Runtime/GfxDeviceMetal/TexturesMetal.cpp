@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace
 {

@@ -17,9 +17,9 @@
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialSavedProperties.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 uint8_t GetGUIClipTexturePixel(int x, int y)
 {

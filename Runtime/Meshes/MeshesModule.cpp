@@ -24,7 +24,7 @@
 #include "Runtime/Meshes/Skinning/VertexTransformKernels.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/RectTransform.h"
-#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace
 {

@@ -14,9 +14,9 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

@@ -19,9 +19,9 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

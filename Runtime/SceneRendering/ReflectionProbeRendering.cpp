@@ -20,9 +20,9 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/ImmediateOperations.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -35,7 +35,7 @@
 #include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 // The base of a terrain's per-tree renderers: they live as long as their
 // terrain tree renderer, which hands their entries to the camera's culling

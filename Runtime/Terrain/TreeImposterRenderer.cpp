@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

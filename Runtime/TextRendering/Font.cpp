@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextMesh.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace TextRenderingPrivate
 {

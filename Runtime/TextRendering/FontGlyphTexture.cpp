@@ -26,9 +26,9 @@
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextFormat.h"
 #include "Runtime/TextRendering/TextMesh.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace TextRenderingPrivate
 {

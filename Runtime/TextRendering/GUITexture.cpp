@@ -14,7 +14,7 @@
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace TextRenderingPrivate
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/TextMeshCache.h"

@@ -5,8 +5,8 @@
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Camera/CameraTestSupport.h"
 

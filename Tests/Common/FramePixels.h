@@ -11,7 +11,7 @@
 
 #include "Runtime/GfxDevice/ImagePNG.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 
 struct FramePixels
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace etc2_decoder_tests

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Texture/Texture3D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Tests/Common/ClassesReady.h"

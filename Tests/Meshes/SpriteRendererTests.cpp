@@ -13,8 +13,8 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Sprite.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

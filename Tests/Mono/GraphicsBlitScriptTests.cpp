@@ -12,7 +12,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 

@@ -18,8 +18,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 

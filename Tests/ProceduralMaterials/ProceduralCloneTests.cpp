@@ -20,7 +20,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/Common/StoredAssetFile.h"

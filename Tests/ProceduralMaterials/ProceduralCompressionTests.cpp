@@ -11,7 +11,7 @@
 
 #include "Platform/ProceduralKit/ProceduralCompression.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 
 namespace procedural_compression_tests
 {

@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 

@@ -20,7 +20,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"

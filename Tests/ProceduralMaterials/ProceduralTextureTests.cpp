@@ -13,7 +13,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 

@@ -18,7 +18,7 @@
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

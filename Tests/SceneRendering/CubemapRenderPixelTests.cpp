@@ -2,7 +2,7 @@
 // land in the cube map's image, which is then uploaded.
 #include <cmath>
 
-#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

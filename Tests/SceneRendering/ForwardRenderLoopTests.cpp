@@ -38,7 +38,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Tests/SceneRendering/RendererNodeClient.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -12,7 +12,7 @@
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace reflection_probe_tests

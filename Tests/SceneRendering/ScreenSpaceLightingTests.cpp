@@ -18,8 +18,8 @@
 #include "Runtime/SceneRendering/ScreenSpaceLighting.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/LinearColorSpace.h"
 #include "Tests/Common/SixColourSky.h"
 #include "Runtime/Scene/GameObjectCreation.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"

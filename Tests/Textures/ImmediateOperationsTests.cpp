@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Textures/ImmediateOperations.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
 
 namespace immediate_operations_tests
 {

@@ -3,8 +3,8 @@
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace shared_texture_data_tests

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 
 namespace software_decompression_tests
 {

@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/SparseTexture.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Texture/SparseTexture.h"
+#include "Runtime/Textures/Texture/Texture3D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 

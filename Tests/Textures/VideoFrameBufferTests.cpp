@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Textures/VideoFrameBuffer.h"
+#include "Runtime/Textures/Video/VideoFrameBuffer.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace video_frame_buffer_tests

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 #include "Tests/UI/UITestSupport.h"

@@ -64,7 +64,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 #include "Tools/DataBuilder/AudioMixerSources.h"

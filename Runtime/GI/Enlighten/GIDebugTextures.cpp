@@ -14,8 +14,8 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureData.h"
+#include "Runtime/Textures/Data/TextureData.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -19,8 +19,8 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 
 #include "Runtime/Shaders/Glintor/Pass.h"

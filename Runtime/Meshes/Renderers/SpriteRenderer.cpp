@@ -17,8 +17,8 @@
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Sprite.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 // OrvixEngine.Internal_DrawMeshTRArguments, field for field.
 struct Internal_DrawMeshTRArguments

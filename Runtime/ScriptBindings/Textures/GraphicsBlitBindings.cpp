@@ -10,9 +10,9 @@
 #include "Runtime/ScriptBindings/Textures/GraphicsDrawTextureArguments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/GUILayer.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

@@ -20,11 +20,11 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 
 namespace

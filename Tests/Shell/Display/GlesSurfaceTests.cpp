@@ -31,7 +31,7 @@
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ScreenRectCameras.h"

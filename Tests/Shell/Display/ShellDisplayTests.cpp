@@ -26,7 +26,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

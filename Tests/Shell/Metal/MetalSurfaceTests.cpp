@@ -24,7 +24,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/EngineBlitResources.h"

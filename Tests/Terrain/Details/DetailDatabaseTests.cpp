@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Terrain/TerrainDataFixture.h"
 

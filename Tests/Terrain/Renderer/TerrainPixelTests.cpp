@@ -35,10 +35,10 @@
 #include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Terrain/DetailRenderer.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
