@@ -22,7 +22,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
-#include "Runtime/Physics3D/PhysicsWorld.h"
+#include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Terrain/TerrainManager.h"
