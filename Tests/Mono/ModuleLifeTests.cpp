@@ -21,7 +21,7 @@
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"

@@ -15,7 +15,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/World/Physics2DManager.h"
 #include "Runtime/Scene/GameObjectLookup.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
