@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 

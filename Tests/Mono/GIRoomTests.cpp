@@ -20,7 +20,7 @@
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture2D.h"

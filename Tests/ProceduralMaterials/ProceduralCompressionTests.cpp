@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralCompression.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"
 
 namespace procedural_compression_tests

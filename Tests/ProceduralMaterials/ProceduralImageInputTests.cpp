@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Textures/Images/Image.h"

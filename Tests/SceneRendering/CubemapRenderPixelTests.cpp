@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Textures/Texture/Cubemap.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace cubemap_render_tests

@@ -13,7 +13,7 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/GUITexture.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Blitting/Blitter.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"

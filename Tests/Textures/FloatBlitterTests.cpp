@@ -7,7 +7,7 @@
 #include "Runtime/Textures/Blitting/Blitter.h"
 #include "Runtime/Core/Math/HalfFloat.h"
 #include "Runtime/Textures/Images/Image.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace float_blitter_tests

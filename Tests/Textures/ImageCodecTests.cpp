@@ -5,7 +5,7 @@
 #include <png.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/ImageCodecs.h"
 #include "Tests/Common/CapturedConsole.h"

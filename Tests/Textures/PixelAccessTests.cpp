@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/PixelAccess.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/TextureData.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/ImageCodecs.h"

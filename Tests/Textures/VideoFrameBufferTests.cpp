@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/Textures/Video/VideoFrameBuffer.h"
 #include "Tests/Common/CapturedConsole.h"
 

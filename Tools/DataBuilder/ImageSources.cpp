@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tools/DataBuilder/AssetsFolder.h"

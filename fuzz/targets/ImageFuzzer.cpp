@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Images/TextureImageLoading.h"
 #include "fuzz/FuzzTargets.h"

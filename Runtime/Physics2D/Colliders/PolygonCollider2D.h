@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/GfxDevice/Polygon2D.h"
+#include "Runtime/GfxDevice/Batching/Polygon2D.h"
 #include "Runtime/Physics2D/Colliders/Collider2D.h"
 
 class b2PolygonShape;

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/UploadPadding.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"

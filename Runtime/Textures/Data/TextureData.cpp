@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/ImageCodecs.h"
 

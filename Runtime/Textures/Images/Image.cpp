@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Blitting/Blitter.h"
 
 namespace Orvix

@@ -10,7 +10,7 @@
 #include <jerror.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 
 // Both libraries report errors by longjmp. The functions that call setjmp
 // below hold only plain data (no destructors would run on the jump); every

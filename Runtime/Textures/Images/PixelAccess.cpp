@@ -7,7 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/HalfFloat.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Blitting/BlitterInternal.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"

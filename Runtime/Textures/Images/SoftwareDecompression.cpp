@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Images/SoftwareDecompression.h"
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 
 namespace Orvix
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Textures/Images/TextureImageLoading.h"
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Data/TextureData.h"
 #include "Runtime/Textures/Images/Image.h"

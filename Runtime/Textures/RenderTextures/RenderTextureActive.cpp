@@ -2,10 +2,10 @@
 // device's current target.
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Services/CameraServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 class Texture;
 class Texture2D;

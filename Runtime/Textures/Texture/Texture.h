@@ -5,7 +5,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 namespace Glintor
 {

@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 class Texture;
 struct GpuTextureBinding;

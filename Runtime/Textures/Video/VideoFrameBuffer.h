@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 class GfxDevice;
 

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Textures/Images/PixelAccess.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/FileSystems/AsyncReadManager.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Terrain/TerrainData.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/ImageCodecs.h"
