@@ -19,7 +19,7 @@
 #include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/RandomState.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/TimeManager.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Lighting/Light.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"
 #include "bench/PeerTable.h"

@@ -12,12 +12,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 

@@ -17,9 +17,9 @@
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

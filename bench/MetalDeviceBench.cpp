@@ -11,7 +11,7 @@
 #include "Platform/Metal/MTLCommandBuffer.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "bench/BenchRatioReporter.h"

@@ -8,11 +8,11 @@
 #include <png.h>
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureImageLoading.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
+#include "Runtime/Textures/Images/TextureImageLoading.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"
 

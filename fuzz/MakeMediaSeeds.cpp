@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Platform/SoundKit/FMODKitInternal.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
@@ -24,10 +24,10 @@
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Tools/DataBuilder/AnimationClipSources.h"
 #include "Tools/DataBuilder/FontSources.h"

@@ -8,10 +8,10 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
@@ -19,8 +19,8 @@
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/RenderSurfacesMetal.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 
 namespace
 {

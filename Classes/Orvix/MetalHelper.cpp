@@ -10,10 +10,10 @@
 #include "Platform/Metal/MTLDeviceLoader.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

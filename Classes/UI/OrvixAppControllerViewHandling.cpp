@@ -11,8 +11,8 @@
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
 OrvixView* OrvixAppController::createOrvixView()

@@ -13,7 +13,7 @@
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
-#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"

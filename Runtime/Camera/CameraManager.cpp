@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 namespace
 {

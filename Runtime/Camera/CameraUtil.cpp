@@ -8,10 +8,10 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 
 namespace
 {

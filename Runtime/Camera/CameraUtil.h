@@ -11,7 +11,7 @@ struct Rectf;
 // Small operations the camera, the render loops and the immediate drawing
 // calls share: pixel rounding, target flips, pixel and unit-square
 // projections and frustum planes. The scoped device matrices are the
-// graphics device's (GfxDevice/DrawUtil.h).
+// graphics device's (GfxDevice/Batching/DrawUtil.h).
 
 // A plane (a, b, c, d) whose normal (a, b, c) points into the kept half:
 // p is inside when a p.x + b p.y + c p.z + d >= 0.

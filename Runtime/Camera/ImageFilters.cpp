@@ -4,9 +4,9 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Scene/Component.h"
 #include "Runtime/Scene/GameObject.h"
 

@@ -4,10 +4,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 RenderLoop::RenderLoop(Camera& camera)
     : m_Camera(camera)

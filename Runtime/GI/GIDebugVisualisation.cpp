@@ -10,9 +10,9 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIDebugDrawing.h"
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 

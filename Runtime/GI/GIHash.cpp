@@ -7,7 +7,7 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Utilities/SpookyHash.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 
 class DataBufferPoolGLES;

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <map>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 

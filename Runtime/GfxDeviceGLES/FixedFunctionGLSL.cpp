@@ -1,7 +1,7 @@
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 
 namespace

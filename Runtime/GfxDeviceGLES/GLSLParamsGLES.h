@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 
 class GfxDeviceGLES;

@@ -1,10 +1,10 @@
 #pragma once
 #include <array>
 #include <map>
-#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceCallLists.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderTargetsGLES.h"

@@ -3,8 +3,8 @@
 // "!!GLES" and "!!GLES3" texts.
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"

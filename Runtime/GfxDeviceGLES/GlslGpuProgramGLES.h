@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 

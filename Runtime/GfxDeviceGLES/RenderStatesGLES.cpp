@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 

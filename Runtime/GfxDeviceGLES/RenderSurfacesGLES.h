@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 #include "Runtime/GfxDeviceGLES/RenderTargetsGLES.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 #include <set>
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 
 class GfxDeviceGLES;

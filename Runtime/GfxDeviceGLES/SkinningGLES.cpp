@@ -6,7 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLSLParamsGLES.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDeviceGLES/IncludesGLES.h"
 
 struct Matrix4x4f;

@@ -9,8 +9,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 

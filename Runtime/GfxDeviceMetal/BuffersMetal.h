@@ -3,7 +3,7 @@
 #include <array>
 
 #include "Platform/Metal/MTLResources.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 // Vertex and index buffers of the Metal device, each over one Metal buffer in
 // shared storage, and vertex declarations: copies of a channel layout that

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Metal/MTLResources.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 class MTLRenderCommandEncoder;
 

@@ -5,9 +5,9 @@
 
 #include "Platform/Metal/MTLResources.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 
 class GpuProgramMetal;
 

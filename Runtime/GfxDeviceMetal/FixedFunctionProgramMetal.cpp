@@ -1,6 +1,6 @@
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 
 #include <cstring>
 #include <vector>

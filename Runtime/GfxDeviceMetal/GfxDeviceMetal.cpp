@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"
-#include "Runtime/Textures/ImmediateOperations.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include <map>
 #include <memory>
 
-#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceCallLists.h"
 #include "Platform/Metal/MTLCommandBuffer.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDeviceMetal/BuffersMetal.h"
 #include "Runtime/GfxDeviceMetal/ConstantBufferRingMetal.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionMetal.h"

@@ -3,8 +3,8 @@
 // "metal_fs" texts.
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 

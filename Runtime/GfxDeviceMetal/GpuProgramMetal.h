@@ -2,8 +2,8 @@
 #include <string>
 
 #include "Platform/Metal/MTLResources.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 
 // One compiled Metal function, vertex or fragment. Program texts name their
 // stage on the first line: "metal_vs..." is a vertex program, anything else a

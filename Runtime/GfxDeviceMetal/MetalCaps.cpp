@@ -1,5 +1,5 @@
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
 void InitMetalCaps(GpuCapabilities& caps, const MTLDevice& device)

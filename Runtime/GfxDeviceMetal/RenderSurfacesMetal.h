@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/Metal/MTLResources.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 // A render surface of the Metal device: its Metal texture, and a second one
 // (the resolve texture of a multisampled colour surface, the separate

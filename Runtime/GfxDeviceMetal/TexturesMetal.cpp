@@ -6,9 +6,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 // The ids, from the table.
 enum DeviceCommandId

@@ -3,10 +3,10 @@
 #include <map>
 #include <type_traits>
 
-#include "Runtime/GfxDevice/GfxDeviceCallLists.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceCallLists.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
 

@@ -2,7 +2,7 @@
 // start-up makes the device client through it when the worker thread is asked for.
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceStats.h"
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 
 class GfxDevice;

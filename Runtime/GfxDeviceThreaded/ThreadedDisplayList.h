@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 
 class CommandStreamBuffer;
 class GfxDeviceClient;

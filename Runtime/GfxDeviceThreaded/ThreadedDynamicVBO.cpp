@@ -1,6 +1,6 @@
 #include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
 ThreadedDynamicVBO::ThreadedDynamicVBO(GfxDeviceClient& client)

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 
 class GfxDeviceClient;
 

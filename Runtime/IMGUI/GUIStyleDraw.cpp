@@ -11,9 +11,9 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scene/InputEvent.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

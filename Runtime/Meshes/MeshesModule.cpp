@@ -5,8 +5,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
@@ -24,7 +24,7 @@
 #include "Runtime/Meshes/Skinning/VertexTransformKernels.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/RectTransform.h"
-#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 
 namespace
 {

@@ -21,10 +21,10 @@
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/ProceduralMaterials/SubstancePreset.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 
 namespace
 {

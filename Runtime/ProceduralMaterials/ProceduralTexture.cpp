@@ -10,14 +10,14 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace
 {

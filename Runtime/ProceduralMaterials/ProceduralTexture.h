@@ -4,7 +4,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 struct ColorRGBA32;
 class ProceduralMaterial;

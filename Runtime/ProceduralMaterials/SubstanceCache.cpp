@@ -13,7 +13,7 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 // Strings are stored as the engine's strings.
 template<class TransferFunction>

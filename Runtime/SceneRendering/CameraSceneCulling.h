@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 
 class BaseRenderer;
 struct ForwardFrameLights;

@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

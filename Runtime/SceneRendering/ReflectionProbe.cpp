@@ -6,17 +6,17 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Scene/ComponentTransfer.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainManager.h"
@@ -19,9 +19,9 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

@@ -5,10 +5,10 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/TimeManager.h"
@@ -20,9 +20,9 @@
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/ImmediateOperations.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 
 namespace
 {

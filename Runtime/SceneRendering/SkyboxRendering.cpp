@@ -6,9 +6,9 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Scene/GameObject.h"
@@ -20,8 +20,8 @@
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 
 namespace
 {

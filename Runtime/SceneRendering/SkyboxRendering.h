@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 class Camera;
 class GfxDevice;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"

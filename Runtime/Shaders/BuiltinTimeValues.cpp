@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/Scene/TimeManager.h"
 
 namespace

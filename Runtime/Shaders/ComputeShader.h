@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/GfxDevice/ComputeResources.h"
+#include "Runtime/GfxDevice/Shaders/ComputeResources.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // A property name stored as its text and interned when read.

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Shaders/Material.h"

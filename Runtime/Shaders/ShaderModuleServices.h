@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 // The shader side of ShaderServices: the error shader, time values, the
 // global properties, the pending shaders and reloads, and the materials'

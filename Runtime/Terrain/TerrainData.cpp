@@ -10,7 +10,7 @@
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <new>
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Heightmap.h"

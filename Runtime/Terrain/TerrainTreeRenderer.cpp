@@ -7,12 +7,12 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"
@@ -35,7 +35,7 @@
 #include "Runtime/Terrain/TreeImposterRenderer.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 // The base of a terrain's per-tree renderers: they live as long as their
 // terrain tree renderer, which hands their entries to the camera's culling

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/SceneRendering/SpeedTreeWindManager.h"

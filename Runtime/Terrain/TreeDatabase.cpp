@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"

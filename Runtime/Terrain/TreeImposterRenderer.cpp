@@ -5,10 +5,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/GameObject.h"
@@ -24,7 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace
 {

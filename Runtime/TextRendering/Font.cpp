@@ -5,12 +5,12 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextMesh.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace TextRenderingPrivate
 {

@@ -15,20 +15,20 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextFormat.h"
 #include "Runtime/TextRendering/TextMesh.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace TextRenderingPrivate
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/TimeManager.h"

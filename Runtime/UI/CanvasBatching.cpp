@@ -8,12 +8,12 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/Mesh/VertexData.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace UI
 {

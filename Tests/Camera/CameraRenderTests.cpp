@@ -4,7 +4,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace camera_render_tests

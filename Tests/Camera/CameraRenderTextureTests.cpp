@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Camera/CameraTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"

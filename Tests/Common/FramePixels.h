@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/ImagePNG.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/GfxDevice/Capture/ImagePNG.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/Textures/Images/Image.h"
 
 struct FramePixels
 {

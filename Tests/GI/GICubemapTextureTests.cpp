@@ -5,8 +5,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICubemapTextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 

@@ -11,8 +11,8 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/GI/Enlighten/GIDebugDrawing.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

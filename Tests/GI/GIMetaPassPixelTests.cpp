@@ -12,8 +12,8 @@
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace gi_meta_pass_pixel_tests

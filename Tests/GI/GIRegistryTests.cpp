@@ -7,7 +7,7 @@
 #include "Runtime/GI/GIHash.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/GI/GISceneManagerClient.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Scene/DestroyObject.h"

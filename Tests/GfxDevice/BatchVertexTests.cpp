@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
 
 namespace batch_vertex_tests
 {

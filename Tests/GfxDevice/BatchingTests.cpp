@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Services/RendererServices.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceStats.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

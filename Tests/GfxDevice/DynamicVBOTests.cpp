@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace dynamic_vbo_tests

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "Runtime/GfxDevice/MatrixStack.h"
-#include "Runtime/GfxDevice/Polygon2D.h"
+#include "Runtime/GfxDevice/Batching/Polygon2D.h"
+#include "Runtime/GfxDevice/Immediate/MatrixStack.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ImmediateMode.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Immediate/ImmediateMode.h"
 
 // A recording device that counts CPU fences, as a threaded device places them
 // behind draws it replays later, and records every wait for one.

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace etc2_decoder_tests

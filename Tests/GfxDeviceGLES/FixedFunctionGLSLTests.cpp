@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Tests/Common/CapturedConsole.h"
 

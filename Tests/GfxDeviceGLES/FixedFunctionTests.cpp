@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLES.h"
 #include "Runtime/GfxDeviceGLES/FixedFunctionGLSL.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 
 namespace pixel_tests

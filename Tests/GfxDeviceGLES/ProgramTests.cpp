@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 

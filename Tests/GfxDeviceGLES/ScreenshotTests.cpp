@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Tests/Common/CapturedConsole.h"

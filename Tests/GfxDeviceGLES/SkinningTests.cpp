@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedProxies.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"

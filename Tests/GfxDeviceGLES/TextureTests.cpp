@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/Texture3D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Texture/Texture3D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/CapturedConsole.h"

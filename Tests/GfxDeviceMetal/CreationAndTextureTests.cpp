@@ -1,7 +1,7 @@
 #include <unistd.h>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 

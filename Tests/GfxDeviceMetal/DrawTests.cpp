@@ -1,7 +1,7 @@
 #include "Platform/UIKit/Application/UIDevice.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Tests/GfxDeviceMetal/MetalTestSupport.h"
 
 namespace

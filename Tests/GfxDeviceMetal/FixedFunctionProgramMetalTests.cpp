@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/MetalCheck.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDynamicVBO.h"
 #include "Tests/Common/ServiceTestSupport.h"

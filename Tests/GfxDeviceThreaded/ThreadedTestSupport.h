@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
 #include "Tests/Common/CapturedConsole.h"

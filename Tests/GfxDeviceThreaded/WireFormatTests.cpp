@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceThreaded/ThreadedDisplayList.h"
 #include "Tests/GfxDeviceThreaded/ThreadedTestSupport.h"
 

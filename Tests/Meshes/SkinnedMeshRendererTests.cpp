@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"

@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Scene/Transform.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Sprite.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/Meshes/Skinning/VertexTransformKernels.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 

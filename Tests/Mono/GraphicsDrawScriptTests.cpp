@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceStats.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/World/Physics2DManager.h"
+#include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace physics2d_script_tests

@@ -8,10 +8,10 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/ScriptBindings/Physics3D/PhysicsHitRecords.h"
-#include "Runtime/Physics3D/Cloth.h"
-#include "Runtime/Physics3D/PhysicsManager.h"
-#include "Runtime/Physics3D/PhysicsReports.h"
-#include "Runtime/Physics3D/WheelTireForce.h"
+#include "Runtime/Physics3D/Cloth/Cloth.h"
+#include "Runtime/Physics3D/Manager/PhysicsManager.h"
+#include "Runtime/Physics3D/Reports/PhysicsReports.h"
+#include "Runtime/Physics3D/Wheels/WheelTireForce.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace physics_script_tests

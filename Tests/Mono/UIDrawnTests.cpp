@@ -10,9 +10,9 @@
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/Video/WebCamTexture.h"
 
 #include "Tests/Mono/MonoTestSupport.h"
 

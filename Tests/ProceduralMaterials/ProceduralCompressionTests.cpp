@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralCompression.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 
 namespace procedural_compression_tests
 {

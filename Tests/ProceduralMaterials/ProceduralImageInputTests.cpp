@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/ProceduralKit/ProceduralPackage.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/Scene/DestroyObject.h"

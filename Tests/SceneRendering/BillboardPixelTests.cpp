@@ -10,16 +10,16 @@
 
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
-#include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace billboard_pixel_tests

@@ -2,8 +2,8 @@
 // land in the cube map's image, which is then uploaded.
 #include <cmath>
 
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace cubemap_render_tests

@@ -16,7 +16,7 @@
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/SceneRendering/RendererNodeClient.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

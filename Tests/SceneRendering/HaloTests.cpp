@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/SceneRendering/Halo.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace halo_tests

@@ -6,7 +6,7 @@
 
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/SceneRendering/LensFlare.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace lens_flare_tests

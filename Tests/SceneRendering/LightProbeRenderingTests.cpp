@@ -14,7 +14,7 @@
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/LightmapShaderText.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"

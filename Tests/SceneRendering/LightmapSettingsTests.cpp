@@ -12,7 +12,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/SceneRenderingServices.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform.h"

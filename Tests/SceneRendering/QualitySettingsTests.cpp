@@ -7,7 +7,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/SceneRendering/QualitySettings.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraEventHooks.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/SceneRendering/SkyboxRendering.h"
 #include "Runtime/SceneRendering/ReflectionProbe.h"
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace reflection_probe_tests

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

@@ -2,7 +2,7 @@
 // where shadows are drawn, the jobbed caster cull, and on Mesa the shadows
 // of a near and a far cube collected into the screen with 2 and 4 cascades.
 #include <gtest/gtest.h>
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 
 #include <cmath>
 #include <random>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"

@@ -26,7 +26,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -10,8 +10,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneRendering/SkyAmbientProbe.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/SixColourSky.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

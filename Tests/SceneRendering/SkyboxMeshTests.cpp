@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/SceneRendering/SkyboxMeshes.h"
 
 namespace skybox_mesh_tests

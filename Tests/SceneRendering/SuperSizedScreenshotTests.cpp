@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Services/CameraServices.h"
-#include "Runtime/GfxDevice/ScreenshotCapture.h"
+#include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "Runtime/SceneRendering/VertexLitRenderLoop.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace vertex_lit_render_loop_tests

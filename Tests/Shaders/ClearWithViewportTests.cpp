@@ -8,7 +8,7 @@
 
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/ImmediateOperations.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"

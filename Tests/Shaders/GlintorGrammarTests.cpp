@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Tests/Shaders/ShaderErrorsText.h"

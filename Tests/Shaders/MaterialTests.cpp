@@ -7,8 +7,8 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
@@ -23,9 +23,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/MaterialPassServices.h"
 #include "Runtime/Shaders/MaterialSavedProperties.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"

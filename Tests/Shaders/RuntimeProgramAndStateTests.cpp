@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/MurmurHash.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/BuiltinTimeValues.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/PassState.h"

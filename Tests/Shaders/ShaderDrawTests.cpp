@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShaderModuleServices.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 

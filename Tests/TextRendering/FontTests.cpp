@@ -2,10 +2,10 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

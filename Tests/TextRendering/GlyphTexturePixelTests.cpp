@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormat.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 #include "Tests/TextRendering/FontTestSupport.h"

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Blitter.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Blitting/Blitter.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace blitter_tests

@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ReportedContexts.h"

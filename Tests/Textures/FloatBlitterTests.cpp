@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Textures/Blitter.h"
+#include "Runtime/Textures/Blitting/Blitter.h"
 #include "Runtime/Core/Math/HalfFloat.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace float_blitter_tests

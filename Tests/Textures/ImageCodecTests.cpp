@@ -5,9 +5,9 @@
 #include <png.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace image_codec_tests

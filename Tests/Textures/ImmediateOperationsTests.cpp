@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Textures/ImmediateOperations.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/Textures/Blitting/ImmediateOperations.h"
 
 namespace immediate_operations_tests
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace lower_res_blit_texture_tests

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/PixelAccess.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace pixel_access_tests

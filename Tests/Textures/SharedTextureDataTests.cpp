@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace shared_texture_data_tests

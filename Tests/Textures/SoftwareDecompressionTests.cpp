@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SoftwareDecompression.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Images/SoftwareDecompression.h"
 
 namespace software_decompression_tests
 {

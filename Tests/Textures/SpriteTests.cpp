@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/Polygon2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Batching/Polygon2D.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Sprite.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Runtime/Textures/SparseTexture.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Texture/SparseTexture.h"
+#include "Runtime/Textures/Texture/Texture3D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 

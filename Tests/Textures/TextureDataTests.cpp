@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/TextureData.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/TextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace texture_data_tests

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 
 namespace texture_format_tests
 {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureData.h"
-#include "Runtime/Textures/TextureImageLoading.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Data/TextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
+#include "Runtime/Textures/Images/TextureImageLoading.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace texture_image_loading_tests

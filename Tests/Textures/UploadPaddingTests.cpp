@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/UploadPadding.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/UploadPadding.h"
+#include "Runtime/Textures/Images/Image.h"
 
 namespace upload_padding_tests
 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Textures/VideoFrameBuffer.h"
+#include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/Textures/Video/VideoFrameBuffer.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace video_frame_buffer_tests

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/BatchDelete.h"
 #include "Runtime/Shaders/Material.h"

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tools/DataBuilder/AssetsFolder.h"
 
 namespace

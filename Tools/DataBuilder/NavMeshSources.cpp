@@ -6,7 +6,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Navigation/NavMeshData.h"
-#include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/Transform.h"
 #include "Tools/DataBuilder/NavMeshBake.h"

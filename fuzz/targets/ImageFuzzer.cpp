@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/TextureImageLoading.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/TextureImageLoading.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

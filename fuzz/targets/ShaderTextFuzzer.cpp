@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Glintor/ShaderConstruction.h"

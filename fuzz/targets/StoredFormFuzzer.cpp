@@ -37,7 +37,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

@@ -15,7 +15,7 @@
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 

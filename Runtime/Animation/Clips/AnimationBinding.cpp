@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"

@@ -15,13 +15,13 @@
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
-#include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/BuiltinTextures.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

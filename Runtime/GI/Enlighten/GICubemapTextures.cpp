@@ -5,9 +5,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
 
 OrvixGPUCubeMapTextureUpdater::OrvixGPUCubeMapTextureUpdater(Cubemap& texture, int format)
     : m_Texture(texture.GetInstanceID()), m_RowPitch(0), m_MipLevels(texture.GetMipCount()), m_Format(format)

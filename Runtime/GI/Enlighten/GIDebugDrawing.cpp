@@ -9,10 +9,10 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/VertexData.h"
@@ -20,7 +20,7 @@
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -12,10 +12,10 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureData.h"
+#include "Runtime/Textures/Data/TextureData.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

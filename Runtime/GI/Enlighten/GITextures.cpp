@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Textures/Cubemap.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Texture/Cubemap.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 
 class MaterialPropertyBlock;

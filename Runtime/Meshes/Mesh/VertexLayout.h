@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 // One distinct channel layout with a small id. Declarations come from the
 // device's own cache, keyed by the output layout: a per-layout copy would

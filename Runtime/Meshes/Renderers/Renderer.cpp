@@ -7,7 +7,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Meshes/Mesh/StoredArray.h"
 #include "Runtime/Scene/ComponentTransfer.h"

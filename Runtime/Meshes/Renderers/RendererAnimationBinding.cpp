@@ -8,8 +8,8 @@
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 

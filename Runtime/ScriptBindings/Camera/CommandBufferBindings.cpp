@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Rendering.CommandBuffer: the handle's first
 // field holds the native buffer and one reference to it.
 
-#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -5,8 +5,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int& w, int& h)

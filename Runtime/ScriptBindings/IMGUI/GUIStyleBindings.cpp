@@ -9,7 +9,7 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/IMGUI/GUIContentConversion.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"

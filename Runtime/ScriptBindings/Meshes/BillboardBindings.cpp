@@ -3,7 +3,7 @@
 // material would give one camera, and the asset a renderer draws.
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"

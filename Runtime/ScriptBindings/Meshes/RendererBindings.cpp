@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"

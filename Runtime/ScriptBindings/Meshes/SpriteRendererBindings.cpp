@@ -3,7 +3,7 @@
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 
 ORVIX_BINDING_GET(SpriteRenderer, SpriteRenderer_CUSTOM_GetSprite_INTERNAL, ScriptingRef<Sprite>,
                   ObjectToScriptingObject(native->GetSprite().Dereference()))

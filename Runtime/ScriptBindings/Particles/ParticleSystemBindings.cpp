@@ -14,7 +14,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Physics3D/Collider.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

@@ -10,11 +10,11 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Physics2D/Physics2DQueries.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
-#include "Runtime/Physics2D/Physics2DWorld.h"
+#include "Runtime/Physics2D/Colliders/Collider2D.h"
+#include "Runtime/Physics2D/World/Physics2DManager.h"
+#include "Runtime/Physics2D/Queries/Physics2DQueries.h"
+#include "Runtime/Physics2D/Settings/Physics2DSettings.h"
+#include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Internal calls of OrvixEngine.CharacterController.
-#include "Runtime/Physics3D/CharacterController.h"
+#include "Runtime/Physics3D/Controllers/CharacterController.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 bool CharacterController_CUSTOM_INTERNAL_CALL_SimpleMove(ScriptingRef<CharacterController> self, const Vector3f* speed)

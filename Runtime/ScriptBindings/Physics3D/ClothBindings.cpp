@@ -4,8 +4,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/Cloth.h"
-#include "Runtime/Physics3D/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Cloth/Cloth.h"
+#include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 

@@ -10,11 +10,11 @@
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/Collider.h"
-#include "Runtime/Physics3D/MeshCollider.h"
-#include "Runtime/Physics3D/PhysicsScripting.h"
-#include "Runtime/Physics3D/PrimitiveColliders.h"
-#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
+#include "Runtime/Physics3D/Meshes/MeshCollider.h"
+#include "Runtime/Physics3D/Manager/PhysicsScripting.h"
+#include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics3D/Motion/Rigidbody.h"
 
 
 // --- OrvixEngine.Collider ----------------------------------------------------------------------

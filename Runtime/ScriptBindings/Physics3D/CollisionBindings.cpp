@@ -12,10 +12,10 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/CharacterController.h"
-#include "Runtime/Physics3D/Collider.h"
-#include "Runtime/Physics3D/PhysicsReports.h"
-#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/Controllers/CharacterController.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
+#include "Runtime/Physics3D/Reports/PhysicsReports.h"
+#include "Runtime/Physics3D/Motion/Rigidbody.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace

@@ -10,12 +10,12 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/CharacterJoint.h"
-#include "Runtime/Physics3D/ConfigurableJoint.h"
-#include "Runtime/Physics3D/ConstantForce.h"
-#include "Runtime/Physics3D/HingeJoint.h"
-#include "Runtime/Physics3D/Rigidbody.h"
-#include "Runtime/Physics3D/SimpleJoints.h"
+#include "Runtime/Physics3D/Joints/CharacterJoint.h"
+#include "Runtime/Physics3D/Joints/ConfigurableJoint.h"
+#include "Runtime/Physics3D/ConstantForce/ConstantForce.h"
+#include "Runtime/Physics3D/Joints/HingeJoint.h"
+#include "Runtime/Physics3D/Motion/Rigidbody.h"
+#include "Runtime/Physics3D/Joints/SimpleJoints.h"
 
 ScriptingRef<Rigidbody> Joint_get_connectedBody(ScriptingObjectPtr self)
 {

@@ -4,8 +4,8 @@
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/Collider.h"
-#include "Runtime/Physics3D/PhysicMaterial.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
+#include "Runtime/Physics3D/Materials/PhysicMaterial.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 
 namespace

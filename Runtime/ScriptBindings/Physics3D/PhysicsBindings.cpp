@@ -8,9 +8,9 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/Collider.h"
-#include "Runtime/Physics3D/PhysicsManager.h"
-#include "Runtime/Physics3D/PhysicsScripting.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
+#include "Runtime/Physics3D/Manager/PhysicsManager.h"
+#include "Runtime/Physics3D/Manager/PhysicsScripting.h"
 
 // --- Settings -----------------------------------------------------------------------------------
 

@@ -8,8 +8,8 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/Collider.h"
-#include "Runtime/Physics3D/PhysicsQueries.h"
+#include "Runtime/Physics3D/Colliders/Collider.h"
+#include "Runtime/Physics3D/Queries/PhysicsQueries.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/PhysicsScripting.h"
-#include "Runtime/Physics3D/Rigidbody.h"
+#include "Runtime/Physics3D/Manager/PhysicsScripting.h"
+#include "Runtime/Physics3D/Motion/Rigidbody.h"
 
 namespace
 {

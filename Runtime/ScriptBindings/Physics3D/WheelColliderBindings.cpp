@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Physics3D/WheelCollider.h"
+#include "Runtime/Physics3D/Wheels/WheelCollider.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 

@@ -21,7 +21,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

@@ -8,10 +8,10 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
@@ -20,7 +20,7 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
-#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 // OrvixEngine.Internal_DrawMeshTRArguments, field for field.
 struct Internal_DrawMeshTRArguments

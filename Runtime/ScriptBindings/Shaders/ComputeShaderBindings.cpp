@@ -13,7 +13,7 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

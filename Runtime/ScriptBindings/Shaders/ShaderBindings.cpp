@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

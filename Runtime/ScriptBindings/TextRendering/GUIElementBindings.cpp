@@ -12,7 +12,7 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/GUITexture.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 using TextRenderingPrivate::GUIElement;
 using TextRenderingPrivate::GUILayer;

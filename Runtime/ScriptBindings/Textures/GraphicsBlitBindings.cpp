@@ -3,16 +3,16 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/RenderingCommandBuffer.h"
+#include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 #include "Runtime/ScriptBindings/Textures/GraphicsDrawTextureArguments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/GUILayer.h"
-#include "Runtime/Textures/BlitHelpers.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Blitting/BlitHelpers.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture.h"
 
 namespace
 {

@@ -3,14 +3,14 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TempRenderTextureManager.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Sprite.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace
 {

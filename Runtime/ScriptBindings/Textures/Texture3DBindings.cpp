@@ -10,8 +10,8 @@
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
-#include "Runtime/Textures/SparseTexture.h"
-#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/Texture/SparseTexture.h"
+#include "Runtime/Textures/Texture/Texture3D.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Textures/WebCamTexture.h"
+#include "Runtime/Textures/Video/WebCamTexture.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Services/HandheldServices.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Settings/PlayerSettings.h"

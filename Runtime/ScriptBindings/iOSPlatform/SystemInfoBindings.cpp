@@ -4,7 +4,7 @@
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Settings/BuildSettings.h"

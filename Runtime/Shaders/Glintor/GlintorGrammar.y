@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParseContext.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"

@@ -7,8 +7,8 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 
 namespace Glintor
 {

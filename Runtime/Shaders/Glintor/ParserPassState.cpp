@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 
 namespace Glintor

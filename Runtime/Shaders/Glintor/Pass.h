@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "Runtime/GfxDevice/FixedFunctionKey.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/PassState.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/Core/Utilities/MurmurHash.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuCapabilities.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/Program.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/ShaderTags.h"

@@ -1,9 +1,9 @@
 #include "Runtime/Shaders/Glintor/Program.h"
 
 #include <algorithm>
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"
 
 namespace Glintor

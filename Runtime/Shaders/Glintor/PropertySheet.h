@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 // The values draws read by property name: floats, vectors (colours too),

@@ -9,7 +9,7 @@
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 
 namespace
 {

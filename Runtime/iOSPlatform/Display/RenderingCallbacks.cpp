@@ -1,7 +1,7 @@
 #include "Runtime/iOSPlatform/Display/RenderingCallbacks.h"
 
 #include "Platform/UIKit/Application/UIApplication.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 
 namespace

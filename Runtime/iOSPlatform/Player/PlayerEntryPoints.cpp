@@ -16,7 +16,7 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Scene/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/Player/FrameRate.h"

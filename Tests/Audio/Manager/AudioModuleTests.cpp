@@ -4,7 +4,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
-#include "Runtime/Textures/BaseVideoTexture.h"
+#include "Runtime/Textures/Video/BaseVideoTexture.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
 namespace audio_module_tests

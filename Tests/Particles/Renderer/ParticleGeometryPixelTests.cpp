@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"

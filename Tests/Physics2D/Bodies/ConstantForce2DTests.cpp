@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Physics2D/ConstantForce2D.h"
+#include "Runtime/Physics2D/Bodies/ConstantForce2D.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Physics2D/ContactFilter2D.h"
-#include "Runtime/Physics2D/EdgeCollider2D.h"
-#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Colliders/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Contacts/ContactFilter2D.h"
+#include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

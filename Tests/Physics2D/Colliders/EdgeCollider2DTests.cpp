@@ -2,7 +2,7 @@
 #include <box2d/b2_fixture.h>
 #include <vector>
 
-#include "Runtime/Physics2D/EdgeCollider2D.h"
+#include "Runtime/Physics2D/Colliders/EdgeCollider2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace edge_collider2d_tests

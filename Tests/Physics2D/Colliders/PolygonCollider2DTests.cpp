@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/Physics2D/PhysicsMaterial2D.h"
-#include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Colliders/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

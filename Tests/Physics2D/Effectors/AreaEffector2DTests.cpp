@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Physics2D/AreaEffector2D.h"
+#include "Runtime/Physics2D/Effectors/AreaEffector2D.h"
 #include "Tests/Common/StoredLayer.h"
 #include "Tests/Physics2D/Effectors/Effector2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

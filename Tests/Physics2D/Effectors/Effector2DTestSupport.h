@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the 2D effector suites: zones whose colliders an effector uses,
 // and weightless crates that touch them.
-#include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/Effectors/Effector2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace Effector2DTest

@@ -2,7 +2,7 @@
 #include <box2d/b2_fixture.h>
 #include <cmath>
 
-#include "Runtime/Physics2D/PlatformEffector2D.h"
+#include "Runtime/Physics2D/Effectors/PlatformEffector2D.h"
 #include "Tests/Physics2D/Effectors/Effector2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

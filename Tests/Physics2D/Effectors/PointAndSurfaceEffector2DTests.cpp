@@ -1,8 +1,8 @@
 #include <box2d/b2_body.h>
 #include <cmath>
 
-#include "Runtime/Physics2D/PointEffector2D.h"
-#include "Runtime/Physics2D/SurfaceEffector2D.h"
+#include "Runtime/Physics2D/Effectors/PointEffector2D.h"
+#include "Runtime/Physics2D/Effectors/SurfaceEffector2D.h"
 #include "Tests/Physics2D/Effectors/Effector2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

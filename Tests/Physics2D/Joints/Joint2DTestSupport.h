@@ -6,9 +6,9 @@
 #include <box2d/b2_world.h>
 #include <cmath>
 
-#include "Runtime/Physics2D/DistanceJoint2D.h"
-#include "Runtime/Physics2D/HingeJoint2D.h"
-#include "Runtime/Physics2D/WheelJoint2D.h"
+#include "Runtime/Physics2D/Joints/DistanceJoint2D.h"
+#include "Runtime/Physics2D/Joints/HingeJoint2D.h"
+#include "Runtime/Physics2D/Joints/WheelJoint2D.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

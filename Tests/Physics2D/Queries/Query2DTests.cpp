@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Physics2D/Physics2DQueries.h"
+#include "Runtime/Physics2D/Queries/Physics2DQueries.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace query2d_tests

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/StandInClasses.h"
-#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

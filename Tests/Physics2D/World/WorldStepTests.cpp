@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Physics2D/ContactFilter2D.h"
+#include "Runtime/Physics2D/Contacts/ContactFilter2D.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace world_step_tests

@@ -8,7 +8,7 @@
 
 #include "Platform/PhysicsKit/PxCloth.h"
 #include "Runtime/Core/Services/RendererServices.h"
-#include "Runtime/Physics3D/Cloth.h"
+#include "Runtime/Physics3D/Cloth/Cloth.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Physics3D/ConstantForce.h"
+#include "Runtime/Physics3D/ConstantForce/ConstantForce.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
 namespace constant_force_tests

@@ -3,7 +3,7 @@
 
 #include "Platform/PhysicsKit/PxCharacter.h"
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
-#include "Runtime/Physics3D/CharacterController.h"
+#include "Runtime/Physics3D/Controllers/CharacterController.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
 namespace character_controller_tests

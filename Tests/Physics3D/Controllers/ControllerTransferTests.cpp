@@ -1,4 +1,4 @@
-#include "Runtime/Physics3D/CharacterController.h"
+#include "Runtime/Physics3D/Controllers/CharacterController.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Physics3D/StoredFieldFlags.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

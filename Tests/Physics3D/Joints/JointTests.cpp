@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "Platform/PhysicsKit/PxJoint.h"
-#include "Runtime/Physics3D/CharacterJoint.h"
-#include "Runtime/Physics3D/ConfigurableJoint.h"
-#include "Runtime/Physics3D/HingeJoint.h"
-#include "Runtime/Physics3D/PhysicsConversions.h"
-#include "Runtime/Physics3D/SimpleJoints.h"
+#include "Runtime/Physics3D/Joints/CharacterJoint.h"
+#include "Runtime/Physics3D/Joints/ConfigurableJoint.h"
+#include "Runtime/Physics3D/Joints/HingeJoint.h"
+#include "Runtime/Physics3D/Joints/SimpleJoints.h"
+#include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
 namespace joint_tests

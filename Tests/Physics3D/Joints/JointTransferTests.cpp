@@ -1,9 +1,9 @@
 #include <limits>
 
-#include "Runtime/Physics3D/CharacterJoint.h"
-#include "Runtime/Physics3D/ConfigurableJoint.h"
-#include "Runtime/Physics3D/HingeJoint.h"
-#include "Runtime/Physics3D/SimpleJoints.h"
+#include "Runtime/Physics3D/Joints/CharacterJoint.h"
+#include "Runtime/Physics3D/Joints/ConfigurableJoint.h"
+#include "Runtime/Physics3D/Joints/HingeJoint.h"
+#include "Runtime/Physics3D/Joints/SimpleJoints.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Physics3D/PhysicsFiltering.h"
+#include "Runtime/Physics3D/Reports/PhysicsFiltering.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
-#include "Runtime/Physics3D/PhysicMaterial.h"
+#include "Runtime/Physics3D/Materials/PhysicMaterial.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

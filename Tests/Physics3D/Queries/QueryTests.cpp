@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Geometry/BatchedRaycastBounds.h"
 #include "Runtime/Core/Geometry/Ray.h"
-#include "Runtime/Physics3D/PhysicsScripting.h"
+#include "Runtime/Physics3D/Manager/PhysicsScripting.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 
 namespace query_tests

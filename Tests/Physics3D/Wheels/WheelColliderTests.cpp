@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Platform/PhysicsKit/PxVehicle.h"
-#include "Runtime/Physics3D/JointTransfer.h"
-#include "Runtime/Physics3D/VehicleRegistry.h"
-#include "Runtime/Physics3D/WheelCollider.h"
+#include "Runtime/Physics3D/Joints/JointTransfer.h"
+#include "Runtime/Physics3D/Wheels/VehicleRegistry.h"
+#include "Runtime/Physics3D/Wheels/WheelCollider.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Physics3D/StoredFieldFlags.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

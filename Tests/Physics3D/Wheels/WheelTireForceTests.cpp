@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "Runtime/Physics3D/WheelTireForce.h"
+#include "Runtime/Physics3D/Wheels/WheelTireForce.h"
 
 namespace wheel_tire_force_tests
 {

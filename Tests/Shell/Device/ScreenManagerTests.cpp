@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/ClassesReady.h"
 

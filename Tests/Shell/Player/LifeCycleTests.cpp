@@ -8,7 +8,7 @@
 #include "Platform/UIKit/Display/CADisplayLink.h"
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Platform/UIKit/Application/UIView.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/TimeManager.h"
 #include "Runtime/Settings/PlayerSettings.h"

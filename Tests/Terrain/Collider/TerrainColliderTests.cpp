@@ -5,9 +5,9 @@
 
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
-#include "Runtime/Physics3D/PhysicsQueries.h"
-#include "Runtime/Physics3D/PhysicsScripting.h"
-#include "Runtime/Physics3D/TerrainCollider.h"
+#include "Runtime/Physics3D/HeightFields/TerrainCollider.h"
+#include "Runtime/Physics3D/Manager/PhysicsScripting.h"
+#include "Runtime/Physics3D/Queries/PhysicsQueries.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"

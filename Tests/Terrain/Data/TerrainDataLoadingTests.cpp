@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Runtime/FileSystems/AsyncReadManager.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"

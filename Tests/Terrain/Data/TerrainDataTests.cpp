@@ -5,7 +5,7 @@
 
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Terrain/TerrainDataFixture.h"
 

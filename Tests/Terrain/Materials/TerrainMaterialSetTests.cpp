@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainMaterialSet.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Terrain/TerrainDataFixture.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Scene/GameObjectCreation.h"
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/SceneRendering/CameraSceneCulling.h"
@@ -33,13 +33,13 @@
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/TreeImposterRenderer.h"
-#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Terrain/DetailRenderer.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/Textures/RenderTextures/RenderTexture.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace terrain_pixel_tests

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"

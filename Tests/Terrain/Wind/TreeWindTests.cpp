@@ -8,8 +8,8 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"

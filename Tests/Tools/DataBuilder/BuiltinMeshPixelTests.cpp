@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/Batching/DrawUtil.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"

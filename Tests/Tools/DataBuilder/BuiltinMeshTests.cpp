@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"

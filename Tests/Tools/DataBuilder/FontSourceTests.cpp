@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/GfxDevice/ShaderPropertyName.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace font_source_tests

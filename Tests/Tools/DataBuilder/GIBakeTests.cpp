@@ -14,7 +14,7 @@
 #include "Runtime/Scene/DestroyObject.h"
 #include "Runtime/Scene/GameObject.h"
 #include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"

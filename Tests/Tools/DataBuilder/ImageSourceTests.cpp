@@ -4,11 +4,11 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/GfxDevice/TextureFormats.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageCodecs.h"
-#include "Runtime/Textures/SharedTextureData.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/Images/ImageCodecs.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace image_source_tests

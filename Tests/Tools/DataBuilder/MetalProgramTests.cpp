@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Glintor/ParserObjects.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Glintor/ShaderParser.h"

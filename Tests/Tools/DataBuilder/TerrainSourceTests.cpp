@@ -13,7 +13,7 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace terrain_source_tests

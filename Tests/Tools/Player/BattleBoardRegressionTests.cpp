@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Common/BattleBoardAssets.h"
