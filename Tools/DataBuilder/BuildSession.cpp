@@ -887,26 +887,38 @@ bool BuildSession::ApplyPendingFields()
     return true;
 }
 
+namespace
+{
+// Calls `visit` once for `start` and once for each unit it uses, directly or
+// through others (the uses may form cycles).
+template<class Visit>
+void VisitReachedUnits(BuildSession::Unit* start, Visit visit)
+{
+    std::vector<BuildSession::Unit*> pending(1, start);
+    std::set<BuildSession::Unit*> seen;
+    while (!pending.empty())
+    {
+        BuildSession::Unit* unit = pending.back();
+        pending.pop_back();
+        if (!seen.insert(unit).second)
+            continue;
+        visit(unit);
+        pending.insert(pending.end(), unit->uses.begin(), unit->uses.end());
+    }
+}
+}
+
 void BuildSession::AssignOwners()
 {
     for (Unit& unit : m_Units)
         if (unit.builtin)
             unit.owner = kOwnerBuiltin;
-    // Breadth first from each start: what is not owned yet becomes `owner`'s.
+    // From each start, every unit it reaches that is not owned yet becomes `owner`'s.
     auto claim = [](Unit* start, int owner) {
-        std::vector<Unit*> todo(1, start);
-        std::set<Unit*> seen;
-        while (!todo.empty())
-        {
-            Unit* unit = todo.back();
-            todo.pop_back();
-            if (!seen.insert(unit).second)
-                continue;
+        VisitReachedUnits(start, [owner](Unit* unit) {
             if (unit->owner == kOwnerNone)
                 unit->owner = owner;
-            for (Unit* used : unit->uses)
-                todo.push_back(used);
-        }
+        });
     };
     for (const ResourceEntry& entry : m_ResourceEntries)
         claim(entry.unit, kOwnerResources);
@@ -927,18 +939,11 @@ void AppendOwned(const std::vector<BuildSession::Unit*>& sorted, BuildOutputFile
 // the order they are stored.
 std::vector<Object*> ReachedObjects(BuildSession::Unit* start, std::map<Object*, std::pair<size_t, int64_t> >& place)
 {
-    std::vector<BuildSession::Unit*> todo(start->uses.begin(), start->uses.end());
-    std::set<BuildSession::Unit*> seen;
     std::vector<Object*> objects;
-    while (!todo.empty())
-    {
-        BuildSession::Unit* unit = todo.back();
-        todo.pop_back();
-        if (unit == start || !seen.insert(unit).second)
-            continue;
-        objects.insert(objects.end(), unit->objects.begin(), unit->objects.end());
-        todo.insert(todo.end(), unit->uses.begin(), unit->uses.end());
-    }
+    VisitReachedUnits(start, [start, &objects](BuildSession::Unit* unit) {
+        if (unit != start)
+            objects.insert(objects.end(), unit->objects.begin(), unit->objects.end());
+    });
     std::sort(objects.begin(), objects.end(), [&place](Object* a, Object* b) { return place[a] < place[b]; });
     return objects;
 }
