@@ -22,7 +22,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/iOSPlatform/Services/CrashReports.h"
 #include "Runtime/iOSPlatform/Input/GameControllers.h"
 #include "Runtime/iOSPlatform/Input/MotionSensors.h"

@@ -15,11 +15,11 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/AddComponent.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "bench/BenchPlayer.h"
 
 namespace

@@ -15,8 +15,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "bench/BenchRatioReporter.h"
 

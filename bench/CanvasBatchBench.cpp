@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "Runtime/UI/CanvasRenderer.h"

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "bench/BenchRatioReporter.h"

@@ -19,7 +19,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"

@@ -32,7 +32,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"

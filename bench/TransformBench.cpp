@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectUtility.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "bench/EngineSetup.h"
 #include "bench/PeerTable.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
-#include "Runtime/Scene/GameObjectUtility.h"
+#include "Runtime/Scene/GameObject/GameObjectUtility.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DataBuilder.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/iOSPlatform/Player/DeferredPlatformEvents.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 

@@ -1,8 +1,8 @@
 #include "Runtime/Animation/RendererCulling.h"
 
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 void CollectCullingRenderers(Transform& root, dynamic_array<Renderer*>& renderers)
 {

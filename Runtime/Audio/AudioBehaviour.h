@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/SoundKit/FMODKit.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 struct Vector3f;
 

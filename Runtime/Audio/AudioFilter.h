@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/SoundKit/FMODKit.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // Class 181 (abstract): a component that puts one of the kit's built-in
 // units on the sound of the AudioSource or AudioListener beside it. It owns

@@ -5,8 +5,8 @@
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 std::vector<AudioFilterUnit> CollectAudioFilterDSPs(Orvix::GameObject& go, bool createScriptDSPs)
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Scene/UserAuthorization.h"
+#include "Runtime/Scene/Scripting/UserAuthorization.h"
 
 namespace
 {

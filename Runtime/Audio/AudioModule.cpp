@@ -18,7 +18,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioList.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // The reverb preset table: row 0 is "off", rows 1..26 the environments;
 // 27 ("user") means a component's own values.

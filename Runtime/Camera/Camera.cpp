@@ -24,8 +24,8 @@
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Settings/PlayerSettings.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

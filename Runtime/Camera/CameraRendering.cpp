@@ -30,8 +30,8 @@
 #include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

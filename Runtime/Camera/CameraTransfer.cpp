@@ -1,4 +1,4 @@
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"

@@ -7,8 +7,8 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/GI/GISceneManagerClient.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 ScriptMessageArgument ScriptMessageArgument::Int(int value)
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
 #include "Runtime/Loading/BuiltinResources.h"
-#include "Runtime/Scene/InputEventQueue.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/UserAuthorization.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Scripting/UserAuthorization.h"
 
 namespace
 {

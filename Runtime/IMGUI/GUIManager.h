@@ -2,7 +2,7 @@
 #include <vector>
 #include "Runtime/IMGUI/GUIListNode.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 
 class Object;
 

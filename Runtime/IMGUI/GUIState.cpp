@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IDList.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 
 namespace
 {

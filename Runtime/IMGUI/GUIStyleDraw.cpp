@@ -9,7 +9,7 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture.h"

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Scene/InputEvent.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Input/InputEvent.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 
 IDList::IDList() : m_SearchState(kLookingForKeyboardControl), m_Position(0)
 {

@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIServices.h"
 #include "Runtime/IMGUI/GUIWindows.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 
 namespace
 {

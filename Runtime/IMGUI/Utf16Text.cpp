@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 
 namespace

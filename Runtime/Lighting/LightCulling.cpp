@@ -14,7 +14,7 @@
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

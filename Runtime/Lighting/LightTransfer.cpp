@@ -1,4 +1,4 @@
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"

@@ -22,8 +22,8 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/TrailRenderer.h"
 #include "Runtime/Meshes/Skinning/VertexTransformKernels.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
 #include "Runtime/Textures/Texture/Sprite.h"
 
 namespace

@@ -14,9 +14,9 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

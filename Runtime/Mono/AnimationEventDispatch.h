@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 struct AnimationEvent;
 struct AnimatorStateInfo;

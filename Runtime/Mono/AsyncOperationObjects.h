@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class AsyncOperation;
 

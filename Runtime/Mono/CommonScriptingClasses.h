@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed classes and methods that native code calls or checks against,
 // fetched by name once per assembly load (CommonScriptingClasses.def lists

@@ -9,10 +9,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 using Orvix::GameObject;
 

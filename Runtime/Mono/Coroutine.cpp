@@ -10,8 +10,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 const char* const kCoroutineAlreadyWaitedForMessage =
     "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!";

@@ -1,7 +1,7 @@
 #include "Runtime/Mono/InternalCalls.h"
 
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

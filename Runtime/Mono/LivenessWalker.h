@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // The managed-heap liveness walker: from every static field of the loaded
 // assemblies' classes, or from one object, visits each reachable managed

@@ -5,8 +5,8 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/IMGUI/GUIListNode.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

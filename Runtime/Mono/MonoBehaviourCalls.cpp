@@ -9,8 +9,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
 
 namespace
 {

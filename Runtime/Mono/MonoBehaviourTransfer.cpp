@@ -3,7 +3,7 @@
 #include <type_traits>
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Runtime/Serialization/Transfer/SequentialReader.h"
 #include "Runtime/Serialization/Transfer/TypeTreeReader.h"
 

@@ -18,7 +18,7 @@
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // Exported by the runtime library but left out of its public headers: the
 // embedding defaults (verbosity, optimisation set) that its own driver sets.

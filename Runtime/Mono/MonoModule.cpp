@@ -24,10 +24,10 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingRuntimeMono.h"
-#include "Runtime/Scene/TextAsset.h"
-#include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/Scripting/TextAsset.h"
+#include "Runtime/Scene/Lifecycle/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/FramePhases.h"
-#include "Runtime/Scene/ScriptComponentBridge.h"
+#include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include "Runtime/Core/Utilities/EngineString.h"
 #include <vector>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // Start and end of the embedded managed runtime, the platform folders, and
 // the table of threads that may call into it.

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Scene/TextAsset.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/TextAsset.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class MonoScriptCache;

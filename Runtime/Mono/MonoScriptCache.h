@@ -4,7 +4,7 @@
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class Object;
 class ScriptingManager;

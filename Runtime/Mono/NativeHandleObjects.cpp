@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // Managed classes that stand for one native record (curves, gradients,
 // styles and their states and offsets) keep the record's address in their

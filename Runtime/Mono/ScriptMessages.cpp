@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 using Orvix::GameObject;
 

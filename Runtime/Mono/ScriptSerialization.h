@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class MonoScriptCache;
 struct CommonScriptingClasses;

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class Object;
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <unordered_map>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // IScriptingRuntime over the embedded Mono runtime: the scripting helpers
-// (Scene/ScriptingHelpers.h) reach Mono through it once the bridge installs
+// (Scene/Scripting/ScriptingHelpers.h) reach Mono through it once the bridge installs
 // it. Object layouts are read with the offsets Mono's metadata gives; the
 // runtime exports no per-class word for the engine, so the class tags live
 // in a side table here.

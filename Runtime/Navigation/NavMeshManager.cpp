@@ -20,9 +20,9 @@
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

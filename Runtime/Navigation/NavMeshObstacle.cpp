@@ -12,8 +12,8 @@
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -4,7 +4,7 @@
 // out of the mesh, otherwise the crowd avoids it.
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 struct CarveShape;
 

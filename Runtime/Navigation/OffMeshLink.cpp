@@ -6,9 +6,9 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Navigation/NavMesh/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

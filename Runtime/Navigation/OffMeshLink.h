@@ -4,7 +4,7 @@
 // activation, and rebuilds it when asked or, optionally, when an end moves.
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Transform;

@@ -13,9 +13,9 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Networking/NetworkViewID.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 namespace RakNet

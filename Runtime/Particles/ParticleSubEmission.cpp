@@ -12,8 +12,8 @@
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystemState.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class SizeModule;

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 class ParticleSystem;
 class ParticleStorage;

@@ -20,9 +20,9 @@
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

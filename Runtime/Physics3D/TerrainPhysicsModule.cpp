@@ -5,8 +5,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Physics3D/HeightFields/TerrainCollider.h"
-#include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Lifecycle/AddComponent.h"
 
 namespace
 {

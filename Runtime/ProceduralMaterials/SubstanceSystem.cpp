@@ -9,7 +9,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 namespace Orvix { class Material; }
 

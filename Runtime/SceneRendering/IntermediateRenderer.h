@@ -4,7 +4,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 
 class Camera;

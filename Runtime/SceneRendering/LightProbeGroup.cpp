@@ -1,7 +1,7 @@
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Utilities/IntrusiveList.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // Class 220: marks where light probes were placed. The baked probes live in
 // the scene's LightProbes; the group only keeps itself on the list of

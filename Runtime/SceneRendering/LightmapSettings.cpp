@@ -14,7 +14,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"

@@ -1,8 +1,8 @@
 #include "Runtime/SceneRendering/OcclusionArea.h"
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 

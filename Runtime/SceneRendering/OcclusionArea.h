@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 192: a box of the scene where cameras may stand, read when the

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

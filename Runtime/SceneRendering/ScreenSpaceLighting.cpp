@@ -24,7 +24,7 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/DepthPasses.h"
 #include "Runtime/SceneRendering/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 // Class 45: a camera's own sky material. While enabled it replaces the

@@ -7,8 +7,8 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/FramePhases.h"
-#include "Runtime/Scene/TimeManager.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/SceneRendering/WindZone.h"
 

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/ScriptBindings/ManagedTypeNames.h"
 
 // The words every internal-call binding is written in:

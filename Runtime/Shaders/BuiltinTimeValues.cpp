@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/TextAsset.h"
+#include "Runtime/Scene/Scripting/TextAsset.h"
 
 // Class 109: a text asset holding program source. Its two own strings are
 // empty at creation and never stored: it reads and writes exactly what a

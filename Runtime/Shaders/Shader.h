@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Scene/TextAsset.h"
+#include "Runtime/Scene/Scripting/TextAsset.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 namespace Glintor

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Terrain/TerrainTreeRenderer.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/TextMesh.h"

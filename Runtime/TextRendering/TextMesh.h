@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/TextRendering/Font.h"

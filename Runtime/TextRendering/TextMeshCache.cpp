@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextMeshGenerator.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 class Transform;
 

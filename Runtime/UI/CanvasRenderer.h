@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
 namespace Orvix

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 
 namespace UI

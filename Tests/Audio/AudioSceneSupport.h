@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Lifecycle/AddComponent.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 
 class LinearColorSpace
 {

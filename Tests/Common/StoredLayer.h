@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 
 inline void LoadStoredLayer(Orvix::GameObject& go, uint32_t layer)

@@ -36,7 +36,7 @@
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/Transfer/PackedBitVector.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Runtime/GI/GIDebugVisualisation.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/ScopedLightmapSettings.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Texture/Texture3D.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Core/Math/Color.h"

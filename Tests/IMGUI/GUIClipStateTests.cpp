@@ -2,7 +2,7 @@
 
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace

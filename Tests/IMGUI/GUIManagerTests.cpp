@@ -6,7 +6,7 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/IDList.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace

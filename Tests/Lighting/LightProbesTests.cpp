@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/SequentialReader.h"

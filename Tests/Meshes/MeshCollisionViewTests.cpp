@@ -5,9 +5,9 @@
 
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Meshes/MeshObjectsFixture.h"
 
 namespace mesh_collision_view_tests

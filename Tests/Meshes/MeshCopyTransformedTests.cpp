@@ -9,7 +9,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/Skinning/SkinningKernels.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Meshes/BlendShapeFixtures.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Meshes/Mesh/VertexData.h"
 #include "Runtime/Meshes/Mesh/VertexLayout.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 
 // Meshes made by a test and destroyed after it.

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/AnimationEventDispatch.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace animation_event_dispatch_tests

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"

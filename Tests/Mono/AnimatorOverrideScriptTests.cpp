@@ -9,8 +9,8 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace animator_override_script_tests

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Mono/MonoTestSupport.h"

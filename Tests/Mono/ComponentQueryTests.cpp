@@ -4,7 +4,7 @@
 
 #include "Runtime/Mono/ComponentQueries.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace component_query_tests

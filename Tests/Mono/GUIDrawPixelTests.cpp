@@ -18,7 +18,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace gui_scroll_tests

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace gui_text_entry_tests

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"

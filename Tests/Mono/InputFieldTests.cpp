@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace input_field_tests

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/ServiceTestSupport.h"

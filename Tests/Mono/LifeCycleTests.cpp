@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

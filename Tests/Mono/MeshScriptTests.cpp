@@ -7,7 +7,7 @@
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace mesh_script_tests

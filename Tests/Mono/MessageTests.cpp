@@ -6,7 +6,7 @@
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMessages.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace message_tests

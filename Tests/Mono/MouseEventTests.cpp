@@ -9,7 +9,7 @@
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GUIServices.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Scene/ScriptingHelpers/FakeScriptingRuntime.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/Navigation/Crowd/CrowdManager.h"
 #include "Runtime/Navigation/NavMeshManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
-#include "Runtime/Scene/TimeManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace navigation_walk_tests

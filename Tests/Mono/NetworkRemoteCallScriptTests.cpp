@@ -4,8 +4,8 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/AddComponent.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/AddComponent.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 

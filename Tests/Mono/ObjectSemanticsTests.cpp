@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace object_semantics_tests

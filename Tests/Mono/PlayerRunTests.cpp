@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -13,9 +13,9 @@
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

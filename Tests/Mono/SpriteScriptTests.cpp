@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace sprite_script_tests

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/GUIText.h"
 #include "Tests/Common/StoredAssetFile.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/Tree.h"

@@ -5,7 +5,7 @@
 #include <mono/metadata/class.h>
 
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace text_script_tests

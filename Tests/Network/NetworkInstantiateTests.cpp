@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Common/AllocationPeak.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"

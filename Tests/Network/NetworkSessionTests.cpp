@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Networking/NetworkMessages.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Network/NetworkSessionSupport.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/Networking/NetworkAddresses.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/Ping.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 

@@ -9,7 +9,7 @@
 #include "Platform/ProceduralKit/ProceduralPackage.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -16,7 +16,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 
 class ProceduralUploadDevice : public RecordingGfxDevice

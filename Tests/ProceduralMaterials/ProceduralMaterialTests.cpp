@@ -18,7 +18,7 @@
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 #include "Runtime/ProceduralMaterials/SubstanceArchive.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"

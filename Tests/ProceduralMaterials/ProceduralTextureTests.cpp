@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Tests/Common/CapturedConsole.h"

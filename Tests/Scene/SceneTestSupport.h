@@ -16,10 +16,10 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectUtility.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace SceneTest
 {

@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/LODGroup.h"
 #include "Runtime/SceneRendering/LODGroupManager.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/SceneRendering/LensFlare.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"

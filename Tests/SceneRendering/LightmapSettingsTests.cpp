@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/SceneRendering/LightProbeGroup.h"
 #include "Runtime/SceneRendering/LightmapSettings.h"
 #include "Runtime/SceneRendering/SceneRenderingServices.h"

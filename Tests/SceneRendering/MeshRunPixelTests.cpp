@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/SceneRendering/RendererScene.h"
 #include "Tests/Camera/CameraTestSupport.h"
 

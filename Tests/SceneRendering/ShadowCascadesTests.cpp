@@ -18,7 +18,7 @@
 #include "Runtime/SceneRendering/QualitySettings.h"
 #include "Runtime/SceneRendering/ShadowCasterCulling.h"
 #include "Runtime/SceneRendering/Shadows.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace shadow_cascades_tests

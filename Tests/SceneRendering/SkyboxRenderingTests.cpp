@@ -17,7 +17,7 @@
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/LinearColorSpace.h"
 #include "Tests/Common/SixColourSky.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include <cmath>
 #include <memory>
 #include <string>

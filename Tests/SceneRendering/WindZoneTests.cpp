@@ -7,10 +7,10 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Services/WindZoneServices.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/WindZone.h"
 #include "Tests/Camera/CameraTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Blitting/ImmediateOperations.h"
 #include "Tests/Common/ClassesReady.h"

@@ -17,7 +17,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/LinearColorSpace.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/Glintor/Pass.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"

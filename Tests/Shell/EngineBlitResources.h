@@ -7,7 +7,7 @@
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"

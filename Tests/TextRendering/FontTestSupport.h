@@ -15,7 +15,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/TextRendering/FontFaces.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/TestTempFolder.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Runtime/Shaders/Material.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/TextRendering/TextRenderingServicesImpl.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture2D.h"

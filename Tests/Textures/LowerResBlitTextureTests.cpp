@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Tests/Common/ClassesReady.h"
 

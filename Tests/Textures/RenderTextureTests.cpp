@@ -4,7 +4,7 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Batching/Polygon2D.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Texture/Sprite.h"
 #include "Runtime/Textures/Texture/Texture2D.h"

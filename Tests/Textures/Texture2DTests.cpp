@@ -12,7 +12,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Images/Image.h"

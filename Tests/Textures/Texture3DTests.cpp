@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Texture/SparseTexture.h"
 #include "Runtime/Textures/Texture/Texture3D.h"

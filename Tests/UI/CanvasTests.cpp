@@ -4,7 +4,7 @@
 
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/BatchDelete.h"
+#include "Runtime/Scene/Lifecycle/BatchDelete.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/RectTransformUtility.h"
 #include "Tests/Common/CapturedConsole.h"

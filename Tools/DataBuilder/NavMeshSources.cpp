@@ -7,8 +7,8 @@
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tools/DataBuilder/NavMeshBake.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class Avatar;

@@ -9,9 +9,9 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/RuntimeScratch.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/FramePhases.h"
-#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {

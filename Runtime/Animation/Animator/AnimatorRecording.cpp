@@ -42,12 +42,12 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Scene/CloneObject.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Lifecycle/CloneObject.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 #include "Runtime/Animation/Animator/AnimatorControllerRecords.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace trovel { struct AvatarConstant; struct Axes; }

@@ -11,8 +11,8 @@
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 using namespace trovel;
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

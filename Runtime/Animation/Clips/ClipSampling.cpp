@@ -4,8 +4,8 @@
 #include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 ORVIX_DEFINE_HOOK_SLOT(AnimatorSampleMotion, AnimatorSampleMotionFunction)
 

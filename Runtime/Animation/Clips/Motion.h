@@ -2,7 +2,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 class AnimationClip;
 struct MessageDescriptor;

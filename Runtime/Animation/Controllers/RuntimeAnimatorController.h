@@ -5,7 +5,7 @@
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class AnimationClip;

@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class AnimationClip;

@@ -2,8 +2,8 @@
 
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/FramePhases.h"
-#include "Runtime/Scene/TimeManager.h"
 
 namespace
 {

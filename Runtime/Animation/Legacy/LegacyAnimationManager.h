@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 class Animation;
 

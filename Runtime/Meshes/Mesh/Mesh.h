@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -9,8 +9,8 @@
 #include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
-#include "Runtime/Scene/Transform.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/Transform/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/VertexData.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

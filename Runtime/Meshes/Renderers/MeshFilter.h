@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 // Class 33: names the mesh its game object's MeshRenderer draws, and hands

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 // Class 23: draws the mesh its game object's MeshFilter names, one submesh
 // per material. It keeps the resolved mesh and is on that mesh's users

@@ -10,10 +10,10 @@
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Meshes/Mesh/StoredArray.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TagManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TagManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 
 namespace

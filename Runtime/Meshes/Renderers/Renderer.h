@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 class GPUSkinPoseBuffer;
 class JobBatchDispatcher;

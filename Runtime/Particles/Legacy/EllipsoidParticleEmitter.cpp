@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

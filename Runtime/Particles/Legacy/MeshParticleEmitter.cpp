@@ -6,8 +6,8 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -5,9 +5,9 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 12: ages, colours, pushes and moves the particles of the emitter on

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/ParticleRandom.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class ParticleAnimator;

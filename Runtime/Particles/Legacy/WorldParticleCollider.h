@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

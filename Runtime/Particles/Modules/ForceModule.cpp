@@ -7,7 +7,7 @@
 #include "Runtime/Particles/Modules/ModuleCurveEvaluation.h"
 #include "Runtime/Particles/ParticleStorage.h"
 #include "Runtime/Particles/ParticleSystemState.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 class ParticleStorage;
 struct ParticleSystemMainState;

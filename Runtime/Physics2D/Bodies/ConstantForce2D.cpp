@@ -4,8 +4,8 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
-#include "Runtime/Scene/BehaviourManager.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/Behaviour/BehaviourManager.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 246 (abstract): a behaviour run in the fixed-step behaviour pass

@@ -16,8 +16,8 @@
 #include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
 #include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Tessellator/PolygonTessellator.h"
 #include "Runtime/Physics2D/Colliders/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Utilities/dynamic_array.h"
 #include "Runtime/Core/Utilities/IntrusiveList.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -10,8 +10,8 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Physics2D/World/Physics2DManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

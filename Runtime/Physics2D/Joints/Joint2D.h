@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
 #include "Runtime/Physics2D/World/Physics2DManager.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

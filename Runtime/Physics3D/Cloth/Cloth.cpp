@@ -16,11 +16,11 @@
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
-#include "Runtime/Scene/BehaviourManager.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Behaviour/BehaviourManager.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 ORVIX_PPTR_TYPE_STRING(SphereCollider)

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 
 class CapsuleCollider;

@@ -22,8 +22,8 @@
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
 #include "Runtime/Physics3D/Queries/PhysicsQueries.h"
 #include "Runtime/Physics3D/Reports/PhysicsFiltering.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Scene/Component.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Materials/PhysicMaterial.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 // The fields every collider stores before its own: the material and the
 // trigger flag only where the class supports them.

@@ -9,8 +9,8 @@
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Runtime/Physics3D/Materials/PhysicMaterial.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // Class 75: pushes the Rigidbody of its own game object in every fixed step
 // with a world force and torque and a force and torque in the body's space.

@@ -15,10 +15,10 @@
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Physics3D/Reports/PhysicsFiltering.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 // Which shapes block a move: not the mover's own, not what the layer matrix

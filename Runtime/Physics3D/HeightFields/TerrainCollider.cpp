@@ -18,9 +18,9 @@
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectLookup.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectLookup.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 ORVIX_PPTR_TYPE_STRING(TerrainData)

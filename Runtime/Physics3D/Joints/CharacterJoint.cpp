@@ -5,7 +5,7 @@
 #include "Platform/PhysicsKit/PxJoint.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics3D/Joints/JointTransfer.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Physics3D/Joints/JointTransfer.h"
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

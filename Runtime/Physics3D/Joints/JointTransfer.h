@@ -3,7 +3,7 @@
 #include "Runtime/Physics3D/Joints/HingeJoint.h"
 #include "Runtime/Physics3D/Joints/Joint.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 // The editor-facing flag the joints' stored fields carry.
 const uint32_t kJointFieldMetaFlag = 0x800;

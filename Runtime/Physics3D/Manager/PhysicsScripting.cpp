@@ -3,7 +3,7 @@
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

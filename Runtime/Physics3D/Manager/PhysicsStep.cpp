@@ -11,9 +11,9 @@
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
 #include "Runtime/Physics3D/Wheels/VehicleRegistry.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

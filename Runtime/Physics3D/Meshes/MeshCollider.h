@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 
 class Mesh;
 

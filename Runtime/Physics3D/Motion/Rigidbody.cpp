@@ -15,9 +15,9 @@
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
 #include "Runtime/Physics3D/Wheels/WheelCollider.h"
-#include "Runtime/Scene/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

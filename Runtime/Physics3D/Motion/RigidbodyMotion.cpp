@@ -12,8 +12,8 @@
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/TimeManager.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

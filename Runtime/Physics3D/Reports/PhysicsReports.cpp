@@ -12,8 +12,8 @@
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 void BroadcastToActiveGameObjects(const MessageDescriptor& message, MessageData& data)
 {

@@ -2,7 +2,7 @@
 
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Loading/LevelLoadServices.h"
-#include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/Lifecycle/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 

@@ -24,13 +24,13 @@
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Scene/BehaviourManager.h"
-#include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Behaviour/BehaviourManager.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

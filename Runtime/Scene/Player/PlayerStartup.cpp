@@ -20,7 +20,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Scene/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/Lifecycle/GarbageCollectSharedAssets.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
@@ -29,12 +29,12 @@
 #include "Runtime/Core/Utilities/VersionNumber.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Loading/LoadLevelOperation.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 namespace
 {

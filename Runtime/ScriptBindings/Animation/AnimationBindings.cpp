@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

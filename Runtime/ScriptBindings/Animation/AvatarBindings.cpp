@@ -14,7 +14,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

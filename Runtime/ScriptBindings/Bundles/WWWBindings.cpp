@@ -18,8 +18,8 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace

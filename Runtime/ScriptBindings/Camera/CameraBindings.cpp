@@ -16,8 +16,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics2D/World/Physics2DManager.h"
-#include "Runtime/Scene/GameObjectLookup.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/GameObject/GameObjectLookup.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
 RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle)

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 

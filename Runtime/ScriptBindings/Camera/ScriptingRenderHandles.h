@@ -1,7 +1,7 @@
 #pragma once
 // Conversions of the rendering handles scripts pass around: command buffers
 // and render buffers. Shared by the bindings of the classes that take them.
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class RenderingCommandBuffer;
 struct RenderBufferHandle;

@@ -5,9 +5,9 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Scene/InputEvent.h"
-#include "Runtime/Scene/InputEventQueue.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Input/InputEvent.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -4,8 +4,8 @@
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 Mesh* CreateMeshFromCode(AwakeFromLoadMode mode, MemLabelIdentifier label)
 {

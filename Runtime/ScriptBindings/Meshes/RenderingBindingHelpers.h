@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 class Mesh;
 

@@ -7,7 +7,7 @@
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 ORVIX_BINDING_GET(SkinnedMeshRenderer, SkinnedMeshRenderer_Get_Custom_PropSharedMesh, ScriptingRef<Mesh>,
                   ObjectToScriptingObject(native->GetMesh()))

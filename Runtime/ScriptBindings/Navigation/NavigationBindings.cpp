@@ -16,8 +16,8 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 // NavMeshHit as scripts read it: the hit flag is a full int. 36 bytes.
 struct NavMeshHitRecord

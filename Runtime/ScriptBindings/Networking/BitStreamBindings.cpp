@@ -11,7 +11,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

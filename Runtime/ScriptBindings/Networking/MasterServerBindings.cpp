@@ -9,7 +9,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Networking/MasterServerInterface.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

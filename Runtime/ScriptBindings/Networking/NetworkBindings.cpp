@@ -20,8 +20,8 @@
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/Ping.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 // OrvixEngine.NetworkPlayer as it crosses: the player ID.

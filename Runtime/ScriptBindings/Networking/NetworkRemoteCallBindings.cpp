@@ -22,8 +22,8 @@
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

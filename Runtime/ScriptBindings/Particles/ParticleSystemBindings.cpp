@@ -15,8 +15,8 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "Runtime/Physics2D/Colliders/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Colliders/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Physics3D/Cloth/Cloth.h"
 #include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Reports/PhysicsReports.h"
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

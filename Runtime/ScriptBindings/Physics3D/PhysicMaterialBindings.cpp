@@ -6,7 +6,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Materials/PhysicMaterial.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

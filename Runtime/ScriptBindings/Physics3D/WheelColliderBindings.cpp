@@ -4,7 +4,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Physics3D/Wheels/WheelCollider.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // OrvixEngine.WheelHit as the engine assembly lays it out.
 struct ManagedWheelHit

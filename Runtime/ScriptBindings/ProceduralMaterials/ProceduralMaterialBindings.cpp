@@ -20,7 +20,7 @@
 #include "Runtime/ProceduralMaterials/SubstanceCache.h"
 #include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/GameObjectLookup.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/GameObject/GameObjectLookup.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace

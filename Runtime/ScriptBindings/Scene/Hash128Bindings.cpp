@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed value is the native 16 bytes.
 ScriptingStringPtr Hash128_CUSTOM_ToString(const Hash128* self)

@@ -8,9 +8,9 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/KeyCodes.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Input/KeyCodes.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

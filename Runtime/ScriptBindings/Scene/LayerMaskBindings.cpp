@@ -1,8 +1,8 @@
 // Internal calls of OrvixEngine.LayerMask over the tag manager's layer names.
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Managers/TagManager.h"
 
 // Outside 0-31 the tag manager reports "Layer index out of bounds" and answers "".
 ScriptingStringPtr LayerMask_CUSTOM_LayerToName(int layer)

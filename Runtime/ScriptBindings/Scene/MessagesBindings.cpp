@@ -5,8 +5,8 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 
 namespace
 {

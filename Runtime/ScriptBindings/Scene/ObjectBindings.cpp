@@ -7,13 +7,13 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/CloneObject.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectLookup.h"
+#include "Runtime/Scene/Lifecycle/CloneObject.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectLookup.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 // --- OrvixEngine.Object -------------------------------------------------------------------
 

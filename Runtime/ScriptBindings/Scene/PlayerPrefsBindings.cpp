@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value)
 {

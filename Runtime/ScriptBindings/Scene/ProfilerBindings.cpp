@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -17,10 +17,10 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/RectTransform.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

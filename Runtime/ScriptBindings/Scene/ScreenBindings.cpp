@@ -8,7 +8,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed constructor: made with `new`, the object gets its native side here.
 void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingRef<ManagedClass::ScriptableObject> self)

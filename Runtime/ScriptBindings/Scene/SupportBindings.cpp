@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed handler has logged the exception chain already: the shell
 // ends the process (without one the run goes on).

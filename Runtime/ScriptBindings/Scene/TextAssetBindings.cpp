@@ -5,8 +5,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/TextAsset.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/TextAsset.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 
 // The content up to the first zero byte, as UTF-8.

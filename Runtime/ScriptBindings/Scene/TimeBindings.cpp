@@ -2,7 +2,7 @@
 // float at the moment of the call.
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 
 float Time_Get_Custom_PropTime()
 {

@@ -9,8 +9,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/SceneRendering/IntermediateRenderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 

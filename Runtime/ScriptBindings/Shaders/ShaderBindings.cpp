@@ -10,7 +10,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/TextRendering/GUITexture.h"
 #include "Runtime/Textures/Texture/Texture.h"

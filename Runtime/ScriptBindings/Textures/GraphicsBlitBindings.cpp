@@ -4,7 +4,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 #include "Runtime/ScriptBindings/Textures/GraphicsDrawTextureArguments.h"

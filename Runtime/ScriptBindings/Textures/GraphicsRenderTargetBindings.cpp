@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"

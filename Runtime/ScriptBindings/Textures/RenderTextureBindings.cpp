@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 ScriptingEnum<ManagedEnum::DeviceGenerationCode> Device_Get_Custom_PropGeneration()
 {

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Texture/Cubemap.h"
 #include "Runtime/Textures/Texture/Texture2D.h"

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Platform/UIKit/Foundation/PropertyList.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 class PlistValue;
 

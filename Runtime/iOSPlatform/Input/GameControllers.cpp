@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Platform/UIKit/Device/GameController.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/KeyCodes.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Input/KeyCodes.h"
 
 namespace
 {

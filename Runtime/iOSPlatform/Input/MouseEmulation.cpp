@@ -5,9 +5,9 @@
 
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Scene/InputEvent.h"
-#include "Runtime/Scene/InputEventQueue.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputEvent.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/iOSPlatform/Input/TouchInput.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"

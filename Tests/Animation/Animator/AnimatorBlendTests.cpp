@@ -28,7 +28,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"

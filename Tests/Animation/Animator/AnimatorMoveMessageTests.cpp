@@ -7,8 +7,8 @@
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Core/Objects/EventManager.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"

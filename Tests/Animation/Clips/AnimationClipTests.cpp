@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"

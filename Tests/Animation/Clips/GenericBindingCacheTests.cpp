@@ -16,7 +16,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"

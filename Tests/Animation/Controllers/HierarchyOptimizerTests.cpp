@@ -13,7 +13,7 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Tests/Audio/AudioSceneSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/SerializedFile/ResourceImage.h"
 #include "Runtime/Serialization/Transfer/SequentialReader.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/OffMeshLink.h"
-#include "Runtime/Scene/ComponentTransfer.h"
+#include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Tests/Navigation/NavComponentTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 
 namespace particle_geometry_tests

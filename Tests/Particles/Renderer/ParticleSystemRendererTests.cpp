@@ -5,7 +5,7 @@
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Particles/ParticleTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

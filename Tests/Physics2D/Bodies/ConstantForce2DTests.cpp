@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "Runtime/Physics2D/Bodies/ConstantForce2D.h"
-#include "Runtime/Scene/BehaviourManager.h"
+#include "Runtime/Scene/Behaviour/BehaviourManager.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

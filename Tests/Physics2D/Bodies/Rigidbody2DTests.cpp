@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Scene/BatchDelete.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/BatchDelete.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

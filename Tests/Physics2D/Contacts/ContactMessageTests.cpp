@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace contact_message_tests

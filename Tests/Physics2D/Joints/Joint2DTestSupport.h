@@ -9,7 +9,7 @@
 #include "Runtime/Physics2D/Joints/DistanceJoint2D.h"
 #include "Runtime/Physics2D/Joints/HingeJoint2D.h"
 #include "Runtime/Physics2D/Joints/WheelJoint2D.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace Joint2DTest

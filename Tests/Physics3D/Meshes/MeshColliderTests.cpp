@@ -13,7 +13,7 @@
 #include "Runtime/Physics3D/Meshes/MemoryStream.h"
 #include "Runtime/Physics3D/Meshes/MeshCollider.h"
 #include "Runtime/Physics3D/Queries/PhysicsQueries.h"
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 

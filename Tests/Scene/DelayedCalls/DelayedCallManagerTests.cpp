@@ -5,8 +5,8 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Scene/DelayedCallManager.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Loading/ResourceManager.h"
-#include "Runtime/Scene/DelayedCallManager.h"
+#include "Runtime/Scene/Managers/DelayedCallManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"

@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Common/StoredLayer.h"

@@ -3,8 +3,8 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

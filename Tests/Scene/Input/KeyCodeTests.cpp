@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Scene/KeyCodes.h"
+#include "Runtime/Scene/Input/KeyCodes.h"
 
 namespace key_code_tests
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Scene/RectTransform.h"
-#include "Runtime/Scene/StandInComponents.h"
+#include "Runtime/Scene/GameObject/StandInComponents.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
 namespace add_component_tests

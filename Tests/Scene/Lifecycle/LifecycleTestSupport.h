@@ -19,11 +19,11 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/Component.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectUtility.h"
-#include "Runtime/Scene/ScriptingRuntime.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/Component.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectUtility.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scene/Transform/Transform.h"
 
 namespace Lifecycle
 {

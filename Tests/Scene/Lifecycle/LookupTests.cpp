@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/Managers/TagManager.h"
 #include "Runtime/Scene/Player/BroadcastMessages.h"
-#include "Runtime/Scene/TagManager.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 
 namespace lookup_tests

@@ -2,8 +2,8 @@
 #include <map>
 #include <set>
 
-#include "Runtime/Scene/ScriptComponentBridge.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/ListenerList.h"
+#include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace listener_list_tests

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Memory/HeapManager.h"
-#include "Runtime/Scene/InputEvent.h"
+#include "Runtime/Scene/Input/InputEvent.h"
 
 namespace input_event_tests
 {

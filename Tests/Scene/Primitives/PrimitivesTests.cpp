@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Scene/GameObject/Primitives.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

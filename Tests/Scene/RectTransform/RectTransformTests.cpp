@@ -3,8 +3,8 @@
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Scene/RectTransform.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

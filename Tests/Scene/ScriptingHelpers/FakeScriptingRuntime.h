@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/ScriptingRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 struct FakeMethod
 {

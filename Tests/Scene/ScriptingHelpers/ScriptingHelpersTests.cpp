@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Scene/ScriptingHelpers/FakeScriptingRuntime.h"
 #include "Tests/Scene/Tags/MessageLog.h"
 

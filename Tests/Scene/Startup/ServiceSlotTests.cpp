@@ -38,7 +38,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Loading/LevelLoadServices.h"
-#include "Runtime/Scene/ScriptComponentBridge.h"
+#include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Common/CapturedConsole.h"
 

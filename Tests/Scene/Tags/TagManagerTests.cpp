@@ -6,7 +6,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/TagManager.h"
+#include "Runtime/Scene/Managers/TagManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Scene/Tags/MessageLog.h"
 

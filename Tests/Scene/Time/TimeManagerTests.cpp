@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Scene/Behaviour.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

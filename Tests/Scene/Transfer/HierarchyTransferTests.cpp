@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/Scene/Behaviour.h"
-#include "Runtime/Scene/RectTransform.h"
+#include "Runtime/Scene/Behaviour/Behaviour.h"
+#include "Runtime/Scene/Transform/RectTransform.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

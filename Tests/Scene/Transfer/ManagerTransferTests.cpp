@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerLoading.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/TagManager.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Managers/TagManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

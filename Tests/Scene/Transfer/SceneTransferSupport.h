@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace transform_hierarchy_tests

@@ -9,8 +9,8 @@
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Scene/GarbageCollectSharedAssets.h"
-#include "Runtime/Scene/StandInComponents.h"
+#include "Runtime/Scene/Lifecycle/GarbageCollectSharedAssets.h"
+#include "Runtime/Scene/GameObject/StandInComponents.h"
 #include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Tests/Scene/SceneTestSupport.h"
 #include "Runtime/Core/Services/RendererServices.h"

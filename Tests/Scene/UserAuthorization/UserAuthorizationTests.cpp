@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Scene/ScriptComponentBridge.h"
-#include "Runtime/Scene/UserAuthorization.h"
+#include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
+#include "Runtime/Scene/Scripting/UserAuthorization.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

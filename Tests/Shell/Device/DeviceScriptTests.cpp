@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
-#include "Runtime/Scene/ScriptingHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace device_script_tests

@@ -29,7 +29,7 @@
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/GfxDeviceGLES/RenderSurfacesGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"

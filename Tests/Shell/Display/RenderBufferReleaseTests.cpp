@@ -9,9 +9,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
-#include "Runtime/Scene/DestroyObject.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace render_buffer_release_tests

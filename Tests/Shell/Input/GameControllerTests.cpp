@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Platform/UIKit/Device/GameController.h"
-#include "Runtime/Scene/InputManager.h"
-#include "Runtime/Scene/KeyCodes.h"
+#include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Input/KeyCodes.h"
 #include "Runtime/iOSPlatform/Input/GameControllers.h"
 #include "Tests/Shell/ShellTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "Runtime/Scene/InputEventQueue.h"
+#include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Tests/Shell/Input/TouchGlass.h"
 
 namespace mouse_emulation_tests

@@ -8,7 +8,7 @@
 
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/Application/UITouch.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace shell_touch_tests

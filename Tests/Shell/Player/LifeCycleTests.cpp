@@ -10,7 +10,7 @@
 #include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Scene/Player/FrameRate.h"
-#include "Runtime/Scene/TimeManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Shell/ShellTestSupport.h"

@@ -11,7 +11,7 @@
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
-#include "Runtime/Scene/InputManager.h"
+#include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Physics3D/HeightFields/TerrainCollider.h"
 #include "Runtime/Physics3D/Manager/PhysicsScripting.h"
 #include "Runtime/Physics3D/Queries/PhysicsQueries.h"
-#include "Runtime/Scene/DestroyObject.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Physics3D/PhysicsTestSupport.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Scene/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -9,7 +9,7 @@
 
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Scene/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"
 #include "Runtime/Meshes/Billboards/BillboardRenderer.h"

@@ -20,9 +20,9 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
-#include "Runtime/Scene/GameObject.h"
-#include "Runtime/Scene/GameObjectCreation.h"
-#include "Runtime/Scene/Transform.h"
+#include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace animation_clip_source_tests

@@ -16,7 +16,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Mesh/VertexData.h"
-#include "Runtime/Scene/Primitives.h"
+#include "Runtime/Scene/GameObject/Primitives.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace builtin_mesh_tests
