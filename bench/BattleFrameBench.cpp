@@ -36,7 +36,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/SceneRendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/FramePixels.h"
 #include "bench/AllocationReport.h"

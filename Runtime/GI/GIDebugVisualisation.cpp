@@ -14,7 +14,7 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 namespace
 {

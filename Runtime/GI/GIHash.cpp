@@ -11,7 +11,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 
 void GIHashChain::Add(const void* bytes, size_t length)

@@ -1,7 +1,7 @@
 #include "Runtime/GI/GISceneManagerClient.h"
 
 #include "Runtime/GI/GIHash.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 
 void GISceneManagerClient::UpdateLights(const GILightDiff& diff, int /*qualifyingLightCount*/)
 {

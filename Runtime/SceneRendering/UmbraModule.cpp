@@ -15,8 +15,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/SceneRendering/OcclusionArea.h"
-#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Culling/OcclusionArea.h"
+#include "Runtime/SceneRendering/Settings/SceneSettings.h"
 
 namespace
 {

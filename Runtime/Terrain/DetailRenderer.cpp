@@ -15,7 +15,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

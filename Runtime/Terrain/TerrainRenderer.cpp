@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/PatchIndices.h"

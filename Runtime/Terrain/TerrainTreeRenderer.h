@@ -6,9 +6,9 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/SceneRendering/LODGroupManager.h"
-#include "Runtime/SceneRendering/RendererScene.h"
-#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
+#include "Runtime/SceneRendering/Culling/LODGroupManager.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
 
 class Camera;
 class Light;

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Scene/GameObject/Component.h"
-#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/Culling/LODGroup.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Shaders/Material.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Glintor/Pass.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"

@@ -17,7 +17,7 @@
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scene/Transform/RectTransform.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/GI/Enlighten/GIInputs.h"
-#include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/SceneRendering/Sky/SkyboxMeshes.h"
 #include "Tests/Common/SixColourSky.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/HeapAllocationChecks.h"

@@ -3,7 +3,7 @@
 // scope; the previous one comes back afterwards.
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 class ScopedLightmapSettings
 {

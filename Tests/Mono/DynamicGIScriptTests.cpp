@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

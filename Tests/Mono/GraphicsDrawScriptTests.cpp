@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceStats.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Mono/PlayerDeviceTestSupport.h"
 

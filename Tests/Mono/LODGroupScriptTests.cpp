@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/Culling/LODGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace lod_group_script_tests

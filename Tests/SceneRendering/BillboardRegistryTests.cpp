@@ -11,7 +11,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "Runtime/SceneRendering/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
-#include "Runtime/SceneRendering/RendererSceneNodes.h"
+#include "Runtime/SceneRendering/RendererScene/RendererSceneNodes.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/ForwardBaseLights.h"
+#include "Runtime/SceneRendering/RenderLoops/ForwardBaseLights.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Common/ClassesReady.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/SceneRendering/GraphicsSettings.h"
+#include "Runtime/SceneRendering/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/ClassesReady.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/SceneRendering/Halo.h"
+#include "Runtime/SceneRendering/Effects/Halo.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"

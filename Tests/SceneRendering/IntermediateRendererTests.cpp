@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/SceneRendering/CameraSceneCulling.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace intermediate_renderer_tests

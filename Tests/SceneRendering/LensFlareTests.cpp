@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Scene/Managers/TimeManager.h"
-#include "Runtime/SceneRendering/LensFlare.h"
+#include "Runtime/SceneRendering/Effects/LensFlare.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

@@ -10,9 +10,9 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/SceneRendering/CameraSceneCulling.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Runtime/Shaders/Glintor/RuntimeShader.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace mesh_run_pixel_tests

@@ -12,8 +12,8 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/ObjectLightCulling.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Culling/ObjectLightCulling.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace object_light_culling_tests

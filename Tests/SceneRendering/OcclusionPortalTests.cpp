@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
-#include "Runtime/SceneRendering/OcclusionArea.h"
+#include "Runtime/SceneRendering/Culling/OcclusionArea.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace occlusion_portal_tests

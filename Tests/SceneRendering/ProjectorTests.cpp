@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraManager.h"
-#include "Runtime/SceneRendering/Projector.h"
+#include "Runtime/SceneRendering/Effects/Projector.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
 namespace projector_tests

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
-#include "Runtime/SceneRendering/SkyboxRendering.h"
-#include "Runtime/SceneRendering/ReflectionProbe.h"
-#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/Sky/SkyboxRendering.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 

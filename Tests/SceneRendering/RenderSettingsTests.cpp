@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Common/ClassesReady.h"

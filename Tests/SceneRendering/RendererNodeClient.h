@@ -2,7 +2,7 @@
 // A visible node of the renderer scene that stands for one renderer, for
 // suites that hand renderers to the render queues and loops directly.
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 
 class RendererNodeClient : public SceneNodeClient
 {

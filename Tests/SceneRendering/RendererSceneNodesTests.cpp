@@ -5,7 +5,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace renderer_scene_nodes_tests

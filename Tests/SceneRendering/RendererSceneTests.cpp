@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Runtime/Core/Jobs/JobTypes.h"
-#include "Runtime/SceneRendering/LODGroupManager.h"
-#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/Culling/LODGroupManager.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace renderer_scene_tests

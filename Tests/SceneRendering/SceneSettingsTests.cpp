@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/OcclusionKit/OcclusionKit.h"
-#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Settings/SceneSettings.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

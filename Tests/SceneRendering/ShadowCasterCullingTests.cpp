@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/SceneRendering/ShadowCasterCulling.h"
+#include "Runtime/SceneRendering/Shadows/ShadowCasterCulling.h"
 
 namespace shadow_caster_culling_tests
 {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/SceneRendering/SkyAmbientProbe.h"
-#include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/SceneRendering/Sky/SkyAmbientProbe.h"
+#include "Runtime/SceneRendering/Sky/SkyboxMeshes.h"
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/SixColourSky.h"

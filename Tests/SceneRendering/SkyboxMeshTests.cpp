@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
-#include "Runtime/SceneRendering/SkyboxMeshes.h"
+#include "Runtime/SceneRendering/Sky/SkyboxMeshes.h"
 
 namespace skybox_mesh_tests
 {

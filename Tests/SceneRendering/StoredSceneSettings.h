@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Settings/SceneSettings.h"
 
 // The stored form of scene settings, for writing a level's occlusion block
 // and lists as a baker would.

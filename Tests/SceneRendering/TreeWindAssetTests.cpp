@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindAsset.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 

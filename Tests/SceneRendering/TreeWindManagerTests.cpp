@@ -12,9 +12,9 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/SpeedTreeWindAsset.h"
-#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
-#include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
+#include "Runtime/SceneRendering/Wind/WindZone.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace tree_wind_manager_tests

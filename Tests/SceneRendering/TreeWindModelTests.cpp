@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/SceneRendering/SpeedTreeWind.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWind.h"
 
 namespace tree_wind_model_tests
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/SceneRendering/Wind/WindZone.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
 namespace wind_zone_tests

@@ -12,7 +12,7 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 // One static renderer's world-space triangles.
 struct GIBakeSurface

@@ -10,7 +10,7 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/OcclusionArea.h"
+#include "Runtime/SceneRendering/Culling/OcclusionArea.h"
 
 namespace
 {

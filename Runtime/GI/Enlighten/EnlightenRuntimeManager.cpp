@@ -18,8 +18,8 @@
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 

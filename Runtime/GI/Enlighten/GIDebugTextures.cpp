@@ -13,7 +13,7 @@
 #include "Runtime/GI/Enlighten/GITextures.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Runtime/Textures/Data/TextureData.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 

@@ -15,8 +15,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
-#include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
+#include "Runtime/SceneRendering/Sky/SkyboxRendering.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/GfxDevice/Formats/TextureFormat.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GIInputs.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 namespace
 {

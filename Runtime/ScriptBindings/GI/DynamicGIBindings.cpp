@@ -6,8 +6,8 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Terrain/Terrain.h"
 
 namespace

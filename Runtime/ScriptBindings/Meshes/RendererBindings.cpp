@@ -25,8 +25,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/SceneRendering/ReflectionProbe.h"
-#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/SceneRendering/ReflectionProbeBlendList.h"
 
 namespace

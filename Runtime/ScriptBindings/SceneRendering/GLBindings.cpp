@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
-#include "Runtime/SceneRendering/SkyboxRendering.h"
+#include "Runtime/SceneRendering/Sky/SkyboxRendering.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/IntermediateRenderer.h"
+#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Shaders/ComputeBuffer.h"

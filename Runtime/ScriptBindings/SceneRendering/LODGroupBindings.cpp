@@ -6,8 +6,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/SceneRendering/LODGroup.h"
-#include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/SceneRendering/Culling/LODGroup.h"
+#include "Runtime/SceneRendering/Culling/LODGroupManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

@@ -2,8 +2,8 @@
 // the flare's setters refresh its slot, the portal's reaches its gate.
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/LensFlare.h"
-#include "Runtime/SceneRendering/OcclusionArea.h"
+#include "Runtime/SceneRendering/Culling/OcclusionArea.h"
+#include "Runtime/SceneRendering/Effects/LensFlare.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 ORVIX_BINDING_GET(LensFlare, LensFlare_Get_Custom_PropFlare, ScriptingRef<Flare>,

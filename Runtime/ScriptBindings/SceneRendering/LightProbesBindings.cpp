@@ -11,8 +11,8 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/SceneRendering/LightProbeGroup.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Probes/LightProbeGroup.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

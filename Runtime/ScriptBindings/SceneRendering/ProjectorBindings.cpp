@@ -2,7 +2,7 @@
 // projector reads its fields when it next draws.
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/Projector.h"
+#include "Runtime/SceneRendering/Effects/Projector.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

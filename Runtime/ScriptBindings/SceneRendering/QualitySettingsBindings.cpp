@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 
 // Not a quality level's field: the device's limit of frames queued ahead.

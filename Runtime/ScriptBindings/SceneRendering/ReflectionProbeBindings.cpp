@@ -2,8 +2,8 @@
 // that mark the probe for an update, and scheduling and blending captures.
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/ReflectionProbe.h"
-#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 #define ORVIX_PROBE_PROPERTY(Name, Type, Get, Set)                                                     \

@@ -9,8 +9,8 @@
 #include "Runtime/Mono/ScriptingObjectQueries.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
-#include "Runtime/SceneRendering/ReflectionProbe.h"
-#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void FillReflectionProbeBlendList(ScriptingObjectPtr result, const AABB& bounds, Transform* anchor, int usage)

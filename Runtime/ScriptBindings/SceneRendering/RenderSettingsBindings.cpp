@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/SceneRendering/RenderSettings.h"
+#include "Runtime/SceneRendering/Settings/RenderSettings.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 
 namespace

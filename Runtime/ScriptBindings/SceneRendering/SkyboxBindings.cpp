@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Skybox: its material, stored by instance ID.
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/Skybox.h"
+#include "Runtime/SceneRendering/Sky/Skybox.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 ORVIX_BINDING_GET(Skybox, Skybox_Get_Custom_PropMaterial, ScriptingRef<Orvix::Material>,

@@ -2,7 +2,7 @@
 // consumers read the fields each time they evaluate it.
 
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/SceneRendering/Wind/WindZone.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 ORVIX_BINDING_GET(WindZone, WindZone_Get_Custom_PropMode, ScriptingEnum<ManagedEnum::WindZoneMode>, native->m_Mode)

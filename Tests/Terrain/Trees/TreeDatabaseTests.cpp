@@ -10,7 +10,7 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/LODGroup.h"
+#include "Runtime/SceneRendering/Culling/LODGroup.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Tests/Common/CapturedConsole.h"

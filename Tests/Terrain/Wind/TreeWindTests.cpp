@@ -15,7 +15,7 @@
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/SceneRendering/WindZone.h"
+#include "Runtime/SceneRendering/Wind/WindZone.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Tests/Camera/CameraTestSupport.h"
 

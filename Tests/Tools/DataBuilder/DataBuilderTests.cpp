@@ -33,7 +33,7 @@
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/SceneRendering/QualitySettings.h"
+#include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"

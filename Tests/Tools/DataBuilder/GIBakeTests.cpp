@@ -19,7 +19,7 @@
 #include "Tests/GI/GIFileFixtures.h"
 #include "Tests/GI/ScopedLightmapSettings.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
-#include "Runtime/SceneRendering/LightmapSettings.h"
+#include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/GIBake.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "Runtime/SceneRendering/OcclusionArea.h"
-#include "Runtime/SceneRendering/SceneSettings.h"
+#include "Runtime/SceneRendering/Culling/OcclusionArea.h"
+#include "Runtime/SceneRendering/Settings/SceneSettings.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace occlusion_bake_tests

@@ -1,0 +1,282 @@
+#include "Runtime/SceneRendering/RenderLoops/DepthPasses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/RenderLoops/PassBatcher.h"
+#include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
+#include "Runtime/SceneRendering/Shadows/Shadows.h"
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+#include "Runtime/Shaders/Glintor/ShaderTags.h"
+#include "Runtime/Shaders/Glintor/SubShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+const uint8_t kShadowsOnlyRenderer = 3;
+const char kDepthNormalsShaderName[] = "Hidden/Camera-DepthNormalTexture";
+const char kDepthNormalsTag[] = "RenderType";
+
+struct PassListEntry
+{
+    uint32_t sortKey;
+    int subShader;
+    Orvix::Material* material;
+    BaseRenderer* renderer;
+    Shader* shader; // the replacement, or null for the material's own
+    int subsetIndex;
+    uint32_t sortingKey;
+    uint16_t extraSortValue;
+    float lodFade; // the node's, set up before its draw as in the frame's own passes
+};
+
+// What the depth pass sets up before a draw is the same for both. LOD fades
+// must be equal, so a batch draws with the fade each of its objects has.
+bool SameDepthDrawState(const PassListEntry& a, const PassListEntry& b)
+{
+    return a.material == b.material && a.shader == b.shader && a.subShader == b.subShader &&
+           a.lodFade == b.lodFade && RendererPropertiesHash(*a.renderer) == RendererPropertiesHash(*b.renderer);
+}
+
+// The node's depth along the camera's view axis (negative in front).
+float ViewZ(const VisibleRenderNode& node, const Matrix4x4f& m)
+{
+    const Vector3f c = node.worldBounds.GetCenter();
+    return c.x * m[2] + c.y * m[6] + c.z * m[10] + m[14];
+}
+
+BaseRenderer* RendererOf(const VisibleRenderNode& node)
+{
+    return node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+}
+
+Shader* ShaderOf(const Orvix::Material& material)
+{
+    return ObjectCast<Shader>(Object::IDToPointer(material.GetShaderInstanceID()));
+}
+
+// The drawn shader keeps its objects apart (always, or while they fade).
+bool BatchingDisabled(const PassListEntry& entry)
+{
+    const Shader* shader = entry.shader != nullptr ? entry.shader : ShaderOf(*entry.material);
+    return shader != nullptr && shader->IsBatchingDisabled(entry.lodFade);
+}
+
+Matrix4x4f CurrentWorldToCamera()
+{
+    CameraManager* cameras = GetCameraManagerPtr();
+    Camera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    Matrix4x4f m;
+    if (camera != nullptr)
+        m = camera->GetWorldToCameraMatrix();
+    else
+        m.SetIdentity();
+    return m;
+}
+
+void SetNoCasterBias()
+{
+    int index = -1;
+    if (LookupBuiltinVector("orvix_LightShadowBias", index))
+        GetGfxDevice().GetBuiltinParamValues().SetVector(index, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+int TagIDOf(const char* tag)
+{
+    return tag != nullptr && tag[0] != '\0' ? GetShaderTagID(tag) : -1;
+}
+}
+
+uint32_t DepthPassSortKey(int subShader, int staticBatchIndex, float viewZ, int materialInstanceID)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &viewZ, sizeof(bits));
+    return (static_cast<uint32_t>(subShader & 0x1F) << 27) | ((static_cast<uint32_t>(staticBatchIndex) & 0xFFu) << 19) |
+           ((bits >> 22) << 9) | (((static_cast<uint32_t>(materialInstanceID) >> 1) & 0x1Fu) << 4);
+}
+
+int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement, int tagID)
+{
+    if (replacement == nullptr)
+        return material.GetActiveSubShaderIndex();
+    if (tagID < 0)
+        return 0;
+    const char* value = material.GetTag(GetShaderTagName(tagID), true, nullptr);
+    if (value == nullptr)
+        return -1;
+    return replacement->FindSubShaderWithTag(tagID, GetShaderTagID(value));
+}
+
+void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag)
+{
+    const Matrix4x4f worldToCamera = CurrentWorldToCamera();
+    const int tagID = TagIDOf(tag);
+    std::vector<PassListEntry> list;
+    list.reserve(static_cast<size_t>(count / 2 + 1));
+    for (int n = 0; n < count; ++n)
+    {
+        BaseRenderer* renderer = RendererOf(nodes[n]);
+        if (renderer == nullptr || renderer->GetCastShadows() == kShadowsOnlyRenderer)
+            continue;
+        const float z = ViewZ(nodes[n], worldToCamera);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Orvix::Material* material = renderer->GetMaterial(i).Dereference();
+            if (material == nullptr || material->GetRenderQueue() > kQueueSplit)
+                continue;
+            const int s = GetReplacementSubshaderIndex(*material, replacement, tagID);
+            if (s < 0)
+                continue;
+            Shader* drawn = replacement != nullptr ? replacement : ShaderOf(*material);
+            int passIndex = 0;
+            if (drawn == nullptr || drawn->GetShadowCasterPass(s, passIndex) == nullptr)
+                continue;
+            list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
+                                         s, material, renderer, replacement, renderer->GetSubsetIndex(i),
+                                         renderer->GetSortingKey(), 0, nodes[n].lodFade});
+        }
+    }
+    std::sort(list.begin(), list.end(),
+              [](const PassListEntry& a, const PassListEntry& b) { return a.sortKey < b.sortKey; });
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(worldToCamera);
+    SetNoCasterBias();
+    KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
+    const KeywordMask saved = keywords;
+    SetShadowsKeywords(keywords, kLightTypeDirectional, 1, false, true);
+    // Entries of one material, shader, subshader, own properties and LOD
+    // fade share the pass set up for the first; runs of them are batched.
+    dynamic_array<RenderNode> runNodes(kMemTempAlloc);
+    PassBatcher batcher(runNodes);
+    const PassListEntry* last = nullptr;
+    const VertexInputBindings* bindings = nullptr;
+    for (const PassListEntry& entry : list)
+    {
+        if (last == nullptr || !SameDepthDrawState(*last, entry))
+        {
+            batcher.Flush();
+            last = &entry;
+            SetupLODFade(entry.lodFade);
+            if (entry.shader == nullptr)
+                bindings = entry.material->SetShadowCasterPass(entry.subShader, Glintor::GetGlobalShaderState());
+            else
+                bindings = entry.material->SetShadowCasterPassForShader(*entry.shader, Glintor::GetGlobalShaderState(),
+                                                                        entry.subShader);
+        }
+        if (bindings != nullptr)
+            batcher.Add(*entry.renderer, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
+    }
+    batcher.Flush();
+    keywords = saved;
+}
+
+void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& replacement, const char* tag)
+{
+    const Matrix4x4f worldToCamera = CurrentWorldToCamera();
+    const int tagID = TagIDOf(tag);
+    std::vector<PassListEntry> list;
+    list.reserve(static_cast<size_t>(count / 4 + 1));
+    for (int n = 0; n < count; ++n)
+    {
+        BaseRenderer* renderer = RendererOf(nodes[n]);
+        if (renderer == nullptr)
+            continue;
+        const float z = ViewZ(nodes[n], worldToCamera);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Orvix::Material* material = GetDrawnMaterial(*renderer, i);
+            if (material == nullptr)
+                continue;
+            const int s = GetReplacementSubshaderIndex(*material, &replacement, tagID);
+            if (s < 0)
+                continue;
+            list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
+                                         s, material, renderer, &replacement, renderer->GetSubsetIndex(i),
+                                         renderer->GetSortingKey(), renderer->GetCustomSortValue(), nodes[n].lodFade});
+        }
+    }
+    std::sort(list.begin(), list.end(), [](const PassListEntry& a, const PassListEntry& b) {
+        if (a.sortingKey != b.sortingKey)
+            return a.sortingKey < b.sortingKey;
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
+        return a.extraSortValue < b.extraSortValue;
+    });
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(worldToCamera);
+    for (const PassListEntry& entry : list)
+    {
+        SetupLODFade(entry.lodFade);
+        for (int p = 0; p < replacement.GetPassCount(entry.subShader); ++p)
+        {
+            const VertexInputBindings* bindings =
+                entry.material->SetPassForShader(p, replacement, Glintor::GetGlobalShaderState(), entry.subShader);
+            if (bindings == nullptr)
+                continue;
+            device.SetWorldMatrixAndWinding(entry.renderer->GetWorldMatrix(), entry.renderer->GetTransformType());
+            entry.renderer->Render(entry.subsetIndex, *bindings);
+        }
+    }
+}
+
+namespace
+{
+Shader* DepthNormalsShader()
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->LookupShaderByName(kDepthNormalsShaderName) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+const dynamic_array<VisibleRenderNode>* VisibleNodes(CameraCullingResults& results)
+{
+    return results.sceneOutput != nullptr ? &results.sceneOutput->scene.nodes : nullptr;
+}
+
+Shader* ReplacementOf(const CameraCullingResults& results)
+{
+    if (results.shaderReplace.shaderInstanceID == 0)
+        return nullptr;
+    return ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
+}
+}
+
+bool CameraDepthNormalsShaderSupported()
+{
+    return DepthNormalsShader() != nullptr;
+}
+
+void RenderCameraDepth(CameraCullingResults& results)
+{
+    const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
+    if (nodes != nullptr)
+        RenderDepthPass(nodes->data(), static_cast<int>(nodes->size()), ReplacementOf(results),
+                        results.shaderReplace.tag.c_str());
+}
+
+void RenderDepthNormalsPass(const VisibleRenderNode* nodes, int count)
+{
+    if (Shader* shader = DepthNormalsShader())
+        RenderReplacementPass(nodes, count, *shader, kDepthNormalsTag);
+}
+
+void RenderCameraDepthNormals(CameraCullingResults& results)
+{
+    if (const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results))
+        RenderDepthNormalsPass(nodes->data(), static_cast<int>(nodes->size()));
+}

@@ -1,0 +1,88 @@
+#include "Runtime/SceneRendering/RenderLoops/PassBatcher.h"
+
+#include <typeinfo>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Objects/Object.h"
+#include "Runtime/GfxDevice/Device/GfxDevice.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Meshes/Renderers/BaseRenderer.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
+#include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Glintor/RuntimeShader.h"
+
+bool IsDynamicBatchingEnabled()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings == nullptr || settings->enableDynamicBatching;
+}
+
+bool CanRendererBatch(const BaseRenderer& renderer)
+{
+    const RendererType type = renderer.GetRendererType();
+    return (type == kRendererMesh || type == kRendererIntermediate) && renderer.CanBatch();
+}
+
+bool IsBatchingDisabled(const Glintor::RuntimeShader& shader, float lodFade)
+{
+    return shader.m_DisableBatching == 1 || (shader.m_DisableBatching == 2 && lodFade != 0.0f);
+}
+
+dynamic_array<RenderNode>& GetRunNodes(const ForwardFrameLights& frame, dynamic_array<RenderNode>& fallback)
+{
+    return frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
+               ? frame.cullResults->sceneOutput->runNodes
+               : fallback;
+}
+
+uint32_t RendererPropertiesHash(const BaseRenderer& renderer)
+{
+    const MaterialPropertyBlock* block = renderer.GetCustomProperties();
+    return block != nullptr ? block->GetHash() : 0u;
+}
+
+PassBatcher::PassBatcher(dynamic_array<RenderNode>& nodes) : m_Nodes(nodes), m_Enabled(IsDynamicBatchingEnabled())
+{
+    m_Nodes.clear();
+}
+
+void PassBatcher::Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch)
+{
+    const bool batch = m_Enabled && mayBatch && CanRendererBatch(renderer);
+    if (m_Head != nullptr && (!batch || &bindings != m_Bindings || typeid(renderer) != typeid(*m_Head)))
+        Flush();
+    if (!batch)
+    {
+        GetGfxDevice().SetWorldMatrixAndWinding(renderer.GetWorldMatrix(), renderer.GetTransformType());
+        renderer.Render(subset, bindings);
+        return;
+    }
+    if (m_Head == nullptr)
+    {
+        m_Head = &renderer;
+        m_Bindings = &bindings;
+    }
+    RenderNode& node = m_Nodes.push_back();
+    node.worldMatrix = renderer.GetWorldMatrix();
+    node.renderer = dynamic_cast<Object*>(&renderer);
+    node.subMeshIndex = subset;
+    node.transformType = renderer.GetTransformType();
+    node.drawer = &renderer;
+}
+
+void PassBatcher::Flush()
+{
+    if (m_Head == nullptr)
+        return;
+    if (m_Nodes.size() == 1)
+    {
+        GetGfxDevice().SetWorldMatrixAndWinding(m_Nodes[0].worldMatrix, m_Nodes[0].transformType);
+        m_Head->Render(m_Nodes[0].subMeshIndex, *m_Bindings);
+    }
+    else
+        m_Head->RenderMultiple(m_Nodes.data(), static_cast<int>(m_Nodes.size()), true, *m_Bindings);
+    m_Nodes.clear();
+    m_Head = nullptr;
+    m_Bindings = nullptr;
+}
