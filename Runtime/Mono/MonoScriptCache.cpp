@@ -63,7 +63,7 @@ uint32_t ScriptCacheMurmurHash2(const void* bytes, size_t length, uint32_t seed)
 }
 
 // Derives from (or is) the base; a null base never matches.
-bool DerivesFrom(MonoClass* klass, ScriptingClassPtr base)
+bool MonoClassDerivesFrom(MonoClass* klass, ScriptingClassPtr base)
 {
     return base != nullptr && (klass == AsClass(base) || mono_class_is_subclass_of(klass, AsClass(base), false));
 }
@@ -494,9 +494,9 @@ void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
         scriptType = kScriptTypeClassIsAbstract;
     else if (IsGenericClass(monoClass))
         scriptType = kScriptTypeClassIsGeneric;
-    else if (common != nullptr && DerivesFrom(monoClass, common->monoBehaviour))
+    else if (common != nullptr && MonoClassDerivesFrom(monoClass, common->monoBehaviour))
         scriptType = kScriptTypeMonoBehaviour;
-    else if (common != nullptr && DerivesFrom(monoClass, common->scriptableObject))
+    else if (common != nullptr && MonoClassDerivesFrom(monoClass, common->scriptableObject))
         scriptType = kScriptTypeScriptableObject;
     else
         scriptType = kScriptTypeClassNotDerived;
@@ -528,7 +528,7 @@ void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
     if (RemoteCallMethodHook hook = common != nullptr && common->rpc != nullptr ? GetRemoteCallMethodHook().Get() : nullptr)
         builder.ForEachMethodWith(common->rpc, hook);
 
-    isStateMachineBehaviour = common != nullptr && DerivesFrom(monoClass, common->stateMachineBehaviour);
+    isStateMachineBehaviour = common != nullptr && MonoClassDerivesFrom(monoClass, common->stateMachineBehaviour);
     isSharedBetweenAnimators = common != nullptr && common->sharedBetweenAnimatorsAttribute != nullptr &&
                                ScriptingClassHasAttribute(scriptClass, common->sharedBetweenAnimatorsAttribute);
     const ScriptingMethodPtr renderImage = methods[kRenderImageFilter].method;
