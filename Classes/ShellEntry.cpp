@@ -11,7 +11,7 @@
 
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoAotModules.h"
+#include "Runtime/Mono/Embedding/MonoAotModules.h"
 
 namespace
 {

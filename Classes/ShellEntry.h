@@ -14,7 +14,7 @@ void InitPlatformEarly();
 int LogToSystemLog(int type, const char* format, va_list args);
 
 // Registers the script modules compiled ahead of time that the program
-// links (Mono/MonoAotModules.h; a JIT build links none), then logs
+// links (Mono/Embedding/MonoAotModules.h; a JIT build links none), then logs
 // "-> registered mono modules %p\n" to the system log.
 void RegisterMonoModules();
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
 
 struct _MonoProfiler
 {

@@ -19,8 +19,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "bench/BenchPlayer.h"
 #include "bench/BenchRatioReporter.h"

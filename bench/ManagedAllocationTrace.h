@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
 
 struct _MonoProfiler;
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ScriptMessages.h"
-#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/Behaviours/ScriptMessages.h"
+#include "Runtime/Mono/Embedding/ScriptingManager.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <type_traits>
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Mono/InternalCalls.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/InternalCalls.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/ScriptBindings/ManagedTypeNames.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Game/GameTestSupport.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Runtime/Animation/Clips/AnimationEvent.h"
-#include "Runtime/Mono/AnimationEventDispatch.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Behaviours/AnimationEventDispatch.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

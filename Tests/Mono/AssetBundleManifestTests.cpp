@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace asset_bundle_manifest_tests

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/UI/CanvasRenderer.h"

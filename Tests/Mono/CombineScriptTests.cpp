@@ -6,7 +6,7 @@
 #include "Runtime/Meshes/Renderers/LineRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/TrailRenderer.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace combine_script_tests

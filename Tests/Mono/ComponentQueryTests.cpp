@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Runtime/Mono/ComponentQueries.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Interop/ComponentQueries.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

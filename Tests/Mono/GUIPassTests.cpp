@@ -9,7 +9,7 @@
 #include "Runtime/Core/Managers/Interfaces/ITextRendering.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ServiceTestSupport.h"

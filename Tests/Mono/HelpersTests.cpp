@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace helpers_tests

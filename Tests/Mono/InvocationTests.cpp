@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace invocation_tests

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Culling/LODGroup.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Scene/Managers/DelayedCallManager.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "Runtime/Mono/LivenessWalker.h"
+#include "Runtime/Mono/Serialization/LivenessWalker.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace liveness_tests

@@ -5,8 +5,8 @@
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/ScriptBindings/Meshes/RenderingBindingHelpers.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoAotModules.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Embedding/MonoAotModules.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace mono_manager_tests

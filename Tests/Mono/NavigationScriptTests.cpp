@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Interop/InternalCalls.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Lifecycle/AddComponent.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Interop/InternalCalls.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/Transform/Transform.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssertHooks.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Behaviours/MonoScript.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Scene/Transform/Transform.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoScript.h"
+#include "Runtime/Mono/Behaviours/MonoScriptCache.h"
+#include "Runtime/Mono/Embedding/ScriptingManager.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

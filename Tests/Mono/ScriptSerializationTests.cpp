@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Mono/Behaviours/MonoScriptCache.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
+#include "Runtime/Mono/Serialization/ScriptSerialization.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"

@@ -9,10 +9,10 @@
 
 #include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Behaviours/MonoScript.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Transform/Transform.h"

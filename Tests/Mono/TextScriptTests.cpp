@@ -4,7 +4,7 @@
 
 #include <mono/metadata/class.h>
 
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Behaviours/MonoScript.h"
 #include "Runtime/Scene/Scripting/TextAsset.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Serialization/ScriptSerialization.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
 #include "Tests/Mono/MonoTestSupport.h"

@@ -20,11 +20,11 @@
 #include <string>
 #include <system_error>
 
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
+#include "Runtime/Mono/Serialization/ScriptSerialization.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/AddComponent.h"

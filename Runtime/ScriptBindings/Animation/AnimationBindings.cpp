@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

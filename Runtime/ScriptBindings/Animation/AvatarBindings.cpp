@@ -11,8 +11,8 @@
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoIncludes.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 

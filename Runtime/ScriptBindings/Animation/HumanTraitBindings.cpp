@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.HumanTrait: the human model's fixed tables.
 
 #include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

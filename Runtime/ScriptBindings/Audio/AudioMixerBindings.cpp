@@ -6,7 +6,7 @@
 
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 

@@ -7,11 +7,11 @@
 #include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
 #include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Mono/AsyncOperationObjects.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/AsyncOperationObjects.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

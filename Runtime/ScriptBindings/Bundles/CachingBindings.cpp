@@ -5,9 +5,9 @@
 
 #include "Runtime/Bundles/Cache/CachingScriptInterface.h"
 #include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

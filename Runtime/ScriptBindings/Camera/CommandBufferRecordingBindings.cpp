@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"

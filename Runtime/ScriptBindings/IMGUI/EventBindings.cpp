@@ -3,8 +3,8 @@
 // GUI state's filters, and the queue calls pump the input event queue.
 
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Mono/InternalCalls.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/InternalCalls.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Input/InputEvent.h"
 #include "Runtime/Scene/Input/InputEventQueue.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

@@ -10,8 +10,8 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/IMGUI/GUIContentConversion.h"
 #include "Runtime/Textures/Texture/Texture.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 

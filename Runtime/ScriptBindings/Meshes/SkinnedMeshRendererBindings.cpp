@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform/Transform.h"
 

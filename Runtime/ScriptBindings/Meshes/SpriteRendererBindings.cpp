@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.SpriteRenderer: its sprite and its colour.
 
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Textures/Texture/Sprite.h"
 

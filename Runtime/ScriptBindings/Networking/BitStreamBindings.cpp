@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

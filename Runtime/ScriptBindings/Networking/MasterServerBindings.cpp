@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoIncludes.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

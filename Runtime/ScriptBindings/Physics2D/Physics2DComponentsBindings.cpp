@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics2D/Effectors/AreaEffector2D.h"
 #include "Runtime/Physics2D/Bodies/ConstantForce2D.h"
 #include "Runtime/Physics2D/Joints/DistanceJoint2D.h"

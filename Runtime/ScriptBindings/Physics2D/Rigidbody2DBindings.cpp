@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics2D/Bodies/Rigidbody2D.h"
 
 namespace

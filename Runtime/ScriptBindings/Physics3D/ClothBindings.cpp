@@ -1,9 +1,9 @@
 // Internal calls of OrvixEngine.Cloth.
 #include <vector>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics3D/Cloth/Cloth.h"
 #include "Runtime/Physics3D/Colliders/PrimitiveColliders.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

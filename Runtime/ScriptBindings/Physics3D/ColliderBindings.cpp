@@ -9,7 +9,7 @@
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Meshes/MeshCollider.h"
 #include "Runtime/Physics3D/Manager/PhysicsScripting.h"

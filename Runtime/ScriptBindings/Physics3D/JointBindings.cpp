@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics3D/Joints/CharacterJoint.h"
 #include "Runtime/Physics3D/Joints/ConfigurableJoint.h"
 #include "Runtime/Physics3D/ConstantForce/ConstantForce.h"

@@ -3,7 +3,7 @@
 // raises the null-reference exception.
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Materials/PhysicMaterial.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

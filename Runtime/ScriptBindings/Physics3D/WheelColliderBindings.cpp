@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.WheelCollider.
 #include <cstddef>
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Physics3D/Wheels/WheelCollider.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

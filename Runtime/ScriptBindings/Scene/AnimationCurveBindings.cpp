@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -3,9 +3,9 @@
 
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Mono/AsyncOperationObjects.h"
+#include "Runtime/Mono/Interop/AsyncOperationObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -2,11 +2,11 @@
 
 #include "Runtime/Core/Utilities/EngineString.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Behaviours/Coroutine.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

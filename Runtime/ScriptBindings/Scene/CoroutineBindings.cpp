@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Coroutine.
 
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Behaviours/Coroutine.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 // Called by the handle's finalizer, on the runtime's finalizer thread: the

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/GameObject/GameObjectLookup.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Settings/BuildSettings.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Gradient.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Input/KeyCodes.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.ManagedRuntime: the two calls of the runtime's
 // own table, whose bodies live beside the liveness walker.
 
-#include "Runtime/Mono/LivenessWalker.h"
+#include "Runtime/Mono/Serialization/LivenessWalker.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void RegisterInternalCalls_OrvixEngineManagedRuntime()

@@ -3,8 +3,8 @@
 // The options argument has no effect.
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptMessages.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Behaviours/ScriptMessages.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 

@@ -5,9 +5,9 @@
 #include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Settings/PlayerSettings.h"
 

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.ScriptableObject.
 
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed constructor: made with `new`, the object gets its native side here.

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed handler has logged the exception chain already: the shell

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/TextAsset.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/SceneRendering/Sky/SkyboxRendering.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

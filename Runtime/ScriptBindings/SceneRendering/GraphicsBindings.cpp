@@ -6,7 +6,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/Batching/DrawUtil.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 void Graphics_CUSTOM_INTERNAL_CALL_Internal_DrawMeshNow1(ScriptingRef<Mesh> mesh, Vector3f* position,

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.LensFlare, OcclusionArea and OcclusionPortal:
 // the flare's setters refresh its slot, the portal's reaches its gate.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Culling/OcclusionArea.h"
 #include "Runtime/SceneRendering/Effects/LensFlare.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

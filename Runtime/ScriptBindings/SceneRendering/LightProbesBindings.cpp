@@ -10,7 +10,7 @@
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/SceneRendering/Probes/LightProbeGroup.h"
 #include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Projector: plain field accessors; the
 // projector reads its fields when it next draws.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Effects/Projector.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

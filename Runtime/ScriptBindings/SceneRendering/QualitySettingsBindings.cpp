@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Settings/PlayerSettings.h"

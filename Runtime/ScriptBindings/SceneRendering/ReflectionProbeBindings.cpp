@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.ReflectionProbe: field accessors, the setters
 // that mark the probe for an update, and scheduling and blending captures.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

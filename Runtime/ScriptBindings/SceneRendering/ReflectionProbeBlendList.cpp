@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbe.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"

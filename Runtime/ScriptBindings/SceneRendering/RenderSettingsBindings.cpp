@@ -6,7 +6,7 @@
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/SceneRendering/Settings/RenderSettings.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.Skybox: its material, stored by instance ID.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Sky/Skybox.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

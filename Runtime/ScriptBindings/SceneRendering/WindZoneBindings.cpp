@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.WindZone: plain field accessors; the zone's
 // consumers read the fields each time they evaluate it.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/SceneRendering/Wind/WindZone.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

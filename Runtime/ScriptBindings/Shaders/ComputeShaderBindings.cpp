@@ -6,8 +6,8 @@
 
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/ScriptBindings/Shaders/ScriptingPropertyNames.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

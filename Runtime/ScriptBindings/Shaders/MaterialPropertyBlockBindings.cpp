@@ -7,8 +7,8 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 namespace

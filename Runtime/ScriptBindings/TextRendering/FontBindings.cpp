@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/ScriptingManager.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.GUIText: setters only store; the element
 // regenerates through the text-mesh cache at its next draw.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Shaders/Material.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.TextMesh: getters read the field, setters go
 // through the component's compare-and-rebuild setters.
 
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/TextRendering/TextMesh.h"

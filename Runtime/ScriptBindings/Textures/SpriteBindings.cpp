@@ -7,9 +7,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Textures/Texture/Sprite.h"

@@ -9,8 +9,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
-#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Transform/RectTransform.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/ScriptingObjectQueries.h"
+#include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Runtime/Core/Services/SocialServices.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 // The managed argument record, five 32-bit integers in order.

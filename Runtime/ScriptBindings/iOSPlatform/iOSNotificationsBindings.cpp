@@ -10,7 +10,7 @@
 
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
-#include "Runtime/Mono/NativeHandleObjects.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 namespace

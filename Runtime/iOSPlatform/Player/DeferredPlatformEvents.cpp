@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 
 namespace
 {

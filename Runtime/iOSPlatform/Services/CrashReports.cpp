@@ -9,7 +9,7 @@
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Mono/ManagedCodeLookup.h"
+#include "Runtime/Mono/Embedding/ManagedCodeLookup.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include "Platform/GameKit/GameKitViews.h"
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/SocialServices.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Embedding/MonoIncludes.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/iOSPlatform/Services/GameCenter.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Tests/Mono/MonoTestSupport.h"
 #include "Tests/Shell/Web/WebConnectionSupport.h"

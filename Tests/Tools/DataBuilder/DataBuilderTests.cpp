@@ -21,7 +21,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Loading/PreloadData.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
