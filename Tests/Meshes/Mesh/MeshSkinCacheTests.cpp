@@ -12,7 +12,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
-#include "Tests/Meshes/BlendShapeFixtures.h"
+#include "Tests/Meshes/Skinning/BlendShapeFixtures.h"
 
 namespace mesh_skin_cache_tests
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Tests/Common/ClassesReady.h"
-#include "Tests/Meshes/MeshObjectsFixture.h"
+#include "Tests/Meshes/Mesh/MeshObjectsFixture.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"
 
 namespace mesh_transfer_tests

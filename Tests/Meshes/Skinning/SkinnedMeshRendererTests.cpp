@@ -21,7 +21,7 @@
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
-#include "Tests/Meshes/BlendShapeFixtures.h"
+#include "Tests/Meshes/Skinning/BlendShapeFixtures.h"
 
 namespace skinned_mesh_renderer_tests
 {

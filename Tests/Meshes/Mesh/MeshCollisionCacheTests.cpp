@@ -16,7 +16,7 @@
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
-#include "Tests/Meshes/MeshObjectsFixture.h"
+#include "Tests/Meshes/Mesh/MeshObjectsFixture.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace mesh_collision_cache_tests

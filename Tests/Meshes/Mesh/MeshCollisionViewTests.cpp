@@ -8,7 +8,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Tests/Meshes/MeshObjectsFixture.h"
+#include "Tests/Meshes/Mesh/MeshObjectsFixture.h"
 
 namespace mesh_collision_view_tests
 {

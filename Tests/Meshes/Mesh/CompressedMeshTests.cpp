@@ -9,7 +9,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
-#include "Tests/Meshes/MeshObjectsFixture.h"
+#include "Tests/Meshes/Mesh/MeshObjectsFixture.h"
 #include "Tests/Serialization/TransferTestSupport.h"
 
 namespace compressed_mesh_tests

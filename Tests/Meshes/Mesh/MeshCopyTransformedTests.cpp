@@ -11,7 +11,7 @@
 #include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
-#include "Tests/Meshes/BlendShapeFixtures.h"
+#include "Tests/Meshes/Skinning/BlendShapeFixtures.h"
 
 namespace mesh_copy_transformed_tests
 {
