@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Files/PlatformPath.h"
 #include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/PropertyList.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
 
 struct LocalGameService::Worker
 {

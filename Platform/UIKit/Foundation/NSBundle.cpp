@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Platform/Files/PlatformFileHost.h"
+#include "Platform/Files/PlatformPath.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ NSBundle& NSBundle::MainBundle()
 
 PlatformString NSBundle::GetBundlePath() const
 {
-    return GetApplicationContentsPath();
+    return PlatformApplicationFolder();
 }
 
 void NSBundle::Reload()

@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Files/PlatformFileHost.h"
+#include "Platform/Files/PlatformPath.h"
 #include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/Foundation/NSBundle.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -357,7 +357,7 @@ bool NSUserDefaults::Synchronize()
     {
         // Under the first free name: never over what an earlier damage kept.
         PlatformString kept = m_Path + ".damaged";
-        for (int n = 1; FileExists(kept.c_str()); ++n)
+        for (int n = 1; PlatformFileExists(kept.c_str()); ++n)
             kept = m_Path + ".damaged." + PlatformString(std::to_string(n).c_str());
         if (rename(m_Path.c_str(), kept.c_str()) != 0)
         {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Platform/Files/PlatformFileHost.h"
 #include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/Display/GLESDisplayHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -27,6 +29,10 @@ void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
     else
         PrintConsoleLog("%s", message);
 }
+
+// The platform layers' application folder and file query are the engine's.
+const PlatformFileHost kPlatformFileHost = {[]() -> PlatformString { return GetApplicationContentsPath(); },
+                                            [](const char* path) { return FileExists(path); }};
 
 // The OpenGL ES hooks' questions, answered by the screen and camera services.
 const GLESDisplayHost kGLESDisplayHost = {
@@ -47,6 +53,7 @@ const GLESDisplayHost kGLESDisplayHost = {
 void EngineRuntimeStartup()
 {
     SetPlatformLogHandler(&ReportPlatformLine);
+    SetPlatformFileHost(&kPlatformFileHost);
     SetGLESDisplayHost(&kGLESDisplayHost);
     // The memory manager builds its default allocators only for the main
     // thread, so the thread must be known before its memory is set up.
