@@ -1088,7 +1088,7 @@ void MultithreadCpuWorker::StopUpdateThread()
         return;
     m_QuitRequested.store(true);
     m_WakeEvent.Signal();
-    m_UpdateThread.WaitForExit(false);
+    m_UpdateThread.WaitForExit();
     m_UpdateThreadRunning.store(false);
     // Whatever was posted after the thread's last pass runs here.
     ExecutePendingCommands();

@@ -10,8 +10,8 @@
 #include "Platform/GIKit/Occluders.h"
 #include "Platform/GIKit/RadiositySolver.h"
 #include "Platform/GIKit/ThreadGroup.h"
-#include "Runtime/Core/Threads/CountingSemaphore.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Platform/Threads/CountingSemaphore.h"
+#include "Platform/Threads/PlatformWorkerThread.h"
 
 // The kit's update manager: it owns the systems, probe sets and cube maps
 // that take part in the realtime solve, and a worker with its own update
@@ -472,7 +472,7 @@ private:
     std::mutex m_RingMutex;
     std::vector<std::unique_ptr<Command>> m_Ring;
     CountingSemaphore m_WakeEvent;
-    Thread m_UpdateThread;
+    PlatformWorkerThread m_UpdateThread;
     std::atomic<bool> m_UpdateThreadRunning{false};
     std::atomic<bool> m_QuitRequested{false};
 };

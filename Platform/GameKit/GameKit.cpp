@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Files/PlatformPath.h"
 #include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/PropertyList.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
 
 struct LocalGameService::Worker
 {
@@ -419,7 +419,7 @@ bool ReadLocalGameServiceData(const char* path, LocalGameServiceData& out, std::
         error = "the file cannot be read";
         return false;
     }
-    EngineString reason;
+    PlatformString reason;
     const std::unique_ptr<PlistValue> root = ParseXMLPropertyList(contents.data(), contents.size(), &reason);
     if (!root || root->kind != PlistValue::kDictionary)
     {
@@ -484,12 +484,12 @@ GameKitService* GetGameKitService()
     if (!s_GameKitServiceLoaded)
     {
         s_GameKitServiceLoaded = true;
-        const EngineString file = NSBundle::MainBundle().ObjectForInfoDictionaryKey("OrvixGameServiceFile");
+        const PlatformString file = NSBundle::MainBundle().ObjectForInfoDictionaryKey("OrvixGameServiceFile");
         if (!file.empty())
         {
             LocalGameServiceData data;
             std::string error;
-            const EngineString path = JoinPath(NSBundle::MainBundle().GetBundlePath(), file);
+            const PlatformString path = JoinPath(NSBundle::MainBundle().GetBundlePath(), file);
             if (ReadLocalGameServiceData(path.c_str(), data, error))
             {
                 s_BundleGameService.reset(new LocalGameService(data));

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Runtime/Core/Math/HalfFloat.h"
+#include "Platform/Math/HalfFloat.h"
 
 void MTLReportError(const std::string& message)
 {

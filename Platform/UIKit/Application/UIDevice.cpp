@@ -26,13 +26,13 @@ unsigned long ReadVersionComponent(const char*& at)
 }
 }
 
-EngineString GetSystemVersion()
+PlatformString GetSystemVersion()
 {
     const char* configured = getenv("ORVIX_SYSTEM_VERSION");
     if (configured != nullptr && configured[0] != '\0')
         return configured;
-    const EngineString fromBundle = NSBundle::MainBundle().ObjectForInfoDictionaryKey("OrvixSystemVersion");
-    return fromBundle.empty() ? EngineString(kDefaultSystemVersion) : fromBundle;
+    const PlatformString fromBundle = NSBundle::MainBundle().ObjectForInfoDictionaryKey("OrvixSystemVersion");
+    return fromBundle.empty() ? PlatformString(kDefaultSystemVersion) : fromBundle;
 }
 
 int CompareVersionTexts(const char* a, const char* b)

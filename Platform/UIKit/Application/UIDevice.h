@@ -1,9 +1,9 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // The device's system version: "ORVIX_SYSTEM_VERSION" from the environment
 // when set, else the bundle's "OrvixSystemVersion", else "8.2".
-EngineString GetSystemVersion();
+PlatformString GetSystemVersion();
 
 // Compares version texts numerically, component by component ("8.0.2" is
 // below "8.1", "10.0" above "8.2"); a missing component counts as 0.

@@ -28,7 +28,7 @@ CGRect KeyboardFrameOnScreen()
 }
 }
 
-EngineString StringFromCGRect(const CGRect& rect)
+PlatformString StringFromCGRect(const CGRect& rect)
 {
     char text[128];
     snprintf(text, sizeof(text), "{{%g, %g}, {%g, %g}}", rect.x, rect.y, rect.width, rect.height);

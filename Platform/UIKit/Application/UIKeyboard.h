@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 #include "Platform/UIKit/Application/UIView.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // The text controls, the toolbar and the system keyboard as plain objects.
 // The keyboard shows when a text control becomes first responder and hides
@@ -18,7 +18,7 @@ extern const char* const UIKeyboardDidChangeFrameNotification;
 extern const char* const UIKeyboardFrameEndUserInfoKey;
 
 // "{{x, y}, {w, h}}" and back; a text of another form reads as all zero.
-EngineString StringFromCGRect(const CGRect& rect);
+PlatformString StringFromCGRect(const CGRect& rect);
 CGRect CGRectFromString(const char* text);
 
 enum UIReturnKeyType
@@ -34,10 +34,10 @@ public:
     explicit UITextInputControl(const CGRect& frame) : UIView(frame) {}
     ~UITextInputControl() override;
 
-    const EngineString& GetText() const { return m_Text; }
-    void SetText(const EngineString& text) { m_Text = text; }
+    const PlatformString& GetText() const { return m_Text; }
+    void SetText(const PlatformString& text) { m_Text = text; }
     // The text-input interface: replaces the whole document with the text.
-    void ReplaceAllText(const EngineString& text) { m_Text = text; }
+    void ReplaceAllText(const PlatformString& text) { m_Text = text; }
     int keyboardType = 0;
     int autocorrectionType = 0;
     int keyboardAppearance = 0;
@@ -51,7 +51,7 @@ public:
     void Type(const char* text) { m_Text += text; }
 
 private:
-    EngineString m_Text;
+    PlatformString m_Text;
 };
 
 class UITextField;
@@ -66,7 +66,7 @@ class UITextField : public UITextInputControl
 {
 public:
     explicit UITextField(const CGRect& frame) : UITextInputControl(frame) {}
-    EngineString placeholder;
+    PlatformString placeholder;
     int returnKeyType = UIReturnKeyDefault;
     int borderStyle = 0;
     int clearButtonMode = 0;

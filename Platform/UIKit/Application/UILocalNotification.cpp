@@ -21,7 +21,7 @@ const char* const NSISO8601Calendar = "iso8601";
 namespace
 {
 bool s_LocalNotificationClassAvailable = true;
-EngineString s_TimeZoneDatabase = "/usr/share/zoneinfo";
+PlatformString s_TimeZoneDatabase = "/usr/share/zoneinfo";
 
 // A relative path of plain components: letters, digits and "_+-", each
 // component neither empty nor made of dots only.
@@ -101,7 +101,7 @@ bool NSTimeZoneIsKnownName(const char* name)
 {
     if (!IsPlainZoneName(name))
         return false;
-    const EngineString path = s_TimeZoneDatabase + "/" + name;
+    const PlatformString path = s_TimeZoneDatabase + "/" + name;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;

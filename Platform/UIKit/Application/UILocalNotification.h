@@ -1,13 +1,13 @@
 #pragma once
 #include <memory>
 #include "Platform/UIKit/Foundation/PropertyList.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // A text that may be absent (nil), as the notification's optional strings are.
 struct NSOptionalText
 {
     bool present = false;
-    EngineString text;
+    PlatformString text;
 
     void Set(const char* value)
     {

@@ -4,15 +4,15 @@
 #include <cstdlib>
 
 #include "Platform/Log/PlatformLog.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Platform/Files/PlatformFileHost.h"
+#include "Platform/Files/PlatformPath.h"
 
 namespace
 {
 const char* const kBundleInfoFileName = "BundleInfo.txt";
 const char* const kDefaultBundleIdentifier = "com.orvix.player";
 
-EngineString TrimBlanks(const EngineString& text)
+PlatformString TrimBlanks(const PlatformString& text)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -30,9 +30,9 @@ NSBundle& NSBundle::MainBundle()
     return s_MainBundle;
 }
 
-EngineString NSBundle::GetBundlePath() const
+PlatformString NSBundle::GetBundlePath() const
 {
-    return GetApplicationContentsPath();
+    return PlatformApplicationFolder();
 }
 
 void NSBundle::Reload()
@@ -46,13 +46,13 @@ void NSBundle::LoadIfNeeded()
     if (m_Loaded)
         return;
     m_Loaded = true;
-    const EngineString path = JoinPath(GetBundlePath(), kBundleInfoFileName);
+    const PlatformString path = JoinPath(GetBundlePath(), kBundleInfoFileName);
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
         return;
     char buffer[1024];
     int lineNumber = 0;
-    EngineString line;
+    PlatformString line;
     while (fgets(buffer, sizeof(buffer), file) != nullptr)
     {
         line += buffer;
@@ -61,12 +61,12 @@ void NSBundle::LoadIfNeeded()
         ++lineNumber;
         if (!line.empty() && line.back() == '\n')
             line.pop_back();
-        const EngineString trimmed = TrimBlanks(line);
+        const PlatformString trimmed = TrimBlanks(line);
         line.clear();
         if (trimmed.empty() || trimmed[0] == '#')
             continue;
         const size_t equals = trimmed.find('=');
-        if (equals == EngineString::npos)
+        if (equals == PlatformString::npos)
         {
             char message[512];
             snprintf(message, sizeof(message), "%s line %d has no '=': skipped", path.c_str(), lineNumber);
@@ -78,22 +78,22 @@ void NSBundle::LoadIfNeeded()
     fclose(file);
 }
 
-EngineString NSBundle::ObjectForInfoDictionaryKey(const char* key)
+PlatformString NSBundle::ObjectForInfoDictionaryKey(const char* key)
 {
     LoadIfNeeded();
-    auto found = m_Info.find(EngineString(key != nullptr ? key : ""));
-    return found != m_Info.end() ? found->second : EngineString();
+    auto found = m_Info.find(PlatformString(key != nullptr ? key : ""));
+    return found != m_Info.end() ? found->second : PlatformString();
 }
 
-EngineString NSBundle::GetBundleIdentifier()
+PlatformString NSBundle::GetBundleIdentifier()
 {
-    const EngineString identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");
-    return identifier.empty() ? EngineString(kDefaultBundleIdentifier) : identifier;
+    const PlatformString identifier = ObjectForInfoDictionaryKey("CFBundleIdentifier");
+    return identifier.empty() ? PlatformString(kDefaultBundleIdentifier) : identifier;
 }
 
-EngineString FileNameFromIdentifier(const EngineString& identifier)
+PlatformString FileNameFromIdentifier(const PlatformString& identifier)
 {
-    EngineString name;
+    PlatformString name;
     for (char c : identifier)
     {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -105,7 +105,7 @@ EngineString FileNameFromIdentifier(const EngineString& identifier)
     return name;
 }
 
-EngineString UserFolderFromEnvironment(const char* variable, const char* homeRelative)
+PlatformString UserFolderFromEnvironment(const char* variable, const char* homeRelative)
 {
     const char* folder = getenv(variable);
     if (folder != nullptr && folder[0] == '/')

@@ -1,6 +1,6 @@
 #pragma once
 #include <map>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // The application bundle: the folder that holds "Data", and its information
 // from the file "BundleInfo.txt" beside "Data" (lines "Key = Value"; blank
@@ -11,25 +11,25 @@ class NSBundle
 public:
     static NSBundle& MainBundle();
 
-    EngineString GetBundlePath() const;
+    PlatformString GetBundlePath() const;
     // The value under the key; empty when absent.
-    EngineString ObjectForInfoDictionaryKey(const char* key);
+    PlatformString ObjectForInfoDictionaryKey(const char* key);
     // "CFBundleIdentifier", or "com.orvix.player" when the bundle names none.
-    EngineString GetBundleIdentifier();
+    PlatformString GetBundleIdentifier();
     // Reads the information again on next use (the bundle path changed).
     void Reload();
 
 private:
     void LoadIfNeeded();
 
-    std::map<EngineString, EngineString> m_Info;
+    std::map<PlatformString, PlatformString> m_Info;
     bool m_Loaded = false;
 };
 
 // The identifier as one file-name component: characters other than letters,
 // digits, '.', '-' and '_' become '_', and a leading '.' (or nothing) gets
 // a '_' before it, so it can never name another folder.
-EngineString FileNameFromIdentifier(const EngineString& identifier);
+PlatformString FileNameFromIdentifier(const PlatformString& identifier);
 // A folder of the user's: $<variable> when it is an absolute path, else
 // $HOME (else "/tmp") joined with `homeRelative` (the XDG rule).
-EngineString UserFolderFromEnvironment(const char* variable, const char* homeRelative);
+PlatformString UserFolderFromEnvironment(const char* variable, const char* homeRelative);

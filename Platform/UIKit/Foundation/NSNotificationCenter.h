@@ -3,11 +3,11 @@
 #include <functional>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // A notification's user information: text values under text keys, in the
 // order they were added.
-typedef std::vector<std::pair<EngineString, EngineString> > NotificationUserInfo;
+typedef std::vector<std::pair<PlatformString, PlatformString> > NotificationUserInfo;
 
 struct NSNotification
 {
@@ -40,7 +40,7 @@ private:
     struct Observer
     {
         const void* owner;
-        EngineString name;
+        PlatformString name;
         Callback callback;
         uint64_t serial; // unique among the observers ever added
     };

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 class NSString;
 // A platform string; a null reference stands for nil.
@@ -19,7 +19,7 @@ public:
 
 private:
     explicit NSString(const char* text) : m_Text(text) {}
-    EngineString m_Text;
+    PlatformString m_Text;
 };
 
 // Whether the zero-terminated bytes are well-formed UTF-8.

@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Files/PlatformFileHost.h"
+#include "Platform/Files/PlatformPath.h"
 #include "Platform/Log/PlatformLog.h"
 #include "Platform/UIKit/Foundation/NSBundle.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ namespace
 // texts written as %XX. Type code 's' marks a text.
 const char* const kUserDefaultsHeader = "OrvixUserDefaults 1";
 
-EngineString s_StandardPath;
+PlatformString s_StandardPath;
 NSUserDefaults* s_StandardDefaults = nullptr;
 
 void ReportUserDefaultsError(const char* format, const char* path, const char* detail)
@@ -32,9 +32,9 @@ void ReportUserDefaultsError(const char* format, const char* path, const char* d
     PlatformErrorString(message);
 }
 
-EngineString EscapeDefaultsText(const EngineString& text)
+PlatformString EscapeDefaultsText(const PlatformString& text)
 {
-    EngineString out;
+    PlatformString out;
     for (char c : text)
     {
         if (c == '%' || c == '\t' || c == '\n' || c == '\r')
@@ -60,7 +60,7 @@ int HexDigitValue(char c)
     return -1;
 }
 
-bool UnescapeDefaultsText(const char* begin, const char* end, EngineString& out)
+bool UnescapeDefaultsText(const char* begin, const char* end, PlatformString& out)
 {
     out.clear();
     for (const char* at = begin; at < end; ++at)
@@ -100,7 +100,7 @@ bool ParseDefaultsValue(char type, const char* begin, const char* end, UserDefau
     return false;
 }
 
-EngineString FormatDefaultsValue(const UserDefaultsValue& value)
+PlatformString FormatDefaultsValue(const UserDefaultsValue& value)
 {
     if (value.IsString())
         return EscapeDefaultsText(value.text);
@@ -112,29 +112,29 @@ EngineString FormatDefaultsValue(const UserDefaultsValue& value)
         r = std::to_chars(buffer, buffer + sizeof(buffer), value.real);
     else
         r = std::to_chars(buffer, buffer + sizeof(buffer), value.integer);
-    return EngineString(buffer, r.ptr);
+    return PlatformString(buffer, r.ptr);
 }
 
 // A bundle identifier names a file: only plain characters, never a folder.
-EngineString DefaultStandardPath()
+PlatformString DefaultStandardPath()
 {
-    const EngineString folder = UserFolderFromEnvironment("XDG_CONFIG_HOME", ".config");
+    const PlatformString folder = UserFolderFromEnvironment("XDG_CONFIG_HOME", ".config");
     return JoinPath(JoinPath(folder, "orvix"), FileNameFromIdentifier(NSBundle::MainBundle().GetBundleIdentifier()) + ".defaults");
 }
 
 // Every missing folder of the file's path.
-bool MakeParentFolders(const EngineString& path)
+bool MakeParentFolders(const PlatformString& path)
 {
-    for (size_t slash = path.find('/', 1); slash != EngineString::npos; slash = path.find('/', slash + 1))
+    for (size_t slash = path.find('/', 1); slash != PlatformString::npos; slash = path.find('/', slash + 1))
     {
-        const EngineString folder = path.substr(0, slash);
+        const PlatformString folder = path.substr(0, slash);
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
     return true;
 }
 
-bool WriteAllBytes(int fd, const EngineString& bytes)
+bool WriteAllBytes(int fd, const PlatformString& bytes)
 {
     size_t written = 0;
     while (written < bytes.size())
@@ -192,7 +192,7 @@ void NSUserDefaults::SetStandardUserDefaultsPath(const char* path)
     s_StandardDefaults = nullptr;
 }
 
-EngineString NSUserDefaults::GetStandardUserDefaultsPath()
+PlatformString NSUserDefaults::GetStandardUserDefaultsPath()
 {
     return s_StandardPath.empty() ? DefaultStandardPath() : s_StandardPath;
 }
@@ -214,7 +214,7 @@ void NSUserDefaults::LoadIfNeeded()
             ReportUserDefaultsError("Could not read the user defaults '%s': %s", m_Path.c_str(), strerror(errno));
         return;
     }
-    EngineString contents;
+    PlatformString contents;
     char buffer[4096];
     size_t n;
     while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
@@ -226,7 +226,7 @@ void NSUserDefaults::LoadIfNeeded()
     while (at < contents.size())
     {
         size_t end = contents.find('\n', at);
-        if (end == EngineString::npos)
+        if (end == PlatformString::npos)
             end = contents.size();
         ++lineNumber;
         const char* line = contents.data() + at;
@@ -234,7 +234,7 @@ void NSUserDefaults::LoadIfNeeded()
         at = end + 1;
         if (lineNumber == 1)
         {
-            if (EngineString(line, lineEnd) != kUserDefaultsHeader)
+            if (PlatformString(line, lineEnd) != kUserDefaultsHeader)
             {
                 ReportUserDefaultsError("The user defaults '%s' are not in a known format (%s): none were read",
                                         m_Path.c_str(), "no header");
@@ -247,7 +247,7 @@ void NSUserDefaults::LoadIfNeeded()
         const char* secondTab =
             firstTab != nullptr ? static_cast<const char*>(memchr(firstTab + 1, '\t', size_t(lineEnd - firstTab - 1)))
                                 : nullptr;
-        EngineString key;
+        PlatformString key;
         UserDefaultsValue value;
         if (firstTab != line + 1 || secondTab == nullptr || !UnescapeDefaultsText(firstTab + 1, secondTab, key) ||
             !ParseDefaultsValue(line[0], secondTab + 1, lineEnd, value))
@@ -266,7 +266,7 @@ void NSUserDefaults::LoadIfNeeded()
 void NSUserDefaults::Store(const char* key, const UserDefaultsValue& value)
 {
     LoadIfNeeded();
-    m_Values[EngineString(key != nullptr ? key : "")] = value;
+    m_Values[PlatformString(key != nullptr ? key : "")] = value;
     m_Dirty = true;
 }
 
@@ -322,21 +322,21 @@ void NSUserDefaults::SetString(const char* key, const char* value)
 const UserDefaultsValue* NSUserDefaults::ObjectForKey(const char* key)
 {
     LoadIfNeeded();
-    auto found = m_Values.find(EngineString(key != nullptr ? key : ""));
+    auto found = m_Values.find(PlatformString(key != nullptr ? key : ""));
     return found != m_Values.end() ? &found->second : nullptr;
 }
 
 void NSUserDefaults::RemoveObjectForKey(const char* key)
 {
     LoadIfNeeded();
-    if (m_Values.erase(EngineString(key != nullptr ? key : "")) > 0)
+    if (m_Values.erase(PlatformString(key != nullptr ? key : "")) > 0)
         m_Dirty = true;
 }
 
-std::vector<EngineString> NSUserDefaults::GetKeys()
+std::vector<PlatformString> NSUserDefaults::GetKeys()
 {
     LoadIfNeeded();
-    std::vector<EngineString> keys;
+    std::vector<PlatformString> keys;
     for (const auto& entry : m_Values)
         keys.push_back(entry.first);
     return keys;
@@ -356,9 +356,9 @@ bool NSUserDefaults::Synchronize()
     if (m_LoadedDamagedFile)
     {
         // Under the first free name: never over what an earlier damage kept.
-        EngineString kept = m_Path + ".damaged";
-        for (int n = 1; FileExists(kept.c_str()); ++n)
-            kept = m_Path + ".damaged." + EngineString(std::to_string(n).c_str());
+        PlatformString kept = m_Path + ".damaged";
+        for (int n = 1; PlatformFileExists(kept.c_str()); ++n)
+            kept = m_Path + ".damaged." + PlatformString(std::to_string(n).c_str());
         if (rename(m_Path.c_str(), kept.c_str()) != 0)
         {
             ReportUserDefaultsError("Could not keep the damaged user defaults '%s': %s", m_Path.c_str(), strerror(errno));
@@ -367,7 +367,7 @@ bool NSUserDefaults::Synchronize()
         m_LoadedDamagedFile = false;
     }
 
-    EngineString contents = kUserDefaultsHeader;
+    PlatformString contents = kUserDefaultsHeader;
     contents += '\n';
     for (const auto& entry : m_Values)
     {
@@ -379,7 +379,7 @@ bool NSUserDefaults::Synchronize()
         contents += '\n';
     }
 
-    EngineString temporary = m_Path + ".XXXXXX";
+    PlatformString temporary = m_Path + ".XXXXXX";
     const int fd = mkstemp(&temporary[0]);
     if (fd < 0)
     {

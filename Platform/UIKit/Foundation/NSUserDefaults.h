@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // One stored object: a number with its type code, or a text.
 struct UserDefaultsValue
@@ -18,7 +18,7 @@ struct UserDefaultsValue
     char numberType = 'i';
     int64_t integer = 0; // 'i', 'q', 'c'
     double real = 0.0;   // 'f', 'd'
-    EngineString text;   // kString
+    PlatformString text;   // kString
 
     bool IsNumber() const { return kind == kNumber; }
     bool IsString() const { return kind == kString; }
@@ -43,7 +43,7 @@ public:
     // identifier>.defaults" in the user's configuration folder. Setting it
     // drops what the standard defaults held (they load from the new file).
     static void SetStandardUserDefaultsPath(const char* path);
-    static EngineString GetStandardUserDefaultsPath();
+    static PlatformString GetStandardUserDefaultsPath();
 
     explicit NSUserDefaults(const char* path);
 
@@ -56,14 +56,14 @@ public:
     // Null when nothing is stored under the key.
     const UserDefaultsValue* ObjectForKey(const char* key);
     void RemoveObjectForKey(const char* key);
-    std::vector<EngineString> GetKeys();
+    std::vector<PlatformString> GetKeys();
 
     // Writes the values when they changed since the last write. False, with
     // the reason reported, when the file could not be written; the values
     // stay in memory and the next Synchronize tries again.
     [[nodiscard]] bool Synchronize();
 
-    const EngineString& GetPath() const { return m_Path; }
+    const PlatformString& GetPath() const { return m_Path; }
 
 private:
     void LoadIfNeeded();
@@ -71,8 +71,8 @@ private:
     void StoreInteger(const char* key, char numberType, int64_t value);
     void StoreReal(const char* key, char numberType, double value);
 
-    EngineString m_Path;
-    std::map<EngineString, UserDefaultsValue> m_Values;
+    PlatformString m_Path;
+    std::map<PlatformString, UserDefaultsValue> m_Values;
     bool m_Loaded = false;
     bool m_Dirty = false;
     bool m_LoadedDamagedFile = false;

@@ -48,14 +48,14 @@ private:
     // Space, comments, processing instructions and the document type.
     bool SkipMisc();
     // "<name ...>" or "<name .../>": the name and whether it closed itself.
-    bool ReadStartTag(EngineString& name, bool& empty);
+    bool ReadStartTag(PlatformString& name, bool& empty);
     bool ReadEndTag(const char* name);
     // Character data up to the next '<', entities decoded.
-    bool ReadText(EngineString& out);
+    bool ReadText(PlatformString& out);
     std::unique_ptr<PlistValue> ParseValue(int depth);
     bool ParseDictionary(PlistValue& value, int depth);
     bool ParseArray(PlistValue& value, int depth);
-    bool ParseScalar(PlistValue& value, const EngineString& text);
+    bool ParseScalar(PlistValue& value, const PlatformString& text);
 
     const char* m_At;
     const char* m_End;
@@ -63,7 +63,7 @@ private:
     size_t m_Values = 0;
 };
 
-bool AppendUTF8(EngineString& out, unsigned long code)
+bool AppendUTF8(PlatformString& out, unsigned long code)
 {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return false;
@@ -106,7 +106,7 @@ int Base64Digit(char c)
 }
 
 // Space inside the text is skipped; padding ends it.
-bool DecodeBase64(const EngineString& text, std::vector<uint8_t>& out)
+bool DecodeBase64(const PlatformString& text, std::vector<uint8_t>& out)
 {
     uint32_t bits = 0;
     int count = 0;
@@ -136,7 +136,7 @@ bool DecodeBase64(const EngineString& text, std::vector<uint8_t>& out)
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ" to seconds since 2001-01-01 00:00:00 UTC.
-bool ParseDate(const EngineString& text, double& out)
+bool ParseDate(const PlatformString& text, double& out)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char zone = 0;
@@ -160,7 +160,7 @@ std::unique_ptr<PlistValue> PlistParser::ParseDocument()
 {
     if (!SkipMisc())
         return nullptr;
-    EngineString name;
+    PlatformString name;
     bool empty = false;
     if (!ReadStartTag(name, empty) || name != "plist" || empty)
     {
@@ -207,7 +207,7 @@ bool PlistParser::SkipMisc()
     }
 }
 
-bool PlistParser::ReadStartTag(EngineString& name, bool& empty)
+bool PlistParser::ReadStartTag(PlatformString& name, bool& empty)
 {
     if (m_At >= m_End || *m_At != '<')
         return Fail("an element was expected");
@@ -242,7 +242,7 @@ bool PlistParser::ReadStartTag(EngineString& name, bool& empty)
 bool PlistParser::ReadEndTag(const char* name)
 {
     SkipSpace();
-    const EngineString expected = EngineString("</") + name;
+    const PlatformString expected = PlatformString("</") + name;
     if (!StartsWith(expected.c_str()))
         return Fail("an element was not closed");
     m_At += expected.size();
@@ -253,7 +253,7 @@ bool PlistParser::ReadEndTag(const char* name)
     return true;
 }
 
-bool PlistParser::ReadText(EngineString& out)
+bool PlistParser::ReadText(PlatformString& out)
 {
     while (m_At < m_End && *m_At != '<')
     {
@@ -265,7 +265,7 @@ bool PlistParser::ReadText(EngineString& out)
         const char* semicolon = static_cast<const char*>(memchr(m_At, ';', static_cast<size_t>(m_End - m_At)));
         if (semicolon == nullptr || semicolon - m_At > 12)
             return Fail("a malformed character reference");
-        const EngineString entity(m_At + 1, semicolon);
+        const PlatformString entity(m_At + 1, semicolon);
         m_At = semicolon + 1;
         if (entity == "lt")
             out += '<';
@@ -307,7 +307,7 @@ std::unique_ptr<PlistValue> PlistParser::ParseValue(int depth)
     }
     if (!SkipMisc())
         return nullptr;
-    EngineString name;
+    PlatformString name;
     bool empty = false;
     if (!ReadStartTag(name, empty))
         return nullptr;
@@ -345,7 +345,7 @@ std::unique_ptr<PlistValue> PlistParser::ParseValue(int depth)
         if (name != scalar.name)
             continue;
         value.reset(new PlistValue(scalar.kind));
-        EngineString text;
+        PlatformString text;
         if (!empty && (!ReadText(text) || !ReadEndTag(scalar.name)))
             return nullptr;
         if (!ParseScalar(*value, text))
@@ -356,7 +356,7 @@ std::unique_ptr<PlistValue> PlistParser::ParseValue(int depth)
     return nullptr;
 }
 
-bool PlistParser::ParseScalar(PlistValue& value, const EngineString& text)
+bool PlistParser::ParseScalar(PlistValue& value, const PlatformString& text)
 {
     switch (value.kind)
     {
@@ -393,11 +393,11 @@ bool PlistParser::ParseDictionary(PlistValue& value, int depth)
             return false;
         if (StartsWith("</"))
             return ReadEndTag("dict");
-        EngineString name;
+        PlatformString name;
         bool empty = false;
         if (!ReadStartTag(name, empty) || name != "key")
             return Fail("a dictionary entry without a key");
-        EngineString key;
+        PlatformString key;
         if (!empty && (!ReadText(key) || !ReadEndTag("key")))
             return false;
         if (!SkipMisc())
@@ -438,7 +438,7 @@ const PlistValue* PlistValue::Find(const char* key) const
     return nullptr;
 }
 
-std::unique_ptr<PlistValue> ParseXMLPropertyList(const char* text, size_t size, EngineString* error)
+std::unique_ptr<PlistValue> ParseXMLPropertyList(const char* text, size_t size, PlatformString* error)
 {
     if (text == nullptr || size > kPlistMaxInputSize)
     {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Platform/Memory/PlatformString.h"
 
 // XML property lists (the format of "Info.plist" and of the property list
 // inside a provisioning profile): a tree of dictionaries, arrays, strings,
@@ -39,14 +39,14 @@ public:
     char GetNumberType() const;
 
     Kind kind;
-    EngineString text;          // kString
+    PlatformString text;          // kString
     std::vector<uint8_t> data;  // kData
     double date = 0.0;          // kDate: seconds since 2001-01-01 00:00:00 UTC
     int64_t integer = 0;        // kInteger
     double real = 0.0;          // kReal
     bool boolean = false;       // kBoolean
     char numberType = 0;        // numbers made from script values: 'c', 'i', 'q', 'f' or 'd'; 0: by kind
-    std::vector<std::pair<EngineString, std::unique_ptr<PlistValue> > > entries; // kDictionary, in order
+    std::vector<std::pair<PlatformString, std::unique_ptr<PlistValue> > > entries; // kDictionary, in order
     std::vector<std::unique_ptr<PlistValue> > items;                            // kArray
 };
 
@@ -61,4 +61,4 @@ enum
 // The root value of the "<plist>" document; null for a document that is
 // not a well-formed property list within the bounds, with the reason in
 // `error` (never a piece of the document: profiles carry identifiers).
-std::unique_ptr<PlistValue> ParseXMLPropertyList(const char* text, size_t size, EngineString* error);
+std::unique_ptr<PlistValue> ParseXMLPropertyList(const char* text, size_t size, PlatformString* error);

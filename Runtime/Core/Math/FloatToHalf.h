@@ -1,13 +1,5 @@
 #pragma once
-#include <cstdint>
 
-// Per-exponent tables of the float-to-half converter: indexed by the biased
-// 8-bit exponent of a single-precision float; the converter handles the sign.
-struct FloatToHalfTables
-{
-    uint16_t base[256];
-    uint8_t shift[256];
-    uint8_t ready;
-};
-
-void BuildFloatToHalfTables(FloatToHalfTables& tables);
+// The per-exponent tables of the truncating converter (FloatToHalfTables,
+// BuildFloatToHalfTables) live with the converter.
+#include "Platform/Math/HalfFloat.h"

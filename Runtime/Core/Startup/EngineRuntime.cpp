@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Platform/Files/PlatformFileHost.h"
 #include "Platform/Log/PlatformLog.h"
+#include "Platform/Threads/PlatformWorkerThread.h"
 #include "Platform/UIKit/Display/GLESDisplayHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
@@ -12,7 +14,9 @@
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Utilities/FileSystemServices.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
 namespace
@@ -27,6 +31,14 @@ void ReportPlatformLine(PlatformLogLevel level, const char* message, int line)
     else
         PrintConsoleLog("%s", message);
 }
+
+// The platform layers' application folder and file query are the engine's.
+const PlatformFileHost kPlatformFileHost = {[]() -> PlatformString { return GetApplicationContentsPath(); },
+                                            [](const char* path) { return FileExists(path); }};
+
+// The platform layers' threads are set up as the engine's own (no pinning).
+const PlatformThreadSetup kPlatformThreadSetup = {[](const char* name) { EnterEngineThread(name, -1); },
+                                                  &LeaveEngineThread};
 
 // The OpenGL ES hooks' questions, answered by the screen and camera services.
 const GLESDisplayHost kGLESDisplayHost = {
@@ -47,6 +59,8 @@ const GLESDisplayHost kGLESDisplayHost = {
 void EngineRuntimeStartup()
 {
     SetPlatformLogHandler(&ReportPlatformLine);
+    SetPlatformFileHost(&kPlatformFileHost);
+    SetPlatformThreadSetup(&kPlatformThreadSetup);
     SetGLESDisplayHost(&kGLESDisplayHost);
     // The memory manager builds its default allocators only for the main
     // thread, so the thread must be known before its memory is set up.

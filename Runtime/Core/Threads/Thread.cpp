@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <sched.h>
+#include "Platform/Threads/PlatformWorkerThread.h"
 #include "Platform/Time/PlatformClock.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/HeapManager.h"
@@ -175,27 +176,7 @@ void PlatformThread::Join(const Thread* thread)
         handle = m_Thread;
     }
 
-    char message[512];
-    bool selfJoin = pthread_equal(handle, pthread_self()) != 0;
-    if (selfJoin)
-    {
-        const char* name = thread->GetName();
-        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", name ? name : "");
-        ErrorString(message);
-    }
-
-    int result = pthread_join(handle, nullptr);
-    if (result != 0)
-    {
-        snprintf(message, sizeof(message), "Error joining threads: %d", result);
-        ErrorString(message);
-    }
-#if !defined(__SANITIZE_THREAD__) // its join interceptor forgets the thread even when the join fails
-    // The handle is forgotten below, so nobody can join a thread that tried to
-    // join itself: let the OS reclaim it when it ends.
-    if (selfJoin)
-        pthread_detach(handle);
-#endif
+    PlatformJoinThread(handle, thread->GetName());
     HandleLock lock(m_HandleLock);
     m_HasThread = false;
     m_Thread = pthread_t();
@@ -263,21 +244,30 @@ void Thread::SetPriority(int priority)
         m_Platform.UpdatePriority(this);
 }
 
+void EnterEngineThread(const char* name, int affinityMask)
+{
+    // The thread's temporary allocator, of the default size.
+    GetHeapManager().ThreadInitialize(0);
+    ThreadStartHook(affinityMask);
+    if (name != nullptr)
+        NameCurrentThread(name);
+}
+
+void LeaveEngineThread()
+{
+    GetHeapManager().ThreadCleanup();
+    ThreadExitHook();
+}
+
 void* Thread::RunThreadWrapper(void* arg)
 {
     Thread* thread = static_cast<Thread*>(arg);
-
-    // The thread's temporary allocator, of the default size.
-    GetHeapManager().ThreadInitialize(0);
-    ThreadStartHook(thread->m_Platform.GetAffinityMask());
-    if (thread->m_Name != nullptr)
-        NameCurrentThread(thread->m_Name);
+    EnterEngineThread(thread->m_Name, thread->m_Platform.GetAffinityMask());
 
     int exitValue = thread->m_EntryPoint(thread->m_UserData);
 
     thread->m_Running = false;
-    GetHeapManager().ThreadCleanup();
-    ThreadExitHook();
+    LeaveEngineThread();
     return reinterpret_cast<void*>(static_cast<intptr_t>(exitValue));
 }
 

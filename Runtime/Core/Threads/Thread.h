@@ -110,6 +110,13 @@ private:
     const char* m_Name;
 };
 
+// What every engine thread runs around its body, on that thread: its memory
+// set up (a temporary allocator of the default size) and its name given to
+// the OS; then that memory freed. The platform layers' threads run the same
+// (the core installs it as their setup).
+void EnterEngineThread(const char* name, int affinityMask);
+void LeaveEngineThread();
+
 // Fatal paths consult this before trapping; never set on this platform.
 bool AvoidTrapOnFatalError();
 

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Platform/Files/PlatformFileHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include <atomic>
 #include <cerrno>
@@ -43,8 +44,7 @@ bool FileExists(const char* path)
     if (const FileSystemServicesBackend* backend = Backend())
         if (backend->fileExists != nullptr)
             return backend->fileExists(path);
-    struct stat st;
-    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+    return PlatformFileExistsOnDisk(path);
 }
 
 bool CreateDirectory(const char* path)
@@ -210,30 +210,17 @@ static std::mutex s_PathMutex;
 static EngineString* s_ApplicationContentsPath = nullptr;
 static EngineString* s_DataFolder = nullptr;
 
-static EngineString ExecutableFolder()
-{
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return EngineString();
-    buffer[length] = '\0';
-    char* lastSlash = strrchr(buffer, '/');
-    if (lastSlash == nullptr)
-        return EngineString();
-    return EngineString(buffer, lastSlash == buffer ? 1 : static_cast<size_t>(lastSlash - buffer));
-}
-
 EngineString GetApplicationContentsPath()
 {
     std::lock_guard<std::mutex> lock(s_PathMutex);
     if (s_ApplicationContentsPath == nullptr)
-        s_ApplicationContentsPath = new EngineString(ExecutableFolder());
+        s_ApplicationContentsPath = new EngineString(PlatformExecutableFolder());
     return *s_ApplicationContentsPath;
 }
 
 void SetApplicationContentsPath(const char* path)
 {
-    EngineString value = (path != nullptr && path[0] != '\0') ? EngineString(path) : ExecutableFolder();
+    EngineString value = (path != nullptr && path[0] != '\0') ? EngineString(path) : PlatformExecutableFolder();
     std::lock_guard<std::mutex> lock(s_PathMutex);
     if (s_ApplicationContentsPath == nullptr)
         s_ApplicationContentsPath = new EngineString(value);

@@ -2,28 +2,6 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include <cstring>
 
-EngineString JoinPath(std::string_view a, std::string_view b)
-{
-    if (b.empty())
-        return EngineString(a.data(), a.size());
-    if (a.empty())
-        return EngineString(b.data(), b.size());
-    const bool aSlash = a.back() == '/';
-    const bool bSlash = b.front() == '/';
-    EngineString result;
-    result.reserve(a.size() + b.size() + 1);
-    result.append(a.data(), a.size());
-    if (aSlash && bSlash)
-        result.append(b.data() + 1, b.size() - 1);
-    else
-    {
-        if (!aSlash && !bSlash)
-            result += '/';
-        result.append(b.data(), b.size());
-    }
-    return result;
-}
-
 EngineString AppendPathNameExtension(std::string_view path, std::string_view extension)
 {
     EngineString result(path.data(), path.size());

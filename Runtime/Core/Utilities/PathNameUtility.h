@@ -1,12 +1,11 @@
 #pragma once
 #include <cstddef>
 #include <string_view>
+#include "Platform/Files/PlatformPath.h"
 #include "Runtime/Core/Utilities/EngineString.h"
 
-// Path texts; the separator is '/'.
-
-// a when b is empty, b when a is empty; otherwise exactly one '/' between them.
-EngineString JoinPath(std::string_view a, std::string_view b);
+// Path texts; the separator is '/'. JoinPath comes from the platform layers'
+// path helpers, which these build on.
 // path + "." + extension, or path when the extension is empty.
 EngineString AppendPathNameExtension(std::string_view path, std::string_view extension);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Platform/Threads/PlatformWorkerThread.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -403,6 +405,63 @@ TEST(Thread, MainThreadIsRecordedWhileOtherThreadsAskForIt)
     EXPECT_TRUE(pthread_equal(GetMainThreadID(), pthread_self()));
     EXPECT_GT(asked.load(), 0);
     EXPECT_EQ(answeredMain.load(), 0);
+}
+
+// What a platform layer's thread saw of itself.
+struct WorkerThreadView
+{
+    PlatformWorkerThread* thread = nullptr;
+    bool hadTemporaryStack = false;
+    bool wasCurrent = false;
+    char osName[16] = {};
+};
+
+int LookAtWorkerThread(void* data)
+{
+    WorkerThreadView& view = *static_cast<WorkerThreadView*>(data);
+    if (void* block = t_ThreadTempAllocator->TryAllocateInBlock(32))
+    {
+        view.hadTemporaryStack = true;
+        EXPECT_TRUE(t_ThreadTempAllocator->TryFreeTop(block));
+    }
+    view.wasCurrent = view.thread->IsCurrentThread();
+    pthread_getname_np(pthread_self(), view.osName, sizeof(view.osName));
+    return 0;
+}
+
+// The platform layers' threads get the engine's memory set-up and name (the
+// setup the core installs at start); without a setup they run bare.
+TEST(PlatformWorkerThread, RunsTheEngineThreadSetupOnceInstalled)
+{
+    const PlatformThreadSetup* engineSetup = PlatformThreadSetupSlot().load();
+    ASSERT_NE(nullptr, engineSetup);
+    struct Case
+    {
+        bool withSetup;
+        bool temporaryStack;
+        const char* osName;
+    };
+    const Case cases[] = {{true, true, "KitUpdateThread"}, {false, false, ""}};
+    for (const Case& c : cases)
+    {
+        PlatformWorkerThread thread;
+        thread.SetName("KitUpdateThreadOfTheTest");
+        WorkerThreadView view;
+        view.thread = &thread;
+        SetPlatformThreadSetup(c.withSetup ? engineSetup : nullptr);
+        const bool ran = thread.Run(&LookAtWorkerThread, &view);
+        thread.WaitForExit();
+        SetPlatformThreadSetup(engineSetup); // the thread read it as it started
+        ASSERT_TRUE(ran);
+        thread.WaitForExit(); // a second join does nothing
+        EXPECT_FALSE(thread.IsCurrentThread());
+        EXPECT_TRUE(view.wasCurrent) << c.withSetup;
+        EXPECT_EQ(c.temporaryStack, view.hadTemporaryStack) << c.withSetup;
+        if (c.withSetup)
+            EXPECT_STREQ(c.osName, view.osName);
+        else
+            EXPECT_STRNE("KitUpdateThread", view.osName);
+    }
 }
 }
 } // namespace thread_tests

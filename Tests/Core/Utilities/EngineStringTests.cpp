@@ -2,6 +2,8 @@
 
 #include <string>
 #include <type_traits>
+#include "Platform/Memory/PlatformMemory.h"
+#include "Platform/Memory/PlatformString.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Core/Utilities/EngineString.h"
@@ -10,8 +12,8 @@ namespace engine_string_tests
 {
 namespace
 {
-static_assert(std::is_same<EngineString::allocator_type, stl_allocator<char, kMemString, 16> >::value,
-              "engine strings allocate under String");
+static_assert(std::is_same<EngineString, PlatformString>::value,
+              "engine strings are the platform layers' texts, allocated under String");
 static_assert(std::is_same<TempString::allocator_type, stl_allocator<char, kMemTempAlloc, 16> >::value,
               "temporary strings allocate on the thread's stack");
 
@@ -60,6 +62,34 @@ TEST(EngineString, GrowingPastInlineRoomMovesTextToTheHeap)
     EXPECT_FALSE(HoldsTextInline(s));
     EXPECT_EQ("0123456789abcdef", std::string(s.c_str()));
     EXPECT_GE(s.capacity(), 16u);
+}
+
+// The platform layers' blocks come from the core, each kind under its label,
+// and go back to it.
+TEST(EngineString, PlatformMemoryKindsAllocateUnderTheirLabels)
+{
+    struct Case
+    {
+        PlatformMemoryKind kind;
+        MemLabelIdentifier label;
+        size_t alignment;
+    };
+    const Case cases[] = {{kPlatformMemoryString, kMemString, 16}, {kPlatformMemoryThread, kMemThread, 16},
+                          {kPlatformMemoryThread, kMemThread, 64}};
+    ASSERT_NE(nullptr, &PlatformAllocateInEngine);
+    for (const Case& c : cases)
+    {
+        BaseAllocator* allocator = GetHeapManager().GetAllocator(c.label);
+        ASSERT_NE(nullptr, allocator);
+        const int before = allocator->GetNumberOfAllocations();
+        void* p = PlatformAllocate(40, c.alignment, c.kind, __LINE__);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % c.alignment) << c.alignment;
+        EXPECT_TRUE(allocator->Contains(p)) << c.kind;
+        EXPECT_EQ(before + 1, allocator->GetNumberOfAllocations()) << c.kind;
+        PlatformFree(p, c.kind);
+        EXPECT_EQ(before, allocator->GetNumberOfAllocations()) << c.kind;
+    }
 }
 }
 } // namespace engine_string_tests

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "Platform/Files/PlatformFileHost.h"
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Platform/UIKit/Application/UIDevice.h"
@@ -78,6 +79,29 @@ TEST_F(Bundle, WithoutTheFileTheDefaultsAnswer)
 {
     EXPECT_EQ("com.orvix.player", std::string(NSBundle::MainBundle().GetBundleIdentifier().c_str()));
     EXPECT_EQ("", std::string(NSBundle::MainBundle().ObjectForInfoDictionaryKey("CFBundleVersion").c_str()));
+}
+
+// The shell's layer asks the engine's application folder and file query
+// through the host the core installs at start; without a host, the
+// executable's folder and the file on disk answer.
+TEST_F(Bundle, TheFolderAndFileQueriesAreTheEnginesOnceItStarted)
+{
+    const PlatformFileHost* engineHost = PlatformFileHostSlot().load();
+    ASSERT_NE(nullptr, engineHost);
+    EXPECT_EQ(folder.string(), std::string(PlatformApplicationFolder().c_str()));
+    WriteInfo("CFBundleIdentifier = com.example.host\n");
+    const std::string info = (folder / "BundleInfo.txt").string();
+    EXPECT_TRUE(PlatformFileExists(info.c_str()));
+    EXPECT_FALSE(PlatformFileExists(folder.string().c_str())) << "a folder is no file";
+
+    SetPlatformFileHost(nullptr);
+    const std::string fallbackFolder = PlatformApplicationFolder().c_str();
+    const bool fallbackSeesTheFile = PlatformFileExists(info.c_str());
+    const bool fallbackSeesTheFolder = PlatformFileExists(folder.string().c_str());
+    SetPlatformFileHost(engineHost);
+    EXPECT_EQ(std::filesystem::canonical("/proc/self/exe").parent_path().string(), fallbackFolder);
+    EXPECT_TRUE(fallbackSeesTheFile);
+    EXPECT_FALSE(fallbackSeesTheFolder);
 }
 
 TEST_F(Bundle, AnIdentifierNamesAFileInThePreferencesFolderNeverAnother)

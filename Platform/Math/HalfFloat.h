@@ -1,12 +1,64 @@
-#include "Runtime/Core/Math/HalfFloat.h"
-
+#pragma once
+#include <cstdint>
 #include <cstring>
 
-#include "Runtime/Core/Math/FloatToHalf.h"
+// IEEE half-precision conversion: the one converter of the platform layers
+// and the engine (Core/Math/HalfFloat.h is this).
+//
+// Header only: the tables are function-local statics of inline functions,
+// one instance for the whole program.
+
+// Per-exponent tables of the truncating float-to-half converter: indexed by
+// the biased 8-bit exponent of a single-precision float; the converter
+// handles the sign.
+struct FloatToHalfTables
+{
+    uint16_t base[256];
+    uint8_t shift[256];
+    uint8_t ready;
+};
+
+inline void BuildFloatToHalfTables(FloatToHalfTables& tables)
+{
+    for (int i = 0; i < 256; ++i)
+    {
+        const int e = i - 127;
+        uint16_t base;
+        uint8_t shift;
+        if (e < -24)
+        {
+            base = 0; // underflows to zero
+            shift = 24;
+        }
+        else if (e < -14)
+        {
+            base = uint16_t(0x0400 >> (-e - 14)); // half denormals
+            shift = uint8_t(-e - 1);
+        }
+        else if (e <= 15)
+        {
+            base = uint16_t((e + 15) << 10);
+            shift = 13;
+        }
+        else if (e < 128)
+        {
+            base = 0x7C00; // overflows to infinity
+            shift = 24;
+        }
+        else
+        {
+            base = 0x7C00; // infinity and NaN keep their mantissa bits
+            shift = 13;
+        }
+        tables.base[i] = base;
+        tables.shift[i] = shift;
+    }
+    tables.ready = 1;
+}
 
 namespace Orvix
 {
-namespace
+namespace HalfFloatDetail
 {
 struct HalfTables
 {
@@ -59,26 +111,28 @@ struct HalfTables
 // The half mantissa of a non-finite float: its top ten bits, or the quiet
 // bit when a NaN's payload lies only in the bits dropped, so that it does
 // not become infinity.
-uint32_t QuietIfLost(uint32_t mantissa)
+inline uint32_t QuietIfLost(uint32_t mantissa)
 {
     return mantissa == 0 || (mantissa >> 13) != 0 ? mantissa >> 13 : 0x200;
 }
 
 // Built once, on first use (a guarded static: callers may run during static
 // initialisation of other files).
-const HalfTables& GetHalfTables()
+inline const HalfTables& GetHalfTables()
 {
     static const HalfTables tables;
     return tables;
 }
 }
 
-float HalfToFloat(uint16_t half)
+// Exact, table driven; NaNs keep their payload.
+inline float HalfToFloat(uint16_t half)
 {
-    return GetHalfTables().halfToFloat[half];
+    return HalfFloatDetail::GetHalfTables().halfToFloat[half];
 }
 
-uint16_t FloatToHalfSlow(uint32_t bits)
+// Slow path of FloatToHalf (zero, denormal, huge and non-finite values).
+inline uint16_t FloatToHalfSlow(uint32_t bits)
 {
     const uint32_t sign = (bits >> 16) & 0x8000;
     const int32_t exponent = int32_t((bits >> 23) & 0xFF);
@@ -94,7 +148,7 @@ uint16_t FloatToHalfSlow(uint32_t bits)
         return uint16_t(sign | (m >> 13));
     }
     if (exponent == 255)
-        return uint16_t(sign | 0x7C00 | QuietIfLost(mantissa));
+        return uint16_t(sign | 0x7C00 | HalfFloatDetail::QuietIfLost(mantissa));
     if (mantissa & 0x1000)
     {
         mantissa += 0x2000;
@@ -109,19 +163,25 @@ uint16_t FloatToHalfSlow(uint32_t bits)
     return uint16_t(sign | (uint32_t(e) << 10) | (mantissa >> 13));
 }
 
-uint16_t FloatToHalf(float value)
+// Rounds to nearest, ties away from zero; overflow gives infinity, values
+// below half the smallest denormal give 0, zero of either sign gives +0, a
+// NaN stays a NaN.
+inline uint16_t FloatToHalf(float value)
 {
     uint32_t bits;
     memcpy(&bits, &value, sizeof(bits));
     if ((bits & 0x7FFFFFFF) == 0)
         return 0;
-    const uint16_t base = GetHalfTables().floatToHalfBase[bits >> 23];
+    const uint16_t base = HalfFloatDetail::GetHalfTables().floatToHalfBase[bits >> 23];
     if (base != 0)
         return uint16_t(base + (((bits & 0x7FFFFF) + 0x1000) >> 13));
     return FloatToHalfSlow(bits);
 }
 
-uint16_t FloatToHalfTruncated(float value)
+// Truncates (no rounding), through the exponent tables above: the rule of
+// script math and of the texture pixel writers. Keeps the sign of zero;
+// overflow gives infinity; a NaN stays a NaN.
+inline uint16_t FloatToHalfTruncated(float value)
 {
     static const FloatToHalfTables tables = [] {
         FloatToHalfTables built = {};
@@ -134,7 +194,7 @@ uint16_t FloatToHalfTruncated(float value)
     const uint32_t mantissa = bits & 0x7FFFFF;
     const uint32_t sign = (bits >> 16) & 0x8000;
     if (exponent == 255)
-        return uint16_t(sign | 0x7C00 | QuietIfLost(mantissa));
+        return uint16_t(sign | 0x7C00 | HalfFloatDetail::QuietIfLost(mantissa));
     return uint16_t(sign | tables.base[exponent] | (mantissa >> tables.shift[exponent]));
 }
 }
