@@ -81,8 +81,10 @@ struct FakeMasterServer
                 queries.push_back(table);
                 // Without an answer given the query goes unanswered.
                 if (!queryAnswer.empty())
+                {
                     EXPECT_TRUE(peer.Send(queryAnswer.data(), queryAnswer.size(), RakNet::RELIABLE_ORDERED, 0,
                                           packet.systemAddress, false));
+                }
             }
         }
     }

@@ -30,7 +30,7 @@ void* CreateSharedGLESContext(void* other);
 void DestroyGLESContext(void* context);
 // Makes the context current on the calling thread (null: none); false with
 // the reason reported when EGL refuses.
-bool MakeGLESContextCurrent(void* context);
+[[nodiscard]] bool MakeGLESContextCurrent(void* context);
 void* GetCurrentGLESContext();
 // Whether EGL still knows the context (a replaced main context is gone).
 bool IsGLESContextAlive(void* context);

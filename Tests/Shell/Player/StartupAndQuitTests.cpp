@@ -45,7 +45,7 @@ TEST(ShellStartup, WithoutMainDataTheLaunchEndsWithCode1)
         ASSERT_TRUE(PrepareShellData());
         std::filesystem::remove(MonoTest::DataFolder() + "/mainData");
         ShellRun run;
-        run.application.Launch();
+        (void)run.application.Launch(); // the child's output is what the test reads
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.WithoutMainDataTheLaunchEndsWithCode1");
@@ -69,7 +69,7 @@ TEST(ShellStartup, AManagedRuntimeThatCannotStartEndsWithCode1)
         RuntimeThatCannotStart failing;
         ScopedServiceOverride<ScriptingServices> replace(GetScriptingServicesSlot(), failing);
         ShellRun run;
-        run.application.Launch();
+        (void)run.application.Launch(); // the child's output is what the test reads
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.AManagedRuntimeThatCannotStartEndsWithCode1");
