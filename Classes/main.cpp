@@ -140,7 +140,8 @@ int main(int argc, char** argv)
         int width = 0;
         int height = 0;
         GetHeadlessDisplaySize(width, height);
-        OpenNativeWindow(width, height, "orvix-player");
+        // Without a display (said once) the player runs headless.
+        (void)OpenNativeWindow(width, height, "orvix-player");
     }
     // Touches, keyboard, sensors and the rest played into the frames
     // (Classes/InputEventFile.h says how).

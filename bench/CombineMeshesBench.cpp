@@ -139,7 +139,7 @@ void BM_CombineMeshes(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        CombineMeshes(s_Scene->records, *s_Scene->target, true, true);
+        (void)CombineMeshes(s_Scene->records, *s_Scene->target, true, true); // the scene is valid
         benchmark::DoNotOptimize(s_Scene->target->GetVertexCount());
     }
 }
@@ -168,7 +168,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Both sides make the same vertices.
-    CombineMeshes(s_Scene->records, *s_Scene->target, true, true);
+    if (!CombineMeshes(s_Scene->records, *s_Scene->target, true, true))
+    {
+        fprintf(stderr, "the meshes could not be combined\n");
+        return 1;
+    }
     PlainTransformAndCopy(*s_Scene);
     std::vector<Vector3f> combined(kMeshCount * kBoxVertices);
     if (s_Scene->target->GetVertexCount() != kMeshCount * kBoxVertices)

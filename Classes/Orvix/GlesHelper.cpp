@@ -417,7 +417,7 @@ void* CreateContextGLES(void* other)
 
 void SetCurrentContextGLES(void* context)
 {
-    MakeGLESContextCurrent(context);
+    (void)MakeGLESContextCurrent(context); // EGL's refusal is reported there
 }
 
 GLESContextScope::GLESContextScope(const OrvixDisplaySurfaceGLES& surface) : m_Previous(nullptr), m_Switched(false)
@@ -444,7 +444,7 @@ void GLESContextScope::Enter(void* context)
 GLESContextScope::~GLESContextScope()
 {
     if (m_Switched)
-        MakeGLESContextCurrent(m_Previous);
+        (void)MakeGLESContextCurrent(m_Previous); // EGL's refusal is reported there
 }
 
 void StartFrameRenderingGLES(OrvixDisplaySurfaceGLES&)

@@ -52,7 +52,7 @@ struct CrashReportRecord
 
 // False for anything but one whole report within the bounds (nothing
 // trailing); `out` is then unspecified.
-bool DecodeCrashReport(const void* data, size_t size, CrashReportRecord& out);
+[[nodiscard]] bool DecodeCrashReport(const void* data, size_t size, CrashReportRecord& out);
 
 // The image name frame lines carry: the path's last component with blanks
 // and control characters as '_' (so a line splits into words), "???" when empty.

@@ -25,7 +25,7 @@ class OccluderSet
 public:
     // False (and no occluders) for a marked table whose count does not
     // match its bytes or that holds a corner that is not finite.
-    bool Load(const void* data, size_t length);
+    [[nodiscard]] bool Load(const void* data, size_t length);
     bool IsEmpty() const { return m_Triangles.empty(); }
     size_t GetTriangleCount() const { return m_Triangles.size() / 9; }
     // Some triangle crosses the segment (SegmentCrossesTriangle).

@@ -207,8 +207,9 @@ bool CpuSystem::LoadOccluders(const VisibilityData& visibility)
 
 bool CpuSystem::LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility)
 {
+    // An unreadable core leaves the system without a solver (HasSolver), not failed.
     if (core != nullptr)
-        LoadSolver(*core);
+        (void)LoadSolver(*core);
     return visibility == nullptr || LoadOccluders(*visibility);
 }
 

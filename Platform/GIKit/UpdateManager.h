@@ -142,15 +142,15 @@ public:
     // has run.
     void SetAlbedoData(const SystemAlbedoData& data) override;
     // False (and no solver) for a table that is short or out of range.
-    bool LoadSolver(const RadSystemCore& core);
+    [[nodiscard]] bool LoadSolver(const RadSystemCore& core);
     bool HasSolver() const { return m_HasSolver; }
     // False (and no occluders) for a damaged occluder table.
-    bool LoadOccluders(const VisibilityData& visibility);
+    [[nodiscard]] bool LoadOccluders(const VisibilityData& visibility);
     const OccluderSet& GetOccluders() const { return m_Occluders; }
     // The solver from the core and the occluders from the visibility data,
     // each when given; false only for damaged occluders (a core without a
     // readable table leaves the system without a solver).
-    bool LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility);
+    [[nodiscard]] bool LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility);
     // Direct light from the lights and the environment, then one bounce.
     void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                const EnvironmentUpdate& environment);
@@ -163,8 +163,8 @@ public:
 
 private:
     void ReadSurfaceInputs();
-    bool LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used);
-    bool LoadEnvironmentTable(const uint8_t* bytes, size_t length);
+    [[nodiscard]] bool LoadOutputTable(const uint8_t* bytes, size_t length, size_t& used);
+    [[nodiscard]] bool LoadEnvironmentTable(const uint8_t* bytes, size_t length);
     void WriteOutputs(float scale);
     // 1 a point the light reaches unblocked (0 where it does not, or where
     // it does not arrive at all); cast again when the light has moved.
@@ -222,7 +222,7 @@ public:
     using BaseProbeSet::BaseProbeSet;
 
     // False (and no probes) for a table that is short or out of range.
-    bool Load(const RadProbeSetCore& core);
+    [[nodiscard]] bool Load(const RadProbeSetCore& core);
     int GetProbeCount() const { return m_ProbeCount; }
     // Samples of systems that are not in the worker count as dark.
     void Solve(const MultithreadCpuWorker& worker, float outputScale);
@@ -276,7 +276,7 @@ public:
     ~CpuCubeMap() override;
 
     // False (and no table) for a table that is short or out of range.
-    bool Load(const RadCubeMapCore& core);
+    [[nodiscard]] bool Load(const RadCubeMapCore& core);
     int GetFaceSize() const { return m_FaceSize; }
     // The texture the host made for it (owned; released with it); a
     // texture whose updater refuses `format` is not kept.
@@ -440,7 +440,7 @@ public:
 
     // Starts the update thread (which starts the thread group's threads);
     // false when the thread could not be made.
-    bool StartUpdateThread();
+    [[nodiscard]] bool StartUpdateThread();
     // Ends the update thread after the commands posted before; nothing when
     // it is not running.
     void StopUpdateThread();
@@ -550,7 +550,7 @@ public:
     const WorkerProperties& GetWorkerProperties() const { return m_Properties; }
 
     IGpuTextureAllocator* GetTextureAllocator() const { return m_TextureAllocator; }
-    bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
+    [[nodiscard]] bool StartUpdateThread() { return m_Worker.StartUpdateThread(); }
     void StopUpdateThread() { m_Worker.StopUpdateThread(); }
     void FlushCommands() { m_Worker.Flush(); }
 

@@ -35,7 +35,7 @@ public:
 
     // False with a readable reason when the file is missing, not a video,
     // or has no video track it can decode.
-    bool Open(const std::string& path, std::string& error);
+    [[nodiscard]] bool Open(const std::string& path, std::string& error);
     // The BGRA output over the open track: false, with nothing added, when
     // the converter cannot take the track's pixel format or picture size.
     // Without an output frames are decoded but carry no pixels.
@@ -46,7 +46,7 @@ public:
     double Duration() const { return m_Duration; }
 
     // Positions the reader at start seconds and makes it reading.
-    bool StartReading(double start, std::string& error);
+    [[nodiscard]] bool StartReading(double start, std::string& error);
     // The next frame at or after the start, false at the end or on a decode
     // error (Status tells which).
     bool CopyNextFrame(MediaFrame& out);

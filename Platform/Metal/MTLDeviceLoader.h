@@ -6,7 +6,7 @@
 
 // True when a Metal device exists (made on first call; later calls answer
 // the first result once it succeeded).
-bool LoadMetalDevice();
+[[nodiscard]] bool LoadMetalDevice();
 // The device LoadMetalDevice made, or null.
 MTLDeviceRef GetMetalDevice();
 // A BGRA8Unorm texture of that device holding width x height BGRA pixels;

@@ -47,7 +47,7 @@ bool BitStream::ReadBits(unsigned char* data, uint32_t bitCount, bool rightAlign
         for (uint32_t i = 0; i < take; ++i)
         {
             bool bit = false;
-            ReadBit(bit);
+            (void)ReadBit(bit); // the count was checked against the unread bits above
             value = (value << 1) | (bit ? 1u : 0u);
         }
         data[byte] = static_cast<unsigned char>(rightAligned ? value : (value << (8 - take)));

@@ -24,7 +24,7 @@ public:
             m_Data[m_WriteBit / 8] |= static_cast<unsigned char>(0x80u >> (m_WriteBit % 8));
         ++m_WriteBit;
     }
-    bool ReadBit(bool& bit);
+    [[nodiscard]] bool ReadBit(bool& bit);
     // The low `count` bits of value (at most 57), most significant first:
     // one write for a change bit and the value behind it.
     void WriteBitsMSBFirst(uint64_t value, uint32_t count)
@@ -44,11 +44,11 @@ public:
     // n bits of data. Right-aligned: the last partial byte's bits are its
     // low-order ones (the kit's bits(n) form over little-endian memory).
     void WriteBits(const unsigned char* data, uint32_t bitCount, bool rightAligned = true);
-    bool ReadBits(unsigned char* data, uint32_t bitCount, bool rightAligned = true);
+    [[nodiscard]] bool ReadBits(unsigned char* data, uint32_t bitCount, bool rightAligned = true);
 
     // bits(n) of a 32-bit value, taken in little-endian memory order.
     void WriteBitsValue(uint32_t value, uint32_t bitCount);
-    bool ReadBitsValue(uint32_t& value, uint32_t bitCount);
+    [[nodiscard]] bool ReadBitsValue(uint32_t& value, uint32_t bitCount);
 
     void WriteU8(uint8_t v);
     void WriteU16(uint16_t v);
@@ -58,15 +58,15 @@ public:
     void WriteFloat(float v);
     void WriteBytes(const void* data, size_t bytes);
 
-    bool ReadU8(uint8_t& v);
-    bool ReadU16(uint16_t& v);
-    bool ReadU32(uint32_t& v);
-    bool ReadI32(int32_t& v);
-    bool ReadU64(uint64_t& v);
-    bool ReadFloat(float& v);
-    bool ReadBytes(void* data, size_t bytes);
+    [[nodiscard]] bool ReadU8(uint8_t& v);
+    [[nodiscard]] bool ReadU16(uint16_t& v);
+    [[nodiscard]] bool ReadU32(uint32_t& v);
+    [[nodiscard]] bool ReadI32(int32_t& v);
+    [[nodiscard]] bool ReadU64(uint64_t& v);
+    [[nodiscard]] bool ReadFloat(float& v);
+    [[nodiscard]] bool ReadBytes(void* data, size_t bytes);
 
-    bool IgnoreBits(uint32_t bitCount);
+    [[nodiscard]] bool IgnoreBits(uint32_t bitCount);
     void ResetReadPointer() { m_ReadBit = 0; }
     void Reset();
 
@@ -96,7 +96,7 @@ private:
         v = __builtin_bswap64(v);
         memcpy(p, &v, 8);
     }
-    bool ReadBigEndian(uint64_t& v, uint32_t bytes);
+    [[nodiscard]] bool ReadBigEndian(uint64_t& v, uint32_t bytes);
     void WriteBigEndian(uint64_t v, uint32_t bytes);
 
     std::vector<unsigned char> m_Data;

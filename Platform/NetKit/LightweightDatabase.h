@@ -76,9 +76,9 @@ void WriteDatabaseTable(BitStream& out, const DatabaseTable& table);
 
 // Readers: after the identifier. False for a truncated message, a count past
 // what is left or a cell of an unknown type; the outputs are then partial.
-bool ReadDatabaseQuery(BitStream& in, std::string& table);
-bool ReadDatabaseUpdate(BitStream& in, std::string& table, bool& hasRowID, uint32_t& rowID,
+[[nodiscard]] bool ReadDatabaseQuery(BitStream& in, std::string& table);
+[[nodiscard]] bool ReadDatabaseUpdate(BitStream& in, std::string& table, bool& hasRowID, uint32_t& rowID,
                         std::vector<DatabaseUpdateCell>& cells);
-bool ReadDatabaseRemove(BitStream& in, std::string& table, uint32_t& rowID);
-bool ReadDatabaseTable(BitStream& in, DatabaseTable& table);
+[[nodiscard]] bool ReadDatabaseRemove(BitStream& in, std::string& table, uint32_t& rowID);
+[[nodiscard]] bool ReadDatabaseTable(BitStream& in, DatabaseTable& table);
 }

@@ -29,14 +29,14 @@ class NatPunchthroughClient
 {
 public:
     // Asks the facilitator to open a path to the target.
-    static bool OpenNAT(RakPeer& peer, uint64_t targetGuid, const SystemAddress& facilitator);
+    [[nodiscard]] static bool OpenNAT(RakPeer& peer, uint64_t targetGuid, const SystemAddress& facilitator);
     // Handles the facilitator's instruction to punch; true when the packet
     // was one (handled or refused).
     static bool OnPacket(RakPeer& peer, const Packet& packet, const SystemAddress& facilitator);
 };
 
 // The GUID of a 69 or 71 packet; false when the packet is not that long.
-bool ReadNatTargetGuid(const Packet& packet, uint64_t& guid);
+[[nodiscard]] bool ReadNatTargetGuid(const Packet& packet, uint64_t& guid);
 
 // The facilitator's instruction to punch (72).
 struct NatConnectAt
@@ -46,5 +46,5 @@ struct NatConnectAt
     bool initiator = false;
 };
 void WriteNatConnectAt(BitStream& out, const NatConnectAt& message);
-bool ReadNatConnectAt(const Packet& packet, NatConnectAt& message);
+[[nodiscard]] bool ReadNatConnectAt(const Packet& packet, NatConnectAt& message);
 } // namespace RakNet

@@ -341,7 +341,8 @@ struct PeerState
             BitStream hello;
             hello.WriteU8(kHello);
             hello.WriteU64(guid);
-            StringCompressor::EncodeString(found->second.password, kMaxPasswordBytes, hello);
+            // Connect refused a password that does not fit.
+            (void)StringCompressor::EncodeString(found->second.password, kMaxPasswordBytes, hello);
             WriteAddress(hello, found->second.address);
             SendControl(peer, hello);
             return;

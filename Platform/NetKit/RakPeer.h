@@ -49,7 +49,7 @@ public:
 
     // Binds 0.0.0.0:port (0 picks a free port) with room for maxPeers
     // connections; false when the port is taken or the peer already runs.
-    bool Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs);
+    [[nodiscard]] bool Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs);
     // Tells every connection (graceful disconnect), waits up to blockMs for
     // them to go, then stops the thread and frees the host.
     void Shutdown(unsigned blockMs);
@@ -62,11 +62,11 @@ public:
     void AddToBanList(const char* dottedAddress);
     void ClearBanList();
     // Secure connections are not available in this kit: logs and fails.
-    bool InitializeSecurity();
+    [[nodiscard]] bool InitializeSecurity();
 
     // Dotted numeric host only. The answer arrives as a packet (14, or a
     // refusal 15/18/22/23).
-    bool Connect(const char* host, uint16_t port, const std::string& password);
+    [[nodiscard]] bool Connect(const char* host, uint16_t port, const std::string& password);
     void CloseConnection(const SystemAddress& target, bool sendNotification);
     // Ends the connection to target at once, telling it (a disconnect
     // notice) without waiting for what is still to be sent to it: its
@@ -76,18 +76,18 @@ public:
     // An unconnected ping of host:port (dotted numeric). The peer there
     // answers unless asked to only when it has a free incoming slot; its
     // answer arrives as a 28 packet (u64 send time) from host:port.
-    bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections);
+    [[nodiscard]] bool Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnections);
 
     // Sends to target, or to everyone but target when broadcast. Only
     // handshaken connections get user data; a message of more than
     // kMaxMessageBytes is refused.
-    bool Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel, const SystemAddress& target,
+    [[nodiscard]] bool Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel, const SystemAddress& target,
               bool broadcast);
-    bool Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,
+    [[nodiscard]] bool Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,
               const SystemAddress& target, bool broadcast);
 
     // The next incoming packet, if any.
-    bool Receive(Packet& packet);
+    [[nodiscard]] bool Receive(Packet& packet);
 
     uint64_t GetMyGUID() const;
     // This peer's address as the last system it shook hands with sees it;
@@ -99,7 +99,7 @@ public:
     // The last measured round-trip time in ms, -1 when not connected.
     int GetLastPing(const SystemAddress& target) const;
     // The handshaken connection whose peer has this GUID.
-    bool GetAddressOfGuid(uint64_t guid, SystemAddress& address) const;
+    [[nodiscard]] bool GetAddressOfGuid(uint64_t guid, SystemAddress& address) const;
     // The GUID of the handshaken connection to target; 0 without one.
     uint64_t GetGuidOfAddress(const SystemAddress& target) const;
 

@@ -17,7 +17,7 @@ bool WriteRPC(BitStream& out, const std::string& name, const BitStream& payload,
         out.WriteU64(timeMs);
     }
     out.WriteU8(ID_RPC);
-    StringCompressor::EncodeString(name, kMaxRPCNameBytes, out);
+    (void)StringCompressor::EncodeString(name, kMaxRPCNameBytes, out); // its length was checked above
     const size_t bits = payload.GetNumberOfBitsUsed();
     out.WriteU32(static_cast<uint32_t>(bits));
     out.WriteBits(payload.GetData(), static_cast<uint32_t>(bits), false);
@@ -42,7 +42,7 @@ bool ReadRPC(const unsigned char* data, size_t bytes, RPCMessage& message)
         !in.ReadU32(bits) || bits > in.GetNumberOfUnreadBits())
         return false;
     std::vector<unsigned char> payload((bits + 7) / 8);
-    in.ReadBits(payload.data(), bits, false);
+    (void)in.ReadBits(payload.data(), bits, false); // bounded by the unread bits above
     m.payload.WriteBits(payload.data(), bits, false);
     message.hasTime = m.hasTime;
     message.timeMs = m.timeMs;

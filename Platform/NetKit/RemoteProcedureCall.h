@@ -21,7 +21,7 @@ struct RPCMessage
 };
 
 // False (nothing written) for a name too long or empty.
-bool WriteRPC(BitStream& out, const std::string& name, const BitStream& payload, bool withTime, uint64_t timeMs);
+[[nodiscard]] bool WriteRPC(BitStream& out, const std::string& name, const BitStream& payload, bool withTime, uint64_t timeMs);
 // False for a wrong identifier, a bad name or a bit count past the data.
-bool ReadRPC(const unsigned char* data, size_t bytes, RPCMessage& message);
+[[nodiscard]] bool ReadRPC(const unsigned char* data, size_t bytes, RPCMessage& message);
 } // namespace RakNet

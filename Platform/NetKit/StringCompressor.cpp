@@ -27,11 +27,11 @@ bool StringCompressor::DecodeString(std::string& text, unsigned maxBytes, BitStr
     if (length >= Bound(maxBytes) || in.GetNumberOfUnreadBits() < length * 8u)
     {
         in.ResetReadPointer();
-        in.IgnoreBits(static_cast<uint32_t>(start));
+        (void)in.IgnoreBits(static_cast<uint32_t>(start)); // back to where it was: those bits were read
         return false;
     }
     std::string result(length, '\0');
-    in.ReadBytes(&result[0], length);
+    (void)in.ReadBytes(&result[0], length); // the unread bits were checked above
     text.swap(result);
     return true;
 }

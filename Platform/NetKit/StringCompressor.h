@@ -13,8 +13,8 @@ class StringCompressor
 {
 public:
     // False (nothing written) when the string is too long for maxBytes.
-    static bool EncodeString(const std::string& text, unsigned maxBytes, BitStream& out);
+    [[nodiscard]] static bool EncodeString(const std::string& text, unsigned maxBytes, BitStream& out);
     // False (read position unchanged) when truncated or over maxBytes.
-    static bool DecodeString(std::string& text, unsigned maxBytes, BitStream& in);
+    [[nodiscard]] static bool DecodeString(std::string& text, unsigned maxBytes, BitStream& in);
 };
 } // namespace RakNet

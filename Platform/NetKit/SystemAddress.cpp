@@ -50,7 +50,7 @@ bool ReadAddress(BitStream& in, SystemAddress& address)
     for (unsigned char& byte : b)
     {
         uint8_t v = 0;
-        in.ReadU8(v);
+        (void)in.ReadU8(v); // the 48 bits were checked above
         byte = static_cast<unsigned char>(~v);
     }
     memcpy(&address.binaryAddress, b, 4);

@@ -23,7 +23,7 @@ struct SystemAddress
     bool IsUnassigned() const { return binaryAddress == 0xFFFFFFFFu && port == 0xFFFF; }
 
     // Dotted numeric address only: host names are never resolved here.
-    bool SetBinaryAddress(const char* dotted);
+    [[nodiscard]] bool SetBinaryAddress(const char* dotted);
     std::string ToString(bool withPort = true) const;
     // What scripts read: the dotted text, or kUnassignedAddressText while
     // the IP was never set (whatever the port).
@@ -35,5 +35,5 @@ const char* const kUnassignedAddressText = "UNASSIGNED_SYSTEM_ADDRESS";
 const SystemAddress UNASSIGNED_SYSTEM_ADDRESS = {0xFFFFFFFFu, 0xFFFF};
 
 void WriteAddress(BitStream& out, const SystemAddress& address);
-bool ReadAddress(BitStream& in, SystemAddress& address);
+[[nodiscard]] bool ReadAddress(BitStream& in, SystemAddress& address);
 } // namespace RakNet

@@ -97,8 +97,8 @@ int InputComponentCount(uint32_t type);
 std::vector<uint8_t> WritePackage(const Package& package);
 std::vector<uint8_t> WriteLinkedData(const Package& linked);
 // False with a message for anything malformed; never reads past `size`.
-bool ReadPackage(const void* data, size_t size, Package& package, std::string* error);
-bool ReadLinkedData(const void* data, size_t size, Package& linked, std::string* error);
+[[nodiscard]] bool ReadPackage(const void* data, size_t size, Package& package, std::string* error);
+[[nodiscard]] bool ReadLinkedData(const void* data, size_t size, Package& linked, std::string* error);
 
 struct InputImage
 {

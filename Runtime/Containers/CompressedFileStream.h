@@ -27,7 +27,7 @@ protected:
     uint32_t GetPlainSizeLimit() const override;
 
 private:
-    bool StartDecoder(const uint8_t* bytes, size_t length);
+    [[nodiscard]] bool StartDecoder(const uint8_t* bytes, size_t length);
     void ReleaseDecoder();
 
     LzmaDecoderState* m_Decoder; // owned; null until the LZMA header was read and after release

@@ -55,7 +55,7 @@ public:
     ~GfxDeviceClient() override;
 
     // Creation steps after construction (CreateDeviceClient runs them).
-    bool StartWorker(int renderer, bool startThread, int deviceFlag);
+    [[nodiscard]] bool StartWorker(int renderer, bool startThread, int deviceFlag);
     void AttachRealDevice(GfxDevice* device);
     void SetPropertiesWithoutDevice();
 

@@ -61,6 +61,21 @@ ColorRGBAf DisabledFade(const GUIState& state, ColorRGBAf color)
     return color;
 }
 
+// A cursor query's text as the style draws it in its normal state: the
+// request filled, the content rectangle returned.
+Rectf CursorTextRequest(const GUIStyle& style, const GUIState& state, const Rectf& rect,
+                        const GUIContentRecord& content, TextRendering::TextLayoutRequest& request)
+{
+    const Rectf contentRect = InsetByPadding(rect, style.m_Offsets[GUIStyle::kPadding]);
+    const OnGUIState& gui = state.m_OnGUIState;
+    Vector2f imageSize;
+    ShownImageSize(style, content.image, imageSize);
+    style.FillTextRequest(request, style.WrapWidth(contentRect, imageSize),
+                          GUIColorToBytes(DisabledFade(
+                              state, gui.color * gui.contentColor * style.m_States[GUIStyle::kNormal].textColor)));
+    return contentRect;
+}
+
 // A solid block of the white texture with the blend material.
 void DrawBlock(const Rectf& r, const ColorRGBAf& color)
 {
@@ -187,13 +202,8 @@ Vector2f GUIStyle::GetCursorPixelPosition(GUIState& state, const Rectf& rect, co
     TextRendering::ITextRendering* text = TextModule();
     if (text == nullptr)
         return Vector2f(0.0f, 0.0f);
-    const Rectf contentRect = InsetByPadding(rect, m_Offsets[kPadding]);
-    const OnGUIState& gui = state.m_OnGUIState;
-    Vector2f imageSize;
-    ShownImageSize(*this, content.image, imageSize);
     TextRendering::TextLayoutRequest request;
-    FillTextRequest(request, WrapWidth(contentRect, imageSize),
-                    GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
+    const Rectf contentRect = CursorTextRequest(*this, state, rect, content, request);
     Vector2f position;
     if (!text->GetCursorPosition(content.text.GetChars(), content.text.GetLength(), request, contentRect, index,
                                  position))
@@ -207,13 +217,8 @@ int GUIStyle::GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUI
     TextRendering::ITextRendering* text = TextModule();
     if (text == nullptr)
         return 0;
-    const Rectf contentRect = InsetByPadding(rect, m_Offsets[kPadding]);
-    const OnGUIState& gui = state.m_OnGUIState;
-    Vector2f imageSize;
-    ShownImageSize(*this, content.image, imageSize);
     TextRendering::TextLayoutRequest request;
-    FillTextRequest(request, WrapWidth(contentRect, imageSize),
-                    GUIColorToBytes(DisabledFade(state, gui.color * gui.contentColor * m_States[kNormal].textColor)));
+    const Rectf contentRect = CursorTextRequest(*this, state, rect, content, request);
     const Vector2f local(pixel.x - m_ContentOffset.x - m_ClipOffset.x, pixel.y - m_ContentOffset.y - m_ClipOffset.y);
     int index = 0;
     return text->GetCursorIndex(content.text.GetChars(), content.text.GetLength(), request, contentRect, local, index)

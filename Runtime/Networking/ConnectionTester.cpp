@@ -176,7 +176,8 @@ int ConnectionTester::Update(uint16_t gamePort)
                     if (Verbose())
                         LogString(Format("Connection Tester requesting test on external IP and port %d", gamePort).c_str());
                 }
-                m_Peer->Send(request, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                // The facilitator just answered; lost meanwhile, the test times out.
+                (void)m_Peer->Send(request, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
                 break;
             }
             case ID_CONNECTION_ATTEMPT_FAILED:

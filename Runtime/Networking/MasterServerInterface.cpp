@@ -253,7 +253,9 @@ void MasterServerInterface::SendRowUpdate(bool withRowID)
         return;
     RakNet::BitStream out;
     RakNet::WriteDatabaseUpdate(out, m_GameType, withRowID, static_cast<uint32_t>(m_RowID), m_Cells);
-    network->GetPeer().Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+    // Sent only once connected (ConnectForRegistration); a connection lost
+    // meanwhile is reported by its disconnect.
+    (void)network->GetPeer().Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
 }
 
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,
@@ -325,7 +327,7 @@ void MasterServerInterface::UnregisterHost()
         {
             RakNet::BitStream out;
             RakNet::WriteDatabaseRemove(out, m_GameType, static_cast<uint32_t>(m_RowID));
-            peer.Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+            (void)peer.Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false); // connected: checked above
         }
     }
     m_RowID = -1;
@@ -353,7 +355,7 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     {
         RakNet::BitStream out;
         RakNet::WriteDatabaseQuery(out, m_GameType);
-        m_QueryPeer->Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+        (void)m_QueryPeer->Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false); // connected: checked above
         return;
     }
     ConnectQueryPeer();
@@ -389,7 +391,7 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
     if (network != nullptr && network->GetDebugLevel() >= 1)
         LogString("Incoming host list query response from master server.");
     RakNet::BitStream in(packet.data.data(), packet.data.size());
-    in.IgnoreBits(8);
+    (void)in.IgnoreBits(8); // the message ID the dispatch read
     RakNet::DatabaseTable table;
     const bool read = RakNet::ReadDatabaseTable(in, table);
     m_HostList.clear();
@@ -439,7 +441,7 @@ void MasterServerInterface::ReadHostList(const RakNet::Packet& packet)
 void MasterServerInterface::Redirect(const RakNet::Packet& packet)
 {
     RakNet::BitStream in(packet.data.data(), packet.data.size());
-    in.IgnoreBits(8);
+    (void)in.IgnoreBits(8); // the message ID the dispatch read
     RakNet::SystemAddress master, facilitator;
     if (!RakNet::ReadAddress(in, master) || !RakNet::ReadAddress(in, facilitator))
     {
@@ -551,7 +553,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet, bool fro
         case kRowIdentifier:
         {
             RakNet::BitStream in(packet.data.data(), packet.data.size());
-            in.IgnoreBits(8);
+            (void)in.IgnoreBits(8); // the message ID the dispatch read
             uint32_t rowID = 0;
             if (!in.ReadU32(rowID))
             {
@@ -568,7 +570,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet, bool fro
         case kServerMessage:
         {
             RakNet::BitStream in(packet.data.data(), packet.data.size());
-            in.IgnoreBits(8);
+            (void)in.IgnoreBits(8); // the message ID the dispatch read
             uint32_t length = 0;
             std::string text;
             if (!in.ReadU32(length) || uint64_t(length) * 8 > in.GetNumberOfUnreadBits())
@@ -578,7 +580,7 @@ void MasterServerInterface::ProcessPacket(const RakNet::Packet& packet, bool fro
             }
             text.resize(length);
             if (length != 0)
-                in.ReadBytes(&text[0], length);
+                (void)in.ReadBytes(&text[0], length); // bounded by the unread bits above
             LogString(Format("Message from master server: %s", text.c_str()).c_str());
             return;
         }

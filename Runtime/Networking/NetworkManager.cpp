@@ -382,6 +382,7 @@ int NetworkManager::Connect(const std::vector<std::string>& ips, int remotePort,
     }
     if (!password.empty())
         m_ConnectPassword = password;
+    bool pinged = false;
     for (const std::string& ip : ips)
     {
         if (ip.empty())
@@ -391,7 +392,14 @@ int NetworkManager::Connect(const std::vector<std::string>& ips, int remotePort,
             ErrorString(kPeerNotStarted);
             return -2;
         }
-        m_Peer->Ping(ip.c_str(), static_cast<uint16_t>(remotePort), false);
+        // An address that is no IP address is passed over, as an empty one.
+        pinged = m_Peer->Ping(ip.c_str(), static_cast<uint16_t>(remotePort), false) || pinged;
+    }
+    // Nothing to wait for: refused as a single address would be.
+    if (!pinged)
+    {
+        ErrorString(kConnectRefused);
+        return -3;
     }
     m_PingConnectPending = true;
     m_PingConnectStart = s_ManagerClock();
@@ -516,7 +524,7 @@ void NetworkManager::InitializeSecurity()
         ErrorString("You may not be connected when initializing security layer.");
         return;
     }
-    m_Peer->InitializeSecurity();
+    (void)m_Peer->InitializeSecurity(); // never available: the peer says so itself
 }
 
 void NetworkManager::ShutdownForQuit()
@@ -685,7 +693,7 @@ bool NetworkManager::GetProxiedSelf(RakNet::SystemAddress& address, uint64_t& gu
 RakNet::SystemAddress NetworkManager::GetOwnAddress() const
 {
     RakNet::SystemAddress own;
-    own.SetBinaryAddress("127.0.0.1");
+    (void)own.SetBinaryAddress("127.0.0.1"); // a well-formed constant
     own.port = GetBoundPort();
     return own;
 }

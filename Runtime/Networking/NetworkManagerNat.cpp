@@ -229,7 +229,8 @@ bool NetworkManager::HandleNatPacket(const RakNet::Packet& packet, int id)
                 LogString(Format("Doing NAT punch through to %s using %s\n", GuidText(m_NatTargetGuid).c_str(),
                                  facilitator.c_str())
                               .c_str());
-            RakNet::NatPunchthroughClient::OpenNAT(*m_Peer, m_NatTargetGuid, m_FacilitatorAddress);
+            // Connected to the facilitator just now; lost meanwhile, its disconnect reports it.
+            (void)RakNet::NatPunchthroughClient::OpenNAT(*m_Peer, m_NatTargetGuid, m_FacilitatorAddress);
         }
         return true;
     }

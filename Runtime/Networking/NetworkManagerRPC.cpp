@@ -45,7 +45,7 @@ void CopyRemainingBits(RakNet::BitStream& in, RakNet::BitStream& out)
 {
     const uint32_t bits = static_cast<uint32_t>(in.GetNumberOfUnreadBits());
     std::vector<unsigned char> rest((bits + 7) / 8);
-    in.ReadBits(rest.data(), bits, false);
+    (void)in.ReadBits(rest.data(), bits, false); // exactly the unread bits
     out.WriteBits(rest.data(), bits, false);
 }
 }
@@ -174,7 +174,7 @@ void NetworkManager::SendScriptRPC(NetworkView& view, const std::string& name, i
     if ((mode & 3) == kModeAll)
     {
         RakNet::BitStream local(payload);
-        local.IgnoreBits(static_cast<uint32_t>(argsStart));
+        (void)local.IgnoreBits(static_cast<uint32_t>(argsStart)); // written just above
         InvokeScriptRPC(view, name, local, m_PlayerID, GetTime());
     }
     if (m_PeerType == kServer)
@@ -311,7 +311,7 @@ void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
             AddRPCToBuffer(call.name, viewID, sender, view->GetGroup(), call.payload);
     }
     call.payload.ResetReadPointer();
-    call.payload.IgnoreBits(static_cast<uint32_t>(argsStart));
+    (void)call.payload.IgnoreBits(static_cast<uint32_t>(argsStart)); // read before: the header
     InvokeScriptRPC(*view, call.name, call.payload, sender, call.time);
 }
 

@@ -31,7 +31,7 @@ bool ReadServerInitialization(RakNet::BitStream& in, ServerInitialization& resul
     m.batches.resize(static_cast<size_t>(count));
     for (int32_t& batch : m.batches)
     {
-        in.ReadI32(batch);
+        (void)in.ReadI32(batch); // the unread bits were checked above
         if (batch < 0 || static_cast<uint32_t>(batch) >= NetworkViewIDAllocator::kMaxBatches)
             return false;
     }

@@ -51,19 +51,20 @@ bool ReadCompactViewID(RakNet::BitStream& in, NetworkViewID& v)
     bool longForm = false, reserved = false, allocated = false;
     if (in.GetNumberOfUnreadBits() < 16)
         return false;
-    in.ReadBit(longForm);
+    // The bits were counted above, before each group of reads.
+    (void)in.ReadBit(longForm);
     if (!longForm)
     {
-        in.ReadBit(allocated);
+        (void)in.ReadBit(allocated);
         v.type = allocated ? NetworkViewID::kAllocated : NetworkViewID::kScene;
         if (allocated)
             return in.ReadBitsValue(v.id, 14);
         return in.ReadBitsValue(v.levelPrefix, 4) && in.ReadBitsValue(v.id, 10);
     }
-    in.ReadBit(reserved);
+    (void)in.ReadBit(reserved);
     if (in.GetNumberOfUnreadBits() < (reserved ? 62u : 30u))
         return false;
-    in.ReadBit(allocated);
+    (void)in.ReadBit(allocated);
     v.type = allocated ? NetworkViewID::kAllocated : NetworkViewID::kScene;
     if (reserved)
         return true;

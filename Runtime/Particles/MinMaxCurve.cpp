@@ -480,7 +480,7 @@ void MinMaxCurve::SetConstantCurve(AnimationCurve& curve, CubicPairCurve& form, 
     const Keyframe keys[2] = {Keyframe(0.0f, v), Keyframe(1.0f, v)};
     curve.Assign(keys, keys + 2);
     curve.InvalidateCache();
-    CubicPairCurve::Build(form, curve, 1.0f);
+    (void)CubicPairCurve::Build(form, curve, 1.0f); // two keys at 0 and 1 always build
 }
 
 float MinMaxCurve::Evaluate(float t, float r) const

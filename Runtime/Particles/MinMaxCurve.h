@@ -29,7 +29,7 @@ struct CubicPairCurve
 
     // False (form unchanged) unless the curve has 0 or 1 key, or 2 or 3 keys
     // from time 0 to time 1 within 0.0001.
-    static bool Build(CubicPairCurve& form, const AnimationCurve& curve, float factor);
+    [[nodiscard]] static bool Build(CubicPairCurve& form, const AnimationCurve& curve, float factor);
     static void Integrate(CubicPairCurve& form);
     static void IntegrateTwice(CubicPairCurve& form);
 

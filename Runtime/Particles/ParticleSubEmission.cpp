@@ -10,6 +10,7 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/ParticleCollisionMessage.h"
 #include "Runtime/Particles/ParticleSubEmitters.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
@@ -301,16 +302,12 @@ void ParticleSystem::SendCollisionMessages()
             return; // destroyed by a handler
         if (other == nullptr)
             continue;
-        MessageData toSelf;
-        toSelf.SetObject(other, ClassID_GameObject);
-        own->SendMessageAny(kOnParticleCollision, toSelf);
+        SendParticleCollision(*own, *other);
         other = CollisionBodyGameObject(body);
         own = self == ObjectCast<ParticleSystem>(Object::IDToPointer(selfID)) ? self->GetGameObjectPtr() : nullptr;
         if (other == nullptr || own == nullptr)
             continue;
-        MessageData toOther;
-        toOther.SetObject(own, ClassID_GameObject);
-        other->SendMessageAny(kOnParticleCollision, toOther);
+        SendParticleCollision(*other, *own);
     }
 }
 

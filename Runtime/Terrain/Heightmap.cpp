@@ -8,6 +8,24 @@
 
 namespace
 {
+// Where a normalized position falls: in samples, the cell's first corner and
+// the position inside the cell (0 to 1).
+struct HeightmapCell
+{
+    float fx, fy;
+    int ix, iy;
+    float tx, ty;
+};
+
+inline HeightmapCell HeightmapCellAt(float u, float v, int width, int height)
+{
+    const float fx = u * (width - 1);
+    const float fy = v * (height - 1);
+    const int ix = static_cast<int>(fx);
+    const int iy = static_cast<int>(fy);
+    return {fx, fy, ix, iy, fx - ix, fy - iy};
+}
+
 const int kPatchSamples = 17;
 const int kMaxLevelsK = 2048;
 
@@ -179,12 +197,7 @@ float Heightmap::GetHeight(int x, int y) const
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    float fx = u * (m_Width - 1);
-    float fy = v * (m_Height - 1);
-    int ix = static_cast<int>(fx);
-    int iy = static_cast<int>(fy);
-    float tx = fx - ix;
-    float ty = fy - iy;
+    const auto [fx, fy, ix, iy, tx, ty] = HeightmapCellAt(u, v, m_Width, m_Height);
     // Inside the map the four samples are read directly and scaled once.
     if (fx >= 0.0f && fy >= 0.0f && ix < m_Width - 1 && iy < m_Height - 1 &&
         m_Heights.size() == static_cast<size_t>(m_Width) * m_Height)
@@ -223,12 +236,7 @@ Vector3f Heightmap::ComputeNormal(int x, int y) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    float fx = u * (m_Width - 1);
-    float fy = v * (m_Height - 1);
-    int ix = static_cast<int>(fx);
-    int iy = static_cast<int>(fy);
-    float tx = fx - ix;
-    float ty = fy - iy;
+    const auto [fx, fy, ix, iy, tx, ty] = HeightmapCellAt(u, v, m_Width, m_Height);
     Vector3f n00 = ComputeNormal(ix, iy);
     Vector3f n10 = ComputeNormal(ix + 1, iy);
     Vector3f n01 = ComputeNormal(ix, iy + 1);

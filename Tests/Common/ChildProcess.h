@@ -44,27 +44,109 @@ inline ChildResult CollectChild(pid_t pid, int fd, const std::function<bool(cons
     return result;
 }
 
-// Forks with the child's standard output going to a pipe: 0 in the child,
-// the child's ID in the parent (with the pipe's read end in `readFd`), -1 when
-// it failed. Once the engine's threads run, the child may only exec: another
-// thread may have held a lock (the allocator's, a heap's) at the fork that no
-// thread of the copy will ever release.
-inline pid_t ForkWithCapturedOutput(int& readFd)
+// The environment of this process with `variables` ("NAME=value") set over
+// it: a variable of the same name is replaced, not shadowed.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& variables)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
     {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        return 0;
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& given : variables)
+            replaced = replaced || given.compare(0, name.size(), name) == 0;
+        if (!replaced)
+            environment.push_back(entry);
     }
-    close(fds[1]);
-    readFd = fds[0];
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    return environment;
+}
+
+// How SpawnProgram starts a program: everything the child needs is made here,
+// before the spawn, so the copy runs nothing of this process before its exec
+// (once the engine's threads run, a forked copy may find a lock, the
+// allocator's or a heap's, held by a thread it does not have).
+struct ProgramLaunch
+{
+    std::vector<std::string> arguments; // the program first
+    std::vector<std::string> variables; // "NAME=value", set over this environment
+    std::string folder;                 // its working folder; empty: this one
+    std::string outputFile;             // standard output and error to this file, made afresh; empty: the pipe
+    bool errorsToOutput = false;        // with the pipe: standard error into it too
+    int inputFd = -1;                   // its standard input, when not this one's
+};
+
+// Starts `launch`'s program: its ID, or -1. With no output file its standard
+// output goes to a pipe whose read end lands in `readFd` (give null with an
+// output file).
+inline pid_t SpawnProgram(const ProgramLaunch& launch, int* readFd)
+{
+    if (launch.arguments.empty())
+        return -1;
+    int fds[2] = {-1, -1};
+    const bool piped = launch.outputFile.empty();
+    // Close-on-exec: a program spawned meanwhile by another thread holds no end.
+    if (piped && (readFd == nullptr || pipe2(fds, O_CLOEXEC) != 0))
+        return -1;
+    std::vector<std::string> variables = EnvironmentWith(launch.variables);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(&variable[0]);
+    environment.push_back(nullptr);
+    std::vector<std::string> arguments = launch.arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!launch.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
+    if (launch.inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, launch.inputFd, STDIN_FILENO);
+    if (piped)
+    {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        if (launch.errorsToOutput)
+            posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    }
+    else
+    {
+        // Opened after the change of folder: a relative name is the child's.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    fflush(stdout);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (piped)
+        close(fds[1]);
+    if (failed != 0)
+    {
+        if (piped)
+            close(fds[0]);
+        return -1;
+    }
+    if (piped)
+        *readFd = fds[0];
     return pid;
+}
+
+// Runs `launch`'s program to its end, its standard output collected.
+inline ChildResult RunProgram(const ProgramLaunch& launch,
+                              const std::function<bool(pid_t, const std::string&)>& onOutput = nullptr)
+{
+    int fd = -1;
+    const pid_t pid = SpawnProgram(launch, &fd);
+    if (pid < 0)
+        return ChildResult();
+    if (!onOutput)
+        return CollectChild(pid, fd);
+    return CollectChild(pid, fd, [&](const std::string& output) { return onOutput(pid, output); });
 }
 
 // Starts this test binary again, filtered to `test`, with the variables of
@@ -116,7 +198,7 @@ inline pid_t SpawnTestProcess(const std::string& test, std::vector<std::string> 
 
 // --- Bodies run in a child process ---------------------------------------------------
 // RunInChild runs its body in a fresh process, never in a forked copy of the
-// test process (see ForkWithCapturedOutput): the test binary again, filtered
+// test process (see ProgramLaunch): the test binary again, filtered
 // to the running test, with ORVIX_TEST_CHILD_CALL naming the call. There the
 // test runs up to that call, which runs the body with its standard output
 // captured and ends the process with the body's answer (unless the body ended

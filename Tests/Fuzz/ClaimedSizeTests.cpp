@@ -193,7 +193,7 @@ ReaderCase DatabaseTableCase()
     };
     c.read = [](const Bytes& b) {
         RakNet::BitStream in(b.data(), b.size());
-        in.IgnoreBits(8);
+        EXPECT_TRUE(in.IgnoreBits(8));
         RakNet::DatabaseTable read;
         read.columns.resize(1);
         read.columns[0].name = "kept";
@@ -224,7 +224,7 @@ ReaderCase DatabaseUpdateCase()
     c.inflate = [](Bytes& b) { PutBits(b, 8 + 24 + 16 + 8 * 5 + 1 + 32, 0xFFFF, 16); };
     c.read = [](const Bytes& b) {
         RakNet::BitStream in(b.data(), b.size());
-        in.IgnoreBits(8);
+        EXPECT_TRUE(in.IgnoreBits(8));
         std::string table = "kept";
         bool hasRowID = false;
         uint32_t rowID = 77;

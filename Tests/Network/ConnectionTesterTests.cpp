@@ -67,13 +67,13 @@ struct FakeTester
                     ++requests;
                     answer.WriteU8(ID_NAT_TYPE_DETECTION_RESULT);
                     answer.WriteU8(static_cast<uint8_t>(natType));
-                    peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                    EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                     break;
                 case ID_CONNECTION_TEST_REQUEST:
                 {
                     ++requests;
                     RakNet::BitStream in(packet.data.data(), packet.data.size());
-                    in.IgnoreBits(8);
+                    EXPECT_TRUE(in.IgnoreBits(8));
                     // The port goes as a full int, with nothing after it.
                     int32_t port = 0;
                     ASSERT_TRUE(in.ReadI32(port));
@@ -81,10 +81,10 @@ struct FakeTester
                     if (portBlocked)
                     {
                         answer.WriteU8(ID_CONNECTION_TEST_PORT_BLOCKED);
-                        peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                        EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                     }
                     else
-                        peer.Connect("127.0.0.1", static_cast<uint16_t>(port), "");
+                        EXPECT_TRUE(peer.Connect("127.0.0.1", static_cast<uint16_t>(port), ""));
                     break;
                 }
                 default: break;

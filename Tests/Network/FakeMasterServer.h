@@ -38,7 +38,7 @@ struct FakeMasterServer
         out.WriteU8(201);
         RakNet::WriteAddress(out, master);
         RakNet::WriteAddress(out, facilitator);
-        peer.Send(out, RakNet::RELIABLE_ORDERED, 0, lastSender, false);
+        EXPECT_TRUE(peer.Send(out, RakNet::RELIABLE_ORDERED, 0, lastSender, false));
     }
     void Step()
     {
@@ -48,7 +48,7 @@ struct FakeMasterServer
             if (packet.data.empty())
                 continue;
             RakNet::BitStream in(packet.data.data(), packet.data.size());
-            in.IgnoreBits(8);
+            EXPECT_TRUE(in.IgnoreBits(8));
             if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW || packet.data[0] == RakNet::ID_DATABASE_QUERY_REQUEST)
                 lastSender = packet.systemAddress;
             if (packet.data[0] == RakNet::ID_DATABASE_UPDATE_ROW)
@@ -64,7 +64,7 @@ struct FakeMasterServer
                     RakNet::BitStream answer;
                     answer.WriteU8(200);
                     answer.WriteU32(nextRowID);
-                    peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                    EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                 }
             }
             else if (packet.data[0] == RakNet::ID_DATABASE_REMOVE_ROW)
@@ -79,8 +79,12 @@ struct FakeMasterServer
                 std::string table;
                 ASSERT_TRUE(RakNet::ReadDatabaseQuery(in, table));
                 queries.push_back(table);
-                peer.Send(queryAnswer.data(), queryAnswer.size(), RakNet::RELIABLE_ORDERED, 0, packet.systemAddress,
-                          false);
+                // Without an answer given the query goes unanswered.
+                if (!queryAnswer.empty())
+                {
+                    EXPECT_TRUE(peer.Send(queryAnswer.data(), queryAnswer.size(), RakNet::RELIABLE_ORDERED, 0,
+                                          packet.systemAddress, false));
+                }
             }
         }
     }

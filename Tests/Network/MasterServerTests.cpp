@@ -328,7 +328,7 @@ TEST(DatabaseMessages, TablesAndUpdatesRoundTripAndCountsPastTheEndAreRefused)
     RakNet::BitStream out;
     RakNet::WriteDatabaseTable(out, table);
     RakNet::BitStream in(out.GetData(), out.GetNumberOfBytesUsed());
-    in.IgnoreBits(8);
+    EXPECT_TRUE(in.IgnoreBits(8));
     RakNet::DatabaseTable read;
     ASSERT_TRUE(RakNet::ReadDatabaseTable(in, read));
     ASSERT_EQ(1u, read.rows.size());
@@ -341,7 +341,7 @@ TEST(DatabaseMessages, TablesAndUpdatesRoundTripAndCountsPastTheEndAreRefused)
     lying.WriteU16(0);
     lying.WriteU32(0x7FFFFFFF);
     RakNet::BitStream lyingIn(lying.GetData(), lying.GetNumberOfBytesUsed());
-    lyingIn.IgnoreBits(8);
+    EXPECT_TRUE(lyingIn.IgnoreBits(8));
     EXPECT_FALSE(RakNet::ReadDatabaseTable(lyingIn, read));
 
     std::vector<RakNet::DatabaseUpdateCell> cells(1);
@@ -351,7 +351,7 @@ TEST(DatabaseMessages, TablesAndUpdatesRoundTripAndCountsPastTheEndAreRefused)
     RakNet::BitStream update;
     RakNet::WriteDatabaseUpdate(update, "arena", true, 9, cells);
     RakNet::BitStream updateIn(update.GetData(), update.GetNumberOfBytesUsed());
-    updateIn.IgnoreBits(8);
+    EXPECT_TRUE(updateIn.IgnoreBits(8));
     std::string name;
     bool hasRowID = false;
     uint32_t rowID = 0;
@@ -433,7 +433,7 @@ TEST_F(MasterServerRedirectTest, ATruncatedRedirectIsRefusedAndChangesNothing)
     Run([&] { return master->GetRowID() != -1; });
     CapturedConsole console;
     const unsigned char truncated[] = {201, 1, 2, 3, 4, 5, 6, 7};
-    fake.peer.Send(truncated, sizeof(truncated), RakNet::RELIABLE_ORDERED, 0, fake.lastSender, false);
+    EXPECT_TRUE(fake.peer.Send(truncated, sizeof(truncated), RakNet::RELIABLE_ORDERED, 0, fake.lastSender, false));
     Run([&] { return console.Contains("Refused message 201"); });
     EXPECT_TRUE(console.Contains("truncated redirect")) << console.Text();
     EXPECT_TRUE(master->IsMasterServerAddress(LoopbackAddress(fakePort)));

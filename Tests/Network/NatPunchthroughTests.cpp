@@ -53,7 +53,7 @@ struct Facilitator : Peer
     }
     void SendTo(const RakNet::SystemAddress& to, const RakNet::BitStream& message)
     {
-        peer.Send(message, RakNet::RELIABLE_ORDERED, 0, to, false);
+        EXPECT_TRUE(peer.Send(message, RakNet::RELIABLE_ORDERED, 0, to, false));
     }
 };
 
@@ -164,8 +164,8 @@ TEST_F(NatPunchthroughTest, FacilitatorFailuresAndAFailedPunchTellTheScripts)
         ConnectClient(client, 99);
         Pump({&client, facilitator}, [&] { return facilitator->received.size() > 0 && facilitator->connected.size() == 1; });
         ASSERT_EQ(1u, facilitator->connected.size());
-        facilitator->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, facilitator->connected[0],
-                              false);
+        EXPECT_TRUE(facilitator->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, facilitator->connected[0],
+                              false));
         Pump({&client, facilitator}, [&] { return Heard(c.heard); });
         EXPECT_TRUE(Heard(c.heard));
         EXPECT_TRUE(console.Contains(c.logged)) << console.Text();
@@ -197,8 +197,8 @@ TEST_F(NatPunchthroughTest, MalformedOrMisdirectedPunchMessagesAreRefusedAndChan
         SCOPED_TRACE(c.logged);
         Messages().clear();
         CapturedConsole console;
-        facilitator->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, facilitator->connected[0],
-                              false);
+        EXPECT_TRUE(facilitator->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, facilitator->connected[0],
+                              false));
         Pump({&client, facilitator}, [&] { return console.Contains(c.logged); });
         EXPECT_TRUE(console.Contains(c.logged)) << console.Text();
         EXPECT_TRUE(Messages().empty());

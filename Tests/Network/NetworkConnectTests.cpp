@@ -103,6 +103,8 @@ TEST_F(MultiAddressConnectTest, ListsThatCannotBeTriedAreRefused)
         {{}, 25000, 0, -4, "Empty host IP list given in Connect"},
         {{kSilentA, kSilentB}, 0, 0, -3, "Failed to connect. This is caused by an incorrect parameters"},
         {{kSilentA, kSilentB}, 25000, 70000, -2, "Failed to initialize network connection before connecting."},
+        // No address of the list can be pinged: nothing would ever answer.
+        {{"", "not-an-address", "192.0.2"}, 25000, 0, -3, "Failed to connect. This is caused by an incorrect parameters"},
     };
     for (const Case& c : cases)
     {

@@ -25,32 +25,23 @@ struct PeerProcess
 
     PeerProcess(const char* mode, const std::string& a, const std::string& b, const std::string& password)
     {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0)
+        // Both ends close on exec: the peer gets the read end as its standard
+        // input, and must not hold the write end open itself.
+        int toChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0)
             return;
-        if (pipe(fromChild) != 0)
-        {
-            close(toChild[0]);
-            close(toChild[1]);
-            return;
-        }
-        fflush(stdout);
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(toChild[0], STDIN_FILENO);
-            dup2(fromChild[1], STDOUT_FILENO);
-            dup2(fromChild[1], STDERR_FILENO);
-            close(toChild[1]);
-            close(fromChild[0]);
-            execl(ORVIX_NETWORK_PEER, ORVIX_NETWORK_PEER, mode, a.c_str(), b.c_str(), password.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ProgramLaunch launch;
+        launch.arguments = {ORVIX_NETWORK_PEER, mode, a, b, password};
+        launch.errorsToOutput = true;
+        launch.inputFd = toChild[0];
+        pid = SpawnProgram(launch, &out);
         close(toChild[0]);
-        close(fromChild[1]);
+        if (pid < 0)
+        {
+            close(toChild[1]);
+            return;
+        }
         in = toChild[1];
-        out = fromChild[0];
     }
     ~PeerProcess()
     {

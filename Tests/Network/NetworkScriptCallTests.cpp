@@ -19,7 +19,8 @@ public:
     bool Invoke(NetworkView&, const std::string& name, RakNet::BitStream& args, const NetworkCallInfo& info) override
     {
         int32_t value = -1;
-        args.ReadI32(value);
+        // A call without an argument records -1.
+        (void)args.ReadI32(value);
         calls.push_back(CurrentPeer() + ":" + name + ":" + std::to_string(value) + ":" + std::to_string(info.sender));
         return true;
     }

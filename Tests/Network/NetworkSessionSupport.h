@@ -132,7 +132,7 @@ inline void PumpFor(std::vector<Peer*> peers, int ms)
 inline RakNet::SystemAddress LoopbackAddress(uint16_t port)
 {
     RakNet::SystemAddress address;
-    address.SetBinaryAddress("127.0.0.1");
+    EXPECT_TRUE(address.SetBinaryAddress("127.0.0.1"));
     address.port = port;
     return address;
 }

@@ -87,7 +87,7 @@ TEST(NetworkViewID, ShortStreamsReadAsUnassigned)
     for (const Case& c : cases)
     {
         RakNet::BitStream bs(c.bytes.data(), c.bytes.size());
-        bs.IgnoreBits(c.dropBits);
+        EXPECT_TRUE(bs.IgnoreBits(c.dropBits));
         NetworkViewID v = Scene(3, 3);
         EXPECT_FALSE(ReadCompactViewID(bs, v));
         EXPECT_TRUE(v.IsUnassigned()) << v.ToString();

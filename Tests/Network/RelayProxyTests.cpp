@@ -38,7 +38,7 @@ struct FakeProxy : Peer
         out.WriteU8(kRelayedFromClient);
         RakNet::WriteAddress(out, client);
         out.WriteBytes(bytes, count);
-        peer.Send(out, RakNet::RELIABLE_ORDERED, 0, server, false);
+        EXPECT_TRUE(peer.Send(out, RakNet::RELIABLE_ORDERED, 0, server, false));
     }
     void Step() override
     {
@@ -52,7 +52,7 @@ struct FakeProxy : Peer
                 server = packet.systemAddress;
                 RakNet::BitStream reply;
                 WriteRelayServiceReply(reply, 2, relayPort);
-                peer.Send(reply, RakNet::RELIABLE_ORDERED, 0, server, false);
+                EXPECT_TRUE(peer.Send(reply, RakNet::RELIABLE_ORDERED, 0, server, false));
             }
             else if (id == kProxyClientInitialization)
             {
@@ -74,9 +74,9 @@ struct FakeProxy : Peer
             else if (id == kRelayToClient && packet.systemAddress == server)
             {
                 RakNet::SystemAddress client;
-                in.IgnoreBits(8);
+                EXPECT_TRUE(in.IgnoreBits(8));
                 ASSERT_TRUE(RakNet::ReadAddress(in, client));
-                peer.Send(packet.data.data() + 7, packet.data.size() - 7, RakNet::RELIABLE_ORDERED, 0, client, false);
+                EXPECT_TRUE(peer.Send(packet.data.data() + 7, packet.data.size() - 7, RakNet::RELIABLE_ORDERED, 0, client, false));
             }
             else if ((id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) &&
                      clients.count(packet.systemAddress))
@@ -359,12 +359,12 @@ TEST_F(RelayProxyTest, RelayMessagesNotFromTheProxyOrMalformedAreRefused)
         SCOPED_TRACE(c.logged);
         CapturedConsole console;
         if (c.fromProxy)
-            proxy->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, proxy->server, false);
+            EXPECT_TRUE(proxy->peer.Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0, proxy->server, false));
         else
         {
             direct.Enter();
-            direct.manager->GetPeer().Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0,
-                                           direct.manager->GetServerAddress(), false);
+            EXPECT_TRUE(direct.manager->GetPeer().Send(c.message.data(), c.message.size(), RakNet::RELIABLE_ORDERED, 0,
+                                                       direct.manager->GetServerAddress(), false));
         }
         Pump({&server, &direct, proxy}, [&] { return console.Contains(c.logged); });
         EXPECT_TRUE(console.Contains(c.logged)) << console.Text();

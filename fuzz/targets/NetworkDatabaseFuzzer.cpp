@@ -44,7 +44,8 @@ MasterServerInterface* s_Master = nullptr;
 BitStream Reread(const BitStream& written)
 {
     BitStream again(written.GetData(), written.GetNumberOfBytesUsed());
-    again.IgnoreBits(8);
+    // Written just before: its ID byte is there.
+    (void)again.IgnoreBits(8);
     return again;
 }
 
@@ -284,8 +285,9 @@ void MakeNetworkDatabaseFuzzSeeds(FuzzSeeds& seeds)
     WriteAddress(addresses, master);
     WriteAddress(addresses, facilitator);
     seeds.Add(Seed(9, addresses, false));
-    StringCompressor::EncodeString("first battle", kMaxStringBytes, strings);
-    StringCompressor::EncodeString("", kMaxStringBytes, strings);
+    // Short constant strings: they fit.
+    (void)StringCompressor::EncodeString("first battle", kMaxStringBytes, strings);
+    (void)StringCompressor::EncodeString("", kMaxStringBytes, strings);
     seeds.Add(Seed(10, strings, false));
 }
 

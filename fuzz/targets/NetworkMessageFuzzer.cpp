@@ -95,7 +95,7 @@ void CheckRPC(const uint8_t* data, size_t size)
     int32_t target = 0;
     if (ReadCompactViewID(first.payload, viewID) && first.payload.ReadBitsValue(mode, 3) && first.payload.ReadBit(relay) &&
         relay)
-        first.payload.ReadI32(target);
+        (void)first.payload.ReadI32(target); // any answer will do: the target looks for faults in reading
 }
 
 void CheckProxyClientInitialization(RakNet::BitStream& in)
@@ -151,7 +151,8 @@ void CheckNatMessages(const uint8_t* data, size_t size)
     RakNet::Packet packet;
     packet.data.assign(data, data + size);
     uint64_t guid = 0;
-    RakNet::ReadNatTargetGuid(packet, guid);
+    // Any answer will do: the target looks for faults in reading.
+    (void)RakNet::ReadNatTargetGuid(packet, guid);
     RakNet::NatConnectAt first;
     if (!RakNet::ReadNatConnectAt(packet, first))
         return;
@@ -232,7 +233,8 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     call.WriteBit(true);
     call.WriteI32(2);
     call.WriteFloat(1.5f);
-    RakNet::WriteRPC(rpc, "Hit", call, true, 99);
+    // A short constant name: it fits.
+    (void)RakNet::WriteRPC(rpc, "Hit", call, true, 99);
     seeds.Add(Seed(4, rpc));
     NetworkViewID scene;
     scene.id = 1023;
@@ -245,7 +247,8 @@ void MakeNetworkMessageFuzzSeeds(FuzzSeeds& seeds)
     seeds.Add(Seed(5, ids));
 
     RakNet::SystemAddress address;
-    address.SetBinaryAddress("127.0.0.1");
+    // A well-formed constant.
+    (void)address.SetBinaryAddress("127.0.0.1");
     address.port = 25000;
     ProxyClientInitialization proxied;
     proxied.server = address;

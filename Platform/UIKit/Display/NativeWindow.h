@@ -10,7 +10,7 @@ class UIView;
 
 // Opens the display and maps a window of that size in pixels; false (said
 // once) when there is no display to open.
-bool OpenNativeWindow(int width, int height, const char* title);
+[[nodiscard]] bool OpenNativeWindow(int width, int height, const char* title);
 void CloseNativeWindow();
 bool HasNativeWindow();
 // The Xlib display and window, for EGL (null and 0 without a window).

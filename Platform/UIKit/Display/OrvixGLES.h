@@ -14,7 +14,7 @@
 int OrvixSelectedRenderingAPI();
 void SetOrvixSelectedRenderingAPI(int api);
 // Makes the main context for API 2 or 3, replacing an earlier one.
-bool CreateMainGLESContext(int api);
+[[nodiscard]] bool CreateMainGLESContext(int api);
 // Releases the context, its back buffer and the display (shutdown, tests).
 void DestroyMainGLESContext();
 
@@ -30,7 +30,7 @@ void* CreateSharedGLESContext(void* other);
 void DestroyGLESContext(void* context);
 // Makes the context current on the calling thread (null: none); false with
 // the reason reported when EGL refuses.
-bool MakeGLESContextCurrent(void* context);
+[[nodiscard]] bool MakeGLESContextCurrent(void* context);
 void* GetCurrentGLESContext();
 // Whether EGL still knows the context (a replaced main context is gone).
 bool IsGLESContextAlive(void* context);
@@ -51,7 +51,7 @@ void GetRenderingResolution(int& outWidth, int& outHeight);
 // Before the OpenGL ES device is made: the main context for the major
 // version (made when there is none yet) and the display's back buffer,
 // current on the calling thread afterwards. False without a context.
-bool PrepareGLESView(int majorVersion);
+[[nodiscard]] bool PrepareGLESView(int majorVersion);
 
 // --- The OpenGL ES device's hooks ------------------------------------------------------------
 

@@ -143,6 +143,14 @@ const StateMachineConstant* LayerMachine(const AnimatorControllerRecords& r, int
     machineIndex = entry != nullptr ? entry->m_StateMachineIndex : kNoIndex;
     return GetLink(r.constant->m_StateMachineArray, r.constant->m_StateMachineCount, machineIndex);
 }
+
+// The memory of the layer's state machine, the machine in `machine`.
+const StateMachineMemory& LayerMemory(const AnimatorControllerRecords& r, int layer, const StateMachineConstant*& machine)
+{
+    uint32_t m;
+    machine = LayerMachine(r, layer, m);
+    return *r.memories[m];
+}
 }
 
 bool Animator::IsInTransition(int layer) const
@@ -189,9 +197,8 @@ bool Animator::GetAnimatorStateInfo(int layer, StateInfoKind kind, AnimatorState
     std::memset(&info, 0, sizeof(info));
     if (!ValidateLayerIndex(layer))
         return false;
-    uint32_t m;
-    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
-    const StateMachineMemory& memory = *m_Records->memories[m];
+    const StateMachineConstant* machine = nullptr;
+    const StateMachineMemory& memory = LayerMemory(*m_Records, layer, machine);
     if (kind == kNextState && !memory.m_InTransition)
         return false;
     const uint32_t index = kind == kCurrentState ? memory.m_CurrentStateIndex
@@ -228,9 +235,8 @@ bool Animator::GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfoRecord
     std::memset(&info, 0, sizeof(info));
     if (!ValidateLayerIndex(layer))
         return false;
-    uint32_t m;
-    const StateMachineConstant* machine = LayerMachine(*m_Records, layer, m);
-    const StateMachineMemory& memory = *m_Records->memories[m];
+    const StateMachineConstant* machine = nullptr;
+    const StateMachineMemory& memory = LayerMemory(*m_Records, layer, machine);
     if (!memory.m_InTransition)
         return false;
     info.m_NormalizedTime = memory.m_TransitionTime;

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -45,4 +46,14 @@ void BaseAllocator::RegisterDeallocationData(size_t requestedSize, size_t overhe
     m_BookKeepingMemoryUsage -= overhead;
     m_TotalReservedBytes -= requestedSize + overhead;
     --m_NumAllocations;
+}
+
+void* BaseAllocator::MoveToNewBlock(void* p, size_t oldSize, size_t size, size_t alignment)
+{
+    void* q = Allocate(size, alignment);
+    if (q == nullptr)
+        return nullptr;
+    memcpy(q, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return q;
 }

@@ -51,6 +51,11 @@ protected:
     {
     }
 
+    // Reallocate's way when the block cannot stay: a new block from Allocate
+    // with the first bytes of `p` (`oldSize` of them) and `p` freed; null, `p`
+    // kept, when Allocate gave none.
+    void* MoveToNewBlock(void* p, size_t oldSize, size_t size, size_t alignment);
+
     // Counter helpers; callers hold the allocator's lock.
     void RegisterAllocationData(size_t requestedSize, size_t overhead);
     void RegisterDeallocationData(size_t requestedSize, size_t overhead);

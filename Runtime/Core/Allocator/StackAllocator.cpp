@@ -338,12 +338,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
         return p;
     }
 
-    void* q = Allocate(size, alignment);
-    if (q == nullptr)
-        return nullptr;
-    memcpy(q, p, oldSize < size ? oldSize : size);
-    Deallocate(p);
-    return q;
+    return MoveToNewBlock(p, oldSize, size, alignment);
 }
 
 bool StackAllocator::Contains(const void* p)

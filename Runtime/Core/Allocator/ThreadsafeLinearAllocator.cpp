@@ -339,12 +339,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* p, size_t size, size_t alignme
     size_t oldSize = ReadHeader(p).size;
     if (oldSize >= size && reinterpret_cast<uintptr_t>(p) % (alignment < 16 ? 16 : alignment) == 0)
         return p;
-    void* q = Allocate(size, alignment);
-    if (q == nullptr)
-        return nullptr;
-    memcpy(q, p, oldSize < size ? oldSize : size);
-    Deallocate(p);
-    return q;
+    return MoveToNewBlock(p, oldSize, size, alignment);
 }
 
 bool ThreadsafeLinearAllocator::InAnyBlock(const void* p) const

@@ -122,14 +122,25 @@ void Gradient::SetColorKeys(const GradientColorKey* keys, int count)
     });
 
     if (n <= 1)
-    {
-        m_NumColorKeys = 2;
-        m_Keys[1].r = m_Keys[0].r;
-        m_Keys[1].g = m_Keys[0].g;
-        m_Keys[1].b = m_Keys[0].b;
-        m_ColorTimes[0] = 0;
-        m_ColorTimes[1] = kMaxTime;
-    }
+        SpreadSingleColorKey();
+}
+
+void Gradient::SpreadSingleColorKey()
+{
+    m_NumColorKeys = 2;
+    m_Keys[1].r = m_Keys[0].r;
+    m_Keys[1].g = m_Keys[0].g;
+    m_Keys[1].b = m_Keys[0].b;
+    m_ColorTimes[0] = 0;
+    m_ColorTimes[1] = kMaxTime;
+}
+
+void Gradient::SpreadSingleAlphaKey()
+{
+    m_NumAlphaKeys = 2;
+    m_Keys[1].a = m_Keys[0].a;
+    m_AlphaTimes[0] = 0;
+    m_AlphaTimes[1] = kMaxTime;
 }
 
 void Gradient::SetAlphaKeys(const GradientAlphaKey* keys, int count)
@@ -150,12 +161,7 @@ void Gradient::SetAlphaKeys(const GradientAlphaKey* keys, int count)
     });
 
     if (n <= 1)
-    {
-        m_NumAlphaKeys = 2;
-        m_Keys[1].a = m_Keys[0].a;
-        m_AlphaTimes[0] = 0;
-        m_AlphaTimes[1] = kMaxTime;
-    }
+        SpreadSingleAlphaKey();
 }
 
 void Gradient::SetKeys(const GradientColorKey* colorKeys, int colorCount, const GradientAlphaKey* alphaKeys, int alphaCount)
@@ -172,21 +178,9 @@ void Gradient::RepairAfterRead()
     if (m_NumAlphaKeys > kMaxKeys)
         m_NumAlphaKeys = kMaxKeys;
     if (m_NumColorKeys < 2)
-    {
-        m_NumColorKeys = 2;
-        m_Keys[1].r = m_Keys[0].r;
-        m_Keys[1].g = m_Keys[0].g;
-        m_Keys[1].b = m_Keys[0].b;
-        m_ColorTimes[0] = 0;
-        m_ColorTimes[1] = kMaxTime;
-    }
+        SpreadSingleColorKey();
     if (m_NumAlphaKeys <= 1)
-    {
-        m_NumAlphaKeys = 2;
-        m_Keys[1].a = m_Keys[0].a;
-        m_AlphaTimes[0] = 0;
-        m_AlphaTimes[1] = kMaxTime;
-    }
+        SpreadSingleAlphaKey();
 }
 
 ColorRGBA32 Gradient::Evaluate(float time) const

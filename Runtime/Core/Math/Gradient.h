@@ -67,6 +67,10 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // A single key (or none) becomes two of its value at the ends.
+    void SpreadSingleColorKey();
+    void SpreadSingleAlphaKey();
+
     ColorRGBA32 m_Keys[kMaxKeys];    // offset 0, 32 bytes
     uint16_t m_ColorTimes[kMaxKeys]; // offset 32, 16 bytes
     uint16_t m_AlphaTimes[kMaxKeys]; // offset 48, 16 bytes

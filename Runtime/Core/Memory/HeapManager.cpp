@@ -224,11 +224,14 @@ BaseAllocator* HeapManager::GetAllocator(int label)
     return entry > static_cast<uintptr_t>(kMaxCustomAllocators) ? reinterpret_cast<BaseAllocator*>(entry) : nullptr;
 }
 
-void HeapManager::ReportUnknownLabel(int label)
+BaseAllocator* HeapManager::AllocatorOrReport(int label)
 {
+    if (BaseAllocator* allocator = GetAllocator(label))
+        return allocator;
     char message[96];
     snprintf(message, sizeof(message), "Memory label %d names no allocator", label);
     ErrorString(message);
+    return nullptr;
 }
 
 void HeapManager::ReportForeignPointer(const void* p)
@@ -254,12 +257,9 @@ void* HeapManager::Allocate(size_t size, size_t alignment, int label, int option
         CountAllocation(label);
     }
 
-    BaseAllocator* allocator = GetAllocator(label);
+    BaseAllocator* allocator = AllocatorOrReport(label);
     if (allocator == nullptr)
-    {
-        ReportUnknownLabel(label);
         return nullptr;
-    }
     void* p = allocator->Allocate(size, alignment);
     return p != nullptr ? p : AllocationFailed(size, alignment, label, options, file, line);
 }
@@ -500,12 +500,9 @@ void* HeapManager::Reallocate(void* p, size_t size, size_t alignment, int label,
         CountAllocation(label);
     }
 
-    BaseAllocator* allocator = GetAllocator(label);
+    BaseAllocator* allocator = AllocatorOrReport(label);
     if (allocator == nullptr)
-    {
-        ReportUnknownLabel(label);
         return nullptr;
-    }
     if (allocator->Contains(p))
     {
         void* q = allocator->Reallocate(p, size, alignment);

@@ -140,7 +140,8 @@ public:
 private:
     void AddListedAllocator(BaseAllocator* allocator);
     void RouteAllLabelsTo(BaseAllocator* allocator);
-    void ReportUnknownLabel(int label);
+    // The label's allocator; null, with an error, when it names none.
+    BaseAllocator* AllocatorOrReport(int label);
     void ReportForeignPointer(const void* p);
 
     StaticAllocatorArea& m_Area;

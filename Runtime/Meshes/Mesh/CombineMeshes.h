@@ -32,7 +32,7 @@ bool IsValidCombineInstance(const CombineInstanceRecord& instance);
 // Checks the target and the instances (logging what it skips), then
 // rebuilds the target's vertices and indices from the valid ones and its
 // bounds. False, with the target unchanged, when it refused.
-bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices);
+[[nodiscard]] bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useMatrices);
 
 // Clears the target, names it and fills it with the vertices of the valid
 // instances in order. False (logged, target unchanged) when the total passes

@@ -114,19 +114,14 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label)
 
 MonoBehaviour::~MonoBehaviour()
 {
-    DetachCoroutines();
-    m_UpdateNode.Unlink();
-    m_FixedUpdateNode.Unlink();
-    m_LateUpdateNode.Unlink();
-    m_GUINode.RemoveFromList();
-    m_RenderObjectNode.Unlink();
+    LeaveCallLists();
     delete m_ObjectGUIState;
     DeleteAudioCustomFilter();
     if (m_ScriptCache != nullptr)
         m_ScriptCache->Release();
 }
 
-void MonoBehaviour::MainThreadCleanup()
+void MonoBehaviour::LeaveCallLists()
 {
     DetachCoroutines();
     m_UpdateNode.Unlink();
@@ -134,6 +129,11 @@ void MonoBehaviour::MainThreadCleanup()
     m_LateUpdateNode.Unlink();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.Unlink();
+}
+
+void MonoBehaviour::MainThreadCleanup()
+{
+    LeaveCallLists();
     DeleteAudioCustomFilter();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)

@@ -205,6 +205,8 @@ private:
     // The owner is going away: every record leaves the list and forgets it;
     // the waits still holding records release them later.
     void DetachCoroutines();
+    // Its coroutines detached and out of every per-frame call list.
+    void LeaveCallLists();
 
     // A read on the loading thread only stores m_Script: the instance is made
     // on the main thread, in OnCreatedOrLoaded. So does a read from a file on

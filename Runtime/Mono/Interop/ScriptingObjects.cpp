@@ -92,6 +92,16 @@ ScriptingObjectPtr ObjectToScriptingObject(Object* object)
     return managed != nullptr ? BindScriptingObject(managed, object) : nullptr;
 }
 
+ScriptingObjectPtr TransformScriptingObjectOf(Orvix::GameObject& go)
+{
+    Transform* transform = go.GetTransformComponent();
+    if (transform == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
+        return cached;
+    return ObjectToScriptingObject(transform);
+}
+
 ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID)
 {
     return ObjectToScriptingObject(DereferenceInstanceID(instanceID, kDereferenceMainThread));

@@ -5,6 +5,10 @@
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class Object;
+namespace Orvix
+{
+class GameObject;
+}
 
 // The managed objects of native objects, and the script-object services that
 // need both sides. Main thread unless said otherwise.
@@ -14,6 +18,9 @@ class Object;
 // instance is made by the component itself) and for a class ID without a
 // managed class.
 ScriptingObjectPtr ObjectToScriptingObject(Object* object);
+// The managed object of the game object's transform, its cached one first;
+// null without a transform.
+ScriptingObjectPtr TransformScriptingObjectOf(Orvix::GameObject& go);
 // Under the object-registry lock: the native object's managed object when it
 // has one already (the new one is dropped); otherwise stores the native
 // pointer and instance ID in the managed object and has the native object

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
+#include "Runtime/Particles/ParticleCollisionMessage.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathTransfer.h"
@@ -128,17 +129,13 @@ void WorldParticleCollider::CollideParticles(ParticleEmitter& emitter, float dt)
             return;
         if (other == nullptr)
             continue;
-        MessageData toSelf;
-        toSelf.SetObject(other, ClassID_GameObject);
-        own->SendMessageAny(kOnParticleCollision, toSelf);
+        SendParticleCollision(*own, *other);
         self = ObjectCast<WorldParticleCollider>(Object::IDToPointer(selfID));
         own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
         other = GameObjectByID(hitObjects[k]);
         if (own == nullptr || other == nullptr)
             continue;
-        MessageData toOther;
-        toOther.SetObject(own, ClassID_GameObject);
-        other->SendMessageAny(kOnParticleCollision, toOther);
+        SendParticleCollision(*other, *own);
     }
 }
 

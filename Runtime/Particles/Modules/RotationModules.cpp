@@ -99,13 +99,6 @@ void RotationBySpeedModule::Update(ParticleStorage& storage, size_t first, size_
 {
     if (!storage.usesRotationalSpeed)
         return;
-    float scale, offset;
-    RangeToScaleOffset(range, scale, offset);
-    const MinMaxCurve* curves[1] = {&curve};
-    const ParticleCurvePath path = ChooseParticleCurvePath(curves, 1);
-    for (size_t i = first; i < end; ++i)
-    {
-        const float t = ParticleSpeedToCurveTime(storage, i, scale, offset);
-        storage.rotationalSpeed[i] += EvaluateParticleCurveFixed(curve, path, t, storage, i, kRotationBySpeedModuleSalt);
-    }
+    ForEachParticleSpeedCurveValue(storage, curve, range, kRotationBySpeedModuleSalt, first, end,
+                                   [&storage](size_t i, float value) { storage.rotationalSpeed[i] += value; });
 }

@@ -60,13 +60,6 @@ void SizeBySpeedModule::Validate()
 
 void SizeBySpeedModule::Update(const ParticleStorage& storage, float* renderSizes, size_t first, size_t end) const
 {
-    float scale, offset;
-    RangeToScaleOffset(range, scale, offset);
-    const MinMaxCurve* curves[1] = {&curve};
-    const ParticleCurvePath path = ChooseParticleCurvePath(curves, 1);
-    for (size_t i = first; i < end; ++i)
-    {
-        const float t = ParticleSpeedToCurveTime(storage, i, scale, offset);
-        renderSizes[i] *= NonNegativeFactor(EvaluateParticleCurveFixed(curve, path, t, storage, i, kSizeBySpeedModuleSalt));
-    }
+    ForEachParticleSpeedCurveValue(storage, curve, range, kSizeBySpeedModuleSalt, first, end,
+                                   [renderSizes](size_t i, float value) { renderSizes[i] *= NonNegativeFactor(value); });
 }

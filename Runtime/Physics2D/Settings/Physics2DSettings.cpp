@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Utilities/LayerCollisionMatrix.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Physics2D/Materials/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
@@ -173,16 +174,7 @@ void Physics2DSettings::IgnoreLayerCollision(int layer1, int layer2, bool ignore
     }
     if (m_LayerCollisionMatrix.size() < static_cast<size_t>(kPhysics2DLayerCount))
         m_LayerCollisionMatrix.resize_initialized(kPhysics2DLayerCount, kAllLayers);
-    if (ignore)
-    {
-        m_LayerCollisionMatrix[layer1] &= ~(1u << layer2);
-        m_LayerCollisionMatrix[layer2] &= ~(1u << layer1);
-    }
-    else
-    {
-        m_LayerCollisionMatrix[layer1] |= 1u << layer2;
-        m_LayerCollisionMatrix[layer2] |= 1u << layer1;
-    }
+    SetLayerPairCollides(m_LayerCollisionMatrix.data(), layer1, layer2, !ignore);
 }
 
 bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const

@@ -3,6 +3,7 @@
 #include "Runtime/Physics3D/Reports/PhysicsFiltering.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/LayerCollisionMatrix.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Colliders/ColliderHandles.h"
@@ -79,16 +80,7 @@ void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
 {
     if (!LayersInRange(layer1, layer2) || GetIgnoreLayerCollision(layer1, layer2) == ignore)
         return;
-    if (ignore)
-    {
-        m_LayerCollisionMatrix[layer1] &= ~(1u << layer2);
-        m_LayerCollisionMatrix[layer2] &= ~(1u << layer1);
-    }
-    else
-    {
-        m_LayerCollisionMatrix[layer1] |= 1u << layer2;
-        m_LayerCollisionMatrix[layer2] |= 1u << layer1;
-    }
+    SetLayerPairCollides(m_LayerCollisionMatrix, layer1, layer2, !ignore);
     LayerCollisionMatrixChanged();
     // Dynamic actors with a shape on either layer are filtered again; their
     // pairs with static actors are among their own.

@@ -52,15 +52,7 @@ void CollectComponentsInChildren(GameObject& go, ChildrenVisit visit, int classI
                 out.push_back(&go.GetComponentAtIndex(i));
         }
     }
-    Transform* transform = go.GetTransformComponent();
-    if (transform == nullptr)
-        return;
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        GameObject* child = GameObjectOfTransform(transform->GetChild(i));
-        if (child != nullptr)
-            CollectComponentsInChildren(*child, visit, classID, out);
-    }
+    ForEachChildGameObject(go, [&](GameObject& child) { CollectComponentsInChildren(child, visit, classID, out); });
 }
 }
 

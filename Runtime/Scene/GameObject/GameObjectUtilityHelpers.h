@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include "Runtime/Core/Utilities/EngineString.h"
 
 class Object;
@@ -31,5 +32,20 @@ bool ClassIsOrDerives(ScriptingClassPtr klass, ScriptingClassPtr base);
 // may have destroyed it.
 bool StillExists(int instanceID, const Object* object);
 Orvix::GameObject* GameObjectOfTransform(const Transform& transform);
+// Calls visit(child) for the game object of each child of go's transform, in
+// order (a template on the game object's type, so that this header needs
+// neither class).
+template<class GameObjectT, class Visit>
+void ForEachChildGameObject(GameObjectT& go, Visit visit)
+{
+    auto* transform = go.GetTransformComponent();
+    if (transform == nullptr)
+        return;
+    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (Orvix::GameObject* child = GameObjectOfTransform(transform->GetChild(i)))
+            visit(*child);
+    }
+}
 // The managed class's name, "" for null.
 const char* ScriptClassName(ScriptingClassPtr klass);

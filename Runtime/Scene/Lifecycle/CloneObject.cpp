@@ -412,20 +412,8 @@ void AwakeClonedObjects(TempRemapTable& remap)
     AwakeClonedObjectsWith(remap, scratch.Get().queue);
 }
 
-Object* InstantiateObject(Object* original)
-{
-    CloneScratchLease lease;
-    CloneScratch& scratch = lease.Get();
-    Object* copy = CloneObjectWith(original, scratch.remap, scratch);
-    if (copy == nullptr)
-        return nullptr;
-    const int copyID = copy->GetInstanceID();
-    AppendCloneSuffix(*copy, scratch.name);
-    AwakeClonedObjectsWith(scratch.remap, scratch.queue);
-    return SurvivingCopy(copyID);
-}
-
-Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Quaternionf& rotation)
+// The copy placed at `position` and `rotation` when given (both or neither).
+static Object* InstantiateObjectPlaced(Object* original, const Vector3f* position, const Quaternionf* rotation)
 {
     CloneScratchLease lease;
     CloneScratch& scratch = lease.Get();
@@ -435,10 +423,13 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
     const int copyID = copy->GetInstanceID();
 
     Transform* transform = nullptr;
-    if (GameObject* go = ObjectCast<GameObject>(copy))
-        transform = go->GetTransformComponent();
-    else if (Component* component = CastToComponent(copy))
-        transform = component->GetTransformPtr();
+    if (position != nullptr)
+    {
+        if (GameObject* go = ObjectCast<GameObject>(copy))
+            transform = go->GetTransformComponent();
+        else if (Component* component = CastToComponent(copy))
+            transform = component->GetTransformPtr();
+    }
 
     AppendCloneSuffix(*copy, scratch.name);
     if (transform != nullptr)
@@ -446,9 +437,19 @@ Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Qu
         // A rectangle transform derives its pose from its layout: set it up first.
         if (transform->IsDerivedFrom(ClassID_RectTransform))
             transform->OnCreatedOrLoaded(kAwakeDefault);
-        transform->SetPosition(position);
-        transform->SetRotationSafe(rotation);
+        transform->SetPosition(*position);
+        transform->SetRotationSafe(*rotation);
     }
     AwakeClonedObjectsWith(scratch.remap, scratch.queue);
     return SurvivingCopy(copyID);
+}
+
+Object* InstantiateObject(Object* original)
+{
+    return InstantiateObjectPlaced(original, nullptr, nullptr);
+}
+
+Object* InstantiateObjectAt(Object* original, const Vector3f& position, const Quaternionf& rotation)
+{
+    return InstantiateObjectPlaced(original, &position, &rotation);
 }

@@ -143,15 +143,7 @@ void CountHierarchyForDestruction(GameObject& go, size_t& count)
     }
     go.WillDestroyGameObject();
     count += go.GetComponentCount() + 1;
-    Transform* transform = go.GetTransformComponent();
-    if (transform == nullptr)
-        return;
-    for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        GameObject* child = GameObjectOfTransform(transform->GetChild(i));
-        if (child != nullptr)
-            CountHierarchyForDestruction(*child, count);
-    }
+    ForEachChildGameObject(go, [&count](GameObject& child) { CountHierarchyForDestruction(child, count); });
 }
 
 // Children first, then the components, then the game object itself. A game

@@ -116,6 +116,16 @@ int GetNodeObjectLights(const ObjectLightLists* lists, int nodeIndex, const Obje
     return lists->objectLightOffsets[nodeIndex + 1] - first;
 }
 
+int GetNodeLightsObject(const ObjectLightLists* lists, const VisibleRenderNode& node, int nodeIndex,
+                        const ObjectLight*& lights, ForwardLightsObject& object)
+{
+    const int count = GetNodeObjectLights(lists, nodeIndex, lights);
+    object.layer = node.layer;
+    object.hasLights = count > 0;
+    object.worldBounds = node.worldBounds;
+    return count;
+}
+
 RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& frame)
 {
     static const RenderableMap kNoRenderables;
@@ -409,11 +419,8 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
 
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         const ObjectLight* objectLights = nullptr;
-        const int lightCount = GetNodeObjectLights(lists, entry.nodeIndex, objectLights);
         ForwardLightsObject object;
-        object.layer = node.layer;
-        object.hasLights = lightCount > 0;
-        object.worldBounds = node.worldBounds;
+        const int lightCount = GetNodeLightsObject(lists, node, entry.nodeIndex, objectLights, object);
         object.flags = flags;
         object.pixelLightCount = frame.pixelLightCount;
         object.deviceLightLimit = kDeviceLightLimit;

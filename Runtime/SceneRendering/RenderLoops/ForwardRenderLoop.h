@@ -111,6 +111,12 @@ bool TransparentPassOrder(const RenderQueueEntry& a, const RenderQueueEntry& b, 
                           uint32_t indexB);
 // The node's lights from the per-object culling, most important first; their count (0 without lists).
 int GetNodeObjectLights(const ObjectLightLists* lists, int nodeIndex, const ObjectLight*& out);
+// The node's lights as GetNodeObjectLights gives them, with what both forward
+// loops tell the light query alike about the node: its layer, its bounds and
+// whether any light touches it. The loop fills in the rest.
+struct ForwardLightsObject;
+int GetNodeLightsObject(const ObjectLightLists* lists, const VisibleRenderNode& node, int nodeIndex,
+                        const ObjectLight*& lights, ForwardLightsObject& object);
 // The renderables of the opaque or transparent queue range; none without cull results.
 RenderableWalk MakePassRenderableWalk(bool opaque, const ForwardFrameLights& frame);
 // The forward and vertex-lit passes begin alike: the loop's view, the

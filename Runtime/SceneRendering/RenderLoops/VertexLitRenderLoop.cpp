@@ -151,11 +151,8 @@ void BuildVertexLitPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, c
 
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         const ObjectLight* objectLights = nullptr;
-        const int lightCount = GetNodeObjectLights(lists, entry.nodeIndex, objectLights);
         ForwardLightsObject object;
-        object.layer = node.layer;
-        object.hasLights = lightCount > 0;
-        object.worldBounds = node.worldBounds;
+        const int lightCount = GetNodeLightsObject(lists, node, entry.nodeIndex, objectLights, object);
         object.flags = kForwardLightsVertexLit | (lightmapped ? kForwardLightsLightmapped : 0);
         object.pixelLightCount = 0;
         object.deviceLightLimit = kVertexLitDeviceLights;

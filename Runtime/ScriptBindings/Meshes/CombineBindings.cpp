@@ -70,7 +70,7 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
         records[i].mesh = DereferenceMesh(element.meshInstanceID);
     }
     if (Mesh* native = NativeOrRaise<Mesh>(self))
-        CombineMeshes(records, *native, mergeSubMeshes, useMatrices);
+        (void)CombineMeshes(records, *native, mergeSubMeshes, useMatrices); // a refusal is logged; the script gets no answer
 }
 
 ScriptingRef<Mesh> CombineInstance_InternalGetMesh(int instanceID)

@@ -221,7 +221,8 @@ bool MarshalArguments(MonoMethod* method, const char* name, MonoArray* args, Rak
             case kInt:
             case kPlayer: out->WriteI32(*static_cast<int32_t*>(value)); break;
             case kFloat: out->WriteFloat(*static_cast<float*>(value)); break;
-            case kString: RakNet::StringCompressor::EncodeString(text, kMaxRPCStringBytes, *out); break;
+            // Its length was checked above.
+            case kString: (void)RakNet::StringCompressor::EncodeString(text, kMaxRPCStringBytes, *out); break;
             case kViewID:
                 // Refused with its message in the check above.
                 if (!WriteCompactViewID(*out, *static_cast<NetworkViewID*>(value)))
@@ -438,7 +439,7 @@ private:
                     const NetworkCallInfo& info)
     {
         args.ResetReadPointer();
-        args.IgnoreBits(static_cast<uint32_t>(argsStart));
+        (void)args.IgnoreBits(static_cast<uint32_t>(argsStart)); // the header, read before
         std::vector<DecodedArgument> decoded;
         std::vector<void*> pointers;
         ScriptMessageInfo messageInfo{info.time, info.sender, info.view};

@@ -227,12 +227,7 @@ ScriptingRef<Transform> GameObject_Get_Custom_PropTransform(ScriptingObjectPtr s
     Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
     if (go == nullptr)
         return nullptr;
-    Transform* transform = go->GetTransformComponent();
-    if (transform == nullptr)
-        return nullptr;
-    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
-        return cached;
-    return ObjectToScriptingObject(transform);
+    return TransformScriptingObjectOf(*go);
 }
 
 ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropLayer, int, static_cast<int>(native->GetLayer()))

@@ -203,12 +203,7 @@ ScriptingRef<Transform> Component_Get_Custom_PropTransform(ScriptingObjectPtr se
         RaiseOrvixException("The component is not attached to any game object!");
         return nullptr;
     }
-    Transform* transform = go->GetTransformComponent();
-    if (transform == nullptr)
-        return nullptr;
-    if (ScriptingObjectPtr cached = transform->GetCachedScriptingObject())
-        return cached;
-    return ObjectToScriptingObject(transform);
+    return TransformScriptingObjectOf(*go);
 }
 
 ScriptingRef<Orvix::GameObject> Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)

@@ -279,6 +279,13 @@ void PersistentManager::SetPathRedirect(const char* pathName, const char* fileSy
         m_Redirects.insert(std::make_pair(EngineString(pathName), EngineString(fileSystemPath)));
 }
 
+SerializedFile* PersistentManager::FindFileForInstance(int instanceID, SerializedIdentifier& identifier)
+{
+    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    return FindFileForObject(identifier.fileIndex, identifier.pathID);
+}
+
 SerializedFile* PersistentManager::FindFileForObject(int fileIndex, int64_t pathID)
 {
     if (fileIndex == -1)
@@ -606,9 +613,7 @@ Object* PersistentManager::LoadObjectNow(int instanceID)
             return it->second.object;
     }
     SerializedIdentifier identifier;
-    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = FindFileForObject(identifier.fileIndex, identifier.pathID);
+    SerializedFile* file = FindFileForInstance(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     return ReadQueuedObject(*file, identifier.fileIndex, identifier.pathID, instanceID, true);
@@ -679,9 +684,7 @@ Object* PersistentManager::LookupOrCreatePlaceholder(int instanceID)
         return queued;
     ScopedLock loading(m_LoadingMutex);
     SerializedIdentifier identifier;
-    if (!m_Remapper.InstanceIDToIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = FindFileForObject(identifier.fileIndex, identifier.pathID);
+    SerializedFile* file = FindFileForInstance(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     ActivationEntry* entry = CreateQueuedObject(*file, identifier.fileIndex, identifier.pathID, instanceID, false);
@@ -791,9 +794,7 @@ void PersistentManager::LoadObjectList(const int* instanceIDs, size_t count, Loa
         if (ids[i] == 0)
             continue;
         SerializedIdentifier identifier;
-        if (!m_Remapper.InstanceIDToIdentifier(ids[i], identifier))
-            continue;
-        SerializedFile* file = FindFileForObject(identifier.fileIndex, identifier.pathID);
+        SerializedFile* file = FindFileForInstance(ids[i], identifier);
         if (file == nullptr)
             continue;
         Object* object = ReadQueuedObject(*file, identifier.fileIndex, identifier.pathID, ids[i], true);

@@ -157,6 +157,9 @@ private:
     void ReleaseSlotFile(FileSlot& slot, bool dropDestroyedList);
     void RegisterFileReferences(int fileIndex);
     SerializedFile* FindFileForObject(int fileIndex, int64_t pathID);
+    // The file that holds the instance's stored object, its place in
+    // `identifier`; null when the instance is not stored or its file is gone.
+    SerializedFile* FindFileForInstance(int instanceID, SerializedIdentifier& identifier);
     EngineString ResolvePath(const char* pathName);
     Object* CreateObjectForFile(SerializedFile& file, int fileIndex, int64_t pathID, int instanceID);
     ActivationEntry* CreateQueuedObject(SerializedFile& file, int fileIndex, int64_t pathID, int instanceID, bool requested);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Scene/SceneTestSupport.h"
 
 namespace animator_teardown_tests
@@ -39,11 +38,7 @@ void OnGameObjectDestroyed(void* userData, Object*, int eventKind)
 // the clip (or controller) and its Animator.
 TEST(AnimatorTeardown, DestroyAllObjectsFreesNoGameObjectWhileItsAnimatorIsListening)
 {
-    fflush(stdout);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
+    const ChildResult child = RunInChild([]() {
         AnimationTest::EnsureAnimationClassesReady();
         AnimationClip* clip = NewObjectWithLabel<AnimationClip>(kMemAnimation);
         Object::AssignNewInstanceID(clip);
@@ -61,7 +56,7 @@ TEST(AnimatorTeardown, DestroyAllObjectsFreesNoGameObjectWhileItsAnimatorIsListe
         clips.push_back(PPtr<AnimationClip>(clip));
         controller->SetAnimationClips(clips);
         if (!AnimatorTest::BuildInto(*controller, description))
-            _exit(10);
+            return 10;
 
         std::vector<Unit> units(16);
         for (Unit& unit : units)
@@ -69,22 +64,20 @@ TEST(AnimatorTeardown, DestroyAllObjectsFreesNoGameObjectWhileItsAnimatorIsListe
             unit.go = SceneTest::MakeGameObject("unit");
             Animator* animator = AnimatorTest::AddAnimatorPlaying(*unit.go, controller);
             if (animator == nullptr)
-                _exit(11);
+                return 11;
             unit.animatorID = animator->GetInstanceID();
             unit.go->SetPersistent(true);
             GetEventManager().AddEvent(unit.go, &OnGameObjectDestroyed, &unit);
         }
         if (controller->GetUserList().size() != units.size() || controller->GetDependencyList().empty())
-            _exit(12);
+            return 12;
 
         DestroyAllObjects();
         if (Object::GetLoadedObjectCount() != 0)
-            _exit(13);
-        _exit(s_GameObjectsFreedBeforeTheirAnimator == 0 ? 0 : 20);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "20: a game object was freed while its Animator still heard its controller";
+            return 13;
+        return s_GameObjectsFreedBeforeTheirAnimator == 0 ? 0 : 20;
+    });
+    ASSERT_FALSE(child.signalled);
+    EXPECT_EQ(0, child.exitCode) << "20: a game object was freed while its Animator still heard its controller";
 }
 }

@@ -129,7 +129,8 @@ struct TestMesh
 inline TestMesh Triangulate(const SpriteOutline& outline)
 {
     TestMesh mesh;
-    TriangulateSpriteOutline(outline, mesh.vertices, mesh.indices);
+    // A failed triangulation leaves both empty: the tests compare the outputs.
+    (void)TriangulateSpriteOutline(outline, mesh.vertices, mesh.indices);
     return mesh;
 }
 

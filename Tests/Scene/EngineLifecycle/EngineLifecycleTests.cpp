@@ -3,8 +3,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Scene/PlayerLoop/PlayerTestSupport.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 
@@ -295,40 +294,41 @@ TEST_F(EngineLifecycleTest, AStoredGameObjectLoadedAsAComponentTypeAnswersWithIt
     EXPECT_EQ(&prefab->GetTransform(), all[0]);
 }
 
+// The child's part of the shutdown test: its answer, 0 when all is torn down.
+int DestroyAllObjectsInChild()
+{
+    EnsureEngineStarted();
+    GameObject* scene = MakeGameObject("Scene");
+    GameObject* kept = MakeGameObject("Kept");
+    kept->Object::SetHideFlags(4);
+    (void)scene;
+    Object* asset = NewObjectOfClass(ClassID_LightmapSettings);
+    asset->Object::SetHideFlags(4);
+    if (GetManagerFromContext(kPlayerSettingsIndex) == nullptr)
+        return 10;
+    DestroyAllObjects();
+    if (Object::GetLoadedObjectCount() != 0)
+        return 11;
+    for (int index = 0; index < kManagerCount; ++index)
+    {
+        if (GetManagerFromContext(index) != nullptr)
+            return 12 + index;
+    }
+    return 0;
+}
+
 // Shutdown tears the process's object model down: run it in a child.
 TEST(EngineShutdown, DestroyAllObjectsLeavesNoObjectAndEmptiesEveryManagerSlot)
 {
-    // The application folder is made here, so that this process, which
-    // outlives the child, removes it at exit; the child ends with _exit.
-    TestApplicationFolder();
-    fflush(stdout);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        EnsureEngineStarted();
-        GameObject* scene = MakeGameObject("Scene");
-        GameObject* kept = MakeGameObject("Kept");
-        kept->Object::SetHideFlags(4);
-        (void)scene;
-        Object* asset = NewObjectOfClass(ClassID_LightmapSettings);
-        asset->Object::SetHideFlags(4);
-        if (GetManagerFromContext(kPlayerSettingsIndex) == nullptr)
-            _exit(10);
-        DestroyAllObjects();
-        if (Object::GetLoadedObjectCount() != 0)
-            _exit(11);
-        for (int index = 0; index < kManagerCount; ++index)
-        {
-            if (GetManagerFromContext(index) != nullptr)
-                _exit(12 + index);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    const ChildResult child = RunInChild([]() {
+        const int code = DestroyAllObjectsInChild();
+        // The child ends without its exit handlers: the application folder
+        // the engine's start made goes here.
+        RemoveTestApplicationFolder();
+        return code;
+    });
+    ASSERT_FALSE(child.signalled);
+    EXPECT_EQ(0, child.exitCode);
 }
 }
 } // namespace engine_lifecycle_tests

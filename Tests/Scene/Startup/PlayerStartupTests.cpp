@@ -59,16 +59,9 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     ASSERT_FALSE(folder.empty());
     const std::filesystem::path copy = std::filesystem::path(folder) / "orvix-player";
     ASSERT_TRUE(std::filesystem::copy_file(player, copy, error)) << error.message();
-    const std::string command = copy.string() + " -batchmode";
-    int fd = -1;
-    const pid_t pid = ForkWithCapturedOutput(fd);
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const ChildResult child = CollectChild(pid, fd);
+    ProgramLaunch launch;
+    launch.arguments = {"/bin/sh", "-c", copy.string() + " -batchmode"};
+    const ChildResult child = RunProgram(launch);
     EXPECT_EQ(1, child.exitCode);
     // The shell's launch starts the managed runtime before the engine looks for data.
     const std::string managed = folder + "/Data/Managed";

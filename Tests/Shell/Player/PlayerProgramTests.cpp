@@ -58,29 +58,15 @@ protected:
     // standard error both land in the result.
     ChildResult Run(const std::vector<std::string>& arguments)
     {
-        int fd = -1;
-        const pid_t pid = ForkWithCapturedOutput(fd);
-        if (pid < 0)
-            return ChildResult();
-        if (pid == 0)
-        {
-            dup2(STDOUT_FILENO, STDERR_FILENO);
-            if (chdir(folder.c_str()) != 0)
-                _exit(126);
-            // Preferences and crash reports stay in the test's folder.
-            setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-            setenv("XDG_CACHE_HOME", folder.c_str(), 1);
-            setenv("LP_NUM_THREADS", "1", 1);
-            const std::string program = (folder / "orvix-player").string();
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(program.c_str()));
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        return CollectChild(pid, fd);
+        ProgramLaunch launch;
+        launch.arguments.push_back((folder / "orvix-player").string());
+        launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+        // Preferences and crash reports stay in the test's folder.
+        launch.variables = {"XDG_CONFIG_HOME=" + folder.string(), "XDG_CACHE_HOME=" + folder.string(),
+                            "LP_NUM_THREADS=1"};
+        launch.folder = folder.string();
+        launch.errorsToOutput = true;
+        return RunProgram(launch);
     }
 
     void Damage(const fs::path& file)

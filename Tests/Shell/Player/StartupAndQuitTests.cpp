@@ -45,7 +45,7 @@ TEST(ShellStartup, WithoutMainDataTheLaunchEndsWithCode1)
         ASSERT_TRUE(PrepareShellData());
         std::filesystem::remove(MonoTest::DataFolder() + "/mainData");
         ShellRun run;
-        run.application.Launch();
+        (void)run.application.Launch(); // the child's output is what the test reads
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.WithoutMainDataTheLaunchEndsWithCode1");
@@ -69,7 +69,7 @@ TEST(ShellStartup, AManagedRuntimeThatCannotStartEndsWithCode1)
         RuntimeThatCannotStart failing;
         ScopedServiceOverride<ScriptingServices> replace(GetScriptingServicesSlot(), failing);
         ShellRun run;
-        run.application.Launch();
+        (void)run.application.Launch(); // the child's output is what the test reads
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.AManagedRuntimeThatCannotStartEndsWithCode1");
@@ -178,17 +178,11 @@ TEST(ShellProgram, RunsFramesUntilTerminatedAndQuitsThroughTheLifeCycle)
     const std::string program = MonoTest::AppFolder() + "/orvix-player";
     std::filesystem::copy_file(player, program);
 
-    int fd = -1;
-    const pid_t pid = ForkWithCapturedOutput(fd);
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        // Preferences go to this test's folder, not the user's.
-        setenv("XDG_CONFIG_HOME", MonoTest::AppFolder().c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const ChildResult run = CollectChild(pid, fd, [pid](const std::string& output) {
+    ProgramLaunch launch;
+    launch.arguments = {program};
+    // Preferences go to this test's folder, not the user's.
+    launch.variables = {"XDG_CONFIG_HOME=" + std::string(MonoTest::AppFolder().c_str())};
+    const ChildResult run = RunProgram(launch, [](pid_t pid, const std::string& output) {
         if (output.find("frame 3 of Board") == std::string::npos)
             return false;
         kill(pid, SIGTERM);

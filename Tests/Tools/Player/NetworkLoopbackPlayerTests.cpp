@@ -3,7 +3,6 @@
 // and the server's counter reaches the client through the view's state
 // (Tests/Tools/DataBuilder/Scripts/NetworkLoopbackPeer.cs).
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Tools/Player/BuiltPlayerSupport.h"
 
 namespace network_loopback_player_tests
@@ -44,20 +44,12 @@ const char kPeerScene[] = R"({
 pid_t StartPlayer(const fs::path& app)
 {
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing);
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (chdir(app.c_str()) != 0)
-            _exit(127);
-        const int log = open("log.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        setenv("LP_NUM_THREADS", "1", 1);
-        execl("./orvix-player", "./orvix-player", "-batchmode", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
+    ProgramLaunch launch;
+    launch.arguments = {"./orvix-player", "-batchmode"};
+    launch.variables = {"LP_NUM_THREADS=1"};
+    launch.folder = app.string();
+    launch.outputFile = "log.txt";
+    return SpawnProgram(launch, nullptr);
 }
 
 // Waits up to `seconds` for the player to end; -1 when it has not.

@@ -158,23 +158,11 @@ TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
     const fs::path player = BuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
-    int fds[2];
-    ASSERT_EQ(0, pipe(fds));
-    fflush(stdout);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0)
-    {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
-        const std::string program = (app / "orvix-player").string();
-        execl(program.c_str(), program.c_str(), "-batchmode", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
+    ProgramLaunch launch;
+    launch.arguments = {(app / "orvix-player").string(), "-batchmode"};
+    launch.errorsToOutput = true;
     // Once the engine reported in, let it run frames for a moment, then ask it to stop.
-    ChildResult run = CollectChild(pid, fds[0], [pid](const std::string& output) {
+    ChildResult run = RunProgram(launch, [](pid_t pid, const std::string& output) {
         if (output.find("Initialize engine version:") == std::string::npos)
             return false;
         usleep(300 * 1000);
