@@ -265,17 +265,17 @@ void BM_CommandStreamLayerFrame(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
 }
 
-// One command a call, as the device client writes them: between calls the
-// stream's position lives in memory, so each write waits for the last one's
+// One command a call, as the device client writes them: between calls its
+// held position lives in memory, so each write waits for the last one's
 // store of it. Kept out of line and out of interprocedural analysis, as a
 // virtual call into the client is.
-__attribute__((noipa)) void WriteWorldMatrix(CommandStreamBuffer& stream, const Matrix4x4f& matrix)
+__attribute__((noipa)) void WriteWorldMatrix(CommandStreamBuffer::HeldWriter& writer, const Matrix4x4f& matrix)
 {
-    stream.WriteValuePair(int32_t(kGfxCmd_SetWorldMatrix), matrix);
+    writer.WritePair(int32_t(kGfxCmd_SetWorldMatrix), matrix);
 }
-__attribute__((noipa)) void WriteDrawStats(CommandStreamBuffer& stream, const GfxCmdInt3& stats)
+__attribute__((noipa)) void WriteDrawStats(CommandStreamBuffer::HeldWriter& writer, const GfxCmdInt3& stats)
 {
-    stream.WriteValuePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
+    writer.WritePair(int32_t(kGfxCmd_AddDrawCallStats), stats);
 }
 
 // The layer's frame with the client's calls but none of its work: the floor
@@ -283,14 +283,17 @@ __attribute__((noipa)) void WriteDrawStats(CommandStreamBuffer& stream, const Gf
 void BM_CommandStreamCallFrame(benchmark::State& state)
 {
     CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 8u * 1024u * 1024u);
+    CommandStreamBuffer::HeldWriter writer;
+    writer.Bind(&stream);
     const std::vector<Matrix4x4f> worlds = MakeWorlds();
     for (auto _ : state)
     {
         for (int i = 0; i < kDrawCount; ++i)
         {
-            WriteWorldMatrix(stream, worlds[i]);
-            WriteDrawStats(stream, kDrawStats);
+            WriteWorldMatrix(writer, worlds[i]);
+            WriteDrawStats(writer, kDrawStats);
         }
+        writer.Detach();
         stream.SubmitWrites();
         if (!ReadFrame(state, stream))
             return;

@@ -95,7 +95,7 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, bool withoutWorker)
         // Both sizes are constants in range, so neither Create can refuse.
         (void)m_Contexts[0].stream->Create(CommandStreamBuffer::kModeThreaded, kMainRingSize);
     (void)m_Contexts[1].stream->Create(CommandStreamBuffer::kModeGrowable, 0);
-    m_CurrentStream = m_Contexts[0].stream;
+    SetCurrentStream(m_Contexts[0].stream);
     for (int i = 0; i < RenderTargetSetup::kMaxColorSurfaces; ++i)
         m_ActiveColor[i] = nullptr;
     ResetTransformMirror();
@@ -132,7 +132,7 @@ GfxDeviceClient::~GfxDeviceClient()
     for (auto& entry : m_Declarations)
         delete entry.second;
     m_Declarations.clear();
-    m_CurrentStream = nullptr;
+    SetCurrentStream(nullptr);
     delete m_Worker;
     m_Worker = nullptr;
     for (auto& entry : m_BlendStates)
@@ -240,9 +240,9 @@ GfxDevice* CreateDeviceClient(int renderer, int flags)
 
 void GfxDeviceClient::Publish()
 {
-    if (m_CurrentStream->GetMode() != CommandStreamBuffer::kModeThreaded)
+    if (DirectStream().GetMode() != CommandStreamBuffer::kModeThreaded)
         return;
-    m_CurrentStream->SubmitWrites();
+    DirectStream().SubmitWrites();
     if (m_Worker != nullptr && !m_Worker->HasThread() && m_RealDevice != nullptr)
         m_Worker->RunPublishedCommands();
 }
@@ -263,8 +263,8 @@ bool GfxDeviceClient::AnswersOnWorker() const
 
 void GfxDeviceClient::SubmitOnly()
 {
-    if (m_CurrentStream->GetMode() == CommandStreamBuffer::kModeThreaded)
-        m_CurrentStream->SubmitWrites();
+    if (DirectStream().GetMode() == CommandStreamBuffer::kModeThreaded)
+        DirectStream().SubmitWrites();
 }
 
 void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byPointer)
@@ -272,19 +272,19 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint32_t size, bool byPo
     // A data block ends its command, so the last publish may run it.
     if (byPointer)
     {
-        m_CurrentStream->WriteValueType(GfxCmdRef{data});
+        DirectStream().WriteValueType(GfxCmdRef{data});
         Publish();
         return;
     }
-    const bool recording = m_CurrentStream->GetMode() != CommandStreamBuffer::kModeThreaded;
-    if (!recording && size > m_CurrentStream->GetMaxInlineSize())
+    const bool recording = DirectStream().GetMode() != CommandStreamBuffer::kModeThreaded;
+    if (!recording && size > DirectStream().GetMaxInlineSize())
     {
         WriteStreamedData(data, size);
         Publish();
         return;
     }
     SubmitOnly();
-    uint8_t* dest = m_CurrentStream->GetWriteDataPointer(GfxCmdCellAlign(size));
+    uint8_t* dest = DirectStream().GetWriteDataPointer(GfxCmdCellAlign(size));
     if (size > 0)
         memcpy(dest, data, size);
     // Padding bytes are unspecified but kept deterministic.
@@ -298,7 +298,7 @@ void GfxDeviceClient::WriteStreamedData(const void* data, uint32_t size)
     // Mid-command: published chunk by chunk; a worker without a thread runs
     // it only once the whole command is there.
     SubmitOnly();
-    m_CurrentStream->WriteStreamingData(data, size, 4, kGfxStreamChunkSize);
+    DirectStream().WriteStreamingData(data, size, 4, kGfxStreamChunkSize);
 }
 
 void GfxDeviceClient::MarkUnrecordable()
@@ -619,7 +619,7 @@ void GfxDeviceClient::SetFog(const GfxFogParams& fog)
     Send<kGfxCmd_SetFog>(FogRecordFrom(fog));
     // A recording grows in place, so the record stands just before the end.
     if (m_RecordingDepth > 0)
-        m_CurrentContext->fogRecord = static_cast<int>(m_CurrentStream->GetWritePosition() - sizeof(GfxCmdFog));
+        m_CurrentContext->fogRecord = static_cast<int>(DirectStream().GetWritePosition() - sizeof(GfxCmdFog));
 }
 
 void GfxDeviceClient::DisableFog()
@@ -668,7 +668,7 @@ uint32_t GfxDeviceClient::BeginRecordedPayload(DeviceCommandId id)
         return 0;
     WriteCommand(id); // the payload follows once its patch points are known
     // The recording stream grows in place: positions are offsets from its start.
-    return m_CurrentStream->GetWritePosition();
+    return DirectStream().GetWritePosition();
 }
 
 void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, const RecordedFloat& alphaRefSource,
@@ -678,7 +678,7 @@ void GfxDeviceClient::RecordBlendState(const DeviceBlendState* state, const Reco
     float alphaRef = 0.0f;
     FloatSource(alphaRefSource, sheet, context, alphaRef, at + offsetof(GfxCmdSetStateRef, argument));
     if (m_RecordingDepth > 0)
-        m_CurrentStream->WriteValueType(GfxCmdSetStateRef{state, FloatBits(alphaRef)});
+        DirectStream().WriteValueType(GfxCmdSetStateRef{state, FloatBits(alphaRef)});
     else
         SetBlendState(state, alphaRef);
 }
@@ -694,7 +694,7 @@ void GfxDeviceClient::RecordMaterial(const RecordedVector colorSources[4], const
                      at + static_cast<uint32_t>(reinterpret_cast<uint8_t*>(colors[i]) - reinterpret_cast<uint8_t*>(&payload)));
     FloatSource(shininess, sheet, context, payload.shininess, at + offsetof(GfxCmdMaterial, shininess));
     if (m_RecordingDepth > 0)
-        m_CurrentStream->WriteValueType(payload);
+        DirectStream().WriteValueType(payload);
     else
         SetMaterial(payload.ambient, payload.diffuse, payload.specular, payload.emission, payload.shininess);
 }
@@ -705,7 +705,7 @@ void GfxDeviceClient::RecordColor(const RecordedVector& color, const Glintor::Pr
     GfxCmdFloat4 payload;
     VectorSource(color, sheet, context, payload.v, at);
     if (m_RecordingDepth > 0)
-        m_CurrentStream->WriteValueType(payload);
+        DirectStream().WriteValueType(payload);
     else
         SetColor(payload.v);
 }
@@ -726,7 +726,7 @@ void GfxDeviceClient::RecordFog(int fogMode, const RecordedVector& color, const 
         return;
     }
     m_CurrentContext->fogRecord = static_cast<int>(at);
-    m_CurrentStream->WriteValueType(record);
+    DirectStream().WriteValueType(record);
     m_FogParams = FogParamsFrom(record);
 }
 
@@ -829,7 +829,7 @@ void GfxDeviceClient::PresentWithRecord(const GfxPresentRecord* record)
     {
         GfxPresentRecordData data;
         memcpy(&data, record, sizeof(data));
-        m_CurrentStream->WriteValueType(data);
+        DirectStream().WriteValueType(data);
     }
     Publish();
     // The present callback belongs to this thread's frame: run on the worker
@@ -963,7 +963,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, const VertexInputBin
     }
     Send<kGfxCmd_ImmediateBegin>(GfxCmdImmediateBegin{type, bindings != nullptr ? 1 : 0});
     if (bindings != nullptr)
-        m_CurrentStream->WriteValueType(*bindings);
+        DirectStream().WriteValueType(*bindings);
     Publish();
 }
 
@@ -1103,8 +1103,8 @@ void GfxDeviceClient::WriteLabel(const typename GfxCommandTraits<Id>::Payload& h
         name = "";
     Send<Id>(handle);
     const uint32_t length = static_cast<uint32_t>(strlen(name)) + 1;
-    m_CurrentStream->WriteValueType(length);
-    uint8_t* dest = m_CurrentStream->GetWriteDataPointer(GfxCmdCellAlign(length));
+    DirectStream().WriteValueType(length);
+    uint8_t* dest = DirectStream().GetWriteDataPointer(GfxCmdCellAlign(length));
     memcpy(dest, name, length);
     memset(dest + length, 0, GfxCmdCellAlign(length) - length);
 }
@@ -1230,7 +1230,7 @@ bool GfxDeviceClient::BeginRecording()
     ++m_RecordingDepth;
     SetRecording(true);
     m_CurrentContext = &context;
-    m_CurrentStream = context.stream;
+    SetCurrentStream(context.stream);
     m_Serializing = true;
     return true;
 }
@@ -1243,6 +1243,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const Glintor:
         return false;
     ClientRecordingContext& context = m_Contexts[1];
     Send<kGfxCmd_EndDisplayList>();
+    m_Writer.Detach();
     const bool unrecordable = context.unrecordable;
     ThreadedDisplayList* list = new ThreadedDisplayList(*this, context.stream->GetBuffer(), context.stream->GetCurrentSize(), context);
     context.Reset();
@@ -1251,7 +1252,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const Glintor:
     SetRecording(m_RecordingDepth > 0);
     m_Serializing = m_RecordingDepth > 0 || (m_Threaded && m_OwnershipCount == 0);
     m_CurrentContext = &m_Contexts[0];
-    m_CurrentStream = m_Contexts[0].stream;
+    SetCurrentStream(m_Contexts[0].stream);
     list->Call(properties);
     if (unrecordable)
     {

@@ -268,12 +268,14 @@ public:
     bool IsSerializing() const { return m_Serializing; }
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
     GfxDeviceWorker* GetWorker() const { return m_Worker; }
-    CommandStreamBuffer& GetCurrentStream() { return *m_CurrentStream; }
+    // The stream itself, its write position handed back first: what is
+    // written through it lands after every command sent so far.
+    CommandStreamBuffer& GetCurrentStream() { return DirectStream(); }
     ClientRecordingContext& GetCurrentContext() { return *m_CurrentContext; }
     // Inline at every call: a call of its own would cost about as much as the write.
     __attribute__((always_inline)) void WriteCommand(DeviceCommandId id)
     {
-        m_CurrentStream->WriteValueType<int32_t>(static_cast<int32_t>(id));
+        m_Writer.Write<int32_t>(static_cast<int32_t>(id));
     }
     template <class T>
     __attribute__((always_inline)) void WriteCommand(DeviceCommandId id, const T& payload);
@@ -316,6 +318,19 @@ public:
     uint32_t GetIssuedFences() const { return m_IssuedFences; }
 
 private:
+    // The current stream for writes that go through it rather than the held
+    // writer (blocks, alignment, publishing, positions): the held position is
+    // handed back first, and the next command sent takes it again.
+    CommandStreamBuffer& DirectStream()
+    {
+        m_Writer.Detach();
+        return *m_CurrentStream;
+    }
+    void SetCurrentStream(CommandStreamBuffer* stream)
+    {
+        m_Writer.Bind(stream);
+        m_CurrentStream = stream;
+    }
     // A value source: the constant or the property's value into `out`; while
     // recording, a patch point at `offset` in the list when the value may change.
     void FloatSource(const RecordedFloat& source, const Glintor::PropertySheet* sheet, const void* context, float& out,
@@ -370,6 +385,10 @@ private:
     CommandStreamBuffer* m_CurrentStream;
     ClientRecordingContext m_Contexts[2]; // main, recording
     ClientRecordingContext* m_CurrentContext;
+    // The commands' write position in the current stream, held here between
+    // calls: a command costs the compare and the stores, with no look into
+    // the stream. After the contexts: it is gone before their streams.
+    CommandStreamBuffer::HeldWriter m_Writer;
 
     std::map<std::array<uint8_t, sizeof(GfxBlendState)>, ClientBlendRecord*> m_BlendStates;
     std::map<std::array<uint8_t, sizeof(GfxDepthState)>, ClientDepthRecord*> m_DepthStates;
@@ -405,17 +424,17 @@ private:
 template <class T>
 inline void GfxDeviceClient::WriteCommand(DeviceCommandId id, const T& payload)
 {
-    m_CurrentStream->WriteValuePair(static_cast<int32_t>(id), payload);
+    m_Writer.WritePair(static_cast<int32_t>(id), payload);
 }
 
 template <DeviceCommandId Id, class... Payload>
 void GfxDeviceClient::SendAndWait(const Payload&... payload)
 {
     CommandStreamBuffer* saved = m_CurrentStream;
-    m_CurrentStream = m_Contexts[0].stream;
+    SetCurrentStream(m_Contexts[0].stream);
     Send<Id>(payload...);
     PublishAndWait();
-    m_CurrentStream = saved;
+    SetCurrentStream(saved);
 }
 
 // Creates the engine's device: the real device alone (flag bit 2), or a

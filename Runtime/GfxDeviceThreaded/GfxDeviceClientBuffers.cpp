@@ -206,7 +206,7 @@ void GfxDeviceClient::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSo
     }
     {
         // The header, streams and ranges are written with the position in registers.
-        CommandStreamBuffer::WriteCursor out(*m_CurrentStream);
+        CommandStreamBuffer::WriteCursor out(DirectStream());
         out.WritePair(int32_t(kGfxCmd_DrawBuffers),
                       GfxCmdDrawBuffersHeader{indexBuffer, streamCount, rangeCount, declaration, bindings});
         for (int i = 0; i < streamCount; ++i)
@@ -231,7 +231,7 @@ void GfxDeviceClient::ScheduleSkinningJobs(JobFunc* function, SkinningJobRecord*
     }
     Send<kGfxCmd_ScheduleSkinningJobs>(GfxCmdScheduleSkinning{reinterpret_cast<const void*>(function), count});
     for (int i = 0; i < count; ++i)
-        m_CurrentStream->WriteValueType(
+        DirectStream().WriteValueType(
             GfxCmdSkinJob{jobs[i].jobIndex, jobs[i].destinationAddress, jobs[i].buffer, jobs[i].writeOffset, jobs[i].writeSize});
     Publish();
 }
@@ -330,7 +330,7 @@ void GfxDeviceClient::DynamicBatchBillboards(const void* items, int itemCount, c
     count = count > 0 ? count : 0;
     Send<kGfxCmd_DynamicBatchBillboards>(GfxCmdBatchBillboards{itemCount, count, reinterpret_cast<const void*>(writer)});
     for (int i = 0; i < itemCount; ++i)
-        m_CurrentStream->WriteValueType(GfxCmdRef{static_cast<const void* const*>(items)[i]});
+        DirectStream().WriteValueType(GfxCmdRef{static_cast<const void* const*>(items)[i]});
     WriteBufferData(templates, uint32_t(count) * 4u, false);
 }
 

@@ -88,7 +88,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
         outIDs[i] = 0;
     Send<kGfxCmd_CreateComputeConstantBuffers>(GfxCmdInt{count});
     for (int i = 0; i < count; ++i)
-        m_CurrentStream->WriteValueType(sizes[i]);
+        DirectStream().WriteValueType(sizes[i]);
     Publish();
 }
 
@@ -103,7 +103,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, const uint32_t* i
     }
     Send<kGfxCmd_DestroyComputeConstantBuffers>(GfxCmdInt{count});
     for (int i = 0; i < count; ++i)
-        m_CurrentStream->WriteValueType(ids[i]);
+        DirectStream().WriteValueType(ids[i]);
     Publish();
 }
 
@@ -131,10 +131,10 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const uint32_t* id
     uint32_t dataSize = 0;
     for (int i = 0; i < count; ++i)
     {
-        m_CurrentStream->WriteValueType(GfxCmdInt3{int32_t(ids[i]), int32_t(sizes[i]), int32_t(offsetsAndBindings[i])});
+        DirectStream().WriteValueType(GfxCmdInt3{int32_t(ids[i]), int32_t(sizes[i]), int32_t(offsetsAndBindings[i])});
         dataSize += sizes[i];
     }
-    m_CurrentStream->WriteValueType(dataSize);
+    DirectStream().WriteValueType(dataSize);
     WriteStreamedData(data, data != nullptr ? dataSize : 0);
     Publish();
 }

@@ -115,12 +115,12 @@ void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners,
     const int count = record->count;
     Send<kGfxCmd_SetTextureCombiners>(GfxCmdRef{record});
     // The binding block starts 16-aligned from the buffer start; the reader skips the same gap.
-    const uint32_t pos = m_CurrentStream->GetWritePosition();
+    const uint32_t pos = DirectStream().GetWritePosition();
     const uint32_t gap = ((pos + 15u) & ~15u) - pos;
     if (gap > 0)
-        memset(m_CurrentStream->GetWriteDataPointer(gap), 0, gap);
+        memset(DirectStream().GetWriteDataPointer(gap), 0, gap);
     const uint32_t blockSize = count * (sizeof(GpuTextureBinding) + 16);
-    uint8_t* block = m_CurrentStream->GetWriteDataPointer((blockSize + 15u) & ~15u);
+    uint8_t* block = DirectStream().GetWriteDataPointer((blockSize + 15u) & ~15u);
     memset(block, 0, (blockSize + 15u) & ~15u);
     for (int i = 0; i < count; ++i)
     {
@@ -134,7 +134,7 @@ void GfxDeviceClient::SetTextureCombinersThreadable(TextureCombiners* combiners,
         GfxCmdFloat4 color = {{0.0f, 0.0f, 0.0f, 0.0f}};
         if (colors != nullptr)
             memcpy(color.v, &colors[i].x, 16);
-        m_CurrentStream->WriteValueType(color);
+        DirectStream().WriteValueType(color);
     }
     Publish();
 }
@@ -163,10 +163,10 @@ void GfxDeviceClient::SetShaderProperties(const MaterialPropertyBlock& propertie
     const int valueCount = static_cast<int>(properties.GetValues().size());
     Send<kGfxCmd_SetShaderProperties>(GfxCmdInt2{descCount, valueCount});
     if (descCount > 0)
-        memcpy(m_CurrentStream->GetWriteDataPointer(descCount * sizeof(MaterialPropertyDesc)), properties.GetDescs().data(),
+        memcpy(DirectStream().GetWriteDataPointer(descCount * sizeof(MaterialPropertyDesc)), properties.GetDescs().data(),
                descCount * sizeof(MaterialPropertyDesc));
     if (valueCount > 0)
-        memcpy(m_CurrentStream->GetWriteDataPointer(valueCount * sizeof(uint32_t)), properties.GetValues().data(),
+        memcpy(DirectStream().GetWriteDataPointer(valueCount * sizeof(uint32_t)), properties.GetValues().data(),
                valueCount * sizeof(uint32_t));
 }
 
@@ -227,7 +227,7 @@ void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderTyp
         const uint32_t size = static_cast<uint32_t>(header.sizes[stage]);
         if (size == 0)
             continue;
-        uint8_t* dest = m_CurrentStream->GetWriteDataPointer(GfxCmdCellAlign(size));
+        uint8_t* dest = DirectStream().GetWriteDataPointer(GfxCmdCellAlign(size));
         memcpy(dest, values[stage], size);
         memset(dest + size, 0, GfxCmdCellAlign(size) - size);
     }

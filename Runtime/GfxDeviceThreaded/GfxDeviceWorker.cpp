@@ -402,15 +402,10 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
     const bool runOne = mode == kRunOne;
     for (;;)
     {
-        {
-            // Positions in registers over the run; the stream's own are
-            // brought up to date when it ends, before anything looks at them.
-            CommandStreamBuffer::ReadCursor cursor(*current);
-            int32_t id = cursor.ReadValueType<int32_t>();
-            while (__builtin_expect(!ExecuteCommand(cursor, id, device, threaded, runOne) && cursor.ReadKnownId(id), 1))
-            {
-            }
-        }
+        if (threaded)
+            RunKnownCommands<true>(*current, device, runOne);
+        else
+            RunKnownCommands<false>(*current, device, runOne);
         switch (mode)
         {
             case kRunOne: return;
@@ -428,6 +423,18 @@ void GfxDeviceWorker::RunCommands(CommandStreamBuffer& first, RunMode mode, int 
                 break;
         }
         current = m_CurrentStream;
+    }
+}
+
+template <bool Threaded>
+__attribute__((noinline)) void GfxDeviceWorker::RunKnownCommands(CommandStreamBuffer& stream, GfxDevice& device, bool runOne)
+{
+    // Positions in registers over the run; the stream's own are brought up
+    // to date when it ends, before anything looks at them.
+    CommandStreamBuffer::ReadCursor cursor(stream);
+    int32_t id = cursor.ReadValueType<int32_t>();
+    while (__builtin_expect(!ExecuteCommand<Threaded>(cursor, id, device, runOne) && cursor.ReadKnownId(id), 1))
+    {
     }
 }
 
@@ -908,9 +915,9 @@ void GfxDeviceWorker::DecodeUpdateComputeConstantBuffers(CommandStreamBuffer::Re
 // decoded row reads through a cursor of its own, out of line: were the run's
 // cursor to reach a call, it could no longer stay in registers over the
 // device calls of every other command.
+template <bool Threaded>
 inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
-                                                                           GfxDevice& device, bool threaded,
-                                                                           bool changesRunState)
+                                                                           GfxDevice& device, bool changesRunState)
 {
     switch (id)
     {
@@ -937,7 +944,7 @@ inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(Comma
     // kReleaseInterval bytes: a release is a full barrier and a possible
     // wake-up, too dear for every state change. Without a thread the writer
     // is this thread, waiting in its publish: the run releases once at its end.
-    if (threaded)
+    if constexpr (Threaded)
     {
         const uint32_t consumed = stream.GetAbsolutePosition();
         if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)

@@ -68,13 +68,18 @@ private:
         kRunToDepth     // until the playback stack is back at the base depth
     };
     void RunCommands(CommandStreamBuffer& first, RunMode mode, int baseDepth);
+    // Commands from `stream` while bytes known to be published wait, until
+    // one changes the run's state (after the first when `runOne`).
+    // `Threaded`: the worker runs a thread of its own, so reads are given
+    // back as it goes; made once for each, so that a command tests neither.
+    template <bool Threaded>
+    void RunKnownCommands(CommandStreamBuffer& stream, GfxDevice& device, bool runOne);
     // Executes the command `id`, already read, whose payload follows at the
     // cursor. Answers whether the command changed the stream read from, the
     // playback depth or the quit flag, which end or redirect a run (always
-    // when `changesRunState` comes in true). `threaded`: the worker runs a
-    // thread of its own.
-    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, int id, GfxDevice& device, bool threaded,
-                        bool changesRunState);
+    // when `changesRunState` comes in true).
+    template <bool Threaded>
+    bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, int id, GfxDevice& device, bool changesRunState);
     // ReadBufferData at a run's cursor.
     const uint8_t* ReadBufferData(CommandStreamBuffer::ReadCursor& cursor, uint32_t size, bool byPointer);
     bool HasPublishedCommands() const;

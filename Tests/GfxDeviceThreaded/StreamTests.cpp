@@ -1,5 +1,7 @@
 // Data blocks, reported faults, pacing, fences, ownership and statistics.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tests/GfxDeviceThreaded/ThreadedTestSupport.h"
@@ -221,6 +223,27 @@ TEST_F(SyncTest, StateChangesLongerThanTheRingFlowThrough)
         client->SetViewport(RectInt(0, 0, i, 1));
     client->FinishRendering();
     EXPECT_EQ(Real().GetViewport().width, 599999);
+}
+
+// The client holds its write position between commands; the worker thread
+// sees none of them, a label written through the stream among them included,
+// until a publish hands the position over.
+TEST_F(SyncTest, TheWorkerWaitsForThePublishOfHeldCommands)
+{
+    MakeThreaded();
+    client->FinishRendering(); // the worker is idle, waiting for the next publish
+    const uint32_t published = Stream().GetWriterPublishedPosition();
+    const RectInt before = Real().GetViewport();
+    client->SetViewport(RectInt(0, 0, 320, 200));
+    client->SetTextureName(TextureID(3), "held");
+    client->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_EQ(Stream().GetWriterPublishedPosition(), published) << "nothing was published";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Real().GetViewport(), before) << "the worker ran a command before its publish";
+    client->FinishRendering();
+    EXPECT_EQ(Real().GetViewport(), RectInt(0, 0, 320, 200));
+    EXPECT_TRUE(Real().IsScissorEnabled());
+    EXPECT_EQ(Real().GetScissorRect(), RectInt(1, 2, 3, 4));
 }
 
 TEST_F(SyncTest, ThreadlessRunStopsAtThePublishedEndOnEveryLap)

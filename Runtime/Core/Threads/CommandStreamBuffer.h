@@ -142,10 +142,27 @@ public:
         PlaceValue(out + sizeof(H), value);
     }
 
+    // A held position's fast pair: placed at `at`, which moves on, when both
+    // end before `end`; false (nothing written) otherwise.
+    template <class H, class T>
+    static __attribute__((always_inline)) bool PlacePairBefore(uintptr_t& at, uintptr_t end, const H& head, const T& value)
+    {
+        static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        const uintptr_t out = at;
+        const uintptr_t next = out + sizeof(H) + sizeof(T);
+        if (__builtin_expect(next > end, 0))
+            return false;
+        at = next;
+        PrefetchAhead(out);
+        PlacePair(reinterpret_cast<uint8_t*>(out), head, value);
+        return true;
+    }
+
     template <uint32_t CommandStreamBuffer::*Pos, uint32_t CommandStreamBuffer::*End>
     class Cursor;
     class WriteCursor;
     class ReadCursor;
+    class HeldWriter;
 
     // Makes everything written so far visible to the reader.
     void SubmitWrites();
@@ -222,6 +239,7 @@ private:
     friend class Cursor;
     friend class WriteCursor;
     friend class ReadCursor;
+    friend class HeldWriter;
     CommandStreamBuffer(const CommandStreamBuffer&) = delete;
     CommandStreamBuffer& operator=(const CommandStreamBuffer&) = delete;
 
@@ -340,19 +358,12 @@ public:
     template <class H, class T>
     __attribute__((always_inline)) void WritePair(const H& head, const T& value)
     {
-        static_assert(sizeof(H) % 4 == 0 && sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
-        const uintptr_t at = m_At;
-        const uintptr_t next = at + sizeof(H) + sizeof(T);
-        if (__builtin_expect(next > m_End, 0))
+        if (__builtin_expect(!PlacePairBefore(m_At, m_End, head, value), 0))
         {
             Commit();
             m_Stream.WritePairMiss(head, value);
             Reload();
-            return;
         }
-        m_At = next;
-        PrefetchAhead(at);
-        PlacePair(reinterpret_cast<uint8_t*>(at), head, value);
     }
 
     // Commits, then makes everything written visible to the reader.
@@ -426,4 +437,92 @@ public:
         Commit();
         m_Stream.ReleaseReadData();
     }
+};
+
+// A writer's position held by the writer over many separate calls (one
+// command each), where the stream's own position would be reached through
+// the stream on every call. Between calls it holds the span it may write
+// without looking at the reader: [held position, writable end). While
+// attached, the stream's own write position is stale; Detach hands the
+// position back, and anything else that writes, publishes or looks at the
+// stream's write side must come after it. A detached writer holds an empty
+// span, so its next write misses, and the miss takes the stream's position
+// again: writes, wraps and waits land exactly where the stream's own calls
+// would put them.
+class CommandStreamBuffer::HeldWriter
+{
+public:
+    HeldWriter() = default;
+    ~HeldWriter() { Detach(); }
+
+    // Writes go to `stream` from now on (none: every write is refused by the
+    // stream's own checks, as before).
+    void Bind(CommandStreamBuffer* stream)
+    {
+        Detach();
+        m_Stream = stream;
+    }
+    CommandStreamBuffer* GetStream() const { return m_Stream; }
+    bool IsAttached() const { return m_End != 0; }
+
+    // Gives the position back to the stream; the span becomes empty.
+    __attribute__((always_inline)) void Detach()
+    {
+        if (m_End == 0)
+            return;
+        m_Stream->m_WritePos = uint32_t(m_At - reinterpret_cast<uintptr_t>(m_Stream->m_Buffer));
+        m_At = m_End = 0;
+    }
+
+    template <class T>
+    __attribute__((always_inline)) void Write(const T& value)
+    {
+        static_assert(sizeof(T) % 4 == 0, "stream values are multiples of 4 bytes");
+        const uintptr_t at = m_At;
+        const uintptr_t next = at + sizeof(T);
+        if (__builtin_expect(next > m_End, 0))
+            return WriteMiss(value);
+        m_At = next;
+        PrefetchAhead(at);
+        PlaceValue(reinterpret_cast<uint8_t*>(at), value);
+    }
+
+    // As the stream's WriteValuePair: one compare when both fit.
+    template <class H, class T>
+    __attribute__((always_inline)) void WritePair(const H& head, const T& value)
+    {
+        if (__builtin_expect(!PlacePairBefore(m_At, m_End, head, value), 0))
+            WritePairMiss(head, value);
+    }
+
+private:
+    HeldWriter(const HeldWriter&) = delete;
+    HeldWriter& operator=(const HeldWriter&) = delete;
+
+    void Attach()
+    {
+        const uintptr_t buffer = reinterpret_cast<uintptr_t>(m_Stream->m_Buffer);
+        m_At = buffer + m_Stream->m_WritePos;
+        m_End = buffer + m_Stream->m_WriteEnd;
+    }
+    // Misses through the stream's own calls, which wrap, wait or grow; by
+    // value for the reason WritePairMiss gives.
+    template <class T>
+    __attribute__((noinline)) void WriteMiss(T value)
+    {
+        Detach();
+        m_Stream->WriteValueType(value);
+        Attach();
+    }
+    template <class H, class T>
+    __attribute__((noinline)) void WritePairMiss(H head, T value)
+    {
+        Detach();
+        m_Stream->WriteValuePair(head, value);
+        Attach();
+    }
+
+    CommandStreamBuffer* m_Stream = nullptr;
+    uintptr_t m_At = 0;
+    uintptr_t m_End = 0;
 };

@@ -190,6 +190,47 @@ TEST_P(PairLeadTest, CursorsPlaceAndReadLikeTheStreamsOwnCalls)
     EXPECT_EQ(twin.GetReadBase() + twin.GetReadPosition(), stream.GetReaderPublishedPosition());
 }
 
+// A writer holding its position over separate calls must put every byte
+// where the stream's own calls do, wrapping at the same places, and hand the
+// position back at each detach so that the stream's own writes follow on.
+TEST_P(PairLeadTest, AHeldWriterPlacesLikeTheStreamsOwnCallsAcrossDetaches)
+{
+    const Value value = {int32_t(GetParam()), -2, 3};
+    CommandStreamBuffer::HeldWriter writer;
+    writer.Bind(&stream);
+    EXPECT_FALSE(writer.IsAttached()) << "the position is taken at the first write";
+    writer.WritePair(int32_t(10018), value);
+    writer.Write(int32_t(-7));
+    EXPECT_TRUE(writer.IsAttached());
+    EXPECT_EQ(GetParam(), stream.GetWriterPublishedPosition()) << "held writes publish nothing";
+    // A flush with the span partly used: the stream's own writes come after.
+    writer.Detach();
+    memset(stream.GetWriteDataPointer(8), 0x5A, 8);
+    writer.Write(int32_t(-8));
+    writer.WritePair(int32_t(10054), value);
+    writer.Detach();
+    stream.SubmitWrites();
+
+    twin.WriteValuePair(int32_t(10018), value);
+    twin.WriteValueType(int32_t(-7));
+    memset(twin.GetWriteDataPointer(8), 0x5A, 8);
+    twin.WriteValueType(int32_t(-8));
+    twin.WriteValuePair(int32_t(10054), value);
+    twin.SubmitWrites();
+    ASSERT_EQ(twin.GetWritePosition(), stream.GetWritePosition());
+    ASSERT_EQ(twin.GetWriteBase(), stream.GetWriteBase());
+    EXPECT_EQ(0, memcmp(twin.GetBuffer(), stream.GetBuffer(), kRing));
+    EXPECT_EQ(twin.GetWriterPublishedPosition(), stream.GetWriterPublishedPosition());
+
+    EXPECT_EQ(10018, stream.ReadValueType<int32_t>());
+    EXPECT_EQ(value.a, stream.ReadValueType<Value>().a);
+    EXPECT_EQ(-7, stream.ReadValueType<int32_t>());
+    EXPECT_EQ(0x5A, stream.GetReadDataPointer(8)[0]);
+    EXPECT_EQ(-8, stream.ReadValueType<int32_t>());
+    EXPECT_EQ(10054, stream.ReadValueType<int32_t>());
+    EXPECT_EQ(-2, stream.ReadValueType<Value>().b);
+}
+
 INSTANTIATE_TEST_SUITE_P(Leads, PairLeadTest, ::testing::Values(36u, 40u, 44u, 48u, 52u, 56u, 60u));
 
 TEST(CommandStreamBuffer, ReadCursorKnowsOnlyWholePublishedCells)
@@ -720,6 +761,53 @@ TEST(CommandStreamBuffer, WriterOnAFullRingSleepsUntilOneRelease)
     writer.join();
     EXPECT_GT(stream.GetWriterWaitTime(), 0.0);
 }
+}
+
+// A held span ends where the reader's release ended when it was taken. A
+// value straddling that end (not the ring's) waits for the reader, having
+// handed over what it held, and then lands in place rather than wrapping.
+TEST(CommandStreamBuffer, AHeldWriterWaitsAtItsSpansEndAndGoesOnInPlace)
+{
+    struct Record
+    {
+        int32_t a, b, c;
+    };
+    CommandStreamBuffer stream(CommandStreamBuffer::kModeThreaded, 64);
+    stream.SetSpinCount(100);
+    memset(stream.GetWriteDataPointer(48), 0, 48);
+    stream.SubmitWrites();
+    stream.GetReadDataPointer(32);
+    stream.ReleaseReadData();
+    stream.GetReadDataPointer(16); // read, not released: the next lap may reach 32
+
+    std::atomic<pid_t> tid(0);
+    std::atomic<bool> returned(false);
+    std::thread writer([&] {
+        tid.store(CurrentTid());
+        CommandStreamBuffer::HeldWriter held;
+        held.Bind(&stream);
+        held.Write(Record{1, 1, 1}); // [48, 60)
+        held.Write(Record{2, 2, 2}); // wraps: [0, 12) of the next lap
+        held.Write(Record{3, 3, 3}); // [12, 24)
+        held.Write(Record{4, 4, 4}); // [24, 36) passes the released 32: waits
+        held.Detach();
+        stream.SubmitWrites();
+        returned.store(true);
+    });
+    bool asleep = WaitUntilAsleep(tid, returned);
+    EXPECT_TRUE(asleep) << "the writer returned or never went to sleep";
+
+    // Handed over before the wait, or reader and writer would wait on each other.
+    for (int32_t i = 1; i <= 3; ++i)
+        ASSERT_EQ(i, stream.ReadValueType<Record>().c);
+    EXPECT_EQ(24u, stream.GetReadPosition());
+    stream.ReleaseReadData();
+    ASSERT_TRUE(WaitUntil([&] { return returned.load(); })) << "the release did not wake the writer";
+    writer.join();
+    EXPECT_EQ(36u, stream.GetWritePosition()) << "the straddling value moved";
+    EXPECT_EQ(64u, stream.GetWriteBase());
+    EXPECT_EQ(4, stream.ReadValueType<Record>().b);
+    EXPECT_EQ(64u + 36u, stream.GetWriterPublishedPosition());
 }
 
 TEST(CommandStreamBuffer, AWriterThatFillsTheRingUnsubmittedHandsItsWritesToTheReader)
