@@ -43,6 +43,7 @@ public:
         return AddNode(ref, bucket);
     }
     SearchNode* NodeAtIndex(uint32_t indexPlusOne) { return indexPlusOne ? &m_Nodes[indexPlusOne - 1] : nullptr; }
+    const SearchNode& NodeAt(int index) const { return m_Nodes[index]; }
     uint32_t IndexPlusOne(const SearchNode* node) const { return node ? static_cast<uint32_t>(node - m_Nodes) + 1 : 0; }
     // The path search's heuristic of a node: it depends only on the polygon and the
     // end position, so it is measured once when the node is first reached.
@@ -157,6 +158,10 @@ public:
 
     [[nodiscard]] NavStatus init(const dtNavMesh* mesh, int maxNodes);
     const dtNavMesh* GetNavMesh() const { return m_Mesh; }
+    // The main pool's nodes in the order the last path search first reached them
+    // (kept until the next search), for tools and tests that follow a search.
+    int SearchNodeCount() const { return m_MainPool != nullptr ? m_MainPool->NodeCount() : 0; }
+    const SearchNode& SearchNodeAt(int index) const { return m_MainPool->NodeAt(index); }
 
     // Sliced path search: begin, continue until no longer in progress, end
     // (or end partial), then copy, which also resets the search.
