@@ -23,6 +23,7 @@
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
+#include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -79,6 +80,12 @@ bool Physics2DManagersAlive()
     return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
 }
 
+bool SceneManagersAlive()
+{
+    return GetBehaviourManagerPtr() != nullptr || GetFixedBehaviourManagerPtr() != nullptr ||
+           GetLateBehaviourManagerPtr() != nullptr || GetUpdateManagerPtr() != nullptr;
+}
+
 bool TerrainPhysicsManagersAlive()
 {
     return GetTerrainPhysicsModuleSlot().IsInstalled();
@@ -111,6 +118,7 @@ const ModuleRow kModuleRows[] = {
     {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
+    {"Scene", &SceneManagersAlive},
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
