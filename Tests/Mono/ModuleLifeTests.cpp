@@ -20,6 +20,7 @@
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
@@ -58,6 +59,11 @@ bool BundlesManagersAlive()
 bool LightingManagersAlive()
 {
     return GetLightManagerPtr() != nullptr;
+}
+
+bool LoadingManagersAlive()
+{
+    return HasDefaultResourceManager();
 }
 
 bool NavigationManagersAlive()
@@ -112,6 +118,7 @@ const ModuleRow kModuleRows[] = {
     {"GfxDeviceMetal", nullptr},
     {"LegacyParticles", nullptr},
     {"Lighting", &LightingManagersAlive},
+    {"Loading", &LoadingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
