@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -54,6 +55,11 @@ bool AudioManagersAlive()
 bool BundlesManagersAlive()
 {
     return LoadedAssetBundleRegistry::HasTable();
+}
+
+bool CameraManagersAlive()
+{
+    return GetCameraManagerPtr() != nullptr;
 }
 
 bool LightingManagersAlive()
@@ -113,6 +119,7 @@ const ModuleRow kModuleRows[] = {
     {"Animation", &AnimationManagersAlive},
     {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
+    {"Camera", &CameraManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
