@@ -28,6 +28,10 @@
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/SceneRendering/LODGroupManager.h"
+#include "Runtime/SceneRendering/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/RendererScene.h"
+#include "Runtime/SceneRendering/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -98,6 +102,12 @@ bool SceneManagersAlive()
            GetLateBehaviourManagerPtr() != nullptr || GetUpdateManagerPtr() != nullptr;
 }
 
+bool SceneRenderingManagersAlive()
+{
+    return GetRendererScenePtr() != nullptr || GetReflectionProbesPtr() != nullptr || GetLODGroupManagerPtr() != nullptr ||
+           GetSpeedTreeWindManager() != nullptr;
+}
+
 bool TerrainPhysicsManagersAlive()
 {
     return GetTerrainPhysicsModuleSlot().IsInstalled();
@@ -133,6 +143,7 @@ const ModuleRow kModuleRows[] = {
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
     {"Scene", &SceneManagersAlive},
+    {"SceneRendering", &SceneRenderingManagersAlive},
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
