@@ -20,6 +20,7 @@
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -108,6 +109,11 @@ bool SceneRenderingManagersAlive()
            GetSpeedTreeWindManager() != nullptr;
 }
 
+bool UmbraManagersAlive()
+{
+    return GetUmbraModuleSlot().IsInstalled();
+}
+
 bool TerrainPhysicsManagersAlive()
 {
     return GetTerrainPhysicsModuleSlot().IsInstalled();
@@ -153,6 +159,7 @@ const ModuleRow kModuleRows[] = {
     {"TextRendering", nullptr},
     {"Textures", nullptr},
     {"UI", &UIManagersAlive},
+    {"Umbra", &UmbraManagersAlive},
 };
 
 const ModuleRow* FindRow(const std::string& name)
