@@ -21,6 +21,7 @@
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
+#include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -65,6 +66,11 @@ bool BundlesManagersAlive()
 bool CameraManagersAlive()
 {
     return GetCameraManagerPtr() != nullptr;
+}
+
+bool GIManagersAlive()
+{
+    return HasGIManagerRegistry();
 }
 
 bool LightingManagersAlive()
@@ -137,6 +143,7 @@ const ModuleRow kModuleRows[] = {
     {"Bundles", &BundlesManagersAlive},
     {"Camera", &CameraManagersAlive},
     {"GfxDeviceGLES", nullptr},
+    {"GI", &GIManagersAlive},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
     {"LegacyParticles", nullptr},
