@@ -144,6 +144,7 @@ const ModuleRow kModuleRows[] = {
     {"Camera", &CameraManagersAlive},
     {"GfxDeviceGLES", nullptr},
     {"GI", &GIManagersAlive},
+    {"IMGUI", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
     {"LegacyParticles", nullptr},
