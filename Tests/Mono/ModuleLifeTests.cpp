@@ -153,6 +153,7 @@ const ModuleRow kModuleRows[] = {
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
+    {"Networking", nullptr},
     {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
