@@ -27,6 +27,7 @@
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
 #include "Runtime/Scene/BehaviourManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
@@ -103,6 +104,11 @@ bool Physics2DManagersAlive()
     return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
 }
 
+bool ProceduralMaterialsManagersAlive()
+{
+    return GetSubstanceSystem() != nullptr;
+}
+
 bool SceneManagersAlive()
 {
     return GetBehaviourManagerPtr() != nullptr || GetFixedBehaviourManagerPtr() != nullptr ||
@@ -157,6 +163,7 @@ const ModuleRow kModuleRows[] = {
     {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
+    {"ProceduralMaterials", &ProceduralMaterialsManagersAlive},
     {"Scene", &SceneManagersAlive},
     {"SceneRendering", &SceneRenderingManagersAlive},
     {"ScriptBindings", nullptr},
