@@ -148,6 +148,7 @@ const ModuleRow kModuleRows[] = {
     {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
     {"Camera", &CameraManagersAlive},
+    {"Containers", nullptr},
     {"GfxDevice", nullptr},
     {"GfxDeviceGLES", nullptr},
     {"GI", &GIManagersAlive},
