@@ -282,6 +282,19 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
     }
 }
 
+// A row names a module this program declares: a module that goes back to
+// installing from its registration function loses its walk and fails here.
+TEST_F(ModuleLifeTest, EveryRowNamesADeclaredModule)
+{
+    for (const ModuleRow& row : kModuleRows)
+    {
+        bool declared = false;
+        for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+            declared = declared || std::string(GetDeclaredEngineModule(i)->name) == row.name;
+        EXPECT_TRUE(declared) << row.name;
+    }
+}
+
 TEST_F(ModuleLifeTest, AModulesSlotsAndHooksNameItAsTheirOwner)
 {
     const Installed stock = TakeStock();
