@@ -6,7 +6,11 @@
 #    installs a slot: class initialisers keep to class-level state;
 #  - a file-scope function pointer assigned anywhere but its declaration: a
 #    hook is an EngineHookSlot (Core/Startup/EngineService.h), which refuses a
-#    second install, never a bare pointer a setter overwrites.
+#    second install, never a bare pointer a setter overwrites. The same holds
+#    for a pointer whose type a class declares (Class::Function), for one held
+#    in a std::atomic (written with store), and for a hook set: a struct with
+#    function-pointer members, held by value or through a pointer (a slot may
+#    hold a pointer to a constant set).
 # cmake/CheckSeams.allow names what is not converted yet, one entry a line:
 #   install <file>            a file that may install slots outside a module file
 #   pointer <file>:<variable> a file-scope function pointer that may be written
@@ -68,6 +72,24 @@ foreach(source IN LISTS sources)
 endforeach()
 list(REMOVE_DUPLICATES pointer_types)
 
+# The names of hook sets: structs whose members include a function pointer.
+set(hook_structs "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${root}/${source}" lines REGEX "^(struct[ \t]+[A-Za-z0-9_]+[ \t]*$|struct[ \t]+[A-Za-z0-9_]+[ \t]*\\{|};|[ \t]+[^/]*\\(\\*[ \t]*[A-Za-z_][A-Za-z0-9_]*\\)[ \t]*\\()")
+  set(current "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^struct[ \t]+([A-Za-z0-9_]+)")
+      set(current "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^};")
+      set(current "")
+    elseif(NOT current STREQUAL "")
+      list(APPEND hook_structs "${current}")
+      set(current "")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES hook_structs)
+
 set(module_files "")
 foreach(source IN LISTS sources)
   get_filename_component(base "${source}" NAME)
@@ -101,12 +123,29 @@ foreach(source IN LISTS sources)
 
   # 3. File-scope function pointers: declared at the start of a line (file
   # scope or an unnamed namespace), not const.
+  # A type named through its class (Class::Function) counts by its own name;
+  # a hook set (a struct of function pointers) counts by value or through a
+  # pointer, and so does a function pointer held in a std::atomic.
   set(pointers "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^(static[ \t]+)?([A-Za-z0-9_:]+)[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\[[^]]*\\])?[ \t]*(=[^;]*)?;")
-      set(type "${CMAKE_MATCH_2}")
+    if(line MATCHES "^(static[ \t]+)?(const[ \t]+)?([A-Za-z0-9_:]+)[ \t]*(\\*)?[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]*(\\[[^]]*\\])?[ \t]*(=[^;]*|{[^;]*})?;")
+      set(const_part "${CMAKE_MATCH_2}")
+      set(star "${CMAKE_MATCH_4}")
+      set(name "${CMAKE_MATCH_5}")
+      string(REGEX REPLACE "^.*::" "" type "${CMAKE_MATCH_3}")
+      set(is_pointer FALSE)
+      if(type IN_LIST pointer_types AND const_part STREQUAL "" AND star STREQUAL "")
+        set(is_pointer TRUE)
+      elseif(type IN_LIST hook_structs AND (NOT star STREQUAL "" OR const_part STREQUAL ""))
+        set(is_pointer TRUE)
+      endif()
+      if(is_pointer AND NOT type STREQUAL "return" AND NOT name MATCHES "^k[A-Z]")
+        list(APPEND pointers "${name}")
+      endif()
+    elseif(line MATCHES "^(static[ \t]+)?std::atomic<([A-Za-z0-9_:]+)>[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
       set(name "${CMAKE_MATCH_3}")
-      if(type IN_LIST pointer_types AND NOT type STREQUAL "return" AND NOT name MATCHES "^k[A-Z]")
+      string(REGEX REPLACE "^.*::" "" type "${CMAKE_MATCH_2}")
+      if(type IN_LIST pointer_types)
         list(APPEND pointers "${name}")
       endif()
     elseif(line MATCHES "^(static[ \t]+)?[A-Za-z0-9_:<>*& \t]+\\(\\*[ \t]*([A-Za-z_][A-Za-z0-9_]*)\\)[ \t]*\\([^;{]*\\)[ \t]*(=[^;]*)?;")
@@ -117,8 +156,10 @@ foreach(source IN LISTS sources)
     set(writes 0)
     foreach(line IN LISTS lines)
       if(line MATCHES "(^|[^A-Za-z0-9_.>])${name}[ \t]*(\\[[^]]*\\])?[ \t]*=[^=]"
-         AND NOT line MATCHES "^(static[ \t]+)?[A-Za-z0-9_:]+[ \t]+${name}[ \t]*(\\[[^]]*\\])?[ \t]*(=[^;]*)?;"
+         AND NOT line MATCHES "^(static[ \t]+)?(const[ \t]+)?[A-Za-z0-9_:]+[ \t]*\\*?[ \t]*${name}[ \t]*(\\[[^]]*\\])?[ \t]*(=[^;]*)?;"
          AND NOT line MATCHES "\\(\\*[ \t]*${name}\\)")
+        math(EXPR writes "${writes} + 1")
+      elseif(line MATCHES "(^|[^A-Za-z0-9_.>])${name}\\.(store|exchange)\\(")
         math(EXPR writes "${writes} + 1")
       endif()
     endforeach()

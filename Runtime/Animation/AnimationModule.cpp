@@ -19,6 +19,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void StartAnimation()
     GetAnimationModuleSlot().Install(&s_AnimationModule);
     GetAnimationStateNetworkProviderSlot().Install(&s_NetworkProvider);
     GetAnimationClipChangedHook().Install(&OnAnimationClipChanged);
-    InstallAnimatorSkinning(true);
+    GetSkinnedMeshAnimatorHook().Install(&GetAnimatorSkinningHooks());
 }
 
 // The managers go first; the property lists are released here, as the
@@ -92,7 +93,7 @@ void StartAnimation()
 void StopAnimation()
 {
     RemoveModuleLifetime(&StartAnimationManagers, &CleanupAnimationManagers);
-    InstallAnimatorSkinning(false);
+    GetSkinnedMeshAnimatorHook().Uninstall(&GetAnimatorSkinningHooks());
     GetAnimationClipChangedHook().Uninstall(&OnAnimationClipChanged);
     GetAnimationStateNetworkProviderSlot().Uninstall(&s_NetworkProvider);
     GetAnimationModuleSlot().Uninstall(&s_AnimationModule);

@@ -112,12 +112,12 @@ void StartAudioModule(void*)
     if (s_AudioModule == nullptr)
         s_AudioModule = new AudioModule();
     GetAudioModuleSlot().Install(s_AudioModule);
-    audiomixer::SetMixerKitEffectHooks(&audiomixer::GetBuiltInKitEffectHooks());
+    audiomixer::GetMixerKitEffectHook().Install(&audiomixer::GetBuiltInKitEffectHooks());
 }
 
 void CleanupAudioModule(void*)
 {
-    audiomixer::SetMixerKitEffectHooks(nullptr);
+    audiomixer::GetMixerKitEffectHook().Uninstall(&audiomixer::GetBuiltInKitEffectHooks());
     GetAudioModuleSlot().Uninstall(s_AudioModule);
     delete s_AudioModule;
     s_AudioModule = nullptr;

@@ -12,7 +12,14 @@
 
 namespace
 {
-CameraDepthTextureFunctions s_Functions = {nullptr, nullptr, nullptr, nullptr, nullptr};
+// What answers while no area installed its set: nothing is made.
+const CameraDepthTextureFunctions kNoDepthTextures = {nullptr, nullptr, nullptr, nullptr, nullptr};
+
+const CameraDepthTextureFunctions& DepthTextureFunctions()
+{
+    const CameraDepthTextureFunctions* installed = GetCameraDepthTexturesHook().Get();
+    return installed != nullptr ? *installed : kNoDepthTextures;
+}
 
 const int kFilterPoint = 0;
 const int kReadWriteLinear = 1;
@@ -58,18 +65,15 @@ void ReleaseTexture(Object*& texture)
 }
 }
 
-void SetCameraDepthTextureFunctions(const CameraDepthTextureFunctions& functions)
-{
-    s_Functions = functions;
-}
+ORVIX_DEFINE_HOOK_SLOT(CameraDepthTextures, const CameraDepthTextureFunctions*)
 
 void Camera::RenderDepthTextures(CameraCullingResults& results, Glintor::PropertySheet* passContext)
 {
     SetCameraKeywordEnabled(kCameraKeywordSoftParticles, false);
     if (!IsGfxDevicePresent())
         return;
-    const bool softAllowed = !GetOrthographic() && s_Functions.softParticlesEnabled != nullptr &&
-                             s_Functions.softParticlesEnabled();
+    const bool softAllowed = !GetOrthographic() && DepthTextureFunctions().softParticlesEnabled != nullptr &&
+                             DepthTextureFunctions().softParticlesEnabled();
     int mode = m_DepthTextureMode;
     const int path = CalculateRenderingPath();
     const bool deferred = path == kRenderPathPrePass || path == kRenderPathDeferred;
@@ -81,8 +85,8 @@ void Camera::RenderDepthTextures(CameraCullingResults& results, Glintor::Propert
         mode |= kDepthTextureModeDepth;
     const Matrix4x4f& projection = GetProjectionMatrix();
     const bool oblique = projection[2] != 0.0f || projection[6] != 0.0f;
-    if (!deferred && !oblique && s_Functions.collectsScreenSpaceShadows != nullptr &&
-        s_Functions.collectsScreenSpaceShadows(results))
+    if (!deferred && !oblique && DepthTextureFunctions().collectsScreenSpaceShadows != nullptr &&
+        DepthTextureFunctions().collectsScreenSpaceShadows(results))
         mode |= kDepthTextureModeDepth;
     if (deferred && readsGBufferDepth)
         mode &= ~kDepthTextureModeDepth;
@@ -104,7 +108,7 @@ void Camera::RenderDepthTextures(CameraCullingResults& results, Glintor::Propert
 void Camera::RenderDepthTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext)
 {
     ReleaseTexture(m_DepthTexture);
-    if (s_Functions.renderDepth == nullptr)
+    if (DepthTextureFunctions().renderDepth == nullptr)
         return;
     m_DepthTexture = AcquireCameraTexture(kDepthBuffer24, kRTFormatDepth, "Camera DepthTexture");
     if (m_DepthTexture == nullptr)
@@ -114,7 +118,7 @@ void Camera::RenderDepthTexture(CameraCullingResults& results, Glintor::Property
     device.Clear(kGfxClearAll, white, 1.0f, 0);
     SetupRender(passContext, 0);
     m_CommandBuffers->Execute(kEventBeforeDepthTexture, passContext);
-    s_Functions.renderDepth(results);
+    DepthTextureFunctions().renderDepth(results);
     m_CommandBuffers->Execute(kEventAfterDepthTexture, passContext);
     device.SetMirroredWinding(false);
     GetShaderServices().SetPropertyTexture(passContext, DepthTextureName(), m_DepthTexture);
@@ -122,8 +126,8 @@ void Camera::RenderDepthTexture(CameraCullingResults& results, Glintor::Property
 
 void Camera::RenderDepthNormalsTexture(CameraCullingResults& results, Glintor::PropertySheet* passContext)
 {
-    if (s_Functions.depthNormalsShaderSupported == nullptr || s_Functions.renderDepthNormals == nullptr ||
-        !s_Functions.depthNormalsShaderSupported())
+    if (DepthTextureFunctions().depthNormalsShaderSupported == nullptr || DepthTextureFunctions().renderDepthNormals == nullptr ||
+        !DepthTextureFunctions().depthNormalsShaderSupported())
         return;
     ReleaseTexture(m_DepthNormalsTexture);
     m_DepthNormalsTexture = AcquireCameraTexture(kDepthBuffer16, kRTFormatARGB32, "Camera DepthNormalsTexture");
@@ -136,7 +140,7 @@ void Camera::RenderDepthNormalsTexture(CameraCullingResults& results, Glintor::P
         device.Clear(kGfxClearAll, flat, 1.0f, 0);
     SetupRender(passContext, 0);
     m_CommandBuffers->Execute(kEventBeforeDepthNormalsTexture, passContext);
-    s_Functions.renderDepthNormals(results);
+    DepthTextureFunctions().renderDepthNormals(results);
     m_CommandBuffers->Execute(kEventAfterDepthNormalsTexture, passContext);
     device.SetMirroredWinding(false);
     GetShaderServices().SetPropertyTexture(passContext, DepthNormalsTextureName(), m_DepthNormalsTexture);

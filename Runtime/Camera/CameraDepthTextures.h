@@ -1,10 +1,12 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 
 struct CameraCullingResults;
 
 // What the camera's depth textures need from the area that owns the
 // renderer scene and the shaders; installed by that area's module. Without
-// them (or with a member null) the textures are not made.
+// them (or with a member null) the textures are not made. The hook holds
+// the whole set, so one area installs all of it or none.
 struct CameraDepthTextureFunctions
 {
     // Draws the visible objects' depth with their shadow-caster passes into
@@ -23,7 +25,7 @@ struct CameraDepthTextureFunctions
     bool (*collectsScreenSpaceShadows)(CameraCullingResults& results);
 };
 
-void SetCameraDepthTextureFunctions(const CameraDepthTextureFunctions& functions);
+EngineHookSlot<const CameraDepthTextureFunctions*>& GetCameraDepthTexturesHook();
 
 // Bits of Camera.depthTextureMode.
 enum DepthTextureModeBits

@@ -123,15 +123,7 @@ void CameraManager::CullAndRender(Camera& camera)
         camera.Render(results, GetShaderServices().GetGlobalProperties(), kRenderFlagSetRenderTarget);
 }
 
-namespace
-{
-CameraManager::FrameStepFunction s_AfterOffscreenCameras = nullptr;
-}
-
-void CameraManager::SetAfterOffscreenCamerasFunction(FrameStepFunction function)
-{
-    s_AfterOffscreenCameras = function;
-}
+ORVIX_DEFINE_HOOK_SLOT(AfterOffscreenCameras, CameraFrameStepFunction)
 
 void CameraManager::RenderOffscreenCameras()
 {
@@ -147,8 +139,8 @@ void CameraManager::RenderOffscreenCameras()
     SetCurrentPixelRect(savedPixelRect);
     m_InsideRenderOrCull = false;
     ApplyPendingChanges();
-    if (s_AfterOffscreenCameras != nullptr)
-        s_AfterOffscreenCameras();
+    if (const CameraFrameStepFunction afterOffscreen = GetAfterOffscreenCamerasHook().Get())
+        afterOffscreen();
 }
 
 void CameraManager::RenderCameras()

@@ -2,6 +2,7 @@
 #include <list>
 #include <map>
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
 struct CameraCullingResults;
@@ -16,6 +17,11 @@ public:
     virtual ~Renderable() {}
     virtual void RenderRenderable(CameraCullingResults& cullResults, Glintor::PropertySheet* passContext) = 0;
 };
+
+// Runs after the off-screen cameras each frame (the realtime reflection
+// probes render there); installed by the area that owns the probes.
+typedef void (*CameraFrameStepFunction)();
+EngineHookSlot<CameraFrameStepFunction>& GetAfterOffscreenCamerasHook();
 
 // By render queue; renderables of one queue in the order they were added.
 typedef std::multimap<int, Renderable*> RenderableMap;
@@ -37,10 +43,6 @@ public:
 
     void RenderOffscreenCameras();
     void RenderCameras();
-    // Runs after the off-screen cameras each frame (the realtime reflection
-    // probes render there); null for none.
-    typedef void (*FrameStepFunction)();
-    static void SetAfterOffscreenCamerasFunction(FrameStepFunction function);
 
     // Stores the window rect and tells the on-screen cameras.
     void SetWindowRect(const Rectf& rect);

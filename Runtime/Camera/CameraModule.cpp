@@ -209,9 +209,26 @@ private:
 CameraModuleServices s_CameraModuleServices;
 }
 
-void RegisterEngineModule_Camera()
+namespace
+{
+const int kCameraClasses[] = {ClassID_Camera};
+
+void StartCamera()
 {
     OverrideRegisterClassFunction(ClassID_Camera, &RegisterClass_Camera, &InitializeClass_Camera);
     AddRuntimeInitializeAndCleanup(CreateCameraManager, DestroyCameraManager);
     GetCameraServicesSlot().Install(&s_CameraModuleServices);
+}
+
+void StopCamera()
+{
+    GetCameraServicesSlot().Uninstall(&s_CameraModuleServices);
+    RemoveRuntimeInitializeAndCleanup(CreateCameraManager, DestroyCameraManager);
+    RemoveRegisterClassOverrides(kCameraClasses, sizeof(kCameraClasses) / sizeof(kCameraClasses[0]));
+}
+}
+
+void RegisterEngineModule_Camera()
+{
+    DeclareEngineModule({"Camera", &StartCamera, &StopCamera});
 }

@@ -1,17 +1,8 @@
 #include "Runtime/Camera/LightSprites.h"
 
-namespace
-{
-LightSpriteRegistry s_Default;
-LightSpriteRegistry* s_Registry = &s_Default;
-}
-
-void SetLightSpriteRegistry(LightSpriteRegistry* registry)
-{
-    s_Registry = registry != nullptr ? registry : &s_Default;
-}
+ORVIX_DEFINE_NAMED_SERVICE_SLOT(LightSpriteRegistry, LightSpriteRegistry)
 
 LightSpriteRegistry& GetLightSpriteRegistry()
 {
-    return *s_Registry;
+    return GetLightSpriteRegistrySlot().Get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
 class Object;
@@ -26,6 +27,7 @@ public:
     virtual void RenderFlares(Camera& /*camera*/) {}
 };
 
-// Null puts the default back.
-void SetLightSpriteRegistry(LightSpriteRegistry* registry);
+// The area that draws halos and flares installs its registry; until then the
+// base class above answers.
+EngineServiceSlot<LightSpriteRegistry>& GetLightSpriteRegistrySlot();
 LightSpriteRegistry& GetLightSpriteRegistry();

@@ -6,7 +6,9 @@
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 
-void RegisterEngineModule_Containers()
+namespace
+{
+void StartContainers()
 {
     // Made on first use; unmounts itself while the file-system registry still exists.
     AddRuntimeInitializeAndCleanup(nullptr, DestroyAssetBundleFileSystem, kRuntimeOrderArchives);
@@ -14,4 +16,22 @@ void RegisterEngineModule_Containers()
     AddRuntimeInitializeAndCleanup(nullptr, ReleaseSharedDictionary, kRuntimeOrderDecoders);
     // Before the file systems go, so aborted streams can still delete their files.
     AddRuntimeInitializeAndCleanup(nullptr, ShutdownWebStreams, kRuntimeOrderStreams);
+}
+
+// Each of these is made on first use, with no start step: the stop runs the
+// cleanups itself, in the order the runtime's shutdown runs them.
+void StopContainers()
+{
+    RemoveRuntimeInitializeAndCleanup(nullptr, ShutdownWebStreams);
+    ShutdownWebStreams();
+    RemoveRuntimeInitializeAndCleanup(nullptr, ReleaseSharedDictionary);
+    ReleaseSharedDictionary();
+    RemoveRuntimeInitializeAndCleanup(nullptr, DestroyAssetBundleFileSystem);
+    DestroyAssetBundleFileSystem();
+}
+}
+
+void RegisterEngineModule_Containers()
+{
+    DeclareEngineModule({"Containers", &StartContainers, &StopContainers});
 }

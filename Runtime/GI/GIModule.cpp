@@ -71,11 +71,23 @@ void DeliverScriptMessages()
 {
     DeliverQueuedScriptMessages(GetScriptMessageQueue());
 }
-}
 
-void RegisterEngineModule_GI()
+void StartGI()
 {
     AddRuntimeInitializeAndCleanup(&StartGIModule, &StopGIModule);
     AddFramePhaseCallback(kFramePhaseGlobalIllumination, &UpdateGI);
     AddFramePhaseCallback(kFramePhaseQueuedMessages, &DeliverScriptMessages);
+}
+
+void StopGI()
+{
+    RemoveFramePhaseCallback(kFramePhaseQueuedMessages, &DeliverScriptMessages);
+    RemoveFramePhaseCallback(kFramePhaseGlobalIllumination, &UpdateGI);
+    RemoveRuntimeInitializeAndCleanup(&StartGIModule, &StopGIModule);
+}
+}
+
+void RegisterEngineModule_GI()
+{
+    DeclareEngineModule({"GI", &StartGI, &StopGI});
 }

@@ -14,10 +14,23 @@ void CleanupGfxDeviceModule()
     DestroyGfxDevice();
     CleanupBuiltinShaderParamNames();
 }
+
+void StartGfxDevice()
+{
+    // The device goes before the logger's and the pools' tables, which it may still use.
+    AddRuntimeInitializeAndCleanup(nullptr, &CleanupGfxDeviceModule, kRuntimeOrderPoolUsers);
+}
+
+// The cleanup has no start step (the platform makes the device), so the stop
+// runs it itself.
+void StopGfxDevice()
+{
+    RemoveRuntimeInitializeAndCleanup(nullptr, &CleanupGfxDeviceModule);
+    CleanupGfxDeviceModule();
+}
 }
 
 void RegisterEngineModule_GfxDevice()
 {
-    // The device goes before the logger's and the pools' tables, which it may still use.
-    AddRuntimeInitializeAndCleanup(nullptr, &CleanupGfxDeviceModule, kRuntimeOrderPoolUsers);
+    DeclareEngineModule({"GfxDevice", &StartGfxDevice, &StopGfxDevice});
 }

@@ -52,7 +52,34 @@ GUIServices& GetIMGUIServices()
     return s_IMGUIServices;
 }
 
-void RegisterEngineModule_IMGUI()
+namespace
+{
+// Set by a stop that found the managers made (the engine made them through
+// the service): the start after it makes them again.
+bool s_RemakeManagers = false;
+
+void StartIMGUI()
 {
     GetGUIServicesSlot().Install(&s_IMGUIServices);
+    if (s_RemakeManagers)
+    {
+        s_RemakeManagers = false;
+        InitGUIManager();
+    }
+}
+
+// The managers were made through the service, so the stop deletes them
+// itself: nothing would ask for it once the service is out.
+void StopIMGUI()
+{
+    s_RemakeManagers = GetGUIManagerPtr() != nullptr;
+    if (s_RemakeManagers)
+        CleanupGUIManager();
+    GetGUIServicesSlot().Uninstall(&s_IMGUIServices);
+}
+}
+
+void RegisterEngineModule_IMGUI()
+{
+    DeclareEngineModule({"IMGUI", &StartIMGUI, &StopIMGUI});
 }

@@ -115,6 +115,11 @@ void DestroyDefaultResourceManager()
     s_DefaultResourceManager = nullptr;
 }
 
+bool HasDefaultResourceManager()
+{
+    return s_DefaultResourceManager != nullptr;
+}
+
 DefaultResourceManager::DefaultResourceManager()
     : m_Entries(kMemResource)
 {

@@ -72,3 +72,5 @@ T* GetBuiltinResource(int classID, const char* name)
 // Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
 void CreateDefaultResourceManager();
 void DestroyDefaultResourceManager();
+// Whether the table exists now (GetDefaultResourceManager makes it on first use).
+bool HasDefaultResourceManager();

@@ -29,10 +29,26 @@ public:
 NetworkingServices s_NetworkingServices;
 }
 
-void RegisterEngineModule_Networking()
+namespace
+{
+const int kNetworkingClasses[] = {ClassID_NetworkView, ClassID_NetworkManager, ClassID_MasterServerInterface};
+
+void StartNetworking()
 {
     OverrideRegisterClassFunction(ClassID_NetworkView, &RegisterClass_NetworkView);
     OverrideRegisterClassFunction(ClassID_NetworkManager, &RegisterClass_NetworkManager);
     OverrideRegisterClassFunction(ClassID_MasterServerInterface, &RegisterClass_MasterServerInterface);
     GetNetworkServicesSlot().Install(&s_NetworkingServices);
+}
+
+void StopNetworking()
+{
+    GetNetworkServicesSlot().Uninstall(&s_NetworkingServices);
+    RemoveRegisterClassOverrides(kNetworkingClasses, sizeof(kNetworkingClasses) / sizeof(kNetworkingClasses[0]));
+}
+}
+
+void RegisterEngineModule_Networking()
+{
+    DeclareEngineModule({"Networking", &StartNetworking, &StopNetworking});
 }

@@ -35,11 +35,28 @@ public:
 SubstanceTextureServices s_Services;
 }
 
-void RegisterEngineModule_ProceduralMaterials()
+namespace
+{
+const int kProceduralClasses[] = {ClassID_SubstanceArchive, ClassID_ProceduralMaterial, ClassID_ProceduralTexture};
+
+void StartProceduralMaterials()
 {
     OverrideRegisterClassFunction(ClassID_SubstanceArchive, &RegisterClass_SubstanceArchive);
     OverrideRegisterClassFunction(ClassID_ProceduralMaterial, &RegisterClass_ProceduralMaterial);
     OverrideRegisterClassFunction(ClassID_ProceduralTexture, &RegisterClass_ProceduralTexture);
     AddRuntimeInitializeAndCleanup(&CreateSubstanceSystem, &DestroySubstanceSystem);
     GetProceduralTextureServicesSlot().Install(&s_Services);
+}
+
+void StopProceduralMaterials()
+{
+    GetProceduralTextureServicesSlot().Uninstall(&s_Services);
+    RemoveRuntimeInitializeAndCleanup(&CreateSubstanceSystem, &DestroySubstanceSystem);
+    RemoveRegisterClassOverrides(kProceduralClasses, sizeof(kProceduralClasses) / sizeof(kProceduralClasses[0]));
+}
+}
+
+void RegisterEngineModule_ProceduralMaterials()
+{
+    DeclareEngineModule({"ProceduralMaterials", &StartProceduralMaterials, &StopProceduralMaterials});
 }

@@ -2,9 +2,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/LightSprites.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererSceneServices.h"
+#include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
@@ -208,7 +211,20 @@ RenderSettingsServices& GetSceneRenderingServices()
     return s_SceneRenderingServices;
 }
 
-void RegisterEngineModule_SceneRendering()
+namespace
+{
+const int kSceneRenderingClasses[] = {
+    ClassID_SceneSettings,   ClassID_QualitySettings,    ClassID_GraphicsSettings, ClassID_RenderSettings,
+    ClassID_LightmapSettings, ClassID_Skybox,            ClassID_LightProbeGroup,  ClassID_Projector,
+    ClassID_ReflectionProbe, ClassID_HaloManager,        ClassID_Halo,             ClassID_HaloLayer,
+    ClassID_Flare,           ClassID_LensFlare,          ClassID_FlareLayer,       ClassID_OcclusionArea,
+    ClassID_OcclusionPortal, ClassID_WindZone,           ClassID_SpeedTreeWindAsset, ClassID_LODGroup};
+
+const CameraDepthTextureFunctions kDepthTextures = {&RenderCameraDepth, &CameraDepthNormalsShaderSupported,
+                                                    &RenderCameraDepthNormals, &QualitySoftParticles,
+                                                    &ForwardCollectsScreenSpaceShadows};
+
+void StartSceneRendering()
 {
     OverrideRegisterClassFunction(ClassID_SceneSettings, &RegisterClass_SceneSettings);
     OverrideRegisterClassFunction(ClassID_QualitySettings, &RegisterClass_QualitySettings);
@@ -218,7 +234,6 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_RenderSettings, &RegisterClass_RenderSettings);
     OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_Skybox, &RegisterClass_Skybox);
-    OverrideRegisterClassFunction(ClassID_LightmapSettings, &RegisterClass_LightmapSettings);
     OverrideRegisterClassFunction(ClassID_LightProbeGroup, &RegisterClass_LightProbeGroup);
     OverrideRegisterClassFunction(ClassID_Projector, &RegisterClass_Projector);
     OverrideRegisterClassFunction(ClassID_ReflectionProbe, &RegisterClass_ReflectionProbe);
@@ -231,12 +246,13 @@ void RegisterEngineModule_SceneRendering()
     OverrideRegisterClassFunction(ClassID_OcclusionArea, &RegisterClass_OcclusionArea);
     OverrideRegisterClassFunction(ClassID_OcclusionPortal, &RegisterClass_OcclusionPortal);
     AddRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
-    CameraManager::SetAfterOffscreenCamerasFunction(&UpdateReflectionProbes);
-    InstallSceneLightSprites();
+    GetAfterOffscreenCamerasHook().Install(&UpdateReflectionProbes);
+    GetLightSpriteRegistrySlot().Install(&GetSceneLightSprites());
     OverrideRegisterClassFunction(ClassID_WindZone, &RegisterClass_WindZone);
-    InstallWindZoneServices();
+    GetWindZoneServicesSlot().Install(&GetSceneWindZoneServices());
     OverrideRegisterClassFunction(ClassID_SpeedTreeWindAsset, &RegisterClass_SpeedTreeWindAsset);
     OverrideRegisterClassFunction(ClassID_LODGroup, &RegisterClass_LODGroup, &InitializeClass_LODGroup);
+    GetLODGroupUnlinkHook().Install(&UnlinkRendererFromLODGroup);
     AddRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
     AddRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
     AddRuntimeInitializeAndCleanup(nullptr, ReleaseKeptCameraSceneCull);
@@ -246,10 +262,40 @@ void RegisterEngineModule_SceneRendering()
     GetCameraSceneCullHook().Install(&CullCameraScene);
     GetCameraSceneCullReleaseHook().Install(&ReleaseCameraSceneCull);
     GetSceneRenderLoopHook().Install(&RenderSceneLoop);
-    const CameraDepthTextureFunctions depthTextures = {&RenderCameraDepth, &CameraDepthNormalsShaderSupported,
-                                                       &RenderCameraDepthNormals, &QualitySoftParticles,
-                                                       &ForwardCollectsScreenSpaceShadows};
-    SetCameraDepthTextureFunctions(depthTextures);
-    InstallRendererSceneServices();
+    GetCameraDepthTexturesHook().Install(&kDepthTextures);
+    GetRendererSceneServicesSlot().Install(&GetSceneRendererSceneServices());
     GetRenderSettingsServicesSlot().Install(&s_SceneRenderingServices);
+}
+
+// The kept cull output has no start step, so the stop frees it itself.
+void StopSceneRendering()
+{
+    GetRenderSettingsServicesSlot().Uninstall(&s_SceneRenderingServices);
+    GetRendererSceneServicesSlot().Uninstall(&GetSceneRendererSceneServices());
+    GetCameraDepthTexturesHook().Uninstall(&kDepthTextures);
+    GetSceneRenderLoopHook().Uninstall(&RenderSceneLoop);
+    GetCameraSceneCullReleaseHook().Uninstall(&ReleaseCameraSceneCull);
+    GetCameraSceneCullHook().Uninstall(&CullCameraScene);
+    RemoveRuntimeInitializeAndCleanup(CreateIntermediateRendererPools, DestroyIntermediateRendererPools);
+    RemoveRuntimeInitializeAndCleanup(StartBillboardBatchRefresh, StopBillboardBatchRefresh);
+    RemoveRuntimeInitializeAndCleanup(CreateSpeedTreeWindManager, DestroySpeedTreeWindManager);
+    RemoveRuntimeInitializeAndCleanup(nullptr, ReleaseKeptCameraSceneCull);
+    ReleaseKeptCameraSceneCull();
+    RemoveRuntimeInitializeAndCleanup(CreateRendererScene, DestroyRendererScene);
+    RemoveRuntimeInitializeAndCleanup(CreateGlobalLODGroupManager, DestroyGlobalLODGroupManager);
+    GetLODGroupUnlinkHook().Uninstall(&UnlinkRendererFromLODGroup);
+    GetWindZoneServicesSlot().Uninstall(&GetSceneWindZoneServices());
+    GetLightSpriteRegistrySlot().Uninstall(&GetSceneLightSprites());
+    GetAfterOffscreenCamerasHook().Uninstall(&UpdateReflectionProbes);
+    RemoveRuntimeInitializeAndCleanup(CreateReflectionProbeManager, DestroyReflectionProbeManager);
+    GetAlwaysIncludedShadersReaderHook().Uninstall(&ReadAlwaysIncludedShaders);
+    RemoveEngineEventCallback(kEngineEventGraphicsInitialized, &PreloadGraphicsSettingsShaders);
+    RemoveRegisterClassOverrides(kSceneRenderingClasses,
+                                 sizeof(kSceneRenderingClasses) / sizeof(kSceneRenderingClasses[0]));
+}
+}
+
+void RegisterEngineModule_SceneRendering()
+{
+    DeclareEngineModule({"SceneRendering", &StartSceneRendering, &StopSceneRendering});
 }

@@ -179,10 +179,21 @@ void RegisterUmbraClasses(void*)
 {
     RecordModuleClasses(kUmbraClasses, sizeof(kUmbraClasses) / sizeof(kUmbraClasses[0]));
 }
+
+void StartUmbra()
+{
+    AddModuleCallback(kModuleClassRegistrationList, &RegisterUmbraClasses);
+    GetUmbraModuleSlot().Install(&s_Module);
+}
+
+void StopUmbra()
+{
+    GetUmbraModuleSlot().Uninstall(&s_Module);
+    RemoveModuleCallback(kModuleClassRegistrationList, &RegisterUmbraClasses);
+}
 } // namespace
 
 void RegisterEngineModule_Umbra()
 {
-    AddModuleCallback(kModuleClassRegistrationList, &RegisterUmbraClasses);
-    GetUmbraModuleSlot().Install(&s_Module);
+    DeclareEngineModule({"Umbra", &StartUmbra, &StopUmbra});
 }

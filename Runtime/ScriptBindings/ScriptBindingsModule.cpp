@@ -2,13 +2,17 @@
 // Listed last: a binding calls into the areas before it, so every area it
 // reaches has registered before its body can run.
 
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Mono/Behaviours/MonoScriptCache.h"
+#include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/TextRendering/Font.h"
 
 // Scripts' remote calls (Networking/NetworkRemoteCallBindings.cpp).
-void InstallNetworkScriptCalls();
-void UninstallNetworkScriptCalls();
+NetworkScriptCalls& GetScriptNetworkCalls();
+// Frees a dying animation state's script object (Animation/AnimationBindings.cpp).
+void ReleaseAnimationStateScript(uint32_t handle);
 // Scripts told of a font's rebuilt glyph texture (TextRendering/FontBindings.cpp).
 void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font);
 
@@ -19,14 +23,18 @@ void StartScriptBindings()
     // Internal calls go to the runtime once it has started (the root domain
     // must exist), so the module hands over the registrar instead of running it.
     GetInternalCallRegistrarHook().Install(&RegisterAllInternalCalls);
-    InstallNetworkScriptCalls();
+    GetNetworkScriptCallsSlot().Install(&GetScriptNetworkCalls());
+    GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
+    GetAnimationStateScriptReleaseHook().Install(&ReleaseAnimationStateScript);
     TextRenderingPrivate::GetFontTextureRebuiltHook().Install(&TellScriptsFontTextureRebuilt);
 }
 
 void StopScriptBindings()
 {
     TextRenderingPrivate::GetFontTextureRebuiltHook().Uninstall(&TellScriptsFontTextureRebuilt);
-    UninstallNetworkScriptCalls();
+    GetAnimationStateScriptReleaseHook().Uninstall(&ReleaseAnimationStateScript);
+    GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);
+    GetNetworkScriptCallsSlot().Uninstall(&GetScriptNetworkCalls());
     GetInternalCallRegistrarHook().Uninstall(&RegisterAllInternalCalls);
 }
 }

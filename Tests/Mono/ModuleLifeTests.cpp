@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -19,12 +20,21 @@
 #include "Runtime/Core/Managers/Interfaces/IPhysics2D.h"
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
+#include "Runtime/Core/Managers/Interfaces/IUmbra.h"
+#include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
+#include "Runtime/ProceduralMaterials/SubstanceSystem.h"
+#include "Runtime/Scene/Behaviour/BehaviourManager.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
 #include "Runtime/Scene/Player/FramePhases.h"
+#include "Runtime/SceneRendering/Culling/LODGroupManager.h"
+#include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/RendererScene/RendererScene.h"
+#include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -54,9 +64,24 @@ bool BundlesManagersAlive()
     return LoadedAssetBundleRegistry::HasTable();
 }
 
+bool CameraManagersAlive()
+{
+    return GetCameraManagerPtr() != nullptr;
+}
+
+bool GIManagersAlive()
+{
+    return HasGIManagerRegistry();
+}
+
 bool LightingManagersAlive()
 {
     return GetLightManagerPtr() != nullptr;
+}
+
+bool LoadingManagersAlive()
+{
+    return HasDefaultResourceManager();
 }
 
 bool NavigationManagersAlive()
@@ -77,6 +102,28 @@ bool PhysicsManagersAlive()
 bool Physics2DManagersAlive()
 {
     return GetPhysics2DWorld() != nullptr || GetPhysics2DManager() != nullptr || GetPhysics2DModuleSlot().IsInstalled();
+}
+
+bool ProceduralMaterialsManagersAlive()
+{
+    return GetSubstanceSystem() != nullptr;
+}
+
+bool SceneManagersAlive()
+{
+    return GetBehaviourManagerPtr() != nullptr || GetFixedBehaviourManagerPtr() != nullptr ||
+           GetLateBehaviourManagerPtr() != nullptr || GetUpdateManagerPtr() != nullptr;
+}
+
+bool SceneRenderingManagersAlive()
+{
+    return GetRendererScenePtr() != nullptr || GetReflectionProbesPtr() != nullptr || GetLODGroupManagerPtr() != nullptr ||
+           GetSpeedTreeWindManager() != nullptr;
+}
+
+bool UmbraManagersAlive()
+{
+    return GetUmbraModuleSlot().IsInstalled();
 }
 
 bool TerrainPhysicsManagersAlive()
@@ -100,17 +147,27 @@ const ModuleRow kModuleRows[] = {
     {"Animation", &AnimationManagersAlive},
     {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
+    {"Camera", &CameraManagersAlive},
+    {"Containers", nullptr},
+    {"GfxDevice", nullptr},
     {"GfxDeviceGLES", nullptr},
+    {"GI", &GIManagersAlive},
+    {"IMGUI", nullptr},
     {"GfxDeviceThreaded", nullptr},
     {"GfxDeviceMetal", nullptr},
     {"LegacyParticles", nullptr},
     {"Lighting", &LightingManagersAlive},
+    {"Loading", &LoadingManagersAlive},
     {"Meshes", nullptr},
     {"Mono", nullptr},
     {"Navigation", &NavigationManagersAlive},
+    {"Networking", nullptr},
     {"Particles", &ParticlesManagersAlive},
     {"Physics", &PhysicsManagersAlive},
     {"Physics2D", &Physics2DManagersAlive},
+    {"ProceduralMaterials", &ProceduralMaterialsManagersAlive},
+    {"Scene", &SceneManagersAlive},
+    {"SceneRendering", &SceneRenderingManagersAlive},
     {"ScriptBindings", nullptr},
     {"Serialization", nullptr},
     {"Settings", nullptr},
@@ -120,6 +177,7 @@ const ModuleRow kModuleRows[] = {
     {"TextRendering", nullptr},
     {"Textures", nullptr},
     {"UI", &UIManagersAlive},
+    {"Umbra", &UmbraManagersAlive},
 };
 
 const ModuleRow* FindRow(const std::string& name)
@@ -221,6 +279,19 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
         {
             EXPECT_TRUE(row->managersAlive());
         }
+    }
+}
+
+// A row names a module this program declares: a module that goes back to
+// installing from its registration function loses its walk and fails here.
+TEST_F(ModuleLifeTest, EveryRowNamesADeclaredModule)
+{
+    for (const ModuleRow& row : kModuleRows)
+    {
+        bool declared = false;
+        for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+            declared = declared || std::string(GetDeclaredEngineModule(i)->name) == row.name;
+        EXPECT_TRUE(declared) << row.name;
     }
 }
 

@@ -157,8 +157,8 @@ TEST_F(WindZoneTest, OtherModesBlowSphericallyButAreNotSummedWithEither)
 // with the world position and the third column of the local-to-world matrix.
 TEST_F(WindZoneTest, TheServiceListsTheEnabledZonesWithTheirWorldFrame)
 {
-    InstallWindZoneServices();
     WindZoneServices& wind = GetWindZoneServices();
+    ASSERT_EQ(&GetSceneWindZoneServices(), &wind) << "the module installs the scene's zones";
     EXPECT_EQ(0u, wind.GetWindZoneCount());
     WindZone& first = MakeZone(kWindZoneDirectional, Vector3f(1, 2, 3), kFacingPlusX);
     first.GetGameObject().GetTransform().SetLocalScale(Vector3f(2, 2, 2));

@@ -114,7 +114,7 @@ bool ComputeAnimatorSkinMatrices(const Animator& animator, const uint16_t* nodes
     return true;
 }
 
-void InstallAnimatorSkinning(bool install)
+const SkinnedMeshAnimatorHooks& GetAnimatorSkinningHooks()
 {
-    SetSkinnedMeshAnimatorHooks(install ? &kSkinningHooks : nullptr);
+    return kSkinningHooks;
 }

@@ -18,5 +18,6 @@ JobFence& GetEvaluationFence(Animator& animator);
 // Without a pose every matrix is the identity and the failure is reported.
 [[nodiscard]] bool ComputeAnimatorSkinMatrices(const Animator& animator, const uint16_t* nodes, uint32_t count, uint16_t rootNode,
                                  const Matrix4x4f* bindPoses, Matrix4x4f* out);
-// Skinned meshes reach the two above while installed.
-void InstallAnimatorSkinning(bool install);
+// What skinned meshes reach the two above through (the module installs it).
+struct SkinnedMeshAnimatorHooks;
+const SkinnedMeshAnimatorHooks& GetAnimatorSkinningHooks();

@@ -17,7 +17,6 @@ const float kUnboundedStopTime = std::numeric_limits<float>::infinity();
 const float kInstantFadeRate = 100000.0f;
 const float kShortestFade = 0.001f;
 
-AnimationState::ScriptHandleRelease s_ScriptHandleRelease = nullptr;
 
 int Sign(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 }
@@ -33,8 +32,9 @@ AnimationState::AnimationState()
 
 AnimationState::~AnimationState()
 {
-    if (m_ScriptHandle != 0 && s_ScriptHandleRelease != nullptr)
-        s_ScriptHandleRelease(m_ScriptHandle);
+    const AnimationStateScriptRelease release = GetAnimationStateScriptReleaseHook().Get();
+    if (m_ScriptHandle != 0 && release != nullptr)
+        release(m_ScriptHandle);
     m_MixingTransforms.clear();
     ReleaseCurves();
     m_ClipUser.Unlink();
@@ -95,7 +95,7 @@ double AnimationState::WrapTime(double t, float rangeStart, float rangeStop, int
     return t;
 }
 
-void AnimationState::SetScriptHandleRelease(ScriptHandleRelease release) { s_ScriptHandleRelease = release; }
+ORVIX_DEFINE_HOOK_SLOT(AnimationStateScriptRelease, AnimationStateScriptRelease)
 
 void AnimationState::SetEnabled(bool enabled)
 {

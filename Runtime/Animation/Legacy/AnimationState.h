@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,6 +32,10 @@ enum AnimationBlendMode
 // The playback record of one clip inside one legacy Animation: its own time,
 // speed, weight, wrap mode, layer and fading, and the transforms it may
 // drive. Owned by its component; not an engine object. Main thread.
+// Frees a dying state's script handle; installed by the script bindings.
+typedef void (*AnimationStateScriptRelease)(uint32_t handle);
+EngineHookSlot<AnimationStateScriptRelease>& GetAnimationStateScriptReleaseHook();
+
 class AnimationState
 {
 public:
@@ -148,8 +153,6 @@ public:
     // The script object standing for this state: a handle of the script
     // runtime, 0 when none. The binding layer installs how a dying state
     // lets go of it, so that the script object then reads as destroyed.
-    typedef void (*ScriptHandleRelease)(uint32_t handle);
-    static void SetScriptHandleRelease(ScriptHandleRelease release);
     uint32_t GetScriptHandle() const { return m_ScriptHandle; }
     void SetScriptHandle(uint32_t handle) { m_ScriptHandle = handle; }
 

@@ -14,8 +14,12 @@ namespace audiomixer
 {
 namespace
 {
+const MixerKitEffectHooks* KitEffectHooks()
+{
+    return GetMixerKitEffectHook().Get();
+}
+
 const float kNotSet = -std::numeric_limits<float>::infinity();
-const MixerKitEffectHooks* s_KitEffectHooks = nullptr;
 
 bool ReportKitFailure(FMOD_RESULT result, int line)
 {
@@ -92,10 +96,7 @@ float BlendCurve(uint32_t curve, float a, float b, float t)
 }
 }
 
-void SetMixerKitEffectHooks(const MixerKitEffectHooks* hooks)
-{
-    s_KitEffectHooks = hooks;
-}
+ORVIX_DEFINE_HOOK_SLOT(MixerKitEffect, const MixerKitEffectHooks*)
 
 float SuspendThresholdPower(float thresholdDecibels, bool enableSuspend)
 {
@@ -266,16 +267,16 @@ void CreateMixerEffect(const AudioMixerConstant& constant, AudioMixerMemory* m, 
         default:
             if (effect.type >= 1 && effect.type < kMixerEffectFirstPlugin)
             {
-                if (s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                    record.dsp = s_KitEffectHooks->create(system, effect.type, nullptr, nullptr, 0);
+                if (KitEffectHooks() != nullptr && KitEffectHooks()->create != nullptr)
+                    record.dsp = KitEffectHooks()->create(system, effect.type, nullptr, nullptr, 0);
                 if (record.dsp == nullptr)
                     ErrorString("Could not initialise internal audio effect");
             }
             else if (effect.type >= kMixerEffectFirstPlugin)
             {
                 const char* name = GetPluginEffectName(constant, effect.type);
-                if (name != nullptr && s_KitEffectHooks != nullptr && s_KitEffectHooks->create != nullptr)
-                    record.dsp = s_KitEffectHooks->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
+                if (name != nullptr && KitEffectHooks() != nullptr && KitEffectHooks()->create != nullptr)
+                    record.dsp = KitEffectHooks()->create(system, effect.type, name, record.sideChain, record.sideChain != nullptr ? sideChainLength : 0);
                 if (record.dsp == nullptr)
                 {
                     char text[512];
@@ -352,10 +353,10 @@ AudioMixerMemory* CreateAudioMixerMemory(const AudioMixerConstant& constant, FMO
     {
         const int type = constant.effects[e].type;
         bool reads = type == kMixerEffectDuckVolume || type == kMixerEffectReceive;
-        if (type >= kMixerEffectFirstPlugin && s_KitEffectHooks != nullptr && s_KitEffectHooks->pluginHasSideChain != nullptr)
+        if (type >= kMixerEffectFirstPlugin && KitEffectHooks() != nullptr && KitEffectHooks()->pluginHasSideChain != nullptr)
         {
             const char* name = GetPluginEffectName(constant, type);
-            reads = name != nullptr && s_KitEffectHooks->pluginHasSideChain(name);
+            reads = name != nullptr && KitEffectHooks()->pluginHasSideChain(name);
         }
         if (reads && nextSideChain < constant.numSideChainBuffers)
             m->effects[e].sideChain = m->sideChainPool.data() + sideChainLength * nextSideChain++;
@@ -495,8 +496,8 @@ void UpdateAudioMixerMemory(const AudioMixerConstant& constant, AudioMixerMemory
                 continue;
             if (effect.type == kMixerEffectDuckVolume)
                 SetDuckVolumeParameter(record.duck, static_cast<int>(p), current[slot]);
-            else if (!IsMixerOwnEffect(effect.type) && s_KitEffectHooks != nullptr && s_KitEffectHooks->setParameter != nullptr)
-                s_KitEffectHooks->setParameter(record.dsp, static_cast<int>(p), current[slot]);
+            else if (!IsMixerOwnEffect(effect.type) && KitEffectHooks() != nullptr && KitEffectHooks()->setParameter != nullptr)
+                KitEffectHooks()->setParameter(record.dsp, static_cast<int>(p), current[slot]);
         }
     }
     m.previousValues = m.currentValues;

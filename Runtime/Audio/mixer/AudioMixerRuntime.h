@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,8 @@ struct MixerKitEffectHooks
     // Whether a plug-in definition of that name reads a side-chain.
     bool (*pluginHasSideChain)(const char* pluginName);
 };
-void SetMixerKitEffectHooks(const MixerKitEffectHooks* hooks);
+// Installed by the audio module's managers; empty, kit effects are not made.
+EngineHookSlot<const MixerKitEffectHooks*>& GetMixerKitEffectHook();
 // Kit effects as the kit's built-in units; plug-ins from the registered
 // effect definitions.
 const MixerKitEffectHooks& GetBuiltInKitEffectHooks();

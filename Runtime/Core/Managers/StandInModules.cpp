@@ -1,7 +1,7 @@
 // Registration of the optional modules that are not built yet
 // (Core/Startup/EngineModules.def). Each announces only a class-registration
 // callback that records its classes' stand-ins (StandInClasses.h), so the
-// class registry stays whole. They announce no start or cleanup callback and
+// class registry stays whole. They announce no manager start or cleanup and
 // install nothing in the module's slot: the slot's default answers. Each
 // class list is the module's own list file. A module that is built deletes
 // its function here and defines its own in its folder.
@@ -53,11 +53,14 @@ const int kClasses_Umbra[] = {
 };
 #undef ORVIX_MODULE_CLASS
 
+// The stand-in is one module object too: its start adds the callback, its stop takes it out.
 #define ORVIX_STAND_IN_MODULE(Name)                                                             \
     void RegisterClasses_##Name(void*)                                                          \
     {                                                                                           \
         RecordModuleClasses(kClasses_##Name, sizeof(kClasses_##Name) / sizeof(kClasses_##Name[0])); \
-    }
+    }                                                                                           \
+    void StartStandIn_##Name() { AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_##Name); } \
+    void StopStandIn_##Name() { RemoveModuleCallback(kModuleClassRegistrationList, RegisterClasses_##Name); }
 
 ORVIX_STAND_IN_MODULE(UI)
 ORVIX_STAND_IN_MODULE(Animation)
@@ -77,72 +80,72 @@ ORVIX_STAND_IN_MODULE(Umbra)
 // Weak: Runtime/UI defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_UI()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_UI);
+    DeclareEngineModule({"UI", &StartStandIn_UI, &StopStandIn_UI});
 }
 
 // Weak: Runtime/Animation defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Animation()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Animation);
+    DeclareEngineModule({"Animation", &StartStandIn_Animation, &StopStandIn_Animation});
 }
 
 // Weak: Runtime/Particles defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Particles()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Particles);
+    DeclareEngineModule({"Particles", &StartStandIn_Particles, &StopStandIn_Particles});
 }
 
 // Weak: Runtime/Particles/Legacy defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_LegacyParticles()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_LegacyParticles);
+    DeclareEngineModule({"LegacyParticles", &StartStandIn_LegacyParticles, &StopStandIn_LegacyParticles});
 }
 
 // Weak: Runtime/Terrain defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Terrain()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Terrain);
+    DeclareEngineModule({"Terrain", &StartStandIn_Terrain, &StopStandIn_Terrain});
 }
 
 // Weak: Runtime/Navigation defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Navigation()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Navigation);
+    DeclareEngineModule({"Navigation", &StartStandIn_Navigation, &StopStandIn_Navigation});
 }
 
 // Weak: Runtime/Physics3D defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_TerrainPhysics()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TerrainPhysics);
+    DeclareEngineModule({"TerrainPhysics", &StartStandIn_TerrainPhysics, &StopStandIn_TerrainPhysics});
 }
 
 // Weak: Runtime/Physics3D defines the real registration; a program without
 // the 3D physics library keeps this stand-in, so its classes stay known.
 __attribute__((weak)) void RegisterEngineModule_Physics()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics);
+    DeclareEngineModule({"Physics", &StartStandIn_Physics, &StopStandIn_Physics});
 }
 
 // Weak: Runtime/Physics2D defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Physics2D()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Physics2D);
+    DeclareEngineModule({"Physics2D", &StartStandIn_Physics2D, &StopStandIn_Physics2D});
 }
 
 // Weak: Runtime/Audio defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Audio()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Audio);
+    DeclareEngineModule({"Audio", &StartStandIn_Audio, &StopStandIn_Audio});
 }
 
 // Weak: Runtime/TextRendering defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_TextRendering()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_TextRendering);
+    DeclareEngineModule({"TextRendering", &StartStandIn_TextRendering, &StopStandIn_TextRendering});
 }
 
 // Weak: Runtime/SceneRendering defines the real registration.
 __attribute__((weak)) void RegisterEngineModule_Umbra()
 {
-    AddModuleCallback(kModuleClassRegistrationList, RegisterClasses_Umbra);
+    DeclareEngineModule({"Umbra", &StartStandIn_Umbra, &StopStandIn_Umbra});
 }

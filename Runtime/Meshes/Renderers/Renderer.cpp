@@ -25,8 +25,6 @@ const int kRelookupSortingLayerModes = kAwakeLoadedFromFile | kAwakeInstantiated
 
 // Front of the pending scene-update list (main thread only).
 Renderer* s_PendingHead = nullptr;
-// Installed by the area that owns LOD groups; null while it is not linked.
-Renderer::LODGroupUnlinkFunction s_LODGroupUnlink = nullptr;
 
 void HandleRendererTransformChanged(Object* receiver, int, MessageData&)
 {
@@ -112,8 +110,9 @@ void Renderer::OnCreatedOrLoaded(AwakeFromLoadMode mode)
 void Renderer::MainThreadCleanup()
 {
     QueueSceneUpdate(false);
-    if (m_LODGroup != nullptr && s_LODGroupUnlink != nullptr)
-        s_LODGroupUnlink(*m_LODGroup, *this);
+    const LODGroupUnlinkFunction unlink = GetLODGroupUnlinkHook().Get();
+    if (m_LODGroup != nullptr && unlink != nullptr)
+        unlink(*m_LODGroup, *this);
     if (m_SceneHandle != -1)
         GetRendererSceneServices().RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
@@ -233,10 +232,7 @@ void Renderer::SetLODGroupInfo(int groupIndex, uint32_t lodMask)
     UpdateLODInfo();
 }
 
-void Renderer::SetLODGroupUnlinkFunction(LODGroupUnlinkFunction function)
-{
-    s_LODGroupUnlink = function;
-}
+ORVIX_DEFINE_HOOK_SLOT(LODGroupUnlink, LODGroupUnlinkFunction)
 
 void Renderer::UpdateLODInfo()
 {

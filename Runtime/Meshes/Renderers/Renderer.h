@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
@@ -19,6 +20,11 @@ class LODGroup;
 // renderer is queued on a process-wide list that ProcessPendingSceneUpdates
 // (the pre-render step) walks before culling, so renderers enabled during a
 // frame join together; a disabled one leaves at once and never draws again.
+class Renderer;
+// Told when a renderer linked to a LOD group goes; installed by the area that owns LOD groups.
+typedef void (*LODGroupUnlinkFunction)(LODGroup& group, Renderer& renderer);
+EngineHookSlot<LODGroupUnlinkFunction>& GetLODGroupUnlinkHook();
+
 class Renderer : public Orvix::Component, public BaseRenderer
 {
 public:
@@ -67,8 +73,6 @@ public:
     // the first group that lists it. The group is told when the renderer goes.
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
-    typedef void (*LODGroupUnlinkFunction)(LODGroup& group, Renderer& renderer);
-    static void SetLODGroupUnlinkFunction(LODGroupUnlinkFunction function);
     // Both fire the object event of their kind to the renderer's listeners
     // and send the script message.
     void RendererBecameVisible() override;

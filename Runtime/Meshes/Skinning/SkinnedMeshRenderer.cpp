@@ -33,6 +33,11 @@
 
 namespace
 {
+const SkinnedMeshAnimatorHooks* AnimatorHooks()
+{
+    return GetSkinnedMeshAnimatorHook().Get();
+}
+
 GfxDevice* GetGfxDevicePtr()
 {
     return IsGfxDevicePresent() ? &GetGfxDevice() : nullptr;
@@ -46,7 +51,6 @@ const float kBlendShapeWeightEpsilon = 0.0001f;
 const int kStackRecords = 99;
 const int kClassID_Animator = 95;
 
-const SkinnedMeshAnimatorHooks* s_AnimatorHooks = nullptr;
 
 // What one skin-matrix job of an Animator-driven renderer needs; the bone
 // nodes follow the record. The job holds the mesh data with the bind poses.
@@ -139,10 +143,7 @@ void MergeBox(const MinMaxAABB& box, const Matrix4x4f& matrix, MinMaxAABB& out)
 }
 }
 
-void SetSkinnedMeshAnimatorHooks(const SkinnedMeshAnimatorHooks* hooks)
-{
-    s_AnimatorHooks = hooks;
-}
+ORVIX_DEFINE_HOOK_SLOT(SkinnedMeshAnimator, const SkinnedMeshAnimatorHooks*)
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelIdentifier label)
     : Renderer(label, kRendererSkinnedMesh), m_Quality(0), m_UpdateWhenOffscreen(false),
@@ -447,7 +448,7 @@ void SkinnedMeshRenderer::BindToAnimator()
         ErrorStringWithContext("Bones do not match bindpose.", mesh->GetInstanceID());
         return;
     }
-    if (s_AnimatorHooks == nullptr || GetGameObjectPtr() == nullptr)
+    if (AnimatorHooks() == nullptr || GetGameObjectPtr() == nullptr)
         return;
     Object* animator = nullptr;
     Transform* animatorTransform = &GetGameObject().GetTransform();
@@ -468,34 +469,34 @@ void SkinnedMeshRenderer::BindToAnimator()
             const EngineString path = own.GetPathFrom(animatorTransform);
             rootHash = ComputeCRC32(path.c_str(), path.size());
         }
-        if (rootHash == 0 || !s_AnimatorHooks->MapBoneHashes(*animator, &rootHash, 1, &m_RootSkeletonIndex))
+        if (rootHash == 0 || !AnimatorHooks()->MapBoneHashes(*animator, &rootHash, 1, &m_RootSkeletonIndex))
             return;
     }
     m_CachedAnimator = animator;
     GetEventManager().AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
     m_SkeletonIndices.resize(hashes.size());
-    if (!s_AnimatorHooks->MapBoneHashes(*animator, hashes.data(), static_cast<int>(hashes.size()),
+    if (!AnimatorHooks()->MapBoneHashes(*animator, hashes.data(), static_cast<int>(hashes.size()),
                                         m_SkeletonIndices.data()))
         m_SkeletonIndices.clear();
 }
 
 bool SkinnedMeshRenderer::ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, SkinMeshInfo* info, JobBatchDispatcher* batch)
 {
-    if (s_AnimatorHooks == nullptr || m_CachedAnimator == nullptr || boneCount < 1 ||
+    if (AnimatorHooks() == nullptr || m_CachedAnimator == nullptr || boneCount < 1 ||
         m_SkeletonIndices.size() < static_cast<size_t>(boneCount))
         return false;
     AnimatorSkinningJobData* data = static_cast<AnimatorSkinningJobData*>(ORVIX_MALLOC_NULL(
         kMemTempJobAlloc, sizeof(AnimatorSkinningJobData) + sizeof(uint16_t) * static_cast<size_t>(boneCount)));
     if (data == nullptr)
         return false;
-    data->hooks = s_AnimatorHooks;
+    data->hooks = AnimatorHooks();
     data->animator = m_CachedAnimator;
     data->sharedData = &mesh.AcquireSharedMeshData();
     data->out = info->cachedPose;
     data->count = boneCount;
     data->rootNode = m_RootSkeletonIndex;
     std::copy(m_SkeletonIndices.begin(), m_SkeletonIndices.begin() + boneCount, data->nodes);
-    JobFence* animatorFence = s_AnimatorHooks->GetEvaluationFence(*m_CachedAnimator);
+    JobFence* animatorFence = AnimatorHooks()->GetEvaluationFence(*m_CachedAnimator);
     const JobFence dependency = animatorFence != nullptr ? *animatorFence : JobFence();
     JobFence fence;
     if (GetJobScheduler() == nullptr)
@@ -541,13 +542,13 @@ bool SkinnedMeshRenderer::GetAnimatorBoneMatrices(int count, Matrix4x4f* out)
 {
     if (m_SkeletonIndices.empty())
         BindToAnimator();
-    if (count < 1 || static_cast<size_t>(count) > m_SkeletonIndices.size() || s_AnimatorHooks == nullptr ||
+    if (count < 1 || static_cast<size_t>(count) > m_SkeletonIndices.size() || AnimatorHooks() == nullptr ||
         m_CachedAnimator == nullptr)
         return false;
     // The Animator gives the bones relative to the mesh's root node, on which
     // this renderer's root stands: in the world they are seen from there.
     std::vector<Matrix4x4f> identities(count);
-    if (!s_AnimatorHooks->ComputeSkinMatrices(*m_CachedAnimator, m_SkeletonIndices.data(), count, m_RootSkeletonIndex,
+    if (!AnimatorHooks()->ComputeSkinMatrices(*m_CachedAnimator, m_SkeletonIndices.data(), count, m_RootSkeletonIndex,
                                               identities.data(), out))
         return false;
     Matrix4x4f rootWorld;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Jobs/JobTypes.h"
@@ -36,7 +37,8 @@ struct SkinnedMeshAnimatorHooks
     // job runs after it and then takes its place.
     JobFence* (*GetEvaluationFence)(Object& animator);
 };
-void SetSkinnedMeshAnimatorHooks(const SkinnedMeshAnimatorHooks* hooks);
+// Installed by the animation module; empty, skinned meshes keep their bind pose.
+EngineHookSlot<const SkinnedMeshAnimatorHooks*>& GetSkinnedMeshAnimatorHook();
 
 // Class 137: draws a mesh deformed every frame by bones (transforms) and by
 // blend shapes weighted per renderer. The visible ones are skinned once a

@@ -98,12 +98,3 @@ void RegisterClass_Behaviour()
     Object::RegisterClass(ClassID_Behaviour, ClassID_Component, "Behaviour", sizeof(Behaviour), nullptr, true, false);
 }
 
-void InitializeClass_Behaviour()
-{
-    CreateBehaviourManagers();
-}
-
-void CleanupClass_Behaviour()
-{
-    DestroyBehaviourManagers();
-}

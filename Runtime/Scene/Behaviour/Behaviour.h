@@ -77,6 +77,3 @@ private:
 };
 
 void RegisterClass_Behaviour();
-// Class-level callbacks: create and delete the four behaviour managers.
-void InitializeClass_Behaviour();
-void CleanupClass_Behaviour();

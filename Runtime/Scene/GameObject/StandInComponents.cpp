@@ -97,6 +97,19 @@ void RegisterStandInComponentClasses()
     }
 }
 
+void RemoveStandInComponentClasses()
+{
+    for (int i = kClassEntryCount - 1; i >= 0; --i)
+    {
+        const int classID = kClassEntries[i].classID;
+        if (classID < 0 || classID >= kClassIDCount || !s_IsStandInComponent[classID])
+            continue;
+        s_IsStandInComponent[classID] = false;
+        if (GetRegisterClassFunction(classID) == kRegisterFunctions[i])
+            OverrideRegisterClassFunction(classID, nullptr);
+    }
+}
+
 bool IsStandInComponentClass(int classID)
 {
     if (classID < 0 || classID >= kClassIDCount || !s_IsStandInComponent[classID])

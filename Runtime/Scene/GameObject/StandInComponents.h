@@ -51,3 +51,6 @@ bool IsStandInComponentClass(int classID);
 
 // Installs the stand-in registration of every component class not built yet.
 void RegisterStandInComponentClasses();
+// Takes back the registrations RegisterStandInComponentClasses installed and
+// a subsystem has not replaced since.
+void RemoveStandInComponentClasses();

@@ -415,3 +415,8 @@ void InstallLoadedLinksCheck()
 {
     SetLoadedLinksCheck(&CheckLoadedLinks);
 }
+
+void RemoveLoadedLinksCheck()
+{
+    SetLoadedLinksCheck(nullptr);
+}

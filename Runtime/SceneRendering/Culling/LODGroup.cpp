@@ -33,11 +33,6 @@ void HandleLODGroupTransformChanged(Object* receiver, int, MessageData& data)
         group->OnTransformChanged(data.GetInt());
 }
 
-void UnlinkRendererFromGroup(LODGroup& group, Renderer& renderer)
-{
-    group.RemoveRenderer(renderer);
-}
-
 uint32_t LevelBit(int level)
 {
     return level < 32 ? 1u << level : 0u;
@@ -351,5 +346,9 @@ void RegisterClass_LODGroup()
 void InitializeClass_LODGroup()
 {
     RegisterMessageHandler(ClassID_LODGroup, kOnTransformChanged, &HandleLODGroupTransformChanged, kMessageParameterInt);
-    Renderer::SetLODGroupUnlinkFunction(&UnlinkRendererFromGroup);
+}
+
+void UnlinkRendererFromLODGroup(LODGroup& group, Renderer& renderer)
+{
+    group.RemoveRenderer(renderer);
 }

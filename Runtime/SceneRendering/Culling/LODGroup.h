@@ -105,3 +105,5 @@ private:
 
 void RegisterClass_LODGroup();
 void InitializeClass_LODGroup();
+// What a renderer that goes calls on its group (the module installs it in the renderers' hook).
+void UnlinkRendererFromLODGroup(LODGroup& group, Renderer& renderer);

@@ -88,8 +88,9 @@ HaloManager* GetHaloManagerPtr();
 // The material of "Hidden/Internal-Halo"; null while that shader is missing.
 Orvix::Material* GetHaloMaterial();
 
-// Lights' halos and flares go to the managers of this area.
-void InstallSceneLightSprites();
+// Lights' halos and flares go to the managers of this area (the module installs it).
+class LightSpriteRegistry;
+LightSpriteRegistry& GetSceneLightSprites();
 
 void RegisterClass_Halo();
 void InitializeClass_Halo();

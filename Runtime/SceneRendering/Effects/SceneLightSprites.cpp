@@ -40,7 +40,7 @@ public:
 SceneLightSprites s_LightSprites;
 }
 
-void InstallSceneLightSprites()
+LightSpriteRegistry& GetSceneLightSprites()
 {
-    SetLightSpriteRegistry(&s_LightSprites);
+    return s_LightSprites;
 }

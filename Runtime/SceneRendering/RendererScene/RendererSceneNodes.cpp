@@ -117,14 +117,9 @@ public:
 SceneForRenderers s_SceneForRenderers;
 }
 
-void InstallRendererSceneServices()
+RendererSceneServices& GetSceneRendererSceneServices()
 {
-    GetRendererSceneServicesSlot().Install(&s_SceneForRenderers);
-}
-
-void UninstallRendererSceneServices()
-{
-    GetRendererSceneServicesSlot().Uninstall(&s_SceneForRenderers);
+    return s_SceneForRenderers;
 }
 
 void RefreshRendererSceneNodes()

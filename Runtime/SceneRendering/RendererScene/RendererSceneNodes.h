@@ -1,10 +1,11 @@
 #pragma once
 
-// Installs the renderer scene as the renderers' culling scene
-// (RendererSceneServices): component renderers enter it through their
+class RendererSceneServices;
+
+// The renderer scene as the renderers' culling scene (RendererSceneServices,
+// installed by the module): component renderers enter it through their
 // pending scene updates and leave it when disabled, deactivated or destroyed.
-void InstallRendererSceneServices();
-void UninstallRendererSceneServices();
+RendererSceneServices& GetSceneRendererSceneServices();
 // Before a camera culls: removals queued during callbacks take effect, and
 // every renderer's layer and cull-callback wish are read again.
 void RefreshRendererSceneNodes();

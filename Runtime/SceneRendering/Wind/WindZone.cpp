@@ -205,9 +205,9 @@ public:
 SceneWindZones s_SceneWindZones;
 }
 
-void InstallWindZoneServices()
+WindZoneServices& GetSceneWindZoneServices()
 {
-    GetWindZoneServicesSlot().Install(&s_SceneWindZones);
+    return s_SceneWindZones;
 }
 
 void RegisterClass_WindZone()

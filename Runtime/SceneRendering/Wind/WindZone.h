@@ -59,5 +59,6 @@ Vector4f ComputeTotalWindForce(const AABB& box);
 Vector4f ComputeTotalWindForce(const AABB& box, float time);
 
 void RegisterClass_WindZone();
-// The scene's zones for the subsystems they blow (WindZoneServices).
-void InstallWindZoneServices();
+class WindZoneServices;
+// The scene's zones for the subsystems they blow (WindZoneServices, installed by the module).
+WindZoneServices& GetSceneWindZoneServices();

@@ -37,9 +37,10 @@ ScriptingObjectPtr StateToScript(AnimationState* state)
     state->SetScriptHandle(runtime.GCHandleNew(object));
     return object;
 }
+}
 
 // A dying state: its script object reads as destroyed from now on.
-void ReleaseStateScript(uint32_t handle)
+void ReleaseAnimationStateScript(uint32_t handle)
 {
     if (!IsScriptingRuntimeInstalled())
         return;
@@ -48,6 +49,8 @@ void ReleaseStateScript(uint32_t handle)
     runtime.GCHandleFree(handle);
 }
 
+namespace
+{
 EngineString Text(ScriptingStringPtr text) { return ScriptingStringToCpp(text); }
 }
 
@@ -373,7 +376,6 @@ void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, Script
 
 void RegisterInternalCalls_OrvixEngineAnimation()
 {
-    AnimationState::SetScriptHandleRelease(&ReleaseStateScript);
     static const InternalCallEntry kEntries[] = {
         ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "clip", Animation_Get_Custom_PropClip, Animation_Set_Custom_PropClip),
         ORVIX_BIND_PROPERTY("OrvixEngine.Animation", "playAutomatically", Animation_Get_Custom_PropPlayAutomatically,

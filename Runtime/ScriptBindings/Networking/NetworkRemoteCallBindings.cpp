@@ -555,16 +555,9 @@ void NetworkView_RPCTarget(ScriptingRef<NetworkView> self, ScriptingStringPtr na
 }
 }
 
-void InstallNetworkScriptCalls()
+NetworkScriptCalls& GetScriptNetworkCalls()
 {
-    GetNetworkScriptCallsSlot().Install(&s_ScriptNetworkCalls);
-    GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
-}
-
-void UninstallNetworkScriptCalls()
-{
-    GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);
-    GetNetworkScriptCallsSlot().Uninstall(&s_ScriptNetworkCalls);
+    return s_ScriptNetworkCalls;
 }
 
 void RegisterInternalCalls_OrvixEngineNetworkRemoteCalls()

@@ -706,7 +706,8 @@ struct HandlerRemovesItsStateTest : LegacyAnimationTest, ::testing::WithParamInt
 
 TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
 {
-    AnimationState::SetScriptHandleRelease(&ReleaseStateHandle);
+    const AnimationStateScriptRelease foundRelease = GetAnimationStateScriptReleaseHook().Get();
+    ReplaceHook(GetAnimationStateScriptReleaseHook(), &ReleaseStateHandle);
     ReplaceHook(GetAnimationEventDispatchHook(), &RemoveOwnClipOnEvent);
     s_Player = animation;
     AnimationClip* first = AddLinearClip("first", 0, 1);
@@ -728,7 +729,7 @@ TEST_P(HandlerRemovesItsStateTest, TheStateIsDestroyedAfterItsUpdate)
     EXPECT_EQ(std::strcmp(GetParam(), "Replace") == 0 ? 2 : 1, animation->GetStateCount());
     s_Player = nullptr;
     ReplaceHook(GetAnimationEventDispatchHook(), nullptr);
-    AnimationState::SetScriptHandleRelease(nullptr);
+    ReplaceHook(GetAnimationStateScriptReleaseHook(), foundRelease);
 }
 INSTANTIATE_TEST_SUITE_P(RemoveOrReplace, HandlerRemovesItsStateTest,
                          ::testing::Values("RemoveByName", "RemoveClip", "Replace"));

@@ -7,6 +7,7 @@
 #include "Tests/Audio/Effects/EffectTestLibrary.h"
 #include "Tests/Audio/Mixer/MixerTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace audio_mixer_runtime_tests
 {
@@ -19,7 +20,8 @@ class AudioMixerRuntime : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetMixerKitEffectHooks(&GetBuiltInKitEffectHooks());
+        m_FoundHooks = GetMixerKitEffectHook().Get();
+        ReplaceHook(GetMixerKitEffectHook(), &GetBuiltInKitEffectHooks());
         AudioTest::UseTestDevice();
         system = AudioTest::StartTestSystem(kBlock, 32);
         ASSERT_NE(nullptr, system);
@@ -38,7 +40,7 @@ protected:
             sound->release();
         if (system != nullptr)
             system->release();
-        SetMixerKitEffectHooks(nullptr);
+        ReplaceHook(GetMixerKitEffectHook(), m_FoundHooks);
     }
 
     void Build(const AudioMixerConstantData& data, bool suspend = false, int start = 0)
@@ -101,6 +103,7 @@ protected:
     std::unique_ptr<ConstantHolder> holder;
     AudioMixerMemory* memory = nullptr;
     std::vector<FMOD::Sound*> sounds;
+    const MixerKitEffectHooks* m_FoundHooks = nullptr;
 };
 
 std::string NameOf(FMOD::ChannelGroup* group)

@@ -63,6 +63,34 @@ TEST(ModuleRegistration, EachModuleIsRegisteredOnceInListOrder)
     EXPECT_EQ(expected, registered);
 }
 
+// Each stand-in is one module object: its stop takes its class list's
+// callback out, and its start puts it back once.
+TEST(ModuleRegistration, EachStandInStopsAndStartsAgainAsOneModule)
+{
+    EnsureClassesRegistered();
+    const std::vector<std::string> expected = {"UI", "Animation", "Particles", "LegacyParticles", "Terrain",
+                                               "Navigation", "TerrainPhysics", "Physics", "Physics2D", "Audio",
+                                               "TextRendering", "Umbra"};
+    std::vector<std::string> declared;
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        declared.push_back(GetDeclaredEngineModule(i)->name);
+    ASSERT_EQ(expected, declared);
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+    {
+        const EngineModuleDefinition& module = *GetDeclaredEngineModule(i);
+        SCOPED_TRACE(module.name);
+        const int before = GetModuleCallbackCount(kModuleClassRegistrationList);
+        StopEngineModule(module);
+        EXPECT_FALSE(IsEngineModuleStarted(module));
+        EXPECT_EQ(before - 1, GetModuleCallbackCount(kModuleClassRegistrationList));
+        StopEngineModule(module); // a second stop finds nothing to undo
+        EXPECT_EQ(before - 1, GetModuleCallbackCount(kModuleClassRegistrationList));
+        StartEngineModule(module);
+        EXPECT_TRUE(IsEngineModuleStarted(module));
+        EXPECT_EQ(before, GetModuleCallbackCount(kModuleClassRegistrationList));
+    }
+}
+
 TEST(ModuleRegistration, ATwentyFirstCallbackIsReportedAndRefused)
 {
     for (int i = 0; i < kModuleListLength; ++i)

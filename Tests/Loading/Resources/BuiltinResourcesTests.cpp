@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Loading/Resources/ResourcesTestSupport.h"
@@ -133,3 +134,40 @@ TEST_F(BuiltinResourcesTest, NothingIsFoundBeforeTheTableIsFilled)
 }
 }
 } // namespace builtin_resources_tests
+
+namespace builtin_resources_tests
+{
+const EngineModuleDefinition* FindLoadingModule()
+{
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        if (std::strcmp(GetDeclaredEngineModule(i)->name, "Loading") == 0)
+            return GetDeclaredEngineModule(i);
+    return nullptr;
+}
+
+// The loading module's stop drops the table; the start after it fills it
+// again, so the built-in resources answer as they did.
+TEST_F(BuiltinResourcesTest, TheLoadingModuleStartedAgainAnswersAsBeforeItsStop)
+{
+    const EngineModuleDefinition* module = FindLoadingModule();
+    ASSERT_NE(nullptr, module);
+    m_Stored.Store(kFile, 10102, ClassID_Font);
+    InitializeBuiltinResources();
+    Object* font = GetDefaultResourceManager().GetResource(ClassID_Font, "Arial.ttf");
+    ASSERT_NE(nullptr, font);
+    const size_t rows = GetDefaultResourceManager().GetEntries().size();
+
+    StopEngineModule(*module);
+    EXPECT_FALSE(HasDefaultResourceManager());
+    StartEngineModule(*module);
+    ASSERT_TRUE(HasDefaultResourceManager());
+    EXPECT_EQ(rows, GetDefaultResourceManager().GetEntries().size());
+    EXPECT_EQ(font, GetDefaultResourceManager().GetResource(ClassID_Font, "Arial.ttf"));
+
+    // A table never filled stays empty across a stop and a start.
+    GetDefaultResourceManager().Clear();
+    StopEngineModule(*module);
+    StartEngineModule(*module);
+    EXPECT_TRUE(GetDefaultResourceManager().GetEntries().empty());
+}
+}
