@@ -216,8 +216,7 @@ void ApplyProgram(GfxDeviceGLES& device, GlslGpuProgramGLES& program, const GpuP
         memcpy(&binding, cursor, sizeof(binding));
         cursor += sizeof(binding);
         const int unit = textures[i].index;
-        device.SetTexture(kShaderFragment, unit, unit, TextureID(binding.textureID),
-                          static_cast<TextureDimension>(binding.dimension & 0xF), binding.mipBias);
+        device.BindDrawTexture(unit, TextureID(binding.textureID), static_cast<TextureDimension>(binding.dimension & 0xF));
     }
 }
 

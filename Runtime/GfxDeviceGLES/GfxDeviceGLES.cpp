@@ -524,6 +524,17 @@ void GfxDeviceGLES::SetTexture(ShaderType, int unit, int, TextureID texture, Tex
     record.dimension = dim;
 }
 
+void GfxDeviceGLES::BindDrawTexture(int unit, TextureID texture, TextureDimension dim)
+{
+    if (unit >= 0 && unit < m_State.unitsInUse && unit < GLStateMirror::kMaxTextureUnits)
+    {
+        const TextureUnitGLES& record = m_State.units[unit];
+        if (record.textureName == static_cast<GLint>(GetGLTextureName(texture)) && record.dimension == dim)
+            return;
+    }
+    SetTexture(kShaderFragment, unit, unit, texture, dim, kNoMipBias);
+}
+
 void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
                                      bool hasMipMap, int)
 {
@@ -580,8 +591,8 @@ void GfxDeviceGLES::SetShaderProperties(const MaterialPropertyBlock& properties)
         {
             const GpuParameterSet::TextureParameter* texture = params.FindTextureParam(desc.name);
             if (texture != nullptr && texture->dimension == desc.dimension)
-                SetTexture(kShaderFragment, texture->index, texture->samplerUnit, TextureID(properties.GetWords(desc)[0]),
-                           static_cast<TextureDimension>(desc.dimension), kNoMipBias);
+                BindDrawTexture(texture->index, TextureID(properties.GetWords(desc)[0]),
+                                static_cast<TextureDimension>(desc.dimension));
             continue;
         }
         const GpuParameterSet::ValueParameter* param = params.FindParam(desc.name);

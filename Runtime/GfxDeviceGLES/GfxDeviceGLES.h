@@ -138,6 +138,9 @@ public:
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
     void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                     float bias) override;
+    // A draw's texture: as SetTexture, but the active unit is left as it
+    // is when the unit already holds the texture.
+    void BindDrawTexture(int unit, TextureID texture, TextureDimension dim);
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetShaderProperties(const MaterialPropertyBlock& properties) override;

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
+#include "Runtime/GfxDeviceGLES/GLFunctions.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/ForwardLights.h"
@@ -722,6 +723,70 @@ TEST_F(ForwardScissorPixelTest, ALampsAdditiveDrawTouchesOnlyItsScreenRectangleA
         EXPECT_NEAR(base, Ground(frame, x, 0.0f)[0], 2) << "far from the lamp at x " << x;
     EXPECT_NEAR(base, Ground(frame, -3.0f, 3.5f)[0], 2) << "beside the lamp";
     EXPECT_FALSE(GetGfxDevice().IsScissorEnabled()) << "the pass began without a scissor";
+}
+
+// Counts the scissor test being switched on while a frame is drawn.
+class ScissorSwitchCount
+{
+public:
+    ScissorSwitchCount() : m_Real(GL().glEnable)
+    {
+        s_Real = m_Real;
+        s_Count = 0;
+        GL().glEnable = &Counting;
+    }
+    ~ScissorSwitchCount() { GL().glEnable = m_Real; }
+    int Count() const { return s_Count; }
+
+private:
+    static void GL_APIENTRY Counting(GLenum cap)
+    {
+        if (cap == GL_SCISSOR_TEST)
+            ++s_Count;
+        s_Real(cap);
+    }
+    decltype(GLFunctions::glEnable) m_Real;
+    static inline decltype(GLFunctions::glEnable) s_Real = nullptr;
+    static inline int s_Count = 0;
+};
+
+// Lamps' additive draws in a row keep the scissor on and only move its
+// rectangle: a second lamp switches it on no more often, and each lamp's
+// draw still touches only its own rectangle.
+TEST_F(ForwardScissorPixelTest, LampDrawsInARowSwitchTheScissorOnOnce)
+{
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const auto switchesOfAFrame = [this](FramePixels* pixels) {
+        RenderFrame();
+        ScissorSwitchCount count;
+        const FramePixels frame = RenderFrame();
+        if (pixels != nullptr)
+            *pixels = frame;
+        return count.Count();
+    };
+    MakeLamp(Vector3f(-3.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.5f);
+    const int oneLamp = switchesOfAFrame(nullptr);
+    EXPECT_GE(oneLamp, 1) << "the lamp's draw is scissored";
+    MakeLamp(Vector3f(3.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.5f);
+    FramePixels frame;
+    EXPECT_EQ(oneLamp, switchesOfAFrame(&frame)) << "the second lamp's draw follows the first's with the scissor on";
+    const int base = 64, added = 192;
+    for (const float x : {-3.0f, 3.0f})
+        EXPECT_NEAR(added, Ground(frame, x, 0.0f)[0], 2) << "under the lamp at x " << x;
+    EXPECT_NEAR(base, Ground(frame, 0.0f, 0.0f)[0], 2) << "between the lamps";
+    EXPECT_FALSE(GetGfxDevice().IsScissorEnabled()) << "the pass began without a scissor";
+}
+
+// A sun's additive draw after a lamp's is whole again.
+TEST_F(ForwardScissorPixelTest, ASunsAdditiveDrawBesideALampsIsWhole)
+{
+    MakeLamp(Vector3f(-3.0f, 1.0f, 0.0f), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), 1.5f);
+    MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 90.0f));
+    m_Camera->SetRenderingPath(kRenderPathForward);
+    const FramePixels frame = RenderFrame();
+    EXPECT_EQ(255, Ground(frame, -3.0f, 0.0f)[0]) << "under the lamp: the base, the sun's and the lamp's red";
+    for (const float x : {0.0f, 3.0f})
+        EXPECT_NEAR(192, Ground(frame, x, 0.0f)[0], 2) << "the sun's red at x " << x;
 }
 
 // A directional light's additive draw covers the whole object.

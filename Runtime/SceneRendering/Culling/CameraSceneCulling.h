@@ -72,6 +72,7 @@ struct CameraSceneCullOutput
     RenderQueues queues;
     ForwardPassList forwardPasses;
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
+    dynamic_array<RunNodeRecord> runRecords; // one per visible node, for the forward loop's run test
     ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 

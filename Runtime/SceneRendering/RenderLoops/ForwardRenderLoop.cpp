@@ -164,21 +164,37 @@ bool SameForwardLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
     return memcmp(a.GetLights(), b.GetLights(), lights * sizeof(int32_t)) == 0 && memcmp(&a.sh, &b.sh, sizeof(a.sh)) == 0;
 }
 
+// The entry's record: the frame's, else `scratch` filled from its
+// renderer; null without a renderer.
+const RunNodeRecord* RecordOf(const ForwardFrameLights& frame, const RenderQueueEntry& entry, RunNodeRecord& scratch)
+{
+    if (frame.runRecords != nullptr)
+    {
+        const RunNodeRecord& record = frame.runRecords[entry.nodeIndex];
+        return record.renderer != nullptr ? &record : nullptr;
+    }
+    BaseRenderer* renderer = RendererOf(frame, entry);
+    if (renderer == nullptr)
+        return nullptr;
+    FillRunNodeRecord(*renderer, scratch);
+    return &scratch;
+}
+
 // Billboards and meshes batch in lit passes too: everything the loop sets
 // per object before a draw must then be the same for both, so the head's
 // set-up serves the whole run.
 bool SameObjectState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b,
-                        const BaseRenderer& ra, const BaseRenderer& rb, bool compareProbes,
-                        const ReflectionProbeBlendData* probesA)
+                     const RunNodeRecord& ra, const RunNodeRecord& rb, bool compareProbes,
+                     const ReflectionProbeBlendData* probesA)
 {
-    if (a.lightmapIndices != b.lightmapIndices || RendererPropertiesHash(ra) != RendererPropertiesHash(rb) ||
-        !(ra.GetLightmapST(kLightmapStatic) == rb.GetLightmapST(kLightmapStatic)) ||
-        !(ra.GetLightmapST(kLightmapDynamic) == rb.GetLightmapST(kLightmapDynamic)))
+    if (a.lightmapIndices != b.lightmapIndices || ra.propertiesHash != rb.propertiesHash ||
+        !(ra.lightmapST[0] == rb.lightmapST[0]) || !(ra.lightmapST[1] == rb.lightmapST[1]))
         return false;
-    if (!compareProbes)
+    // Renderers that blend no probes of their own both take the default blend.
+    if (!compareProbes || ((ra.flags | rb.flags) & kRunNodeBlendsProbes) == 0)
         return true;
     ReflectionProbeBlendData probesB;
-    const bool hasB = GetRendererReflectionProbes(rb, frame.nodes[b.nodeIndex].worldBounds, probesB);
+    const bool hasB = GetRendererReflectionProbes(*rb.renderer, frame.nodes[b.nodeIndex].worldBounds, probesB);
     return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
 }
 
@@ -192,15 +208,15 @@ bool SameRunLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
 
 // Whether a base pass samples the main light's shadows for the object;
 // the head's shadow set-up serves its whole run.
-bool ReceivesShadowsAt(const ForwardFrameLights& frame, const BaseRenderer& renderer, const VisibleRenderNode& node)
+bool ReceivesShadowsAt(const ForwardFrameLights& frame, const RunNodeRecord& record, const VisibleRenderNode& node)
 {
-    return frame.shadowCull != nullptr && renderer.GetReceiveShadows() &&
+    return frame.shadowCull != nullptr && (record.flags & kRunNodeReceivesShadows) != 0 &&
            IsInsideShadowRegion(*frame.shadowCull, node.worldBounds);
 }
 
-bool IsMeshRunRenderer(const BaseRenderer& renderer)
+bool IsMeshRunRenderer(int type)
 {
-    return renderer.GetRendererType() == kRendererMesh || renderer.GetRendererType() == kRendererIntermediate;
+    return type == kRendererMesh || type == kRendererIntermediate;
 }
 
 // Renderers that draw runs of their own class as one batch: particles in
@@ -210,17 +226,17 @@ bool IsMeshRunRenderer(const BaseRenderer& renderer)
 // passes must lay down the same depth, which a batch's world-space
 // vertices need not), their shader allows batching at this LOD fade and
 // the build batches (else they draw one by one, each with its own set-up).
-bool CanDrawInRun(const BaseRenderer* renderer, const RunPass& pass, const RunPassSource& list,
-                  const RenderQueueEntry& entry, float lodFade)
+bool CanDrawInRun(const RunNodeRecord* record, const RunPass& pass, const RunPassSource& list,
+                  const RenderQueueEntry& entry, float lodFade, bool dynamicBatching)
 {
-    if (renderer == nullptr || pass.lightMode == Glintor::kLightModeForwardAdd)
+    if (record == nullptr || pass.lightMode == Glintor::kLightModeForwardAdd)
         return false;
-    if (renderer->GetRendererType() == kRendererBillboard)
-        return renderer->CanDynamicBatch();
-    if (IsMeshRunRenderer(*renderer))
-        return list.batchesMeshes && !pass.multiplePasses && IsDynamicBatchingEnabled() && CanRendererBatch(*renderer) &&
+    if (record->rendererType == kRendererBillboard)
+        return (record->flags & kRunNodeCanDynamicBatch) != 0;
+    if (IsMeshRunRenderer(record->rendererType))
+        return list.batchesMeshes && !pass.multiplePasses && dynamicBatching && (record->flags & kRunNodeCanBatch) != 0 &&
                (entry.shader == nullptr || !IsBatchingDisabled(*entry.shader, lodFade));
-    return renderer->GetRendererType() == kRendererParticleSystem && renderer->CanBatch() &&
+    return record->rendererType == kRendererParticleSystem && (record->flags & kRunNodeCanBatch) != 0 &&
            pass.lightMode != Glintor::kLightModeForwardBase;
 }
 
@@ -255,29 +271,33 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
 {
     const RunPass head = list.At(first);
     const RenderQueueEntry& a = queue[head.queueIndex];
-    const BaseRenderer* renderer = RendererOf(frame, a);
+    RunNodeRecord headScratch, otherScratch;
+    const RunNodeRecord* record = RecordOf(frame, a, headScratch);
     const float lodFade = frame.nodes[a.nodeIndex].lodFade;
-    if (!CanDrawInRun(renderer, head, list, a, lodFade))
+    const bool dynamicBatching = IsDynamicBatchingEnabled();
+    if (!CanDrawInRun(record, head, list, a, lodFade, dynamicBatching))
         return 1;
-    const bool perObject = renderer->GetRendererType() == kRendererBillboard || IsMeshRunRenderer(*renderer);
+    const bool perObject = record->rendererType == kRendererBillboard || IsMeshRunRenderer(record->rendererType);
     const bool compareProbes = perObject && list.appliesReflectionProbes;
     ReflectionProbeBlendData headProbes;
-    const bool headHasProbes =
-        compareProbes && GetRendererReflectionProbes(*renderer, frame.nodes[a.nodeIndex].worldBounds, headProbes);
+    const bool headHasProbes = compareProbes && GetRendererReflectionProbes(*record->renderer,
+                                                                            frame.nodes[a.nodeIndex].worldBounds, headProbes);
     const bool basePass = head.lightMode == Glintor::kLightModeForwardBase;
-    const bool headReceives = basePass && ReceivesShadowsAt(frame, *renderer, frame.nodes[a.nodeIndex]);
+    const bool headReceives = basePass && ReceivesShadowsAt(frame, *record, frame.nodes[a.nodeIndex]);
     size_t end = first + 1;
     for (; end < list.Count(); ++end)
     {
         const RunPass next = list.At(end);
         const RenderQueueEntry& b = queue[next.queueIndex];
-        const BaseRenderer* other = RendererOf(frame, b);
-        if (other == nullptr || typeid(*other) != typeid(*renderer) || !CanDrawInRun(other, next, list, b, lodFade) ||
-            b.material != a.material || b.subshaderIndex != a.subshaderIndex || next.pass != head.pass ||
-            next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != lodFade ||
-            !SameRunLights(head.lights, next.lights) ||
+        // The entries' own fields first: they break most runs without the records.
+        if (b.material != a.material || b.subshaderIndex != a.subshaderIndex || next.pass != head.pass ||
+            next.lightMode != head.lightMode || frame.nodes[b.nodeIndex].lodFade != lodFade)
+            break;
+        const RunNodeRecord* other = RecordOf(frame, b, otherScratch);
+        if (other == nullptr || *other->type != *record->type ||
+            !CanDrawInRun(other, next, list, b, lodFade, dynamicBatching) || !SameRunLights(head.lights, next.lights) ||
             (basePass && ReceivesShadowsAt(frame, *other, frame.nodes[b.nodeIndex]) != headReceives) ||
-            (perObject && !SameObjectState(frame, a, b, *renderer, *other, compareProbes,
+            (perObject && !SameObjectState(frame, a, b, *record, *other, compareProbes,
                                            headHasProbes ? &headProbes : nullptr)))
             break;
     }
@@ -296,17 +316,35 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     dynamic_array<RenderNode> local(kMemTempAlloc);
     dynamic_array<RenderNode>& nodes = GetRunNodes(frame, local);
     nodes.resize_uninitialized(count);
+    RunNodeRecord scratch;
     for (size_t k = 0; k < count; ++k)
     {
         const RenderQueueEntry& entry = queue[list.At(first + k).queueIndex];
-        BaseRenderer* renderer = RendererOf(frame, entry);
+        const RunNodeRecord& record = *RecordOf(frame, entry, scratch);
+        BaseRenderer* renderer = record.renderer;
         nodes[k].worldMatrix = renderer->GetWorldMatrix();
-        nodes[k].renderer = dynamic_cast<Object*>(renderer);
+        nodes[k].renderer = record.object;
         nodes[k].subMeshIndex = entry.subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
         nodes[k].drawer = renderer;
     }
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), IsDynamicBatchingEnabled(), *bindings);
+}
+
+void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
+{
+    out.renderer = &renderer;
+    out.object = dynamic_cast<Object*>(&renderer);
+    out.type = &typeid(renderer);
+    out.lightmapST[0] = renderer.GetLightmapST(kLightmapStatic);
+    out.lightmapST[1] = renderer.GetLightmapST(kLightmapDynamic);
+    out.propertiesHash = RendererPropertiesHash(renderer);
+    out.rendererType = static_cast<uint8_t>(renderer.GetRendererType());
+    out.flags = static_cast<uint8_t>((renderer.CanBatch() ? kRunNodeCanBatch : 0) |
+                                     (renderer.CanDynamicBatch() ? kRunNodeCanDynamicBatch : 0) |
+                                     (renderer.GetReceiveShadows() ? kRunNodeReceivesShadows : 0) |
+                                     (renderer.GetReflectionProbeUsage() > 0 ? kRunNodeBlendsProbes : 0));
+    out.unused[0] = out.unused[1] = 0;
 }
 
 bool IsForwardPassEnabled(unsigned optionMask, int requiredOptions, int lightMode, bool lightmapped, bool vertexLit,
@@ -380,7 +418,7 @@ bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPass
 }
 
 void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
-                        ForwardPassList& out)
+                        ForwardPassList& out, RunNodeRecord* records)
 {
     out.blockOffsets.clear();
     out.blocks.clear();
@@ -393,6 +431,15 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
     {
         RenderQueueEntry& entry = queue[k];
         out.blockOffsets.push_back(-1);
+        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
+        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+        if (records != nullptr)
+        {
+            if (renderer != nullptr)
+                FillRunNodeRecord(*renderer, records[entry.nodeIndex]);
+            else
+                records[entry.nodeIndex].renderer = nullptr;
+        }
         const Glintor::RuntimeShader* shader = entry.shader;
         if (shader == nullptr || shader->GetSubShaderCount() == 0)
             continue;
@@ -417,7 +464,6 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         if ((flags & kForwardLightsVertexLit) == 0 && !sub.m_HasForwardAddPass)
             flags |= kForwardLightsNoPixelLights;
 
-        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         const ObjectLight* objectLights = nullptr;
         ForwardLightsObject object;
         const int lightCount = GetNodeLightsObject(lists, node, entry.nodeIndex, objectLights, object);
@@ -426,7 +472,6 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         object.deviceLightLimit = kDeviceLightLimit;
         object.ambient = frame.ambient;
         SphericalHarmonicsL2 probe;
-        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
         object.usesProbes = frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true);
         if (object.usesProbes && GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
             object.probe = &probe;
@@ -543,16 +588,23 @@ float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLigh
 }
 
 void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, bool opaque,
-                   const ForwardFrameLights& frame, bool clear, bool leftovers)
+                   const ForwardFrameLights& frameLights, bool clear, bool leftovers)
 {
     if (!IsGfxDevicePresent())
         return;
-    // The camera's kept list where there is one; the passes are done with it before this returns.
+    // The camera's kept lists where there are; the passes are done with them before this returns.
     ForwardPassList local;
-    ForwardPassList& list = frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
-                                ? frame.cullResults->sceneOutput->forwardPasses
-                                : local;
-    BuildForwardPasses(queue, opaque, frame, list);
+    CameraSceneCullOutput* output = frameLights.cullResults != nullptr ? frameLights.cullResults->sceneOutput : nullptr;
+    ForwardPassList& list = output != nullptr ? output->forwardPasses : local;
+    ForwardFrameLights frame = frameLights;
+    RunNodeRecord* records = nullptr;
+    if (output != nullptr && frame.nodes == output->scene.nodes.data())
+    {
+        output->runRecords.resize_uninitialized(output->scene.nodes.size());
+        records = output->runRecords.data();
+    }
+    BuildForwardPasses(queue, opaque, frame, list, records);
+    frame.runRecords = records;
     const ForwardRunPasses runs(list, !leftovers);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
@@ -570,12 +622,22 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     ReflectionProbeBlendData probes;
     // Point and spot lights' additive draws are scissored to the lights'
     // rectangles; the scissor the pass began with comes back after each.
+    // A run of scissored draws keeps the scissor on, each with its own
+    // rectangle; it is restored before the next draw that is not scissored.
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    bool scissorChanged = false;
+    const auto restoreScissor = [&]() {
+        if (scissorChanged)
+            SetScissorEnabled(scissorWasOn, savedScissor);
+        scissorChanged = false;
+    };
     for (size_t p = 0; p < list.passes.size(); ++p)
     {
         const ForwardPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
+        if (walk.WouldDrawUpTo(entry.queue))
+            restoreScissor();
         if (walk.CatchUp(entry.queue))
             state.Forget();
         BaseRenderer* renderer = RendererOf(frame, entry);
@@ -605,15 +667,18 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
                 const ActiveLight& light = frame.lights->lights[lights[j]];
                 ApplyLightShadows(frame, &light, &frame.nodes[entry.nodeIndex]);
                 SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
-                const bool scissored = light.type != kLightTypeDirectional;
-                if (scissored)
+                if (light.type != kLightTypeDirectional)
+                {
                     SetLightScissorRect(light.screenRect, loop.GetTargetRect(), false);
+                    scissorChanged = true;
+                }
+                else
+                    restoreScissor();
                 DrawEntryPass(entry, *renderer, PassIndex(pass.key));
-                if (scissored)
-                    SetScissorEnabled(scissorWasOn, savedScissor);
             }
             continue;
         }
+        restoreScissor();
         if (mode == Glintor::kLightModeForwardBase)
         {
             SetupForwardBaseLights(block, *frame.lights);
@@ -642,7 +707,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         }
         DrawEntryPass(entry, *renderer, PassIndex(pass.key));
     }
-    SetScissorEnabled(scissorWasOn, savedScissor);
+    restoreScissor();
     EndObjectPass(loop, walk, opaque);
 }
 
@@ -673,6 +738,12 @@ RenderableWalk::RenderableWalk(const RenderableMap& renderables, int lowQueue, i
 bool RenderableWalk::CatchUp(int queue)
 {
     return DrawUpTo(queue < m_HighQueue ? queue : m_HighQueue - 1);
+}
+
+bool RenderableWalk::WouldDrawUpTo(int queue) const
+{
+    const int limit = queue < m_HighQueue ? queue : m_HighQueue - 1;
+    return m_CullResults != nullptr && m_Next != m_End && m_Next->first <= limit;
 }
 
 void RenderableWalk::Finish()

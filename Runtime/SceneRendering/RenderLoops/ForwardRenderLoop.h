@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <typeinfo>
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -8,6 +9,7 @@
 #include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
 
 class BaseRenderer;
+class Object;
 class PassBatcher;
 class RenderLoop;
 struct ActiveLight;
@@ -45,6 +47,31 @@ struct ForwardPassList
 };
 
 // What the pass list is built from besides the queue.
+// What the run test and the run draw read of a visible node's renderer,
+// gathered once per pass list into one flat array, so comparing neighbours
+// does not reach into every renderer object again.
+struct RunNodeRecord
+{
+    BaseRenderer* renderer;
+    Object* object;                  // the renderer as an object; null for a renderer that is none
+    const std::type_info* type;      // the renderer's class
+    Vector4f lightmapST[2];          // static and dynamic
+    uint32_t propertiesHash;         // of its own shader properties; 0 without
+    uint8_t rendererType;
+    uint8_t flags;                   // kRunNode* bits
+    uint8_t unused[2];
+};
+enum
+{
+    kRunNodeCanBatch = 1 << 0,        // BaseRenderer::CanBatch
+    kRunNodeCanDynamicBatch = 1 << 1, // BaseRenderer::CanDynamicBatch
+    kRunNodeReceivesShadows = 1 << 2, // BaseRenderer::GetReceiveShadows
+    kRunNodeBlendsProbes = 1 << 3,    // its reflection probes are its own, not the default blend
+};
+static_assert(sizeof(RunNodeRecord) == 64, "a run record is one cache line");
+// Fills the record of the renderer.
+void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out);
+
 struct ForwardFrameLights
 {
     const VisibleRenderNode* nodes;
@@ -59,6 +86,9 @@ struct ForwardFrameLights
     // No forward opaque pass ran (a screen-space loop handed nothing back):
     // the transparent pass's walk starts at the opaque range's renderables.
     bool opaqueRenderablesPending = false;
+    // One record per visible node, filled for the nodes of the pass list being
+    // drawn; null: the run test reads the renderers.
+    const RunNodeRecord* runRecords = nullptr;
 };
 
 // The renderables of one pass, drawn in queue order as the pass reaches
@@ -72,6 +102,8 @@ public:
     // Before an entry of this queue: the renderables up to it. True when
     // it drew any.
     bool CatchUp(int queue);
+    // Whether CatchUp(queue) would draw any.
+    bool WouldDrawUpTo(int queue) const;
     // After the last entry: the rest of the pass's range.
     void Finish();
 
@@ -95,8 +127,9 @@ bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPass
 
 // Chooses each entry's subshader (forward, else vertex-lit; entries with
 // neither are left out), its lights and its passes, and sorts the passes.
+// With `records` (one per visible node), fills those of the queue's nodes.
 void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
-                        ForwardPassList& out);
+                        ForwardPassList& out, RunNodeRecord* records = nullptr);
 // The fade an additive pass draws pixel light j with: the last pixel light's own, else 1.
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade);
 
