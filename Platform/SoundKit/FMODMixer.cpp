@@ -1,12 +1,8 @@
 // The mixer's render of a block: the unit graph planned in render order,
 // each voice read from its sound, resampled, and placed with its gains.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 
 #include <samplerate.h>
 

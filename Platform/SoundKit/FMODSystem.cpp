@@ -2,7 +2,6 @@
 // sound creation, playing, and the per-frame update.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,15 +1,12 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Objects/ThreadSharedObject.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
-#include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"

@@ -2,7 +2,6 @@
 #include "Runtime/Networking/NetworkManagerInternal.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "Platform/NetKit/MessageIdentifiers.h"

@@ -2,18 +2,11 @@
 #include "Runtime/Networking/NetworkManagerInternal.h"
 #include "Runtime/Networking/NetworkManagerInternal.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <set>
 
-#include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/NatPunchthrough.h"
 #include "Platform/NetKit/RakPeer.h"
 #include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Utilities/PlatformServices.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Networking/ConnectionTester.h"
@@ -21,15 +14,8 @@
 #include "Runtime/Networking/NetworkMessages.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/NetworkView.h"
-#include "Runtime/Networking/Ping.h"
 #include "Runtime/Networking/StatePacker.h"
-#include "Runtime/Scene/Lifecycle/CloneObject.h"
-#include "Runtime/Scene/GameObject/ComponentTransfer.h"
-#include "Runtime/Scene/Lifecycle/DestroyObject.h"
-#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Runtime/Scene/Player/BroadcastMessages.h"
-#include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 using namespace NetworkManagerInternal;
 

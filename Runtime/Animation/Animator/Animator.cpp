@@ -2,12 +2,9 @@
 #include "Runtime/Animation/Animator/AnimatorControllerRecords.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -37,7 +34,6 @@
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"

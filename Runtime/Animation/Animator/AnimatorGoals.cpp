@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -22,7 +18,6 @@
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/HumanPose.h"
@@ -34,15 +29,10 @@
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
-#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
-#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/Lifecycle/CloneObject.h"
 #include "Runtime/Scene/GameObject/ComponentTransfer.h"

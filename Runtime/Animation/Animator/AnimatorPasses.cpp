@@ -1,13 +1,8 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <map>
 #include <utility>
-#include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
 #include "Runtime/Animation/Animator/AnimatorHumanRig.h"
@@ -24,8 +19,6 @@
 #include "Runtime/Animation/Kernel/Clip.h"
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
@@ -34,12 +27,10 @@
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/Managers/TimeManager.h"

@@ -1,12 +1,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorEvaluation.h"
@@ -14,39 +8,23 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
 #include "Runtime/Animation/Animator/AvatarSkeletonRig.h"
-#include "Runtime/Animation/Avatars/Avatar.h"
-#include "Runtime/Animation/Avatars/AvatarRootSearch.h"
-#include "Runtime/Animation/RendererCulling.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
-#include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
 #include "Runtime/Animation/Kernel/RootMotion.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Controllers/StateMachineBehaviourDispatch.h"
 #include "Runtime/Animation/Kernel/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/StateMachine.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Messages/AnimatorMoveRecord.h"
-#include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
-#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Scene/Lifecycle/CloneObject.h"
-#include "Runtime/Scene/GameObject/ComponentTransfer.h"
-#include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 
 #include "Runtime/Animation/Animator/AnimatorControllerRecords.h"

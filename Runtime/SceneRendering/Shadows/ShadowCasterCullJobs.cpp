@@ -2,43 +2,21 @@
 #include "Runtime/SceneRendering/Shadows/ShadowsInternal.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/FrustumGeometry.h"
 #include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/Sphere.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
-#include "Runtime/GfxDevice/Batching/DrawUtil.h"
-#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Lighting/ShadowMapCache.h"
-#include "Runtime/Meshes/Renderers/BaseRenderer.h"
-#include "Runtime/SceneRendering/Settings/QualitySettings.h"
-#include "Runtime/SceneRendering/RenderLoops/HiddenMaterials.h"
-#include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows/ShadowCasterCulling.h"
-#include "Runtime/Serialization/Transfer/BitField.h"
-#include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Shaders/Glintor/PropertySheet.h"
-#include "Runtime/Shaders/Glintor/RuntimeShader.h"
-#include "Runtime/Shaders/Glintor/ShaderTags.h"
-#include "Runtime/Shaders/Glintor/SubShader.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 void SetupShadowCullOcclusion(const SceneCullingResults& scene, ShadowCullData& out, std::vector<AABB>& receivers)
 {

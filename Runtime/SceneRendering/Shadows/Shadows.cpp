@@ -9,7 +9,6 @@
 #include "Runtime/Core/Geometry/FrustumGeometry.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/Sphere.h"
-#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/Core/Services/TextureServices.h"
