@@ -44,29 +44,29 @@ T* NativeOrRaise(ScriptingObjectPtr self)
 }
 
 #define ORVIX_BINDING_GET(Class, Function, Type, Expression)              \
-    Type Function(ScriptingObjectPtr self)                                \
+    Type Function(ScriptingRef<Class> self)                               \
     {                                                                     \
-        Class* native = NativeOrRaise<Class>(self);                       \
+        Class* native = self.NativeOrRaise();                             \
         return native != nullptr ? static_cast<Type>(Expression) : Type(); \
     }
 #define ORVIX_BINDING_SET(Class, Function, Type, Statement)   \
-    void Function(ScriptingObjectPtr self, Type value)        \
+    void Function(ScriptingRef<Class> self, Type value)       \
     {                                                         \
-        if (Class* native = NativeOrRaise<Class>(self))       \
+        if (Class* native = self.NativeOrRaise())             \
         {                                                     \
             Statement;                                        \
         }                                                     \
     }
 #define ORVIX_BINDING_GET_REF(Class, Function, Type, Expression) \
-    void Function(ScriptingObjectPtr self, Type* value)          \
+    void Function(ScriptingRef<Class> self, Type* value)         \
     {                                                            \
-        if (Class* native = NativeOrRaise<Class>(self))          \
+        if (Class* native = self.NativeOrRaise())                \
             *value = (Expression);                               \
     }
 #define ORVIX_BINDING_SET_REF(Class, Function, Type, Statement) \
-    void Function(ScriptingObjectPtr self, const Type* value)   \
+    void Function(ScriptingRef<Class> self, const Type* value)  \
     {                                                           \
-        if (Class* native = NativeOrRaise<Class>(self))         \
+        if (Class* native = self.NativeOrRaise())               \
         {                                                       \
             Statement;                                          \
         }                                                       \
@@ -98,6 +98,11 @@ class ScriptingRef : public ScriptingHandleOf<ScriptingObjectPtr>
 {
 public:
     using ScriptingHandleOf<ScriptingObjectPtr>::ScriptingHandleOf;
+    // A reference of a derived class is one of its base.
+    template<class Derived, class = std::enable_if_t<std::is_base_of<T, Derived>::value>>
+    ScriptingRef(ScriptingRef<Derived> derived) : ScriptingHandleOf<ScriptingObjectPtr>(derived.Get())
+    {
+    }
     // The native T behind it; null for a null or destroyed object, or one
     // that is not a T, with no exception (an optional argument).
     T* Native() const { return ObjectCast<T>(ScriptingObjectToObject(Get())); }

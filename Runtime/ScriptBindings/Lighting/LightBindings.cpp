@@ -54,14 +54,14 @@ ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCullingMask, int, static_cast<int>
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
 
 // The range check comes before the light is looked up.
-void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::LightRenderMode> value)
+void Light_Set_Custom_PropRenderMode(ScriptingRef<Light> self, ScriptingEnum<ManagedEnum::LightRenderMode> value)
 {
     if (static_cast<unsigned>(value) > 2u)
     {
         RaiseArgumentException("Invalid value for renderMode");
         return;
     }
-    if (Light* light = NativeOrRaise<Light>(self))
+    if (Light* light = self.NativeOrRaise())
         light->SetRenderMode(value);
 }
 

@@ -166,36 +166,36 @@ void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<NavMeshAgent> self, con
         agent->Move(*offset);
 }
 
-void NavMeshAgent_CUSTOM_StopInternal(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_StopInternal(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->Stop();
 }
 
-void NavMeshAgent_CUSTOM_Resume(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_Resume(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->Resume();
 }
 
-void NavMeshAgent_CUSTOM_ResetPath(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_ResetPath(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->ResetPath();
 }
 
-bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingRef<NavMeshAgent> self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
     NavMeshPath* record = PathRecordOrRaise(path);
     return record != nullptr && agent->SetPath(*record);
 }
 
-void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingRef<NavMeshAgent> self, ScriptingRef<ManagedClass::NavMeshPath> path)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return;
     if (NavMeshPath* record = PathRecordOrRaise(path))
@@ -212,9 +212,9 @@ bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingRef<NavMes
     return record != nullptr && agent->CalculatePolygonPath(*target, *record) > 0;
 }
 
-bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingObjectPtr self, NavMeshHitRecord* hit)
+bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingRef<NavMeshAgent> self, NavMeshHitRecord* hit)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
     NavMeshHit result = {};
@@ -236,10 +236,10 @@ bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingRef<NavMeshAgent> self, 
     return blocked;
 }
 
-bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingObjectPtr self, int areaMask, float maxDistance,
+bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingRef<NavMeshAgent> self, int areaMask, float maxDistance,
                                             NavMeshHitRecord* hit)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
     NavMeshHit result = {};
@@ -249,42 +249,42 @@ bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingObjectPtr self, int areaMas
     return found;
 }
 
-void NavMeshAgent_CUSTOM_SetAreaCost(ScriptingObjectPtr self, int area, float cost)
+void NavMeshAgent_CUSTOM_SetAreaCost(ScriptingRef<NavMeshAgent> self, int area, float cost)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->SetAreaCost(area, cost);
 }
 
-float NavMeshAgent_CUSTOM_GetAreaCost(ScriptingObjectPtr self, int area)
+float NavMeshAgent_CUSTOM_GetAreaCost(ScriptingRef<NavMeshAgent> self, int area)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     return agent != nullptr ? agent->GetAreaCost(area) : 0.0f;
 }
 
-void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(ScriptingObjectPtr self, bool activated)
+void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(ScriptingRef<NavMeshAgent> self, bool activated)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->ActivateCurrentOffMeshLink(activated);
 }
 
-void NavMeshAgent_CUSTOM_CompleteOffMeshLink(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_CompleteOffMeshLink(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->CompleteOffMeshLink();
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(ScriptingObjectPtr self)
+OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(ScriptingRef<NavMeshAgent> self)
 {
     OffMeshLinkData data = OffMeshLinkData();
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         static_cast<void>(agent->GetCurrentOffMeshLinkData(data));
     return data;
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(ScriptingObjectPtr self)
+OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(ScriptingRef<NavMeshAgent> self)
 {
     OffMeshLinkData data = OffMeshLinkData();
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         static_cast<void>(agent->GetNextOffMeshLinkData(data));
     return data;
 }
@@ -425,9 +425,9 @@ ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_cente
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_size, Vector3f, native->SetSize(*value))
 
-void NavMeshObstacle_CUSTOM_FitExtents(ScriptingObjectPtr self)
+void NavMeshObstacle_CUSTOM_FitExtents(ScriptingRef<NavMeshObstacle> self)
 {
-    if (NavMeshObstacle* obstacle = NativeOrRaise<NavMeshObstacle>(self))
+    if (NavMeshObstacle* obstacle = self.NativeOrRaise())
         obstacle->FitExtents();
 }
 
@@ -534,9 +534,9 @@ ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, Scriptin
 ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingRef<Transform>,
                   native->SetEndTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
 
-void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)
+void OffMeshLink_CUSTOM_UpdatePositions(ScriptingRef<OffMeshLink> self)
 {
-    if (OffMeshLink* link = NativeOrRaise<OffMeshLink>(self))
+    if (OffMeshLink* link = self.NativeOrRaise())
         link->UpdatePositions();
 }
 

@@ -209,15 +209,15 @@ ScriptingRef<NetworkView> NetworkMessageInfo_NullNetworkView()
 
 // --- NetworkView -----------------------------------------------------------------------------
 
-ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingRef<NetworkView> self)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    NetworkView* view = self.NativeOrRaise();
     return view != nullptr ? ObjectToScriptingObject(view->GetObserved()) : nullptr;
 }
 
-void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingRef<Orvix::Component> value)
+void NetworkView_SetObserved(ScriptingRef<NetworkView> self, ScriptingRef<Orvix::Component> value)
 {
-    if (NetworkView* view = NativeOrRaise<NetworkView>(self))
+    if (NetworkView* view = self.NativeOrRaise())
         view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
 }
 
@@ -233,9 +233,9 @@ void NetworkView_SetViewID(ScriptingRef<NetworkView> self, NetworkViewID* viewID
         view->SetViewID(*viewID);
 }
 
-bool NetworkView_SetScope(ScriptingObjectPtr self, ScriptNetworkPlayer player, bool inScope)
+bool NetworkView_SetScope(ScriptingRef<NetworkView> self, ScriptNetworkPlayer player, bool inScope)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    NetworkView* view = self.NativeOrRaise();
     return view != nullptr && view->SetScope(player.index, inScope);
 }
 

@@ -22,9 +22,9 @@
 namespace
 {
 // The receiver's system with its jobs finished; null (exception raised) when gone.
-ParticleSystem* SyncedSystemOrRaise(ScriptingObjectPtr self)
+ParticleSystem* SyncedSystemOrRaise(ScriptingRef<ParticleSystem> self)
 {
-    ParticleSystem* system = NativeOrRaise<ParticleSystem>(self);
+    ParticleSystem* system = self.NativeOrRaise();
     if (system != nullptr)
         ParticleSystem::SyncJobs();
     return system;
@@ -160,9 +160,9 @@ int ParticleSystem_Get_particleCount(SyncedParticleSystem self)
 
 
 // Reads only the completed events, which the jobs never write: no wait.
-int ParticleSystem_Get_safeCollisionEventSize(ScriptingObjectPtr self)
+int ParticleSystem_Get_safeCollisionEventSize(ScriptingRef<ParticleSystem> self)
 {
-    ParticleSystem* native = NativeOrRaise<ParticleSystem>(self);
+    ParticleSystem* native = self.NativeOrRaise();
     return native != nullptr ? static_cast<int>(native->GetParticles().collisionEvents.GetCompletedCount()) : 0;
 }
 
@@ -412,18 +412,18 @@ ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_cameraVeloc
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_maxParticleSize, float, native->m_MaxParticleSize)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_maxParticleSize, float, native->m_MaxParticleSize = value)
 
-ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
+ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingRef<ParticleSystemRenderer> self)
 {
-    ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self);
+    ParticleSystemRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     Object* mesh = DereferenceInstanceID(native->m_Mesh[0].GetInstanceID(), kDereferenceMainThread);
     return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
 }
 
-void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingRef<Mesh> value)
+void ParticleSystemRenderer_Set_mesh(ScriptingRef<ParticleSystemRenderer> self, ScriptingRef<Mesh> value)
 {
-    if (ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self))
+    if (ParticleSystemRenderer* native = self.NativeOrRaise())
     {
         native->m_Mesh[0] = PPtr<Mesh>(value != nullptr ? ScriptingObjectToInstanceID(value) : 0);
         native->RefreshMeshCache();

@@ -47,15 +47,15 @@ ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTex
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(native->GetTexture()))
 
-int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingRef<RenderTexture> targetTexture)
+int ReflectionProbe_CUSTOM_RenderProbe(ScriptingRef<ReflectionProbe> self, ScriptingRef<RenderTexture> targetTexture)
 {
-    ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
+    ReflectionProbe* native = self.NativeOrRaise();
     return native != nullptr ? native->RenderProbe(ScriptingObjectToInstanceID(targetTexture)) : 0;
 }
 
-bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingObjectPtr self, int renderId)
+bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingRef<ReflectionProbe> self, int renderId)
 {
-    ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
+    ReflectionProbe* native = self.NativeOrRaise();
     return native != nullptr && native->IsFinishedRendering(renderId);
 }
 

@@ -55,10 +55,10 @@ void MoveArrayData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementS
         buffer->GetData(elements, bytes);
 }
 
-void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void SetParamFromArray(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayPtr values)
 {
     const int id = ScriptingStringToPropertyID(name);
-    ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
+    ComputeShader* shader = self.NativeOrRaise();
     if (shader == nullptr)
         return;
     const size_t length = GetScriptingArrayLength(values);
@@ -66,30 +66,30 @@ void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, Scripti
 }
 }
 
-int ComputeShader_CUSTOM_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr name)
+int ComputeShader_CUSTOM_FindKernel(ScriptingRef<ComputeShader> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         return shader->FindKernel(id);
     ORVIX_ICALL_GUARD_END
     return -1;
 }
 
-void ComputeShader_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void ComputeShader_CUSTOM_SetFloat(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetInt(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+void ComputeShader_CUSTOM_SetInt(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, int value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
 }
@@ -117,23 +117,23 @@ void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStr
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<Texture> texture)
+void ComputeShader_CUSTOM_SetTexture(ScriptingRef<ComputeShader> self, int kernel, ScriptingStringPtr name, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
     Texture* native = NativeOrRaise<Texture>(texture);
     if (native == nullptr)
         return;
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetTexture(kernel, id, native->GetTextureID().m_ID);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
+void ComputeShader_CUSTOM_SetBuffer(ScriptingRef<ComputeShader> self, int kernel, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
+    ComputeShader* shader = self.NativeOrRaise();
     if (shader == nullptr)
         return;
     if (ComputeBuffer* native = BufferOrRaise(buffer))
@@ -141,10 +141,10 @@ void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, Scripti
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Dispatch(ScriptingObjectPtr self, int kernel, int x, int y, int z)
+void ComputeShader_CUSTOM_Dispatch(ScriptingRef<ComputeShader> self, int kernel, int x, int y, int z)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->Dispatch(kernel, x, y, z);
     ORVIX_ICALL_GUARD_END
 }

@@ -72,33 +72,33 @@ ORVIX_BINDING_GET_REF(Terrain, Terrain_CUSTOM_INTERNAL_get_legacySpecular, Color
 ORVIX_BINDING_SET_REF(Terrain, Terrain_CUSTOM_INTERNAL_set_legacySpecular, ColorRGBAf,
                       native->SetLegacySpecular(ColorRGBA32::FromColor(*value)))
 
-ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? ManagedOf(terrain->GetTerrainData()) : nullptr;
 }
 
-void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
+void Terrain_Set_Custom_PropTerrainData(ScriptingRef<Terrain> self, ScriptingRef<TerrainData> value)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
-ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? ManagedOf(static_cast<Orvix::Material*>(terrain->GetMaterialTemplate())) : nullptr;
 }
 
-void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
+void Terrain_Set_Custom_PropMaterialTemplate(ScriptingRef<Terrain> self, ScriptingRef<Orvix::Material> value)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetMaterialTemplate(PPtr<Orvix::Material>(value.Native()));
 }
 
-void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
+void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingRef<Terrain> self, int offset)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->ShiftLightmapIndex(offset);
 }
 
@@ -108,9 +108,9 @@ float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingRef<Terrain> self, cons
     return terrain != nullptr ? terrain->SampleHeight(*worldPosition) : 0.0f;
 }
 
-void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingObjectPtr self)
+void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingRef<Terrain> self)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->ApplyDelayedHeightmapModification();
 }
 
@@ -120,28 +120,28 @@ void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingRef<Terrain> self, co
         terrain->AddTreeInstance(*instance);
 }
 
-void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
+void Terrain_CUSTOM_SetNeighbors(ScriptingRef<Terrain> self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
                                  ScriptingRef<Terrain> right, ScriptingRef<Terrain> bottom)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetNeighbors(left.Native(), top.Native(), right.Native(), bottom.Native());
 }
 
-void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
+void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingRef<Terrain> self, ScriptingObjectPtr result)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         FillReflectionProbeBlendList(result, terrain->GetWorldBounds(), nullptr, terrain->m_ReflectionProbeUsage);
 }
 
-void Terrain_CUSTOM_Flush(ScriptingObjectPtr self)
+void Terrain_CUSTOM_Flush(ScriptingRef<Terrain> self)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->FlushRenderers();
 }
 
-Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
+Vector3f Terrain_CUSTOM_GetPosition(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? terrain->GetPosition() : Vector3f(0, 0, 0);
 }
 
@@ -188,15 +188,15 @@ ScriptingRef<Orvix::GameObject> Terrain_CUSTOM_CreateTerrainGameObject(Scripting
     return ManagedOf(go);
 }
 
-ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingRef<TerrainCollider> self)
 {
-    TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self);
+    TerrainCollider* collider = self.NativeOrRaise();
     return collider != nullptr ? ManagedOf(collider->GetTerrainData()) : nullptr;
 }
 
-void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptingRef<TerrainCollider> self, ScriptingRef<TerrainData> value)
 {
-    if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
+    if (TerrainCollider* collider = self.NativeOrRaise())
         collider->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
@@ -204,15 +204,15 @@ void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, Scripti
     ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
 // A tree keeps no data object: reads null, ignores what is set.
-ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingRef<Tree> self)
 {
-    NativeOrRaise<Tree>(self);
+    self.NativeOrRaise();
     return nullptr;
 }
 
-void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingRef<ManagedClass::ScriptableObject>)
+void Tree_Set_Custom_PropData(ScriptingRef<Tree> self, ScriptingRef<ManagedClass::ScriptableObject>)
 {
-    NativeOrRaise<Tree>(self);
+    self.NativeOrRaise();
 }
 
 ORVIX_BINDING_GET(Tree, Tree_Get_Custom_PropHasSpeedTreeWind, bool,

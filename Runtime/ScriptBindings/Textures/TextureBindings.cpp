@@ -32,9 +32,9 @@ namespace
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4, "pixel arrays cross as the managed elements");
 
 // The readable gate: the native texture when scripts may reach its pixels.
-Texture2D* ReadableOrRaise(ScriptingObjectPtr self)
+Texture2D* ReadableOrRaise(ScriptingRef<Texture2D> self)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture == nullptr || texture->IsReadable())
         return texture;
     RaiseOrvixException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make "
@@ -120,9 +120,9 @@ ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropMipMapBias, float, native->Set
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropTexelSize, Vector2f,
                   Vector2f(native->GetTexelSizeX(), native->GetTexelSizeY()))
 
-void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingObjectPtr self)
+void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingRef<Texture> self)
 {
-    Texture* native = NativeOrRaise<Texture>(self);
+    Texture* native = self.NativeOrRaise();
     if (native == nullptr || !IsGfxDevicePresent())
         return nullptr;
     return reinterpret_cast<void*>(GetGfxDevice().GetNativeTexturePointer(native->GetTextureID()));
@@ -162,9 +162,9 @@ ScriptingRef<Texture2D> Texture2D_Get_Custom_PropBlackTexture()
     return ObjectToScriptingObject(BuiltinTextures::GetBlackTexture());
 }
 
-void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativeTexture)
+void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingRef<Texture2D> self, void* nativeTexture)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture != nullptr && IsGfxDevicePresent())
         GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), reinterpret_cast<intptr_t>(nativeTexture));
 }
@@ -228,9 +228,9 @@ void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, 
     texture->SetPixels32Block(x, y, blockWidth, blockHeight, mipLevel, pixels);
 }
 
-bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayOf<uint8_t> data)
+bool Texture2D_CUSTOM_LoadImage(ScriptingRef<Texture2D> self, ScriptingArrayOf<uint8_t> data)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return false;
     size_t count = 0;
@@ -296,9 +296,9 @@ void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool ma
         texture->ApplyFromScript(updateMipmaps, makeNoLongerReadable);
 }
 
-bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool hasMipMap)
+bool Texture2D_CUSTOM_Resize(ScriptingRef<Texture2D> self, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool hasMipMap)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     return texture != nullptr && texture->Resize(width, height, format, hasMipMap);
 }
 
@@ -349,11 +349,11 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingRef<Texture2D> self, con
 // Unreadable sources are left out of the atlas with an error; their
 // rectangles, like those of null entries, are zero. A negative padding
 // packs as none: the packer's splits only shrink for padding of 0 or more.
-ScriptingArrayOf<Rectf> Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayOf<Texture2D> textures, int padding,
+ScriptingArrayOf<Rectf> Texture2D_CUSTOM_PackTextures(ScriptingRef<Texture2D> self, ScriptingArrayOf<Texture2D> textures, int padding,
                                                 int maxAtlasSize, bool makeNoLongerReadable)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Texture2D* atlas = NativeOrRaise<Texture2D>(self);
+    Texture2D* atlas = self.NativeOrRaise();
     if (atlas == nullptr)
         return nullptr;
     const size_t count = textures != nullptr ? GetScriptingArrayLength(textures) : 0;
@@ -468,10 +468,10 @@ void Cubemap_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips, bool makeNoL
 
 ORVIX_BINDING_GET(Cubemap, Cubemap_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetTextureFormatOrDefault())
 
-void Cubemap_CUSTOM_SmoothEdges(ScriptingObjectPtr self, int smoothRegionWidthInPixels)
+void Cubemap_CUSTOM_SmoothEdges(ScriptingRef<Cubemap> self, int smoothRegionWidthInPixels)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Cubemap* texture = NativeOrRaise<Cubemap>(self))
+    if (Cubemap* texture = self.NativeOrRaise())
         texture->SmoothEdges(smoothRegionWidthInPixels);
     ORVIX_ICALL_GUARD_END
 }
