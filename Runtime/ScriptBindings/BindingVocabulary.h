@@ -37,6 +37,9 @@ T* NativeOrRaise(ScriptingObjectPtr self)
     Object* object = ScriptingObjectToObjectOrRaise(self);
     if (object == nullptr)
         return nullptr;
+    // Every engine object is an Object: nothing to test.
+    if constexpr (std::is_same<T, Object>::value)
+        return object;
     T* native = ObjectCast<T>(object);
     if (native == nullptr)
         RaiseMissingObjectException();
@@ -105,7 +108,13 @@ public:
     }
     // The native T behind it; null for a null or destroyed object, or one
     // that is not a T, with no exception (an optional argument).
-    T* Native() const { return ObjectCast<T>(ScriptingObjectToObject(Get())); }
+    T* Native() const
+    {
+        if constexpr (std::is_same<T, Object>::value)
+            return ScriptingObjectToObject(Get());
+        else
+            return ObjectCast<T>(ScriptingObjectToObject(Get()));
+    }
     // The same, raising the managed NullReferenceException when there is none.
     T* NativeOrRaise() const { return ::NativeOrRaise<T>(Get()); }
 };

@@ -274,6 +274,7 @@ class Joint2D;
 class LODGroup;
 class LensFlare;
 class Light;
+class LightProbeGroup;
 class MeshCollider;
 class MeshFilter;
 class MeshRenderer;
@@ -346,6 +347,7 @@ ORVIX_MANAGED_TYPE_NAME(Joint2D, "OrvixEngine.Joint2D")
 ORVIX_MANAGED_TYPE_NAME(LODGroup, "OrvixEngine.LODGroup")
 ORVIX_MANAGED_TYPE_NAME(LensFlare, "OrvixEngine.LensFlare")
 ORVIX_MANAGED_TYPE_NAME(Light, "OrvixEngine.Light")
+ORVIX_MANAGED_TYPE_NAME(LightProbeGroup, "OrvixEngine.LightProbeGroup")
 ORVIX_MANAGED_TYPE_NAME(MeshCollider, "OrvixEngine.MeshCollider")
 ORVIX_MANAGED_TYPE_NAME(MeshFilter, "OrvixEngine.MeshFilter")
 ORVIX_MANAGED_TYPE_NAME(MeshRenderer, "OrvixEngine.MeshRenderer")

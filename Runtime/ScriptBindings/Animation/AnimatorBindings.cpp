@@ -120,83 +120,83 @@ bool ParameterIsCurveControlled(const ParameterCall& call)
 
 // --- Parameters ------------------------------------------------------------------------------------
 
-float Animator_GetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name)
+float Animator_GetFloatString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<float>(AnimatorParameterByName(self, name), &GetParameterFloat);
 }
-float Animator_GetFloatID(ScriptingObjectPtr self, int id)
+float Animator_GetFloatID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<float>(AnimatorParameterByID(self, id), &GetParameterFloat);
 }
-void Animator_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void Animator_SetFloatString(ScriptingRef<Animator> self, ScriptingStringPtr name, float value)
 {
     WriteParameter<float>(AnimatorParameterByName(self, name), &SetParameterFloat, value);
 }
-void Animator_SetFloatID(ScriptingObjectPtr self, int id, float value)
+void Animator_SetFloatID(ScriptingRef<Animator> self, int id, float value)
 {
     WriteParameter<float>(AnimatorParameterByID(self, id), &SetParameterFloat, value);
 }
-void Animator_SetFloatStringDamp(ScriptingObjectPtr self, ScriptingStringPtr name, float value, float dampTime, float deltaTime)
+void Animator_SetFloatStringDamp(ScriptingRef<Animator> self, ScriptingStringPtr name, float value, float dampTime, float deltaTime)
 {
     WriteDampedFloatParameter(AnimatorParameterByName(self, name), value, dampTime, deltaTime);
 }
-void Animator_SetFloatIDDamp(ScriptingObjectPtr self, int id, float value, float dampTime, float deltaTime)
+void Animator_SetFloatIDDamp(ScriptingRef<Animator> self, int id, float value, float dampTime, float deltaTime)
 {
     WriteDampedFloatParameter(AnimatorParameterByID(self, id), value, dampTime, deltaTime);
 }
-bool Animator_GetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Animator_GetBoolString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<bool>(AnimatorParameterByName(self, name), &GetParameterBool);
 }
-bool Animator_GetBoolID(ScriptingObjectPtr self, int id)
+bool Animator_GetBoolID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<bool>(AnimatorParameterByID(self, id), &GetParameterBool);
 }
-void Animator_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+void Animator_SetBoolString(ScriptingRef<Animator> self, ScriptingStringPtr name, bool value)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, value);
 }
-void Animator_SetBoolID(ScriptingObjectPtr self, int id, bool value)
+void Animator_SetBoolID(ScriptingRef<Animator> self, int id, bool value)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, value);
 }
-int Animator_GetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+int Animator_GetIntegerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<int32_t>(AnimatorParameterByName(self, name), &GetParameterInt);
 }
-int Animator_GetIntegerID(ScriptingObjectPtr self, int id)
+int Animator_GetIntegerID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<int32_t>(AnimatorParameterByID(self, id), &GetParameterInt);
 }
-void Animator_SetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+void Animator_SetIntegerString(ScriptingRef<Animator> self, ScriptingStringPtr name, int value)
 {
     WriteParameter<int32_t>(AnimatorParameterByName(self, name), &SetParameterInt, value);
 }
-void Animator_SetIntegerID(ScriptingObjectPtr self, int id, int value)
+void Animator_SetIntegerID(ScriptingRef<Animator> self, int id, int value)
 {
     WriteParameter<int32_t>(AnimatorParameterByID(self, id), &SetParameterInt, value);
 }
-void Animator_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animator_SetTriggerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, true);
 }
-void Animator_SetTriggerID(ScriptingObjectPtr self, int id)
+void Animator_SetTriggerID(ScriptingRef<Animator> self, int id)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, true);
 }
-void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animator_ResetTriggerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, false);
 }
-void Animator_ResetTriggerID(ScriptingObjectPtr self, int id)
+void Animator_ResetTriggerID(ScriptingRef<Animator> self, int id)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, false);
 }
-bool Animator_IsParameterControlledByCurveString(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Animator_IsParameterControlledByCurveString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ParameterIsCurveControlled(AnimatorParameterByName(self, name));
 }
-bool Animator_IsParameterControlledByCurveID(ScriptingObjectPtr self, int id)
+bool Animator_IsParameterControlledByCurveID(ScriptingRef<Animator> self, int id)
 {
     return ParameterIsCurveControlled(AnimatorParameterByID(self, id));
 }
@@ -304,12 +304,12 @@ AnimatorStateInfoRecord AnimatorStateInfoOf(ScriptingRef<Animator> self, int lay
 }
 }
 
-AnimatorStateInfoRecord Animator_GetCurrentAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+AnimatorStateInfoRecord Animator_GetCurrentAnimatorStateInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorStateInfoOf(self, layer, Animator::kCurrentState);
 }
 
-AnimatorStateInfoRecord Animator_GetNextAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+AnimatorStateInfoRecord Animator_GetNextAnimatorStateInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorStateInfoOf(self, layer, Animator::kNextState);
 }
@@ -348,12 +348,12 @@ ScriptingArrayPtr AnimatorClipInfoArray(ScriptingRef<Animator> self, int layer, 
 }
 }
 
-ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorClipInfoArray(self, layer, Animator::kCurrentState);
 }
 
-ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorClipInfoArray(self, layer, Animator::kNextState);
 }
@@ -490,8 +490,8 @@ ORVIX_BINDING_GET(Animator, Animator_get_recorderStartTime, float, native->GetRe
 ORVIX_BINDING_GET(Animator, Animator_get_recorderStopTime, float, native->GetRecorderStopTime())
 ORVIX_BINDING_GET(Animator, Animator_get_recorderMode, int, static_cast<int>(native->GetRecorderMode()))
 // The recorder's start and stop times are read-only in effect: writes are dropped unchecked.
-void Animator_set_recorderStartTime(ScriptingObjectPtr, float) {}
-void Animator_set_recorderStopTime(ScriptingObjectPtr, float) {}
+void Animator_set_recorderStartTime(ScriptingRef<Animator>, float) {}
+void Animator_set_recorderStopTime(ScriptingRef<Animator>, float) {}
 ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnings())
 ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
 ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
@@ -670,7 +670,7 @@ bool Animator_IsBoneTransform(ScriptingRef<Animator> self, ScriptingRef<Transfor
     return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
-bool Animator_IsControlled(ScriptingObjectPtr, ScriptingRef<Transform>) { return false; }
+bool Animator_IsControlled(ScriptingRef<Animator>, ScriptingRef<Transform>) { return false; }
 
 ScriptingStringPtr Animator_GetStats(ScriptingRef<Animator> self)
 {

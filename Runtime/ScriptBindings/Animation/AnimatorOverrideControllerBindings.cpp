@@ -123,12 +123,12 @@ ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimati
     return array;
 }
 
-ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingRef<AnimatorOverrideController> self)
 {
     return ClipListArray(self, false);
 }
 
-ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingRef<AnimatorOverrideController> self)
 {
     return ClipListArray(self, true);
 }

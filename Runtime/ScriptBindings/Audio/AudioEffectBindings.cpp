@@ -69,8 +69,8 @@ ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_delay, float,
                   native->Update())
 
 // Not a setting of this chorus: reads 0, and neither side looks at the object.
-float AudioChorusFilter_Get_Custom_Prop_feedback(ScriptingObjectPtr) { return 0.0f; }
-void AudioChorusFilter_Set_Custom_Prop_feedback(ScriptingObjectPtr, float) {}
+float AudioChorusFilter_Get_Custom_Prop_feedback(ScriptingRef<AudioChorusFilter>) { return 0.0f; }
+void AudioChorusFilter_Set_Custom_Prop_feedback(ScriptingRef<AudioChorusFilter>, float) {}
 
 ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_minDistance, float, native->GetMinDistance())
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_minDistance, float, native->SetMinDistance(value))

@@ -90,12 +90,12 @@ ScriptingObjectPtr BundleLoadRequest(ScriptingRef<AssetBundle> self, ScriptingSt
 }
 
 // The old loading calls answer null: scripts use the LoadAsset family.
-ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingRef<ManagedClass::Type>)
+ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingRef<AssetBundle>, ScriptingStringPtr, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingRef<ManagedClass::Type>)
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingRef<AssetBundle>, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
@@ -190,7 +190,7 @@ ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(Scri
     return nullptr;
 }
 
-ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                               ScriptingRef<ManagedClass::Type> systemType)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -199,7 +199,7 @@ ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync
     return nullptr;
 }
 
-ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingObjectPtr self,
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingRef<AssetBundle> self,
                                                                            ScriptingStringPtr name,
                                                                            ScriptingRef<ManagedClass::Type> systemType)
 {
@@ -264,12 +264,12 @@ Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingRef<AssetBundleMa
     return Hash128();
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetDirectDependencies);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetAllDependencies);
 }

@@ -63,7 +63,7 @@ int FillCameraArray(ScriptingArrayPtr array)
 // The script's layer mask takes no part: the mouse-event code passes the
 // camera's own layers, which decide alone.
 typedef Object* (*CameraPickFunction)(const Ray& ray, float distance, int layerMask);
-ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance, CameraPickFunction pick)
+ScriptingObjectPtr CameraRaycast(ScriptingRef<Camera> self, const CameraRay& ray, float distance, CameraPickFunction pick)
 {
     Ray pickRay;
     if (!PrepareCameraPick(ray, distance, pickRay))
@@ -184,13 +184,13 @@ void Camera_Set_Custom_PropTargetTexture(ScriptingRef<Camera> self, ScriptingRef
     }
 }
 
-void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingObjectPtr self, const RenderBufferHandle& color,
+void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingRef<Camera> self, const RenderBufferHandle& color,
                                         const RenderBufferHandle& depth)
 {
     SetCameraTargetBuffers(self, &color, 1, depth);
 }
 
-void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
+void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingRef<Camera> self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
     if (count < 1 || count > kMaxCameraColorTargets)
@@ -476,12 +476,12 @@ void Camera_CUSTOM_SetReplacementShader(ScriptingRef<Camera> self, ScriptingRef<
         camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingRef<RenderTexture> cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingRef<Camera> self, ScriptingRef<RenderTexture> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingRef<Cubemap> cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingRef<Camera> self, ScriptingRef<Cubemap> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
@@ -504,7 +504,7 @@ void Camera_CUSTOM_CopyFrom(ScriptingRef<Camera> self, ScriptingRef<Camera> othe
         camera->CopyFrom(*source);
 }
 
-bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
+bool Camera_CUSTOM_IsFiltered(ScriptingRef<Camera> /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
 {
     return true;
 }

@@ -69,17 +69,17 @@ ORVIX_BINDING_GET_REF(Light, Light_CUSTOM_INTERNAL_get_color, ColorRGBAf, native
 ORVIX_BINDING_SET_REF(Light, Light_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))
 
 // Shadow softness is fixed: it reads no light.
-float Light_Get_Custom_PropShadowSoftness(ScriptingObjectPtr)
+float Light_Get_Custom_PropShadowSoftness(ScriptingRef<Light>)
 {
     return 4.0f;
 }
 
-float Light_Get_Custom_PropShadowSoftnessFade(ScriptingObjectPtr)
+float Light_Get_Custom_PropShadowSoftnessFade(ScriptingRef<Light>)
 {
     return 1.0f;
 }
 
-void Light_Set_Custom_PropIgnoredValue(ScriptingObjectPtr, float)
+void Light_Set_Custom_PropIgnoredValue(ScriptingRef<Light>, float)
 {
 }
 

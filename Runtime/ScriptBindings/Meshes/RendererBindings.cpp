@@ -137,7 +137,7 @@ ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingRe
     return nullptr;
 }
 
-ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, true);
@@ -145,7 +145,7 @@ ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObj
     return nullptr;
 }
 
-ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, false);
@@ -153,7 +153,7 @@ ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(Script
     return nullptr;
 }
 
-void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayOf<Orvix::Material> value)
+void Renderer_Set_Custom_PropMaterials(ScriptingRef<Renderer> self, ScriptingArrayOf<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetMaterialsFromArray(self, value);

@@ -304,13 +304,13 @@ void ParticleSystem_Set_randomSeed(SyncedParticleSystem self, uint32_t value)
 
 
 
-void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptingObjectPtr self, ColorRGBAf* value)
+void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptingRef<ParticleSystem> self, ColorRGBAf* value)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         *value = native->GetInitialModule().startColor.maxColor.ToColor();
 }
 
-void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingRef<ParticleSystem> self, const ColorRGBAf* value)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->GetInitialModule().startColor.maxColor = ColorRGBA32::FromColor(*value);
@@ -320,7 +320,7 @@ void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, cons
 
 // Reads the script's own array and writes it back: the native side lowers
 // each taken record's lifetime to its start lifetime.
-void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
+void ParticleSystem_CUSTOM_SetParticles(ScriptingRef<ParticleSystem> self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -335,7 +335,7 @@ void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayO
     native->SetParticles(items, count);
 }
 
-int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles)
+int ParticleSystem_CUSTOM_GetParticles(ScriptingRef<ParticleSystem> self, ScriptingArrayOf<ParticleSystemParticle> particles)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     if (native == nullptr)
@@ -347,37 +347,37 @@ int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf
     return count;
 }
 
-void ParticleSystem_CUSTOM_Internal_Simulate(ScriptingObjectPtr self, float t, bool restart)
+void ParticleSystem_CUSTOM_Internal_Simulate(ScriptingRef<ParticleSystem> self, float t, bool restart)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->Simulate(t, restart);
 }
 
-void ParticleSystem_CUSTOM_Internal_Play(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Play(ScriptingRef<ParticleSystem> self)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->Play(true);
 }
 
-void ParticleSystem_CUSTOM_Internal_Stop(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Stop(ScriptingRef<ParticleSystem> self)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->Stop();
 }
 
-void ParticleSystem_CUSTOM_Internal_Pause(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Pause(ScriptingRef<ParticleSystem> self)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->Pause();
 }
 
-void ParticleSystem_CUSTOM_Internal_Clear(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Clear(ScriptingRef<ParticleSystem> self)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
         native->Clear(true);
 }
 
-bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingObjectPtr self)
+bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingRef<ParticleSystem> self)
 {
     ParticleSystem* native = SyncedSystemOrRaise(self);
     return native != nullptr && native->IsAlive();
@@ -390,7 +390,7 @@ void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingRef<ParticleSystem> syste
         native->Emit(count);
 }
 
-void ParticleSystem_CUSTOM_Internal_Emit(ScriptingObjectPtr self, ParticleSystemParticle* particle)
+void ParticleSystem_CUSTOM_Internal_Emit(ScriptingRef<ParticleSystem> self, ParticleSystemParticle* particle)
 {
     if (ParticleSystem* native = SyncedSystemOrRaise(self))
     {

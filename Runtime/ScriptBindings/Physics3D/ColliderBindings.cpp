@@ -81,13 +81,13 @@ static PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingRef<Collider> self)
     return nullptr;
 }
 
-void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
+void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingRef<Collider> self, Vector3f* value)
 {
     if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
         *value = native->GetCenter();
 }
 
-void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
+void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingRef<Collider> self, const Vector3f* value)
 {
     if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
         native->SetCenter(*value);

@@ -49,7 +49,7 @@ ORVIX_BINDING_GET(Behaviour, Behaviour_Get_Custom_PropIsActiveAndEnabled, bool, 
 // --- OrvixEngine.MonoBehaviour ---------------------------------------------------------------
 
 // The script component already exists when its managed object is made.
-void MonoBehaviour_CUSTOM_CtorImpl(ScriptingObjectPtr /*self*/)
+void MonoBehaviour_CUSTOM_CtorImpl(ScriptingRef<MonoBehaviour> /*self*/)
 {
 }
 
@@ -66,7 +66,7 @@ void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingRef<MonoBehaviour> self, Scri
     ORVIX_ICALL_GUARD_END
 }
 
-void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time)
+void MonoBehaviour_CUSTOM_Invoke(ScriptingRef<MonoBehaviour> self, ScriptingStringPtr methodName, float time)
 {
     MonoBehaviour_CUSTOM_InvokeRepeating(self, methodName, time, 0.0f);
 }

@@ -23,9 +23,9 @@ namespace
 {
 const char* const kNullTypeMessage = "Type cannot be null.";
 
-Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
+Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingRef<Orvix::Component> self)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    Orvix::Component* component = self.NativeOrRaise();
     if (component == nullptr)
         return nullptr;
     Orvix::GameObject* go = component->GetGameObjectPtr();
@@ -88,9 +88,9 @@ ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr n
 }
 
 // --- OrvixEngine.Component --------------------------------------------------------------------
-void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
+void Component_CUSTOM_GetComponentFastPath(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
+    Orvix::Component* component = self.Native();
     if (component == nullptr)
     {
         WriteFastPathResult(resultSlot, nullptr);
@@ -105,7 +105,7 @@ int Component_CUSTOM_GetComponentQueryKey(ScriptingRef<ManagedClass::Type> type)
     return GetComponentQueryKey(type);
 }
 
-ScriptingRef<Orvix::Component> Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Orvix::Component> Component_CUSTOM_GetComponent(ScriptingRef<Orvix::Component> self, ScriptingStringPtr name)
 {
     return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
 }
@@ -115,7 +115,7 @@ namespace
 // The component's own game object's components of the type into the list;
 // `enabledOnly` leaves out the behaviours that are disabled or not active
 // and enabled.
-void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results, bool enabledOnly)
+void FillComponentList(ScriptingRef<Orvix::Component> self, ScriptingObjectPtr type, ScriptingObjectPtr results, bool enabledOnly)
 {
     Orvix::GameObject* go = GameObjectOfComponentOrRaise(self);
     if (go == nullptr)
@@ -126,12 +126,12 @@ void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, Scripti
 }
 }
 
-void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, ScriptingObjectPtr results)
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type, ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, false);
 }
 
-void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type,
+void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type,
                                                           ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, true);
@@ -159,9 +159,9 @@ ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponent(ScriptingRef<Orvix
     return nullptr;
 }
 
-void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingRef<Orvix::GameObject> self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
-    Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
+    Orvix::GameObject* go = self.Native();
     if (go == nullptr)
     {
         WriteFastPathResult(resultSlot, nullptr);

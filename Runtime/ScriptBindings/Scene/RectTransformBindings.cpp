@@ -83,52 +83,52 @@ void SetRectVector(ScriptingRef<UI::RectTransform> self, const Vector2f* value, 
 
 ORVIX_BINDING_GET_REF(UI::RectTransform, RectTransform_CUSTOM_INTERNAL_get_rect, Rectf, native->GetRect())
 
-void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchorMin);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchorMin(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchorMin(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchorMin, &UI::RectTransform::SetAnchorMin);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_anchorMax(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchorMax(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchorMax);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchorMax(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchorMax(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchorMax, &UI::RectTransform::SetAnchorMax);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_anchoredPosition(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchoredPosition(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchoredPosition);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchoredPosition(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchoredPosition(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchoredPosition, &UI::RectTransform::SetAnchoredPosition);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_sizeDelta(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_sizeDelta(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetSizeDelta);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_sizeDelta(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_sizeDelta(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetSizeDelta, &UI::RectTransform::SetSizeDelta);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_pivot(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_pivot(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetPivot);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetPivot, &UI::RectTransform::SetPivot);
 }
@@ -897,7 +897,7 @@ int CollectAndMeasure(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr c
 // of every child is exactly the hints or a group. Answers 0, with the list
 // untouched, otherwise, or when the list or `measured` is too short: the
 // managed collection and measuring then run.
-int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children, int axis,
                                                               int mainAxis, int forceExpand, ScriptingRef<ManagedClass::RectOffset> padding,
                                                               float spacing, ScriptingArrayPtr measured, Vector3f* totals)
 {
@@ -911,7 +911,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
 // records fall short or a child is a group), 2 with both; `stamp` is
 // GetDimensionsChangeSendCount at the reading. The vertical values hold for
 // the group's vertical measuring as long as no script can have run since.
-int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingObjectPtr self, ScriptingObjectPtr children,
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children,
                                                               int horizontalMain, int forceExpandWidth, int verticalMain,
                                                               int forceExpandHeight, ScriptingRef<ManagedClass::RectOffset> padding, float spacing,
                                                               ScriptingArrayPtr measured, ScriptingArrayPtr verticalMeasured,

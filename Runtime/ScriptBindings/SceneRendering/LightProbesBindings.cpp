@@ -203,13 +203,13 @@ void LightmapSettings_CUSTOM_Reset()
 
 // --- LightProbeGroup and SphericalHarmonicsL2 ----------------------------------------------------
 
-ScriptingArrayOf<Vector3f> LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectPtr)
+ScriptingArrayOf<Vector3f> LightProbeGroup_Get_Custom_PropProbePositions(ScriptingRef<LightProbeGroup>)
 {
     return ScriptingArrayNew(Common(&CommonScriptingClasses::vector3), sizeof(Vector3f), 0);
 }
 
 // The player keeps no probe positions of a group: a write changes nothing.
-void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayOf<Vector3f>) {}
+void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingRef<LightProbeGroup>, ScriptingArrayOf<Vector3f>) {}
 
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2* sh)
 {

@@ -103,14 +103,14 @@ void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ComputeShader> se
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
+void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
+void ComputeShader_CUSTOM_Internal_SetInts(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);

@@ -287,13 +287,13 @@ ScriptingArrayPtr TerrainData_CUSTOM_GetHeights(ScriptingRef<TerrainData> self, 
     return array;
 }
 
-void TerrainData_CUSTOM_Internal_SetHeights(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+void TerrainData_CUSTOM_Internal_SetHeights(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                                             ScriptingArrayPtr heights)
 {
     SetHeightsFromScript(self, xBase, yBase, width, height, heights, false);
 }
 
-void TerrainData_CUSTOM_Internal_SetHeightsDelayLOD(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+void TerrainData_CUSTOM_Internal_SetHeightsDelayLOD(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                                                     ScriptingArrayPtr heights)
 {
     SetHeightsFromScript(self, xBase, yBase, width, height, heights, true);

@@ -144,12 +144,12 @@ void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingRef<RenderT
         native->MarkRestoreExpected();
 }
 
-void RenderTexture_CUSTOM_GetColorBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer)
+void RenderTexture_CUSTOM_GetColorBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer)
 {
     WriteBuffer(self, buffer, true);
 }
 
-void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer)
+void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer)
 {
     WriteBuffer(self, buffer, false);
 }
