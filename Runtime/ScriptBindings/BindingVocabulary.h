@@ -3,6 +3,7 @@
 #include <type_traits>
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/NativeHandleObjects.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Scene/ScriptingHelpers.h"
 #include "Runtime/Scene/ScriptingRuntime.h"
@@ -16,6 +17,9 @@
 //     by pointer (INTERNAL_get_x / INTERNAL_set_x);
 //   - a read-only property is a getter without a setter; a method is a plain
 //     function that starts with NativeOrRaise;
+//   - ScriptingRecordRef<Tag, Record>: a receiver of a managed-only class
+//     whose native record it looks up (RecordOrRaise());
+//     ReadNativeField / WriteNativeField: a property that is one field;
 //   - ScriptingRef<T> / ScriptingArrayOf<T> / ScriptingEnum<T>: a parameter
 //     or result of one managed class, array or enum type (ScriptingRef<Transform>::Native() is the
 //     checked lookup of an argument); the value structs and records carry
@@ -119,6 +123,36 @@ public:
     T* NativeOrRaise() const { return ::NativeOrRaise<T>(Get()); }
 };
 
+// A managed object of a class that lives in managed code and keeps the
+// address of its native record in its first field (SetOwnedNativeHandleRecord):
+// Tag names the class, Record is the record's C++ type.
+template<class Tag, class Record>
+class ScriptingRecordRef : public ScriptingRef<Tag>
+{
+public:
+    using ScriptingRef<Tag>::ScriptingRef;
+    // The record; null, with the managed NullReferenceException raised, when there is none.
+    Record* RecordOrRaise() const { return static_cast<Record*>(GetNativeHandleRecordOrRaise(this->Get())); }
+};
+
+// A field of a looked-up native object or record, read as the managed Type;
+// Type() when there is none.
+template<class Type, class Native, class Owner, class Field>
+Type ReadNativeField(Native* native, Field Owner::*field)
+{
+    return native != nullptr ? static_cast<Type>(native->*field) : Type();
+}
+
+// The same field written; false when there is none.
+template<class Native, class Owner, class Field, class Type>
+bool WriteNativeField(Native* native, Field Owner::*field, Type value)
+{
+    if (native == nullptr)
+        return false;
+    native->*field = static_cast<Field>(value);
+    return true;
+}
+
 // A managed array of one known element type.
 template<class Element>
 class ScriptingArrayOf : public ScriptingHandleOf<ScriptingArrayPtr>
@@ -220,6 +254,10 @@ struct InternalCallTypeOf<ScriptingRef<T>>
 {
     static_assert(ManagedTypeName<T>::value != nullptr, "ScriptingRef<T>: T has no managed name");
     static constexpr InternalCallType Get() { return InternalCallType{kICallObject, false, 0, ManagedTypeName<T>::value}; }
+};
+template<class Tag, class Record>
+struct InternalCallTypeOf<ScriptingRecordRef<Tag, Record>> : InternalCallTypeOf<ScriptingRef<Tag>>
+{
 };
 // An array's element by its managed name: a class or struct by its own, a
 // scalar or handle as a parameter of that type (a byte array's element is a

@@ -396,6 +396,7 @@ struct Event;
 struct GUIContent;
 struct GUISkin;
 struct GUIStyle;
+struct GUIStyleState;
 struct IDictionary;
 struct IEnumerator;
 struct LocalNotification;
@@ -423,6 +424,7 @@ ORVIX_MANAGED_TYPE_NAME(ManagedClass::Event, "OrvixEngine.Event")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIContent, "OrvixEngine.GUIContent")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUISkin, "OrvixEngine.GUISkin")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIStyle, "OrvixEngine.GUIStyle")
+ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIStyleState, "OrvixEngine.GUIStyleState")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::IDictionary, "System.Collections.IDictionary")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::IEnumerator, "System.Collections.IEnumerator")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::LocalNotification, "OrvixEngine.iOS.LocalNotification")

@@ -103,22 +103,46 @@ void AudioSource_Set_Custom_PropPitch(ScriptingRef<AudioSource> self, float valu
         source->SetPitch(value);
 }
 
-#define AUDIO_REMOVED_SETTING(Getter, Setter, Name) \
-    float Getter(ScriptingObjectPtr self)           \
-    {                                               \
-        if (NativeOrRaise<AudioSource>(self) != nullptr) \
-            ReportRemovedSetting(Name);             \
-        return 0.0f;                                \
-    }                                               \
-    void Setter(ScriptingObjectPtr self, float)     \
-    {                                               \
-        if (NativeOrRaise<AudioSource>(self) != nullptr) \
-            ReportRemovedSetting(Name);             \
-    }
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropMinVolume, AudioSource_Set_Custom_PropMinVolume, "minVolume")
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropMaxVolume, AudioSource_Set_Custom_PropMaxVolume, "maxVolume")
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropRolloffFactor, AudioSource_Set_Custom_PropRolloffFactor, "rolloffFactor")
-#undef AUDIO_REMOVED_SETTING
+namespace
+{
+// A setting the source no longer has: reading or writing it reports so and reads 0.
+float UseRemovedSetting(ScriptingRef<AudioSource> self, const char* name)
+{
+    if (self.NativeOrRaise() != nullptr)
+        ReportRemovedSetting(name);
+    return 0.0f;
+}
+}
+
+float AudioSource_Get_Custom_PropMinVolume(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "minVolume");
+}
+
+void AudioSource_Set_Custom_PropMinVolume(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "minVolume");
+}
+
+float AudioSource_Get_Custom_PropMaxVolume(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "maxVolume");
+}
+
+void AudioSource_Set_Custom_PropMaxVolume(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "maxVolume");
+}
+
+float AudioSource_Get_Custom_PropRolloffFactor(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "rolloffFactor");
+}
+
+void AudioSource_Set_Custom_PropRolloffFactor(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "rolloffFactor");
+}
 
 void AudioSource_CUSTOM_Play(ScriptingRef<AudioSource> self, unsigned long long delay)
 {

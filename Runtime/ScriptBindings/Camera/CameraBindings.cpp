@@ -339,19 +339,46 @@ void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingRef<Camera> sel
 
 // --- Conversions ------------------------------------------------------------------------------
 
-#define ORVIX_CAMERA_POINT_CALL(Name)                                                          \
-    Vector3f Camera_CUSTOM_INTERNAL_CALL_##Name(ScriptingObjectPtr self, const Vector3f& point) \
-    {                                                                                          \
-        Camera* camera = NativeOrRaise<Camera>(self);                                                  \
-        return camera != nullptr ? camera->Name(point) : Vector3f(0.0f, 0.0f, 0.0f);           \
-    }
-ORVIX_CAMERA_POINT_CALL(WorldToScreenPoint)
-ORVIX_CAMERA_POINT_CALL(WorldToViewportPoint)
-ORVIX_CAMERA_POINT_CALL(ViewportToWorldPoint)
-ORVIX_CAMERA_POINT_CALL(ScreenToWorldPoint)
-ORVIX_CAMERA_POINT_CALL(ScreenToViewportPoint)
-ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
-#undef ORVIX_CAMERA_POINT_CALL
+namespace
+{
+// A point mapped by the receiver camera; the origin when it is gone.
+template<class Map>
+Vector3f MapCameraPoint(ScriptingRef<Camera> self, Map map)
+{
+    Camera* camera = self.NativeOrRaise();
+    return camera != nullptr ? map(*camera) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.WorldToScreenPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToViewportPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.WorldToViewportPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToWorldPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ViewportToWorldPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToWorldPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ScreenToWorldPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToViewportPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ScreenToViewportPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToScreenPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ViewportToScreenPoint(point); });
+}
 
 // The rays take x and y of the point only.
 CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingRef<Camera> self, const Vector3f& point)

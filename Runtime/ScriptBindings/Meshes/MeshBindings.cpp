@@ -180,19 +180,95 @@ void Mesh_CUSTOM_Clear(ScriptingRef<Mesh> self, bool keepVertexLayout)
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropIsReadable, bool, native->GetIsReadable())
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropCanAccess, bool, native->GetIsReadable())
 
-#define ORVIX_MESH_ARRAY_PROPERTY(Name, Which)                                                                   \
-    ScriptingArrayPtr Mesh_Get_Custom_Prop##Name(ScriptingObjectPtr self) { return GetMeshArray(self, Which); } \
-    void Mesh_Set_Custom_Prop##Name(ScriptingObjectPtr self, ScriptingArrayPtr value) { SetMeshArray(self, value, Which); }
-ORVIX_MESH_ARRAY_PROPERTY(Vertices, kArrayVertices)
-ORVIX_MESH_ARRAY_PROPERTY(Normals, kArrayNormals)
-ORVIX_MESH_ARRAY_PROPERTY(Tangents, kArrayTangents)
-ORVIX_MESH_ARRAY_PROPERTY(Uv, kArrayUV0)
-ORVIX_MESH_ARRAY_PROPERTY(Uv2, kArrayUV1)
-ORVIX_MESH_ARRAY_PROPERTY(Uv3, kArrayUV2)
-ORVIX_MESH_ARRAY_PROPERTY(Uv4, kArrayUV3)
-ORVIX_MESH_ARRAY_PROPERTY(Colors, kArrayColors)
-ORVIX_MESH_ARRAY_PROPERTY(Colors32, kArrayColors32)
-#undef ORVIX_MESH_ARRAY_PROPERTY
+ScriptingArrayOf<Vector3f> Mesh_Get_Custom_PropVertices(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayVertices);
+}
+
+void Mesh_Set_Custom_PropVertices(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector3f> value)
+{
+    SetMeshArray(self, value, kArrayVertices);
+}
+
+ScriptingArrayOf<Vector3f> Mesh_Get_Custom_PropNormals(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayNormals);
+}
+
+void Mesh_Set_Custom_PropNormals(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector3f> value)
+{
+    SetMeshArray(self, value, kArrayNormals);
+}
+
+ScriptingArrayOf<Vector4f> Mesh_Get_Custom_PropTangents(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayTangents);
+}
+
+void Mesh_Set_Custom_PropTangents(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector4f> value)
+{
+    SetMeshArray(self, value, kArrayTangents);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV0);
+}
+
+void Mesh_Set_Custom_PropUv(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV0);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv2(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV1);
+}
+
+void Mesh_Set_Custom_PropUv2(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV1);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv3(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV2);
+}
+
+void Mesh_Set_Custom_PropUv3(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV2);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv4(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV3);
+}
+
+void Mesh_Set_Custom_PropUv4(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV3);
+}
+
+ScriptingArrayOf<ColorRGBAf> Mesh_Get_Custom_PropColors(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayColors);
+}
+
+void Mesh_Set_Custom_PropColors(ScriptingRef<Mesh> self, ScriptingArrayOf<ColorRGBAf> value)
+{
+    SetMeshArray(self, value, kArrayColors);
+}
+
+ScriptingArrayOf<ColorRGBA32> Mesh_Get_Custom_PropColors32(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayColors32);
+}
+
+void Mesh_Set_Custom_PropColors32(ScriptingRef<Mesh> self, ScriptingArrayOf<ColorRGBA32> value)
+{
+    SetMeshArray(self, value, kArrayColors32);
+}
 
 ORVIX_BINDING_GET_REF(Mesh, Mesh_CUSTOM_INTERNAL_get_bounds, AABB, native->GetLocalAABB())
 ORVIX_BINDING_SET_REF(Mesh, Mesh_CUSTOM_INTERNAL_set_bounds, AABB, native->SetBounds(*value))

@@ -101,24 +101,38 @@ bool HasNaN(const Vector3f& v)
 
 // --- NavMeshAgent --------------------------------------------------------------------------------
 
-#define NAV_AGENT_PROPERTY(Name, Type, Getter, Setter)                                              \
-    ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_Prop##Name, Type, native->Getter())    \
-    ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_Prop##Name, Type, native->Setter(value))
-NAV_AGENT_PROPERTY(StoppingDistance, float, GetStoppingDistance, SetStoppingDistance)
-NAV_AGENT_PROPERTY(BaseOffset, float, GetBaseOffset, SetBaseOffset)
-NAV_AGENT_PROPERTY(AutoTraverseOffMeshLink, bool, GetAutoTraverseOffMeshLink, SetAutoTraverseOffMeshLink)
-NAV_AGENT_PROPERTY(AutoBraking, bool, GetAutoBraking, SetAutoBraking)
-NAV_AGENT_PROPERTY(AutoRepath, bool, GetAutoRepath, SetAutoRepath)
-NAV_AGENT_PROPERTY(Speed, float, GetSpeed, SetSpeed)
-NAV_AGENT_PROPERTY(AngularSpeed, float, GetAngularSpeed, SetAngularSpeed)
-NAV_AGENT_PROPERTY(Acceleration, float, GetAcceleration, SetAcceleration)
-NAV_AGENT_PROPERTY(UpdatePosition, bool, GetUpdatePosition, SetUpdatePosition)
-NAV_AGENT_PROPERTY(UpdateRotation, bool, GetUpdateRotation, SetUpdateRotation)
-NAV_AGENT_PROPERTY(Radius, float, GetRadius, SetRadius)
-NAV_AGENT_PROPERTY(Height, float, GetHeight, SetHeight)
-NAV_AGENT_PROPERTY(ObstacleAvoidanceType, int, GetObstacleAvoidanceType, SetObstacleAvoidanceType)
-NAV_AGENT_PROPERTY(AvoidancePriority, int, GetAvoidancePriority, SetAvoidancePriority)
-#undef NAV_AGENT_PROPERTY
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropStoppingDistance, float, native->GetStoppingDistance())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropStoppingDistance, float, native->SetStoppingDistance(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropBaseOffset, float, native->GetBaseOffset())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropBaseOffset, float, native->SetBaseOffset(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoTraverseOffMeshLink, bool,
+                  native->GetAutoTraverseOffMeshLink())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoTraverseOffMeshLink, bool,
+                  native->SetAutoTraverseOffMeshLink(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoBraking, bool, native->GetAutoBraking())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoBraking, bool, native->SetAutoBraking(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoRepath, bool, native->GetAutoRepath())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoRepath, bool, native->SetAutoRepath(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropSpeed, float, native->GetSpeed())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropSpeed, float, native->SetSpeed(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAngularSpeed, float, native->GetAngularSpeed())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAngularSpeed, float, native->SetAngularSpeed(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAcceleration, float, native->GetAcceleration())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAcceleration, float, native->SetAcceleration(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropUpdatePosition, bool, native->GetUpdatePosition())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropUpdatePosition, bool, native->SetUpdatePosition(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropUpdateRotation, bool, native->GetUpdateRotation())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropUpdateRotation, bool, native->SetUpdateRotation(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropRadius, float, native->SetRadius(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHeight, float, native->GetHeight())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropHeight, float, native->SetHeight(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropObstacleAvoidanceType, int,
+                  native->GetObstacleAvoidanceType())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropObstacleAvoidanceType, int,
+                  native->SetObstacleAvoidanceType(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAvoidancePriority, int, native->GetAvoidancePriority())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAvoidancePriority, int, native->SetAvoidancePriority(value))
 // walkableMask and areaMask are one field.
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAreaMask, int, static_cast<int>(native->GetWalkableMask()))
 ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAreaMask, int,
@@ -144,7 +158,8 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnOffMeshLink, boo
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHasPath, bool, native->HasPath())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathPending, bool, native->PathPending())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, native->IsPathStale())
-ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>, native->GetPathStatus())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>,
+                  native->GetPathStatus())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
 
 bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingRef<NavMeshAgent> self, const Vector3f* target)
@@ -418,8 +433,10 @@ ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingTimeToS
                   native->GetCarvingTimeToStationary())
 ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary, float,
                   native->SetCarvingTimeToStationary(value))
-ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
-ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape,
+                  ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape,
+                  ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_center, Vector3f, native->SetCenter(*value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())

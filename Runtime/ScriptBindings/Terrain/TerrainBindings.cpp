@@ -200,8 +200,6 @@ void TerrainCollider_Set_Custom_PropTerrainData(ScriptingRef<TerrainCollider> se
         collider->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
-#define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
-    ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
 // A tree keeps no data object: reads null, ignores what is set.
 ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingRef<Tree> self)
@@ -221,28 +219,28 @@ ORVIX_BINDING_GET(Tree, Tree_Get_Custom_PropHasSpeedTreeWind, bool,
 void RegisterInternalCalls_OrvixEngineTerrain()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_TERRAIN_PROPERTY("editorRenderFlags", EditorRenderFlags),
-        ORVIX_TERRAIN_PROPERTY("terrainData", TerrainData),
-        ORVIX_TERRAIN_PROPERTY("treeDistance", TreeDistance),
-        ORVIX_TERRAIN_PROPERTY("treeBillboardDistance", TreeBillboardDistance),
-        ORVIX_TERRAIN_PROPERTY("treeCrossFadeLength", TreeCrossFadeLength),
-        ORVIX_TERRAIN_PROPERTY("treeMaximumFullLODCount", TreeMaximumFullLODCount),
-        ORVIX_TERRAIN_PROPERTY("detailObjectDistance", DetailObjectDistance),
-        ORVIX_TERRAIN_PROPERTY("detailObjectDensity", DetailObjectDensity),
-        ORVIX_TERRAIN_PROPERTY("collectDetailPatches", CollectDetailPatches),
-        ORVIX_TERRAIN_PROPERTY("heightmapPixelError", HeightmapPixelError),
-        ORVIX_TERRAIN_PROPERTY("heightmapMaximumLOD", HeightmapMaximumLOD),
-        ORVIX_TERRAIN_PROPERTY("basemapDistance", BasemapDistance),
-        ORVIX_TERRAIN_PROPERTY("lightmapIndex", LightmapIndex),
-        ORVIX_TERRAIN_PROPERTY("castShadows", CastShadows),
-        ORVIX_TERRAIN_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
-        ORVIX_TERRAIN_PROPERTY("materialType", MaterialType),
-        ORVIX_TERRAIN_PROPERTY("materialTemplate", MaterialTemplate),
-        ORVIX_TERRAIN_PROPERTY("legacyShininess", LegacyShininess),
-        ORVIX_TERRAIN_PROPERTY("useDefaultSmoothness", UseDefaultSmoothness),
-        ORVIX_TERRAIN_PROPERTY("defaultSmoothness", DefaultSmoothness),
-        ORVIX_TERRAIN_PROPERTY("drawHeightmap", DrawHeightmap),
-        ORVIX_TERRAIN_PROPERTY("drawTreesAndFoliage", DrawTreesAndFoliage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "editorRenderFlags", Terrain_Get_Custom_PropEditorRenderFlags, Terrain_Set_Custom_PropEditorRenderFlags),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "terrainData", Terrain_Get_Custom_PropTerrainData, Terrain_Set_Custom_PropTerrainData),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeDistance", Terrain_Get_Custom_PropTreeDistance, Terrain_Set_Custom_PropTreeDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeBillboardDistance", Terrain_Get_Custom_PropTreeBillboardDistance, Terrain_Set_Custom_PropTreeBillboardDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeCrossFadeLength", Terrain_Get_Custom_PropTreeCrossFadeLength, Terrain_Set_Custom_PropTreeCrossFadeLength),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeMaximumFullLODCount", Terrain_Get_Custom_PropTreeMaximumFullLODCount, Terrain_Set_Custom_PropTreeMaximumFullLODCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "detailObjectDistance", Terrain_Get_Custom_PropDetailObjectDistance, Terrain_Set_Custom_PropDetailObjectDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "detailObjectDensity", Terrain_Get_Custom_PropDetailObjectDensity, Terrain_Set_Custom_PropDetailObjectDensity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "collectDetailPatches", Terrain_Get_Custom_PropCollectDetailPatches, Terrain_Set_Custom_PropCollectDetailPatches),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "heightmapPixelError", Terrain_Get_Custom_PropHeightmapPixelError, Terrain_Set_Custom_PropHeightmapPixelError),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "heightmapMaximumLOD", Terrain_Get_Custom_PropHeightmapMaximumLOD, Terrain_Set_Custom_PropHeightmapMaximumLOD),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "basemapDistance", Terrain_Get_Custom_PropBasemapDistance, Terrain_Set_Custom_PropBasemapDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "lightmapIndex", Terrain_Get_Custom_PropLightmapIndex, Terrain_Set_Custom_PropLightmapIndex),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "castShadows", Terrain_Get_Custom_PropCastShadows, Terrain_Set_Custom_PropCastShadows),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "reflectionProbeUsage", Terrain_Get_Custom_PropReflectionProbeUsage, Terrain_Set_Custom_PropReflectionProbeUsage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "materialType", Terrain_Get_Custom_PropMaterialType, Terrain_Set_Custom_PropMaterialType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "materialTemplate", Terrain_Get_Custom_PropMaterialTemplate, Terrain_Set_Custom_PropMaterialTemplate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "legacyShininess", Terrain_Get_Custom_PropLegacyShininess, Terrain_Set_Custom_PropLegacyShininess),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "useDefaultSmoothness", Terrain_Get_Custom_PropUseDefaultSmoothness, Terrain_Set_Custom_PropUseDefaultSmoothness),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "defaultSmoothness", Terrain_Get_Custom_PropDefaultSmoothness, Terrain_Set_Custom_PropDefaultSmoothness),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "drawHeightmap", Terrain_Get_Custom_PropDrawHeightmap, Terrain_Set_Custom_PropDrawHeightmap),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "drawTreesAndFoliage", Terrain_Get_Custom_PropDrawTreesAndFoliage, Terrain_Set_Custom_PropDrawTreesAndFoliage),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular",
                          &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular",

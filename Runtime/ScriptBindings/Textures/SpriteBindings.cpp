@@ -142,20 +142,13 @@ void Sprite_CUSTOM_OverrideGeometry(ScriptingRef<Sprite> self, ScriptingArrayOf<
 }
 
 // The DataUtility calls take the sprite as an argument.
-#define ORVIX_SPRITE_DATA_VECTOR4(Function, Expression)       \
-    Vector4f Function(ScriptingObjectPtr sprite)              \
-    {                                                         \
-        Sprite* native = NativeOrRaise<Sprite>(sprite);       \
-        return native != nullptr ? (Expression) : Vector4f(); \
-    }
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetInnerUV, native->GetInnerUV())
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetOuterUV, native->GetOuterUV())
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetPadding, native->GetPadding())
-#undef ORVIX_SPRITE_DATA_VECTOR4
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetInnerUV, Vector4f, native->GetInnerUV())
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetOuterUV, Vector4f, native->GetOuterUV())
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetPadding, Vector4f, native->GetPadding())
 
 void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
-    if (Sprite* native = NativeOrRaise<Sprite>(sprite))
+    if (Sprite* native = sprite.NativeOrRaise())
         *output = native->GetMinSize();
 }
 

@@ -60,19 +60,24 @@ ScriptingStringPtr OptionalTextToScripting(bool present, const EngineString& tex
 
 ScriptingStringPtr LocalText(ScriptingObjectPtr self, int field)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     LocalNotificationHandle* handle = LocalHandleOf(self);
     EngineString text;
     return OptionalTextToScripting(handle != nullptr && GetNotificationServices().GetLocalNotificationText(handle, field, text),
                                    text);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
 }
 
 void SetLocalText(ScriptingObjectPtr self, int field, ScriptingStringPtr value)
 {
+    ORVIX_ICALL_GUARD_BEGIN
     LocalNotificationHandle* handle = LocalHandleOf(self);
     if (handle == nullptr)
         return;
     const EngineString text = ScriptingStringToUtf8(value);
     GetNotificationServices().SetLocalNotificationText(handle, field, value != nullptr ? text.c_str() : nullptr);
+    ORVIX_ICALL_GUARD_END
 }
 
 int LocalNumber(ScriptingObjectPtr self, int field)
@@ -126,41 +131,95 @@ void LocalNotification_CUSTOM_SetFireDate(ScriptingObjectPtr self, double second
         GetNotificationServices().SetFireDate(handle, seconds);
 }
 
-#define LOCAL_NOTIFICATION_TEXT(Name, field)                                                     \
-    ScriptingStringPtr LocalNotification_Get_Custom_Prop##Name(ScriptingObjectPtr self)         \
-    {                                                                                            \
-        ORVIX_ICALL_GUARD_BEGIN                                                                  \
-        return LocalText(self, field);                                                           \
-        ORVIX_ICALL_GUARD_END                                                                    \
-        return nullptr;                                                                          \
-    }                                                                                            \
-    void LocalNotification_Set_Custom_Prop##Name(ScriptingObjectPtr self, ScriptingStringPtr value) \
-    {                                                                                            \
-        ORVIX_ICALL_GUARD_BEGIN                                                                  \
-        SetLocalText(self, field, value);                                                        \
-        ORVIX_ICALL_GUARD_END                                                                    \
-    }
-LOCAL_NOTIFICATION_TEXT(TimeZone, kLocalNotificationTimeZone)
-LOCAL_NOTIFICATION_TEXT(AlertBody, kLocalNotificationAlertBody)
-LOCAL_NOTIFICATION_TEXT(AlertAction, kLocalNotificationAlertAction)
-LOCAL_NOTIFICATION_TEXT(AlertLaunchImage, kLocalNotificationAlertLaunchImage)
-LOCAL_NOTIFICATION_TEXT(SoundName, kLocalNotificationSoundName)
-#undef LOCAL_NOTIFICATION_TEXT
+ScriptingStringPtr LocalNotification_Get_Custom_PropTimeZone(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return LocalText(self, kLocalNotificationTimeZone);
+}
 
-#define LOCAL_NOTIFICATION_NUMBER(Name, Type, field)                                      \
-    Type LocalNotification_Get_Custom_Prop##Name(ScriptingObjectPtr self)                 \
-    {                                                                                     \
-        return static_cast<Type>(LocalNumber(self, field));                               \
-    }                                                                                     \
-    void LocalNotification_Set_Custom_Prop##Name(ScriptingObjectPtr self, Type value)     \
-    {                                                                                     \
-        SetLocalNumber(self, field, static_cast<int>(value));                             \
-    }
-LOCAL_NOTIFICATION_NUMBER(RepeatInterval, int, kLocalNotificationRepeatInterval)
-LOCAL_NOTIFICATION_NUMBER(RepeatCalendar, int, kLocalNotificationRepeatCalendar)
-LOCAL_NOTIFICATION_NUMBER(HasAction, bool, kLocalNotificationHasAction)
-LOCAL_NOTIFICATION_NUMBER(ApplicationIconBadgeNumber, int, kLocalNotificationBadgeNumber)
-#undef LOCAL_NOTIFICATION_NUMBER
+void LocalNotification_Set_Custom_PropTimeZone(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationTimeZone, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertBody(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return LocalText(self, kLocalNotificationAlertBody);
+}
+
+void LocalNotification_Set_Custom_PropAlertBody(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertBody, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertAction(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return LocalText(self, kLocalNotificationAlertAction);
+}
+
+void LocalNotification_Set_Custom_PropAlertAction(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertAction, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertLaunchImage(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return LocalText(self, kLocalNotificationAlertLaunchImage);
+}
+
+void LocalNotification_Set_Custom_PropAlertLaunchImage(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertLaunchImage, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropSoundName(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return LocalText(self, kLocalNotificationSoundName);
+}
+
+void LocalNotification_Set_Custom_PropSoundName(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationSoundName, value);
+}
+
+ScriptingEnum<ManagedEnum::CalendarUnit> LocalNotification_Get_Custom_PropRepeatInterval(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return static_cast<ScriptingEnum<ManagedEnum::CalendarUnit>>(LocalNumber(self, kLocalNotificationRepeatInterval));
+}
+
+void LocalNotification_Set_Custom_PropRepeatInterval(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingEnum<ManagedEnum::CalendarUnit> value)
+{
+    SetLocalNumber(self, kLocalNotificationRepeatInterval, static_cast<int>(value));
+}
+
+ScriptingEnum<ManagedEnum::CalendarIdentifier> LocalNotification_Get_Custom_PropRepeatCalendar(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return static_cast<ScriptingEnum<ManagedEnum::CalendarIdentifier>>(LocalNumber(self, kLocalNotificationRepeatCalendar));
+}
+
+void LocalNotification_Set_Custom_PropRepeatCalendar(ScriptingRef<ManagedClass::LocalNotification> self, ScriptingEnum<ManagedEnum::CalendarIdentifier> value)
+{
+    SetLocalNumber(self, kLocalNotificationRepeatCalendar, static_cast<int>(value));
+}
+
+bool LocalNotification_Get_Custom_PropHasAction(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return static_cast<bool>(LocalNumber(self, kLocalNotificationHasAction));
+}
+
+void LocalNotification_Set_Custom_PropHasAction(ScriptingRef<ManagedClass::LocalNotification> self, bool value)
+{
+    SetLocalNumber(self, kLocalNotificationHasAction, static_cast<int>(value));
+}
+
+int LocalNotification_Get_Custom_PropApplicationIconBadgeNumber(ScriptingRef<ManagedClass::LocalNotification> self)
+{
+    return static_cast<int>(LocalNumber(self, kLocalNotificationBadgeNumber));
+}
+
+void LocalNotification_Set_Custom_PropApplicationIconBadgeNumber(ScriptingRef<ManagedClass::LocalNotification> self, int value)
+{
+    SetLocalNumber(self, kLocalNotificationBadgeNumber, static_cast<int>(value));
+}
 
 ScriptingStringPtr LocalNotification_Get_Custom_PropDefaultSoundName()
 {
