@@ -131,7 +131,9 @@ class ScriptingRecordRef : public ScriptingRef<Tag>
 {
 public:
     using ScriptingRef<Tag>::ScriptingRef;
-    // The record; null, with the managed NullReferenceException raised, when there is none.
+    // The record; null for a null object or one without a record.
+    Record* NativeRecord() const { return static_cast<Record*>(GetNativeHandleRecord(this->Get())); }
+    // The same, with the managed NullReferenceException raised when there is none.
     Record* RecordOrRaise() const { return static_cast<Record*>(GetNativeHandleRecordOrRaise(this->Get())); }
 };
 

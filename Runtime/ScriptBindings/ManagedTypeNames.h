@@ -394,6 +394,7 @@ struct ComputeBuffer;
 struct Coroutine;
 struct Event;
 struct GUIContent;
+struct Gradient;
 struct GUISkin;
 struct GUIStyle;
 struct GUIStyleState;
@@ -422,6 +423,7 @@ ORVIX_MANAGED_TYPE_NAME(ManagedClass::ComputeBuffer, "OrvixEngine.ComputeBuffer"
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::Coroutine, "OrvixEngine.Coroutine")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::Event, "OrvixEngine.Event")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIContent, "OrvixEngine.GUIContent")
+ORVIX_MANAGED_TYPE_NAME(ManagedClass::Gradient, "OrvixEngine.Gradient")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUISkin, "OrvixEngine.GUISkin")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIStyle, "OrvixEngine.GUIStyle")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::GUIStyleState, "OrvixEngine.GUIStyleState")

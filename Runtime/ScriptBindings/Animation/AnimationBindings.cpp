@@ -11,13 +11,10 @@
 #include "Runtime/Scene/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
+using ScriptingAnimationState = ScriptingRecordRef<ManagedClass::AnimationState, AnimationState>;
+
 namespace
 {
-AnimationState* StateOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<AnimationState*>(GetNativeHandleRecordOrRaise(self));
-}
-
 // The one script object of a state, made on first use.
 ScriptingObjectPtr StateToScript(AnimationState* state)
 {
@@ -221,150 +218,150 @@ void Animation_CUSTOM_INTERNAL_set_localBounds(ScriptingRef<Animation> self, con
 
 // --- AnimationState ----------------------------------------------------------------------------
 
-bool AnimationState_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+bool AnimationState_Get_Custom_PropEnabled(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetEnabled() : false;
 }
 
-void AnimationState_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
+void AnimationState_Set_Custom_PropEnabled(ScriptingAnimationState self, bool value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetEnabled(value);
 }
 
-float AnimationState_Get_Custom_PropWeight(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropWeight(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetWeight() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropWeight(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropWeight(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetWeight(value);
 }
 
-int AnimationState_Get_Custom_PropWrapMode(ScriptingObjectPtr self)
+int AnimationState_Get_Custom_PropWrapMode(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetWrapMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropWrapMode(ScriptingAnimationState self, int value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetWrapMode(value);
 }
 
-float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropTime(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetTime() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropTime(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetTime(value);
 }
 
-float AnimationState_Get_Custom_PropNormalizedTime(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropNormalizedTime(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetNormalizedTime() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropNormalizedTime(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropNormalizedTime(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetNormalizedTime(value);
 }
 
-float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropSpeed(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetSpeed() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropSpeed(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetSpeed(value);
 }
 
-float AnimationState_Get_Custom_PropNormalizedSpeed(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropNormalizedSpeed(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetNormalizedSpeed() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropNormalizedSpeed(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropNormalizedSpeed(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetNormalizedSpeed(value);
 }
 
-float AnimationState_Get_Custom_PropLength(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropLength(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetLength() : 0.0f;
 }
 
-int AnimationState_Get_Custom_PropLayer(ScriptingObjectPtr self)
+int AnimationState_Get_Custom_PropLayer(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetLayer() : 0;
 }
 
-void AnimationState_Set_Custom_PropLayer(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropLayer(ScriptingAnimationState self, int value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetLayer(value);
 }
 
-ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingObjectPtr self)
+ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetClip()) : nullptr;
 }
 
-ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingObjectPtr self)
+ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? ScriptingStringNew(native->GetName().c_str()) : nullptr;
 }
 
-void AnimationState_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void AnimationState_Set_Custom_PropName(ScriptingAnimationState self, ScriptingStringPtr value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetName(Text(value).c_str());
 }
 
-int AnimationState_Get_Custom_PropBlendMode(ScriptingObjectPtr self)
+int AnimationState_Get_Custom_PropBlendMode(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetBlendMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropBlendMode(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropBlendMode(ScriptingAnimationState self, int value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetBlendMode(value);
 }
 
-void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix, bool recursive)
+void AnimationState_CUSTOM_AddMixingTransform(ScriptingAnimationState self, ScriptingRef<Transform> mix, bool recursive)
 {
-    AnimationState* state = StateOrRaise(self);
+    AnimationState* state = self.RecordOrRaise();
     if (state == nullptr)
         return;
     if (Transform* transform = NativeOrRaise<Transform>(mix))
         state->AddMixingTransform(transform, recursive);
 }
 
-void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix)
+void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingAnimationState self, ScriptingRef<Transform> mix)
 {
-    AnimationState* state = StateOrRaise(self);
+    AnimationState* state = self.RecordOrRaise();
     if (state == nullptr)
         return;
     if (Transform* transform = NativeOrRaise<Transform>(mix))

@@ -538,21 +538,21 @@ bool Camera_CUSTOM_IsFiltered(ScriptingRef<Camera> /*self*/, ScriptingRef<Orvix:
 
 // --- Command buffers ------------------------------------------------------------------------------
 
-void Camera_CUSTOM_AddCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_AddCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingCommandBuffer buffer)
 {
     Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return;
-    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+    if (RenderingCommandBuffer* native = buffer.RecordOrRaise())
         camera->GetCommandBuffers().Add(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingCommandBuffer buffer)
 {
     Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return;
-    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+    if (RenderingCommandBuffer* native = buffer.RecordOrRaise())
         camera->GetCommandBuffers().Remove(cameraEvent, native);
 }
 

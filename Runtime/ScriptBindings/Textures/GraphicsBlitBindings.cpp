@@ -70,14 +70,14 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, Scripti
                          pairs, -1);
 }
 
-void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingCommandBuffer buffer)
 {
     if (buffer == nullptr)
     {
         RaiseNullException("GetRef");
         return;
     }
-    RenderingCommandBuffer* native = CommandBufferOrRaise(buffer);
+    RenderingCommandBuffer* native = buffer.RecordOrRaise();
     if (native == nullptr)
         return;
     native->Execute(GetShaderServices().GetGlobalProperties());
