@@ -242,13 +242,13 @@ void AnimationState_Set_Custom_PropWeight(ScriptingAnimationState self, float va
         native->SetWeight(value);
 }
 
-int AnimationState_Get_Custom_PropWrapMode(ScriptingAnimationState self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationState_Get_Custom_PropWrapMode(ScriptingAnimationState self)
 {
     AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetWrapMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropWrapMode(ScriptingAnimationState self, int value)
+void AnimationState_Set_Custom_PropWrapMode(ScriptingAnimationState self, ScriptingEnum<ManagedEnum::WrapMode> value)
 {
     if (AnimationState* native = self.RecordOrRaise())
         native->SetWrapMode(value);
@@ -338,13 +338,13 @@ void AnimationState_Set_Custom_PropName(ScriptingAnimationState self, ScriptingS
         native->SetName(Text(value).c_str());
 }
 
-int AnimationState_Get_Custom_PropBlendMode(ScriptingAnimationState self)
+ScriptingEnum<ManagedEnum::AnimationBlendMode> AnimationState_Get_Custom_PropBlendMode(ScriptingAnimationState self)
 {
     AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetBlendMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropBlendMode(ScriptingAnimationState self, int value)
+void AnimationState_Set_Custom_PropBlendMode(ScriptingAnimationState self, ScriptingEnum<ManagedEnum::AnimationBlendMode> value)
 {
     if (AnimationState* native = self.RecordOrRaise())
         native->SetBlendMode(value);

@@ -257,22 +257,22 @@ void GUIStyle_CUSTOM_AssignRectOffset(ScriptingGUIStyle self, int index, void* s
         style->m_Offsets[index] = *static_cast<const RectOffset*>(source);
 }
 
-int GUIStyle_Get_Custom_PropImagePosition(ScriptingGUIStyle self)
+ScriptingEnum<ManagedEnum::ImagePosition> GUIStyle_Get_Custom_PropImagePosition(ScriptingGUIStyle self)
 {
-    return ReadNativeField<int>(self.RecordOrRaise(), &GUIStyle::m_ImagePosition);
+    return ReadNativeField<ScriptingEnum<ManagedEnum::ImagePosition>>(self.RecordOrRaise(), &GUIStyle::m_ImagePosition);
 }
 
-void GUIStyle_Set_Custom_PropImagePosition(ScriptingGUIStyle self, int value)
+void GUIStyle_Set_Custom_PropImagePosition(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::ImagePosition> value)
 {
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_ImagePosition, value);
 }
 
-int GUIStyle_Get_Custom_PropAlignment(ScriptingGUIStyle self)
+ScriptingEnum<ManagedEnum::TextAnchor> GUIStyle_Get_Custom_PropAlignment(ScriptingGUIStyle self)
 {
-    return ReadNativeField<int>(self.RecordOrRaise(), &GUIStyle::m_Alignment);
+    return ReadNativeField<ScriptingEnum<ManagedEnum::TextAnchor>>(self.RecordOrRaise(), &GUIStyle::m_Alignment);
 }
 
-void GUIStyle_Set_Custom_PropAlignment(ScriptingGUIStyle self, int value)
+void GUIStyle_Set_Custom_PropAlignment(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::TextAnchor> value)
 {
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_Alignment, value);
 }
@@ -287,12 +287,12 @@ void GUIStyle_Set_Custom_PropWordWrap(ScriptingGUIStyle self, bool value)
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_WordWrap, value);
 }
 
-int GUIStyle_Get_Custom_PropClipping(ScriptingGUIStyle self)
+ScriptingEnum<ManagedEnum::TextClipping> GUIStyle_Get_Custom_PropClipping(ScriptingGUIStyle self)
 {
-    return ReadNativeField<int>(self.RecordOrRaise(), &GUIStyle::m_Clipping);
+    return ReadNativeField<ScriptingEnum<ManagedEnum::TextClipping>>(self.RecordOrRaise(), &GUIStyle::m_Clipping);
 }
 
-void GUIStyle_Set_Custom_PropClipping(ScriptingGUIStyle self, int value)
+void GUIStyle_Set_Custom_PropClipping(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::TextClipping> value)
 {
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_Clipping, value);
 }
@@ -347,12 +347,12 @@ void GUIStyle_Set_Custom_PropFontSize(ScriptingGUIStyle self, int value)
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FontSize, value);
 }
 
-int GUIStyle_Get_Custom_PropFontStyle(ScriptingGUIStyle self)
+ScriptingEnum<ManagedEnum::FontStyle> GUIStyle_Get_Custom_PropFontStyle(ScriptingGUIStyle self)
 {
-    return ReadNativeField<int>(self.RecordOrRaise(), &GUIStyle::m_FontStyle);
+    return ReadNativeField<ScriptingEnum<ManagedEnum::FontStyle>>(self.RecordOrRaise(), &GUIStyle::m_FontStyle);
 }
 
-void GUIStyle_Set_Custom_PropFontStyle(ScriptingGUIStyle self, int value)
+void GUIStyle_Set_Custom_PropFontStyle(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::FontStyle> value)
 {
     WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FontStyle, value);
 }

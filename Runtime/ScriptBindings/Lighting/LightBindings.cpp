@@ -93,7 +93,7 @@ void Light_Set_Custom_PropPixelLightCount(int count)
     GetRenderSettingsServices().SetPixelLightCount(count);
 }
 
-ScriptingArrayPtr Light_CUSTOM_GetLights(ScriptingEnum<ManagedEnum::LightType> type, int layer)
+ScriptingArrayOf<Light> Light_CUSTOM_GetLights(ScriptingEnum<ManagedEnum::LightType> type, int layer)
 {
     std::vector<Light*> lights;
     // The layer is taken as an unsigned byte.

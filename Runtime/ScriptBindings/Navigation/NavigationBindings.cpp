@@ -127,9 +127,9 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropRadius, float, nativ
 ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropRadius, float, native->SetRadius(value))
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHeight, float, native->GetHeight())
 ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropHeight, float, native->SetHeight(value))
-ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropObstacleAvoidanceType, int,
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropObstacleAvoidanceType, ScriptingEnum<ManagedEnum::ObstacleAvoidanceType>,
                   native->GetObstacleAvoidanceType())
-ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropObstacleAvoidanceType, int,
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropObstacleAvoidanceType, ScriptingEnum<ManagedEnum::ObstacleAvoidanceType>,
                   native->SetObstacleAvoidanceType(value))
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAvoidancePriority, int, native->GetAvoidancePriority())
 ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAvoidancePriority, int, native->SetAvoidancePriority(value))

@@ -275,13 +275,13 @@ void ParticleSystem_Set_maxParticles(SyncedParticleSystem self, int value)
         native->GetInitialModule().maxNumParticles = value;
 }
 
-int ParticleSystem_Get_simulationSpace(SyncedParticleSystem self)
+ScriptingEnum<ManagedEnum::ParticleSystemSimulationSpace> ParticleSystem_Get_simulationSpace(SyncedParticleSystem self)
 {
     ParticleSystem* native = self.Synced();
     return native != nullptr ? (native->GetMainState().moveWithTransform ? 0 : 1) : 0;
 }
 
-void ParticleSystem_Set_simulationSpace(SyncedParticleSystem self, int value)
+void ParticleSystem_Set_simulationSpace(SyncedParticleSystem self, ScriptingEnum<ManagedEnum::ParticleSystemSimulationSpace> value)
 {
     if (ParticleSystem* native = self.Synced())
         native->GetMainState().moveWithTransform = (value == 0);

@@ -57,7 +57,7 @@ void Joint2D_Set_Custom_PropConnectedBody(ScriptingRef<Joint2D> self, ScriptingR
 }
 
 template<class T>
-int Joint2DLimitState(ScriptingRef<T> self)
+ScriptingEnum<ManagedEnum::JointLimitState2D> Joint2DLimitState(ScriptingRef<T> self)
 {
     T* joint = self.NativeOrRaise();
     return joint != nullptr ? joint->GetLimitState() : 0;

@@ -6,8 +6,8 @@
 #include "Runtime/SceneRendering/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropType, int, native->GetType())
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropType, int, native->SetType(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropType, ScriptingEnum<ManagedEnum::ReflectionProbeType>, native->GetType())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropType, ScriptingEnum<ManagedEnum::ReflectionProbeType>, native->SetType(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropHdr, bool, native->GetHDR())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropHdr, bool, native->SetHDR(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropNearClipPlane, float, native->GetNearClip())
@@ -19,22 +19,22 @@ ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropShadowDistance
                   native->SetShadowDistance(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCullingMask, int, native->GetCullingMask())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCullingMask, int, native->SetCullingMask(value))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropClearFlags, int, native->GetClearFlags())
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropClearFlags, int, native->SetClearFlags(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::ReflectionProbeClearFlags>, native->GetClearFlags())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::ReflectionProbeClearFlags>, native->SetClearFlags(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropIntensity, float, native->GetIntensity())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropIntensity, float, native->SetIntensity(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBoxProjection, bool, native->GetBoxProjection())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBoxProjection, bool, native->SetBoxProjection(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropImportance, int, native->GetImportance())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropImportance, int, native->SetImportance(value))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropMode, int, native->GetMode())
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropMode, int, native->SetMode(value))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropRefreshMode, int, native->GetRefreshMode())
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropRefreshMode, int, native->SetRefreshMode(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropMode, ScriptingEnum<ManagedEnum::ReflectionProbeMode>, native->GetMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropMode, ScriptingEnum<ManagedEnum::ReflectionProbeMode>, native->SetMode(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropRefreshMode, ScriptingEnum<ManagedEnum::ReflectionProbeRefreshMode>, native->GetRefreshMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropRefreshMode, ScriptingEnum<ManagedEnum::ReflectionProbeRefreshMode>, native->SetRefreshMode(value))
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropResolution, int, native->GetResolution())
 ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropResolution, int, native->SetResolution(value))
-ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTimeSlicingMode, int, native->GetTimeSlicingMode())
-ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropTimeSlicingMode, int,
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTimeSlicingMode, ScriptingEnum<ManagedEnum::ReflectionProbeTimeSlicingMode>, native->GetTimeSlicingMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropTimeSlicingMode, ScriptingEnum<ManagedEnum::ReflectionProbeTimeSlicingMode>,
                   native->SetTimeSlicingMode(value))
 
 ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_size, Vector3f, native->GetBoxSize())
