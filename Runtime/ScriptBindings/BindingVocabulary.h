@@ -137,6 +137,31 @@ public:
     Record* RecordOrRaise() const { return static_cast<Record*>(GetNativeHandleRecordOrRaise(this->Get())); }
 };
 
+// The same for a class that keeps the address in the pointer field named
+// Field (a namespace-scope constant) rather than in its first field.
+template<class Tag, class Record, const char* Field>
+class ScriptingFieldRecordRef : public ScriptingRef<Tag>
+{
+public:
+    using ScriptingRef<Tag>::ScriptingRef;
+    // The field; null for a null object or a class without it.
+    void** Slot() const { return GetScriptingObjectPointerField(this->Get(), Field); }
+    // The record; null for a null object or one without a record.
+    Record* NativeRecord() const
+    {
+        void** slot = Slot();
+        return slot != nullptr ? static_cast<Record*>(*slot) : nullptr;
+    }
+    // The same, raising the managed NullReferenceException with `message` when there is none.
+    Record* RecordOrRaise(const char* message) const
+    {
+        Record* record = NativeRecord();
+        if (record == nullptr)
+            RaiseNullException("%s", message);
+        return record;
+    }
+};
+
 // A field of a looked-up native object or record, read as the managed Type;
 // Type() when there is none.
 template<class Type, class Native, class Owner, class Field>
@@ -259,6 +284,10 @@ struct InternalCallTypeOf<ScriptingRef<T>>
 };
 template<class Tag, class Record>
 struct InternalCallTypeOf<ScriptingRecordRef<Tag, Record>> : InternalCallTypeOf<ScriptingRef<Tag>>
+{
+};
+template<class Tag, class Record, const char* Field>
+struct InternalCallTypeOf<ScriptingFieldRecordRef<Tag, Record, Field>> : InternalCallTypeOf<ScriptingRef<Tag>>
 {
 };
 // An array's element by its managed name: a class or struct by its own, a

@@ -403,11 +403,13 @@ struct IEnumerator;
 struct LocalNotification;
 struct MaterialPropertyBlock;
 struct NavMeshPath;
+struct Ping;
 struct RectOffset;
 struct RemoteNotification;
 struct ResourceRequest;
 struct ScriptableObject;
 struct TextGenerator;
+struct TouchScreenKeyboard;
 struct Type;
 struct WWW;
 struct WindowFunction;
@@ -432,11 +434,13 @@ ORVIX_MANAGED_TYPE_NAME(ManagedClass::IEnumerator, "System.Collections.IEnumerat
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::LocalNotification, "OrvixEngine.iOS.LocalNotification")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::MaterialPropertyBlock, "OrvixEngine.MaterialPropertyBlock")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::NavMeshPath, "OrvixEngine.NavMeshPath")
+ORVIX_MANAGED_TYPE_NAME(ManagedClass::Ping, "OrvixEngine.Ping")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::RectOffset, "OrvixEngine.RectOffset")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::RemoteNotification, "OrvixEngine.iOS.RemoteNotification")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::ResourceRequest, "OrvixEngine.ResourceRequest")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::ScriptableObject, "OrvixEngine.ScriptableObject")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::TextGenerator, "OrvixEngine.TextGenerator")
+ORVIX_MANAGED_TYPE_NAME(ManagedClass::TouchScreenKeyboard, "OrvixEngine.TouchScreenKeyboard")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::Type, "System.Type")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::WWW, "OrvixEngine.WWW")
 ORVIX_MANAGED_TYPE_NAME(ManagedClass::WindowFunction, "OrvixEngine.GUI.WindowFunction")

@@ -57,20 +57,10 @@ dtQueryFilter MaskFilter(int areaMask)
     return filter;
 }
 
-NavMeshPath* PathRecord(ScriptingObjectPtr path)
-{
-    void** field = GetScriptingObjectPointerField(path, "m_Ptr");
-    return field != nullptr ? static_cast<NavMeshPath*>(*field) : nullptr;
-}
-
-// The record of a path argument; a null path (or one without a record) raises.
-NavMeshPath* PathRecordOrRaise(ScriptingObjectPtr path)
-{
-    NavMeshPath* record = PathRecord(path);
-    if (record == nullptr)
-        RaiseNullException("The path is null.");
-    return record;
-}
+// A path's record; a null path (or one without a record) raises "The path is null.".
+constexpr char kPathRecordField[] = "m_Ptr";
+constexpr char kNullPathMessage[] = "The path is null.";
+using ScriptingNavMeshPath = ScriptingFieldRecordRef<ManagedClass::NavMeshPath, NavMeshPath, kPathRecordField>;
 
 void DeletePathRecord(void* record)
 {
@@ -199,31 +189,31 @@ void NavMeshAgent_CUSTOM_ResetPath(ScriptingRef<NavMeshAgent> self)
         agent->ResetPath();
 }
 
-bool NavMeshAgent_CUSTOM_SetPath(ScriptingRef<NavMeshAgent> self, ScriptingRef<ManagedClass::NavMeshPath> path)
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingRef<NavMeshAgent> self, ScriptingNavMeshPath path)
 {
     NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     return record != nullptr && agent->SetPath(*record);
 }
 
-void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingRef<NavMeshAgent> self, ScriptingRef<ManagedClass::NavMeshPath> path)
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingRef<NavMeshAgent> self, ScriptingNavMeshPath path)
 {
     NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return;
-    if (NavMeshPath* record = PathRecordOrRaise(path))
+    if (NavMeshPath* record = path.RecordOrRaise(kNullPathMessage))
         static_cast<void>(agent->CopyPathTo(*record));
 }
 
 bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingRef<NavMeshAgent> self, const Vector3f* target,
-                                                             ScriptingRef<ManagedClass::NavMeshPath> path)
+                                                             ScriptingNavMeshPath path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
         return false;
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     return record != nullptr && agent->CalculatePolygonPath(*target, *record) > 0;
 }
 
@@ -317,9 +307,9 @@ bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f
 }
 
 bool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f* source, const Vector3f* target, int areaMask,
-                                                        ScriptingRef<ManagedClass::NavMeshPath> path)
+                                                        ScriptingNavMeshPath path)
 {
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     NavMeshManager* manager = GetNavMeshManager();
     if (record == nullptr || manager == nullptr)
         return false;
@@ -450,9 +440,9 @@ void NavMeshObstacle_CUSTOM_FitExtents(ScriptingRef<NavMeshObstacle> self)
 
 // --- NavMeshPath ---------------------------------------------------------------------------------
 
-void NavMeshPath_CUSTOM_NavMeshPath(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_NavMeshPath(ScriptingNavMeshPath self)
 {
-    void** field = GetScriptingObjectPointerField(self, "m_Ptr");
+    void** field = self.Slot();
     if (field == nullptr)
     {
         RaiseNullException("(null)");
@@ -464,18 +454,18 @@ void NavMeshPath_CUSTOM_NavMeshPath(ScriptingObjectPtr self)
 }
 
 // Runs on the finalizer thread: frees plain memory only.
-void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingNavMeshPath self)
 {
-    NavMeshPath* record = PathRecord(self);
+    NavMeshPath* record = self.NativeRecord();
     if (record == nullptr)
         return;
     ForgetOwnedNativeHandleRecord(record);
     delete record;
 }
 
-int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayOf<Vector3f> results)
+int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingNavMeshPath self, ScriptingArrayOf<Vector3f> results)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     if (record == nullptr)
         return 0;
     if (results == nullptr)
@@ -491,9 +481,9 @@ int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArra
     return manager->CalculateCorners(out, capacity, *record);
 }
 
-ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingNavMeshPath self)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     if (record == nullptr)
         return nullptr;
     const int capacity = static_cast<int>(record->polygons.size()) + 2;
@@ -510,15 +500,15 @@ ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(Scripting
     return NewVector3Array(corners, static_cast<size_t>(count > 0 ? count : 0));
 }
 
-void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingNavMeshPath self)
 {
-    if (NavMeshPath* record = PathRecordOrRaise(self))
+    if (NavMeshPath* record = self.RecordOrRaise(kNullPathMessage))
         record->polygons.resize_uninitialized(0);
 }
 
-ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingNavMeshPath self)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     return record != nullptr ? record->status : kPathInvalid;
 }
 

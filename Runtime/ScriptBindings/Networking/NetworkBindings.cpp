@@ -119,20 +119,12 @@ ScriptingStringPtr NetworkPlayer_GetLocalIP()
 
 // --- Ping ------------------------------------------------------------------------------------
 
-void** PingSlot(ScriptingObjectPtr self)
-{
-    return GetScriptingObjectPointerField(self, "m_Ptr");
-}
+constexpr char kPingRecordField[] = "m_Ptr";
+using ScriptingPing = ScriptingFieldRecordRef<ManagedClass::Ping, PingRecord, kPingRecordField>;
 
-PingRecord* PingOf(ScriptingObjectPtr self)
+void Ping_Construct(ScriptingPing self, ScriptingStringPtr address)
 {
-    void** slot = PingSlot(self);
-    return slot != nullptr ? static_cast<PingRecord*>(*slot) : nullptr;
-}
-
-void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
-{
-    void** slot = PingSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr)
     {
         RaiseNullException("(null)");
@@ -146,30 +138,30 @@ void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
 
 // May run on the finalizer thread: the count is atomic and the record is
 // freed by whichever side lets go last.
-void Ping_DestroyPing(ScriptingObjectPtr self)
+void Ping_DestroyPing(ScriptingPing self)
 {
-    void** slot = PingSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr || *slot == nullptr)
         return;
     static_cast<PingRecord*>(*slot)->Release();
     *slot = nullptr;
 }
 
-bool Ping_GetIsDone(ScriptingObjectPtr self)
+bool Ping_GetIsDone(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return ping != nullptr && ping->IsDone();
 }
 
-int Ping_GetTime(ScriptingObjectPtr self)
+int Ping_GetTime(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return ping != nullptr ? ping->GetTime() : -1;
 }
 
-ScriptingStringPtr Ping_GetIP(ScriptingObjectPtr self)
+ScriptingStringPtr Ping_GetIP(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return NewString(ping != nullptr ? ping->GetIP() : std::string());
 }
 
