@@ -3,6 +3,7 @@
 #include <type_traits>
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/Interop/InternalCalls.h"
+#include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
@@ -16,6 +17,9 @@
 //     by pointer (INTERNAL_get_x / INTERNAL_set_x);
 //   - a read-only property is a getter without a setter; a method is a plain
 //     function that starts with NativeOrRaise;
+//   - ScriptingRecordRef<Tag, Record>: a receiver of a managed-only class
+//     whose native record it looks up (RecordOrRaise());
+//     ReadNativeField / WriteNativeField: a property that is one field;
 //   - ScriptingRef<T> / ScriptingArrayOf<T> / ScriptingEnum<T>: a parameter
 //     or result of one managed class, array or enum type (ScriptingRef<Transform>::Native() is the
 //     checked lookup of an argument); the value structs and records carry
@@ -37,6 +41,9 @@ T* NativeOrRaise(ScriptingObjectPtr self)
     Object* object = ScriptingObjectToObjectOrRaise(self);
     if (object == nullptr)
         return nullptr;
+    // Every engine object is an Object: nothing to test.
+    if constexpr (std::is_same<T, Object>::value)
+        return object;
     T* native = ObjectCast<T>(object);
     if (native == nullptr)
         RaiseMissingObjectException();
@@ -44,29 +51,29 @@ T* NativeOrRaise(ScriptingObjectPtr self)
 }
 
 #define ORVIX_BINDING_GET(Class, Function, Type, Expression)              \
-    Type Function(ScriptingObjectPtr self)                                \
+    Type Function(ScriptingRef<Class> self)                               \
     {                                                                     \
-        Class* native = NativeOrRaise<Class>(self);                       \
+        Class* native = self.NativeOrRaise();                             \
         return native != nullptr ? static_cast<Type>(Expression) : Type(); \
     }
 #define ORVIX_BINDING_SET(Class, Function, Type, Statement)   \
-    void Function(ScriptingObjectPtr self, Type value)        \
+    void Function(ScriptingRef<Class> self, Type value)       \
     {                                                         \
-        if (Class* native = NativeOrRaise<Class>(self))       \
+        if (Class* native = self.NativeOrRaise())             \
         {                                                     \
             Statement;                                        \
         }                                                     \
     }
 #define ORVIX_BINDING_GET_REF(Class, Function, Type, Expression) \
-    void Function(ScriptingObjectPtr self, Type* value)          \
+    void Function(ScriptingRef<Class> self, Type* value)         \
     {                                                            \
-        if (Class* native = NativeOrRaise<Class>(self))          \
+        if (Class* native = self.NativeOrRaise())                \
             *value = (Expression);                               \
     }
 #define ORVIX_BINDING_SET_REF(Class, Function, Type, Statement) \
-    void Function(ScriptingObjectPtr self, const Type* value)   \
+    void Function(ScriptingRef<Class> self, const Type* value)  \
     {                                                           \
-        if (Class* native = NativeOrRaise<Class>(self))         \
+        if (Class* native = self.NativeOrRaise())               \
         {                                                       \
             Statement;                                          \
         }                                                       \
@@ -98,12 +105,80 @@ class ScriptingRef : public ScriptingHandleOf<ScriptingObjectPtr>
 {
 public:
     using ScriptingHandleOf<ScriptingObjectPtr>::ScriptingHandleOf;
+    // A reference of a derived class is one of its base.
+    template<class Derived, class = std::enable_if_t<std::is_base_of<T, Derived>::value>>
+    ScriptingRef(ScriptingRef<Derived> derived) : ScriptingHandleOf<ScriptingObjectPtr>(derived.Get())
+    {
+    }
     // The native T behind it; null for a null or destroyed object, or one
     // that is not a T, with no exception (an optional argument).
-    T* Native() const { return ObjectCast<T>(ScriptingObjectToObject(Get())); }
+    T* Native() const
+    {
+        if constexpr (std::is_same<T, Object>::value)
+            return ScriptingObjectToObject(Get());
+        else
+            return ObjectCast<T>(ScriptingObjectToObject(Get()));
+    }
     // The same, raising the managed NullReferenceException when there is none.
     T* NativeOrRaise() const { return ::NativeOrRaise<T>(Get()); }
 };
+
+// A managed object of a class that lives in managed code and keeps the
+// address of its native record in its first field (SetOwnedNativeHandleRecord):
+// Tag names the class, Record is the record's C++ type.
+template<class Tag, class Record>
+class ScriptingRecordRef : public ScriptingRef<Tag>
+{
+public:
+    using ScriptingRef<Tag>::ScriptingRef;
+    // The record; null for a null object or one without a record.
+    Record* NativeRecord() const { return static_cast<Record*>(GetNativeHandleRecord(this->Get())); }
+    // The same, with the managed NullReferenceException raised when there is none.
+    Record* RecordOrRaise() const { return static_cast<Record*>(GetNativeHandleRecordOrRaise(this->Get())); }
+};
+
+// The same for a class that keeps the address in the pointer field named
+// Field (a namespace-scope constant) rather than in its first field.
+template<class Tag, class Record, const char* Field>
+class ScriptingFieldRecordRef : public ScriptingRef<Tag>
+{
+public:
+    using ScriptingRef<Tag>::ScriptingRef;
+    // The field; null for a null object or a class without it.
+    void** Slot() const { return GetScriptingObjectPointerField(this->Get(), Field); }
+    // The record; null for a null object or one without a record.
+    Record* NativeRecord() const
+    {
+        void** slot = Slot();
+        return slot != nullptr ? static_cast<Record*>(*slot) : nullptr;
+    }
+    // The same, raising the managed NullReferenceException with `message` when there is none.
+    Record* RecordOrRaise(const char* message) const
+    {
+        Record* record = NativeRecord();
+        if (record == nullptr)
+            RaiseNullException("%s", message);
+        return record;
+    }
+};
+
+// A field of a looked-up native object or record, read as the managed Type;
+// Type() when there is none.
+template<class Type, class Native, class Owner, class Field>
+Type ReadNativeField(Native* native, Field Owner::*field)
+{
+    return native != nullptr ? static_cast<Type>(native->*field) : Type();
+}
+
+// The same field written; false when there is none.
+template<class Native, class Owner, class Field, class Type>
+bool WriteNativeField(Native* native, Field Owner::*field, Type value)
+{
+    if (native == nullptr)
+        return false;
+    native->*field = static_cast<Field>(value);
+    return true;
+}
 
 // A managed array of one known element type.
 template<class Element>
@@ -206,6 +281,14 @@ struct InternalCallTypeOf<ScriptingRef<T>>
 {
     static_assert(ManagedTypeName<T>::value != nullptr, "ScriptingRef<T>: T has no managed name");
     static constexpr InternalCallType Get() { return InternalCallType{kICallObject, false, 0, ManagedTypeName<T>::value}; }
+};
+template<class Tag, class Record>
+struct InternalCallTypeOf<ScriptingRecordRef<Tag, Record>> : InternalCallTypeOf<ScriptingRef<Tag>>
+{
+};
+template<class Tag, class Record, const char* Field>
+struct InternalCallTypeOf<ScriptingFieldRecordRef<Tag, Record, Field>> : InternalCallTypeOf<ScriptingRef<Tag>>
+{
 };
 // An array's element by its managed name: a class or struct by its own, a
 // scalar or handle as a parameter of that type (a byte array's element is a

@@ -16,6 +16,8 @@
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -183,6 +185,16 @@ bool InFamily(const std::string& root, MonoType* type)
     return root == "System.Int64" && ManagedTypeName(type) == "System.IntPtr";
 }
 
+// Whether a class is the named one or derives from it: a native lookup as
+// the named class then takes every object the runtime can pass.
+bool DerivesFrom(MonoClass* klass, const std::string& name)
+{
+    for (; klass != nullptr; klass = mono_class_get_parent(klass))
+        if (ManagedClassName(klass) == name)
+            return true;
+    return false;
+}
+
 NameCheck CheckName(const InternalCallType& native, MonoType* type)
 {
     if (native.managed == nullptr)
@@ -201,7 +213,19 @@ NameCheck CheckName(const InternalCallType& native, MonoType* type)
     }
     if (managed == root)
         return NameCheck::kByName;
+    if (native.kind == kICallObject && DerivesFrom(mono_class_from_mono_type(type), root))
+        return NameCheck::kByName;
     return InFamily(root, type) ? NameCheck::kByShape : NameCheck::kDiffers;
+}
+
+// An instance extern's receiver against the class the body looks its native
+// object up as: the extern's declaring class, or a class it derives from (the
+// lookup then takes every receiver the runtime can pass).
+NameCheck CheckReceiver(const InternalCallType& native, MonoClass* declaring)
+{
+    if (native.managed == nullptr || std::string(native.managed) == "System.Object")
+        return NameCheck::kByShape;
+    return DerivesFrom(declaring, native.managed) ? NameCheck::kByName : NameCheck::kDiffers;
 }
 
 std::string DescribeName(const InternalCallType& type)
@@ -220,9 +244,12 @@ std::vector<std::string> SignatureProblems(const InternalCallEntry& entry, MonoM
     std::vector<MonoType*> managed;
     std::vector<InternalCallType> shapes;
     // The receiver comes first: an object, or a value type's address.
+    MonoClass* receiverClass = nullptr;
     if (mono_signature_is_instance(signature))
     {
         MonoClass* klass = mono_method_get_class(method);
+        if (mono_class_is_valuetype(klass) == 0)
+            receiverClass = klass;
         MonoType* self = mono_class_get_type(klass);
         managed.push_back(self);
         InternalCallType shape = ManagedShape(self);
@@ -255,7 +282,14 @@ std::vector<std::string> SignatureProblems(const InternalCallEntry& entry, MonoM
     for (size_t i = 0; i < managed.size(); ++i)
     {
         const InternalCallType& native = entry.signature.types[i + 1];
-        const NameCheck check = CheckName(native, managed[i]);
+        const NameCheck check = i == 0 && receiverClass != nullptr ? CheckReceiver(native, receiverClass)
+                                                                   : CheckName(native, managed[i]);
+        if (i == 0 && receiverClass != nullptr && check == NameCheck::kDiffers && Agrees(native, shapes[i]))
+        {
+            problems.push_back(name + ": receiver is " + DescribeName(native) + " in C++ but the extern is declared on " +
+                               ManagedClassName(receiverClass) + " in C#");
+            continue;
+        }
         if (!Agrees(native, shapes[i]))
             problems.push_back(name + ": parameter " + std::to_string(i + 1) + " is " + Describe(native) +
                                " in C++ but " + ManagedTypeName(managed[i]) + (shapes[i].byRef ? "&" : "") + " (" +
@@ -335,6 +369,14 @@ void WrongArgumentCount(ScriptingObjectPtr)
 void RightPositionGetter(ScriptingObjectPtr, Vector3f*)
 {
 }
+float WrongReceiverStartDelay(ScriptingRef<ParticleSystemRenderer>)
+{
+    return 0;
+}
+float BaseReceiverStartDelay(ScriptingRef<Orvix::Component>)
+{
+    return 0;
+}
 
 TEST_F(InternalCallTable, MismatchesAreNamed)
 {
@@ -354,6 +396,11 @@ TEST_F(InternalCallTable, MismatchesAreNamed)
         {BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &WrongArgumentCount),
          {"OrvixEngine.Transform::INTERNAL_get_position: C++ takes 1 parameters, C# passes 2"}},
         {BindInternalCall("OrvixEngine.Transform::INTERNAL_get_position", &RightPositionGetter), {}},
+        // The receiver is looked up as the class the extern is declared on, or one it derives from.
+        {BindInternalCall("OrvixEngine.ParticleSystem::get_startDelay", &WrongReceiverStartDelay),
+         {"OrvixEngine.ParticleSystem::get_startDelay: receiver is OrvixEngine.ParticleSystemRenderer in C++ but the "
+          "extern is declared on OrvixEngine.ParticleSystem in C#"}},
+        {BindInternalCall("OrvixEngine.ParticleSystem::get_startDelay", &BaseReceiverStartDelay), {}},
     };
     for (const Case& c : cases)
     {
@@ -395,6 +442,9 @@ TEST_F(InternalCallTable, ChangedExternTypesAreNamed)
           "OrvixEngine.Resolution in C#"}},
         {"OrvixEngine.TouchScreenKeyboard::get_area", "get_area",
          {"OrvixEngine.TouchScreenKeyboard::get_area: returns OrvixEngine.Rect in C++ but OrvixEngine.Vector4 in C#"}},
+        {"OrvixEngine.ParticleSystem::get_startDelay", "get_startDelay",
+         {"OrvixEngine.ParticleSystem::get_startDelay: receiver is OrvixEngine.ParticleSystem in C++ but the extern is "
+          "declared on TestScripts.DoctoredExterns in C#"}},
     };
     for (const Case& c : cases)
     {

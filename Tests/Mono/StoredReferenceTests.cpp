@@ -6,12 +6,13 @@
 
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/GUIText.h"
 #include "Tests/Common/StoredAssetFile.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
-ScriptingObjectPtr GUIText_Get_Custom_PropFont(ScriptingObjectPtr self);
+ScriptingRef<TextRenderingPrivate::Font> GUIText_Get_Custom_PropFont(ScriptingRef<TextRenderingPrivate::GUIText> self);
 
 namespace stored_reference_tests
 {

@@ -11,13 +11,10 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
+using ScriptingAnimationState = ScriptingRecordRef<ManagedClass::AnimationState, AnimationState>;
+
 namespace
 {
-AnimationState* StateOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<AnimationState*>(GetNativeHandleRecordOrRaise(self));
-}
-
 // The one script object of a state, made on first use.
 ScriptingObjectPtr StateToScript(AnimationState* state)
 {
@@ -78,15 +75,15 @@ void Animation_CUSTOM_INTERNAL_CALL_Stop(ScriptingRef<Animation> self)
         animation->Stop();
 }
 
-void Animation_CUSTOM_Internal_StopByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animation_CUSTOM_Internal_StopByName(ScriptingRef<Animation> self, ScriptingStringPtr name)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
+    if (Animation* animation = self.NativeOrRaise())
         animation->Stop(Text(name).c_str());
 }
 
-void Animation_CUSTOM_Internal_RewindByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animation_CUSTOM_Internal_RewindByName(ScriptingRef<Animation> self, ScriptingStringPtr name)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
+    if (Animation* animation = self.NativeOrRaise())
         animation->Rewind(Text(name).c_str());
 }
 
@@ -102,48 +99,48 @@ void Animation_CUSTOM_INTERNAL_CALL_Sample(ScriptingRef<Animation> self)
         animation->Sample();
 }
 
-bool Animation_CUSTOM_IsPlaying(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Animation_CUSTOM_IsPlaying(ScriptingRef<Animation> self, ScriptingStringPtr name)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr && animation->IsPlaying(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_Play(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::PlayMode> mode)
+bool Animation_CUSTOM_Play(ScriptingRef<Animation> self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr && animation->Play(Text(name).c_str(), mode);
 }
 
-void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength, ScriptingEnum<ManagedEnum::PlayMode> mode)
+void Animation_CUSTOM_CrossFade(ScriptingRef<Animation> self, ScriptingStringPtr name, float fadeLength, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
+    if (Animation* animation = self.NativeOrRaise())
         animation->CrossFade(Text(name).c_str(), fadeLength, mode);
 }
 
-void Animation_CUSTOM_Blend(ScriptingObjectPtr self, ScriptingStringPtr name, float targetWeight, float fadeLength)
+void Animation_CUSTOM_Blend(ScriptingRef<Animation> self, ScriptingStringPtr name, float targetWeight, float fadeLength)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
+    if (Animation* animation = self.NativeOrRaise())
         animation->Blend(Text(name).c_str(), targetWeight, fadeLength);
 }
 
-ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_CrossFadeQueued(ScriptingObjectPtr self, ScriptingStringPtr name, float fadeLength,
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_CrossFadeQueued(ScriptingRef<Animation> self, ScriptingStringPtr name, float fadeLength,
                                                     ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr ? StateToScript(animation->CrossFadeQueued(Text(name).c_str(), fadeLength, queue, mode))
                                 : nullptr;
 }
 
-ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_PlayQueued(ScriptingRef<Animation> self, ScriptingStringPtr name, ScriptingEnum<ManagedEnum::QueueMode> queue, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr ? StateToScript(animation->PlayQueued(Text(name).c_str(), queue, mode)) : nullptr;
 }
 
-void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip, ScriptingStringPtr newName,
+void Animation_CUSTOM_AddClip(ScriptingRef<Animation> self, ScriptingRef<AnimationClip> clip, ScriptingStringPtr newName,
                               int firstFrame, int lastFrame, bool addLoopFrame)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     if (animation == nullptr)
         return;
     AnimationClip* native = NativeOrRaise<AnimationClip>(clip);
@@ -151,30 +148,30 @@ void Animation_CUSTOM_AddClip(ScriptingObjectPtr self, ScriptingRef<AnimationCli
         animation->AddClip(native, Text(newName).c_str(), firstFrame, lastFrame, addLoopFrame);
 }
 
-void Animation_CUSTOM_RemoveClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> clip)
+void Animation_CUSTOM_RemoveClip(ScriptingRef<Animation> self, ScriptingRef<AnimationClip> clip)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     if (animation == nullptr)
         return;
     if (AnimationClip* native = NativeOrRaise<AnimationClip>(clip))
         animation->RemoveClip(native);
 }
 
-int Animation_CUSTOM_GetClipCount(ScriptingObjectPtr self)
+int Animation_CUSTOM_GetClipCount(ScriptingRef<Animation> self)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr ? animation->GetClipCount() : 0;
 }
 
-void Animation_CUSTOM_RemoveClip2(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animation_CUSTOM_RemoveClip2(ScriptingRef<Animation> self, ScriptingStringPtr name)
 {
-    if (Animation* animation = NativeOrRaise<Animation>(self))
+    if (Animation* animation = self.NativeOrRaise())
         animation->RemoveClip(Text(name).c_str());
 }
 
-bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::PlayMode> mode)
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingRef<Animation> self, ScriptingEnum<ManagedEnum::PlayMode> mode)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr && animation->PlayDefaultAnimation(mode);
 }
 
@@ -184,15 +181,15 @@ void Animation_CUSTOM_INTERNAL_CALL_SyncLayer(ScriptingRef<Animation> self, int 
         animation->SyncLayer(layer);
 }
 
-ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetState(ScriptingRef<Animation> self, ScriptingStringPtr name)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr ? StateToScript(animation->GetState(Text(name).c_str())) : nullptr;
 }
 
-ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int index)
+ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetStateAtIndex(ScriptingRef<Animation> self, int index)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     if (animation == nullptr)
         return nullptr;
     AnimationState* state = animation->GetStateAtIndex(index);
@@ -204,170 +201,170 @@ ScriptingRef<ManagedClass::AnimationState> Animation_CUSTOM_GetStateAtIndex(Scri
     return StateToScript(state);
 }
 
-int Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self)
+int Animation_CUSTOM_GetStateCount(ScriptingRef<Animation> self)
 {
-    Animation* animation = NativeOrRaise<Animation>(self);
+    Animation* animation = self.NativeOrRaise();
     return animation != nullptr ? animation->GetStateCount() : 0;
 }
 
 // The component keeps no bounds: zero centre and extents; setting only checks the object.
-void Animation_CUSTOM_INTERNAL_get_localBounds(ScriptingObjectPtr self, AABB* value)
+void Animation_CUSTOM_INTERNAL_get_localBounds(ScriptingRef<Animation> self, AABB* value)
 {
-    if (NativeOrRaise<Animation>(self) != nullptr)
+    if (self.NativeOrRaise() != nullptr)
         *value = AABB(Vector3f::zero, Vector3f::zero);
 }
 
-void Animation_CUSTOM_INTERNAL_set_localBounds(ScriptingObjectPtr self, const AABB*)
+void Animation_CUSTOM_INTERNAL_set_localBounds(ScriptingRef<Animation> self, const AABB*)
 {
-    NativeOrRaise<Animation>(self);
+    self.NativeOrRaise();
 }
 
 // --- AnimationState ----------------------------------------------------------------------------
 
-bool AnimationState_Get_Custom_PropEnabled(ScriptingObjectPtr self)
+bool AnimationState_Get_Custom_PropEnabled(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetEnabled() : false;
 }
 
-void AnimationState_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
+void AnimationState_Set_Custom_PropEnabled(ScriptingAnimationState self, bool value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetEnabled(value);
 }
 
-float AnimationState_Get_Custom_PropWeight(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropWeight(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetWeight() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropWeight(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropWeight(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetWeight(value);
 }
 
-int AnimationState_Get_Custom_PropWrapMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationState_Get_Custom_PropWrapMode(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetWrapMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropWrapMode(ScriptingAnimationState self, ScriptingEnum<ManagedEnum::WrapMode> value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetWrapMode(value);
 }
 
-float AnimationState_Get_Custom_PropTime(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropTime(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetTime() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropTime(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropTime(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetTime(value);
 }
 
-float AnimationState_Get_Custom_PropNormalizedTime(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropNormalizedTime(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetNormalizedTime() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropNormalizedTime(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropNormalizedTime(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetNormalizedTime(value);
 }
 
-float AnimationState_Get_Custom_PropSpeed(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropSpeed(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetSpeed() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropSpeed(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetSpeed(value);
 }
 
-float AnimationState_Get_Custom_PropNormalizedSpeed(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropNormalizedSpeed(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetNormalizedSpeed() : 0.0f;
 }
 
-void AnimationState_Set_Custom_PropNormalizedSpeed(ScriptingObjectPtr self, float value)
+void AnimationState_Set_Custom_PropNormalizedSpeed(ScriptingAnimationState self, float value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetNormalizedSpeed(value);
 }
 
-float AnimationState_Get_Custom_PropLength(ScriptingObjectPtr self)
+float AnimationState_Get_Custom_PropLength(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetLength() : 0.0f;
 }
 
-int AnimationState_Get_Custom_PropLayer(ScriptingObjectPtr self)
+int AnimationState_Get_Custom_PropLayer(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetLayer() : 0;
 }
 
-void AnimationState_Set_Custom_PropLayer(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropLayer(ScriptingAnimationState self, int value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetLayer(value);
 }
 
-ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingObjectPtr self)
+ScriptingObjectPtr AnimationState_Get_Custom_PropClip(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetClip()) : nullptr;
 }
 
-ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingObjectPtr self)
+ScriptingStringPtr AnimationState_Get_Custom_PropName(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? ScriptingStringNew(native->GetName().c_str()) : nullptr;
 }
 
-void AnimationState_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void AnimationState_Set_Custom_PropName(ScriptingAnimationState self, ScriptingStringPtr value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetName(Text(value).c_str());
 }
 
-int AnimationState_Get_Custom_PropBlendMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::AnimationBlendMode> AnimationState_Get_Custom_PropBlendMode(ScriptingAnimationState self)
 {
-    AnimationState* native = StateOrRaise(self);
+    AnimationState* native = self.RecordOrRaise();
     return native != nullptr ? native->GetBlendMode() : 0;
 }
 
-void AnimationState_Set_Custom_PropBlendMode(ScriptingObjectPtr self, int value)
+void AnimationState_Set_Custom_PropBlendMode(ScriptingAnimationState self, ScriptingEnum<ManagedEnum::AnimationBlendMode> value)
 {
-    if (AnimationState* native = StateOrRaise(self))
+    if (AnimationState* native = self.RecordOrRaise())
         native->SetBlendMode(value);
 }
 
-void AnimationState_CUSTOM_AddMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix, bool recursive)
+void AnimationState_CUSTOM_AddMixingTransform(ScriptingAnimationState self, ScriptingRef<Transform> mix, bool recursive)
 {
-    AnimationState* state = StateOrRaise(self);
+    AnimationState* state = self.RecordOrRaise();
     if (state == nullptr)
         return;
     if (Transform* transform = NativeOrRaise<Transform>(mix))
         state->AddMixingTransform(transform, recursive);
 }
 
-void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingObjectPtr self, ScriptingRef<Transform> mix)
+void AnimationState_CUSTOM_RemoveMixingTransform(ScriptingAnimationState self, ScriptingRef<Transform> mix)
 {
-    AnimationState* state = StateOrRaise(self);
+    AnimationState* state = self.RecordOrRaise();
     if (state == nullptr)
         return;
     if (Transform* transform = NativeOrRaise<Transform>(mix))

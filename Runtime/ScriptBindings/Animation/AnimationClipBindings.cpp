@@ -34,9 +34,9 @@ ORVIX_BINDING_GET(Motion, Motion_Get_Custom_PropIsHumanMotion, bool, native->IsH
 ORVIX_BINDING_GET(Motion, Motion_Get_Custom_PropIsAnimatorMotion, bool, false)
 
 // No motion can be retargeted in this build.
-bool Motion_CUSTOM_ValidateIfRetargetable(ScriptingObjectPtr self, bool)
+bool Motion_CUSTOM_ValidateIfRetargetable(ScriptingRef<Motion> self, bool)
 {
-    NativeOrRaise<Motion>(self);
+    self.NativeOrRaise();
     return false;
 }
 
@@ -51,12 +51,12 @@ void AnimationClip_CUSTOM_Internal_CreateAnimationClip(ScriptingRef<AnimationCli
     clip->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-void AnimationClip_CUSTOM_SampleAnimation(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> go, float time)
+void AnimationClip_CUSTOM_SampleAnimation(ScriptingRef<AnimationClip> self, ScriptingRef<Orvix::GameObject> go, float time)
 {
     Orvix::GameObject* gameObject = NativeOrRaise<Orvix::GameObject>(go);
     if (gameObject == nullptr)
         return;
-    if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
+    if (AnimationClip* clip = self.NativeOrRaise())
         SampleAnimation(*gameObject, *clip, time, clip->GetWrapMode());
 }
 
@@ -81,7 +81,7 @@ void AnimationClip_CUSTOM_INTERNAL_CALL_ClearCurves(ScriptingRef<AnimationClip> 
 
 // The type names the nearest engine class among itself and its bases (-1
 // when none); a script type also names its script.
-void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr relativePath, ScriptingRef<ManagedClass::Type> type,
+void AnimationClip_CUSTOM_SetCurve(ScriptingRef<AnimationClip> self, ScriptingStringPtr relativePath, ScriptingRef<ManagedClass::Type> type,
                                    ScriptingStringPtr propertyName, ScriptingRef<ManagedClass::AnimationCurve> curve)
 {
     if (type == nullptr)
@@ -104,7 +104,7 @@ void AnimationClip_CUSTOM_SetCurve(ScriptingObjectPtr self, ScriptingStringPtr r
         }
         scriptID = script->GetInstanceID();
     }
-    AnimationClip* clip = NativeOrRaise<AnimationClip>(self);
+    AnimationClip* clip = self.NativeOrRaise();
     if (clip == nullptr)
         return;
     const AnimationCurve* native = curve != nullptr ? static_cast<const AnimationCurve*>(GetNativeHandleRecord(curve)) : nullptr;
@@ -122,7 +122,7 @@ void AnimationClip_CUSTOM_INTERNAL_CALL_EnsureQuaternionContinuity(ScriptingRef<
 
 // A null event has no fields to read: it raises NullReferenceException
 // before the clip is touched.
-void AnimationClip_CUSTOM_AddEventInternal(ScriptingObjectPtr self, ScriptingObjectPtr scriptEvent)
+void AnimationClip_CUSTOM_AddEventInternal(ScriptingRef<AnimationClip> self, ScriptingObjectPtr scriptEvent)
 {
     if (scriptEvent == nullptr)
     {
@@ -131,7 +131,7 @@ void AnimationClip_CUSTOM_AddEventInternal(ScriptingObjectPtr self, ScriptingObj
     }
     AnimationEvent event;
     AnimationEventFromScript(scriptEvent, event);
-    if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
+    if (AnimationClip* clip = self.NativeOrRaise())
     {
         ORVIX_ICALL_GUARD_BEGIN
         clip->AddEvent(event);
@@ -141,7 +141,7 @@ void AnimationClip_CUSTOM_AddEventInternal(ScriptingObjectPtr self, ScriptingObj
 
 // Every element is converted before the clip is looked at, so a null
 // element leaves the clip's events as they were.
-void AnimationClip_CUSTOM_SetEventsInternal(ScriptingObjectPtr self, ScriptingArrayPtr scriptEvents)
+void AnimationClip_CUSTOM_SetEventsInternal(ScriptingRef<AnimationClip> self, ScriptingArrayPtr scriptEvents)
 {
     const size_t count = scriptEvents != nullptr ? GetScriptingArrayLength(scriptEvents) : 0;
     std::vector<AnimationEvent> events(count);
@@ -155,7 +155,7 @@ void AnimationClip_CUSTOM_SetEventsInternal(ScriptingObjectPtr self, ScriptingAr
         }
         AnimationEventFromScript(element, events[i]);
     }
-    if (AnimationClip* clip = NativeOrRaise<AnimationClip>(self))
+    if (AnimationClip* clip = self.NativeOrRaise())
     {
         ORVIX_ICALL_GUARD_BEGIN
         clip->SetEvents(events.data(), events.size());
@@ -163,9 +163,9 @@ void AnimationClip_CUSTOM_SetEventsInternal(ScriptingObjectPtr self, ScriptingAr
     }
 }
 
-ScriptingArrayPtr AnimationClip_CUSTOM_GetEventsInternal(ScriptingObjectPtr self)
+ScriptingArrayPtr AnimationClip_CUSTOM_GetEventsInternal(ScriptingRef<AnimationClip> self)
 {
-    AnimationClip* clip = NativeOrRaise<AnimationClip>(self);
+    AnimationClip* clip = self.NativeOrRaise();
     ScriptingClassPtr klass = AnimationEventClass();
     if (clip == nullptr || klass == nullptr)
         return nullptr;

@@ -62,9 +62,9 @@ struct ParameterCall
     std::string name;
 };
 
-ParameterCall AnimatorParameterByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+ParameterCall AnimatorParameterByName(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
-    ParameterCall call{NativeOrRaise<Animator>(self), 0, std::string()};
+    ParameterCall call{self.NativeOrRaise(), 0, std::string()};
     if (call.animator != nullptr)
     {
         call.id = AnimatorHashOfString(name);
@@ -73,9 +73,9 @@ ParameterCall AnimatorParameterByName(ScriptingObjectPtr self, ScriptingStringPt
     return call;
 }
 
-ParameterCall AnimatorParameterByID(ScriptingObjectPtr self, int32_t id)
+ParameterCall AnimatorParameterByID(ScriptingRef<Animator> self, int32_t id)
 {
-    ParameterCall call{NativeOrRaise<Animator>(self), id, std::string()};
+    ParameterCall call{self.NativeOrRaise(), id, std::string()};
     if (call.animator != nullptr)
         call.name = ParameterHashName(id);
     return call;
@@ -120,92 +120,92 @@ bool ParameterIsCurveControlled(const ParameterCall& call)
 
 // --- Parameters ------------------------------------------------------------------------------------
 
-float Animator_GetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name)
+float Animator_GetFloatString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<float>(AnimatorParameterByName(self, name), &GetParameterFloat);
 }
-float Animator_GetFloatID(ScriptingObjectPtr self, int id)
+float Animator_GetFloatID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<float>(AnimatorParameterByID(self, id), &GetParameterFloat);
 }
-void Animator_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void Animator_SetFloatString(ScriptingRef<Animator> self, ScriptingStringPtr name, float value)
 {
     WriteParameter<float>(AnimatorParameterByName(self, name), &SetParameterFloat, value);
 }
-void Animator_SetFloatID(ScriptingObjectPtr self, int id, float value)
+void Animator_SetFloatID(ScriptingRef<Animator> self, int id, float value)
 {
     WriteParameter<float>(AnimatorParameterByID(self, id), &SetParameterFloat, value);
 }
-void Animator_SetFloatStringDamp(ScriptingObjectPtr self, ScriptingStringPtr name, float value, float dampTime, float deltaTime)
+void Animator_SetFloatStringDamp(ScriptingRef<Animator> self, ScriptingStringPtr name, float value, float dampTime, float deltaTime)
 {
     WriteDampedFloatParameter(AnimatorParameterByName(self, name), value, dampTime, deltaTime);
 }
-void Animator_SetFloatIDDamp(ScriptingObjectPtr self, int id, float value, float dampTime, float deltaTime)
+void Animator_SetFloatIDDamp(ScriptingRef<Animator> self, int id, float value, float dampTime, float deltaTime)
 {
     WriteDampedFloatParameter(AnimatorParameterByID(self, id), value, dampTime, deltaTime);
 }
-bool Animator_GetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Animator_GetBoolString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<bool>(AnimatorParameterByName(self, name), &GetParameterBool);
 }
-bool Animator_GetBoolID(ScriptingObjectPtr self, int id)
+bool Animator_GetBoolID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<bool>(AnimatorParameterByID(self, id), &GetParameterBool);
 }
-void Animator_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+void Animator_SetBoolString(ScriptingRef<Animator> self, ScriptingStringPtr name, bool value)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, value);
 }
-void Animator_SetBoolID(ScriptingObjectPtr self, int id, bool value)
+void Animator_SetBoolID(ScriptingRef<Animator> self, int id, bool value)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, value);
 }
-int Animator_GetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+int Animator_GetIntegerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ReadParameter<int32_t>(AnimatorParameterByName(self, name), &GetParameterInt);
 }
-int Animator_GetIntegerID(ScriptingObjectPtr self, int id)
+int Animator_GetIntegerID(ScriptingRef<Animator> self, int id)
 {
     return ReadParameter<int32_t>(AnimatorParameterByID(self, id), &GetParameterInt);
 }
-void Animator_SetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+void Animator_SetIntegerString(ScriptingRef<Animator> self, ScriptingStringPtr name, int value)
 {
     WriteParameter<int32_t>(AnimatorParameterByName(self, name), &SetParameterInt, value);
 }
-void Animator_SetIntegerID(ScriptingObjectPtr self, int id, int value)
+void Animator_SetIntegerID(ScriptingRef<Animator> self, int id, int value)
 {
     WriteParameter<int32_t>(AnimatorParameterByID(self, id), &SetParameterInt, value);
 }
-void Animator_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animator_SetTriggerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, true);
 }
-void Animator_SetTriggerID(ScriptingObjectPtr self, int id)
+void Animator_SetTriggerID(ScriptingRef<Animator> self, int id)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, true);
 }
-void Animator_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+void Animator_ResetTriggerString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     WriteParameter<bool>(AnimatorParameterByName(self, name), &SetParameterBool, false);
 }
-void Animator_ResetTriggerID(ScriptingObjectPtr self, int id)
+void Animator_ResetTriggerID(ScriptingRef<Animator> self, int id)
 {
     WriteParameter<bool>(AnimatorParameterByID(self, id), &SetParameterBool, false);
 }
-bool Animator_IsParameterControlledByCurveString(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool Animator_IsParameterControlledByCurveString(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
     return ParameterIsCurveControlled(AnimatorParameterByName(self, name));
 }
-bool Animator_IsParameterControlledByCurveID(ScriptingObjectPtr self, int id)
+bool Animator_IsParameterControlledByCurveID(ScriptingRef<Animator> self, int id)
 {
     return ParameterIsCurveControlled(AnimatorParameterByID(self, id));
 }
 
 int Animator_StringToHash(ScriptingStringPtr name) { return AnimatorHashOfString(name); }
 
-ScriptingStringPtr Animator_ResolveHash(ScriptingObjectPtr self, int hash)
+ScriptingStringPtr Animator_ResolveHash(ScriptingRef<Animator> self, int hash)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? ScriptingStringNew(animator->ResolveHash(hash).c_str()) : nullptr;
 }
 
@@ -222,9 +222,9 @@ void SetManagedField(ScriptingObjectPtr object, ScriptingClassPtr klass, const c
 }
 }
 
-ScriptingArrayPtr Animator_get_parameters(ScriptingObjectPtr self)
+ScriptingArrayPtr Animator_get_parameters(ScriptingRef<Animator> self)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     if (animator == nullptr)
         return nullptr;
     IScriptingRuntime& runtime = GetScriptingRuntime();
@@ -269,64 +269,64 @@ ORVIX_BINDING_SET(Animator, Animator_set_avatar, ScriptingRef<Avatar>,
 
 ORVIX_BINDING_GET(Animator, Animator_get_layerCount, int, native->GetLayerCount())
 
-ScriptingStringPtr Animator_GetLayerName(ScriptingObjectPtr self, int layer)
+ScriptingStringPtr Animator_GetLayerName(ScriptingRef<Animator> self, int layer)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? ScriptingStringNew(animator->GetLayerName(layer).c_str()) : nullptr;
 }
 
-int Animator_GetLayerIndex(ScriptingObjectPtr self, ScriptingStringPtr name)
+int Animator_GetLayerIndex(ScriptingRef<Animator> self, ScriptingStringPtr name)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetLayerIndex(ScriptingStringToUtf8(name).c_str()) : -1;
 }
 
-float Animator_GetLayerWeight(ScriptingObjectPtr self, int layer)
+float Animator_GetLayerWeight(ScriptingRef<Animator> self, int layer)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetLayerWeight(layer) : 0.0f;
 }
 
-void Animator_SetLayerWeight(ScriptingObjectPtr self, int layer, float weight)
+void Animator_SetLayerWeight(ScriptingRef<Animator> self, int layer, float weight)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetLayerWeight(layer, weight);
 }
 
 namespace
 {
-AnimatorStateInfoRecord AnimatorStateInfoOf(ScriptingObjectPtr self, int layer, Animator::StateInfoKind kind)
+AnimatorStateInfoRecord AnimatorStateInfoOf(ScriptingRef<Animator> self, int layer, Animator::StateInfoKind kind)
 {
     AnimatorStateInfoRecord info = {};
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->GetAnimatorStateInfo(layer, kind, info);
     return info;
 }
 }
 
-AnimatorStateInfoRecord Animator_GetCurrentAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+AnimatorStateInfoRecord Animator_GetCurrentAnimatorStateInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorStateInfoOf(self, layer, Animator::kCurrentState);
 }
 
-AnimatorStateInfoRecord Animator_GetNextAnimatorStateInfo(ScriptingObjectPtr self, int layer)
+AnimatorStateInfoRecord Animator_GetNextAnimatorStateInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorStateInfoOf(self, layer, Animator::kNextState);
 }
 
-AnimatorTransitionInfoRecord Animator_GetAnimatorTransitionInfo(ScriptingObjectPtr self, int layer)
+AnimatorTransitionInfoRecord Animator_GetAnimatorTransitionInfo(ScriptingRef<Animator> self, int layer)
 {
     AnimatorTransitionInfoRecord info = {};
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->GetAnimatorTransitionInfo(layer, info);
     return info;
 }
 
 namespace
 {
-ScriptingArrayPtr AnimatorClipInfoArray(ScriptingObjectPtr self, int layer, Animator::StateInfoKind kind)
+ScriptingArrayPtr AnimatorClipInfoArray(ScriptingRef<Animator> self, int layer, Animator::StateInfoKind kind)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     if (animator == nullptr)
         return nullptr;
     dynamic_array<AnimatorClipInfoRecord> clips(kMemTempAlloc);
@@ -348,12 +348,12 @@ ScriptingArrayPtr AnimatorClipInfoArray(ScriptingObjectPtr self, int layer, Anim
 }
 }
 
-ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+ScriptingArrayPtr Animator_GetCurrentAnimatorClipInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorClipInfoArray(self, layer, Animator::kCurrentState);
 }
 
-ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingObjectPtr self, int layer)
+ScriptingArrayPtr Animator_GetNextAnimatorClipInfo(ScriptingRef<Animator> self, int layer)
 {
     return AnimatorClipInfoArray(self, layer, Animator::kNextState);
 }
@@ -363,27 +363,27 @@ ScriptingRef<AnimationClip> AnimatorClipInfo_ClipInstanceToScriptingObject(int i
     return InstanceIDToScriptingObject(instanceID);
 }
 
-bool Animator_IsInTransition(ScriptingObjectPtr self, int layer)
+bool Animator_IsInTransition(ScriptingRef<Animator> self, int layer)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr && animator->IsInTransition(layer);
 }
 
-bool Animator_HasState(ScriptingObjectPtr self, int layer, int stateID)
+bool Animator_HasState(ScriptingRef<Animator> self, int layer, int stateID)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr && animator->HasState(layer, stateID);
 }
 
-void Animator_Play(ScriptingObjectPtr self, int stateID, int layer, float normalizedTime)
+void Animator_Play(ScriptingRef<Animator> self, int stateID, int layer, float normalizedTime)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->GotoState(layer, stateID, normalizedTime, 0.0f);
 }
 
-void Animator_CrossFade(ScriptingObjectPtr self, int stateID, float transitionDuration, int layer, float normalizedTime)
+void Animator_CrossFade(ScriptingRef<Animator> self, int stateID, float transitionDuration, int layer, float normalizedTime)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->GotoState(layer, stateID, normalizedTime, transitionDuration);
 }
 
@@ -425,9 +425,9 @@ ScriptingClassPtr BehaviourClassOrRaise(ScriptingObjectPtr type)
 }
 }
 
-ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
+ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingRef<Animator> self, ScriptingRef<ManagedClass::Type> type)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     if (animator == nullptr)
         return nullptr;
     ScriptingClassPtr klass = BehaviourClassOrRaise(type);
@@ -437,9 +437,9 @@ ScriptingRef<ManagedClass::ScriptableObject> Animator_GetBehaviour(ScriptingObje
     return matches[0];
 }
 
-ScriptingArrayOf<ManagedClass::ScriptableObject> Animator_GetBehaviours(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
+ScriptingArrayOf<ManagedClass::ScriptableObject> Animator_GetBehaviours(ScriptingRef<Animator> self, ScriptingRef<ManagedClass::Type> type)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     if (animator == nullptr)
         return nullptr;
     ScriptingClassPtr klass = BehaviourClassOrRaise(type);
@@ -469,19 +469,19 @@ ORVIX_BINDING_SET(Animator, Animator_set_speed, float, native->SetSpeed(value))
 
 // The recorder.
 ORVIX_BINDING_SET(Animator, Animator_StartRecording, int, native->StartRecording(value))
-void Animator_StopRecording(ScriptingObjectPtr self)
+void Animator_StopRecording(ScriptingRef<Animator> self)
 {
-    if (Animator* native = NativeOrRaise<Animator>(self))
+    if (Animator* native = self.NativeOrRaise())
         native->StopRecording();
 }
-void Animator_StartPlayback(ScriptingObjectPtr self)
+void Animator_StartPlayback(ScriptingRef<Animator> self)
 {
-    if (Animator* native = NativeOrRaise<Animator>(self))
+    if (Animator* native = self.NativeOrRaise())
         native->StartPlayback();
 }
-void Animator_StopPlayback(ScriptingObjectPtr self)
+void Animator_StopPlayback(ScriptingRef<Animator> self)
 {
-    if (Animator* native = NativeOrRaise<Animator>(self))
+    if (Animator* native = self.NativeOrRaise())
         native->StopPlayback();
 }
 ORVIX_BINDING_GET(Animator, Animator_get_playbackTime, float, native->GetPlaybackTime())
@@ -490,8 +490,8 @@ ORVIX_BINDING_GET(Animator, Animator_get_recorderStartTime, float, native->GetRe
 ORVIX_BINDING_GET(Animator, Animator_get_recorderStopTime, float, native->GetRecorderStopTime())
 ORVIX_BINDING_GET(Animator, Animator_get_recorderMode, int, static_cast<int>(native->GetRecorderMode()))
 // The recorder's start and stop times are read-only in effect: writes are dropped unchecked.
-void Animator_set_recorderStartTime(ScriptingObjectPtr, float) {}
-void Animator_set_recorderStopTime(ScriptingObjectPtr, float) {}
+void Animator_set_recorderStartTime(ScriptingRef<Animator>, float) {}
+void Animator_set_recorderStopTime(ScriptingRef<Animator>, float) {}
 ORVIX_BINDING_GET(Animator, Animator_get_logWarnings, bool, native->GetLogWarnings())
 ORVIX_BINDING_SET(Animator, Animator_set_logWarnings, bool, native->SetLogWarnings(value))
 ORVIX_BINDING_GET(Animator, Animator_get_fireEvents, bool, native->GetFireEvents())
@@ -503,15 +503,15 @@ ORVIX_BINDING_GET(Animator, Animator_get_isRootPositionOrRotationControlledByCur
 ORVIX_BINDING_GET(Animator, Animator_get_humanScale, float, native->GetHumanScale())
 ORVIX_BINDING_GET(Animator, Animator_get_isInManagerList, bool, native->IsAddedToManager())
 
-void Animator_Update(ScriptingObjectPtr self, float deltaTime)
+void Animator_Update(ScriptingRef<Animator> self, float deltaTime)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->Update(deltaTime);
 }
 
-void Animator_Rebind(ScriptingObjectPtr self)
+void Animator_Rebind(ScriptingRef<Animator> self)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->Rebind();
 }
 
@@ -540,36 +540,36 @@ ORVIX_BINDING_GET(Animator, Animator_get_avatarRoot, ScriptingRef<Transform>, Ob
 ORVIX_BINDING_GET(Animator, Animator_CheckIfInIKPassInternal, bool, native->CheckIfInIKPass())
 
 // The root is the avatar frame, which exists once the Animator is bound.
-void Animator_INTERNAL_get_rootPosition(ScriptingObjectPtr self, Vector3f* value)
+void Animator_INTERNAL_get_rootPosition(ScriptingRef<Animator> self, Vector3f* value)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         *value = animator->GetRootPosition();
 }
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootPosition, Vector3f, native->SetRootPosition(*value))
-void Animator_INTERNAL_get_rootRotation(ScriptingObjectPtr self, Quaternionf* value)
+void Animator_INTERNAL_get_rootRotation(ScriptingRef<Animator> self, Quaternionf* value)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         *value = animator->GetRootRotation();
 }
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_rootRotation, Quaternionf, native->SetRootRotation(*value))
 // The body of a human Animator's pose; zero and the identity otherwise.
-void Animator_INTERNAL_get_bodyPosition(ScriptingObjectPtr self, Vector3f* value)
+void Animator_INTERNAL_get_bodyPosition(ScriptingRef<Animator> self, Vector3f* value)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         *value = animator->GetBodyPosition();
 }
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyPosition, Vector3f, native->SetBodyPosition(*value))
-void Animator_INTERNAL_get_bodyRotation(ScriptingObjectPtr self, Quaternionf* value)
+void Animator_INTERNAL_get_bodyRotation(ScriptingRef<Animator> self, Quaternionf* value)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         *value = animator->GetBodyRotation();
 }
 ORVIX_BINDING_SET_REF(Animator, Animator_INTERNAL_set_bodyRotation, Quaternionf, native->SetBodyRotation(*value))
 
 // Goals and hints: the Animator reports a bad index and answers outside its IK pass.
-Vector3f Animator_GetIKPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
+Vector3f Animator_GetIKPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKPosition(goal) : Vector3f::zero;
 }
 void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Vector3f* position)
@@ -577,9 +577,9 @@ void Animator_INTERNAL_CALL_SetIKPositionInternal(ScriptingRef<Animator> self, S
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKPosition(goal, *position);
 }
-Quaternionf Animator_GetIKRotationInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
+Quaternionf Animator_GetIKRotationInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKRotation(goal) : Quaternionf::identity();
 }
 void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, const Quaternionf* rotation)
@@ -587,29 +587,29 @@ void Animator_INTERNAL_CALL_SetIKRotationInternal(ScriptingRef<Animator> self, S
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKRotation(goal, *rotation);
 }
-float Animator_GetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
+float Animator_GetIKPositionWeightInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKPositionWeight(goal) : 0.0f;
 }
-void Animator_SetIKPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
+void Animator_SetIKPositionWeightInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetIKPositionWeight(goal, weight);
 }
-float Animator_GetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
+float Animator_GetIKRotationWeightInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKRotationWeight(goal) : 0.0f;
 }
-void Animator_SetIKRotationWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
+void Animator_SetIKRotationWeightInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKGoal> goal, float weight)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetIKRotationWeight(goal, weight);
 }
-Vector3f Animator_GetIKHintPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
+Vector3f Animator_GetIKHintPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKHintPosition(hint) : Vector3f::zero;
 }
 void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, const Vector3f* position)
@@ -617,14 +617,14 @@ void Animator_INTERNAL_CALL_SetIKHintPositionInternal(ScriptingRef<Animator> sel
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetIKHintPosition(hint, *position);
 }
-float Animator_GetHintWeightPositionInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
+float Animator_GetHintWeightPositionInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? animator->GetIKHintPositionWeight(hint) : 0.0f;
 }
-void Animator_SetIKHintPositionWeightInternal(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, float weight)
+void Animator_SetIKHintPositionWeightInternal(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarIKHint> hint, float weight)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetIKHintPositionWeight(hint, weight);
 }
 void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingRef<Animator> self, const Vector3f* position)
@@ -632,10 +632,10 @@ void Animator_INTERNAL_CALL_SetLookAtPositionInternal(ScriptingRef<Animator> sel
     if (Animator* animator = NativeOrRaise<Animator>(self))
         animator->SetLookAtPosition(*position);
 }
-void Animator_SetLookAtWeightInternal(ScriptingObjectPtr self, float weight, float bodyWeight, float headWeight,
+void Animator_SetLookAtWeightInternal(ScriptingRef<Animator> self, float weight, float bodyWeight, float headWeight,
                                       float eyesWeight, float clampWeight)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
 }
 
@@ -646,35 +646,35 @@ void Animator_INTERNAL_CALL_MatchTarget(ScriptingRef<Animator> self, const Vecto
         animator->MatchTarget(*position, *rotation, target, mask->positionXYZWeight, mask->rotationWeight, start, end);
 }
 
-void Animator_InterruptMatchTarget(ScriptingObjectPtr self, bool completeMatch)
+void Animator_InterruptMatchTarget(ScriptingRef<Animator> self, bool completeMatch)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->InterruptMatchTarget(completeMatch);
 }
 
-void Animator_SetTarget(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::AvatarTarget> target, float normalizedTime)
+void Animator_SetTarget(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::AvatarTarget> target, float normalizedTime)
 {
-    if (Animator* animator = NativeOrRaise<Animator>(self))
+    if (Animator* animator = self.NativeOrRaise())
         animator->SetTarget(target, normalizedTime);
 }
 
-ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HumanBodyBones> humanBone)
+ScriptingRef<Transform> Animator_GetBoneTransform(ScriptingRef<Animator> self, ScriptingEnum<ManagedEnum::HumanBodyBones> humanBone)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? ObjectToScriptingObject(animator->GetBoneTransform(humanBone)) : nullptr;
 }
 
-bool Animator_IsBoneTransform(ScriptingObjectPtr self, ScriptingRef<Transform> transform)
+bool Animator_IsBoneTransform(ScriptingRef<Animator> self, ScriptingRef<Transform> transform)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr && animator->IsBoneTransform(ObjectCast<Transform>(ScriptingObjectToObject(transform)));
 }
 
-bool Animator_IsControlled(ScriptingObjectPtr, ScriptingRef<Transform>) { return false; }
+bool Animator_IsControlled(ScriptingRef<Animator>, ScriptingRef<Transform>) { return false; }
 
-ScriptingStringPtr Animator_GetStats(ScriptingObjectPtr self)
+ScriptingStringPtr Animator_GetStats(ScriptingRef<Animator> self)
 {
-    Animator* animator = NativeOrRaise<Animator>(self);
+    Animator* animator = self.NativeOrRaise();
     return animator != nullptr ? ScriptingStringNew(animator->GetStats().c_str()) : nullptr;
 }
 

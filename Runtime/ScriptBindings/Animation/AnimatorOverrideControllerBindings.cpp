@@ -50,10 +50,10 @@ ORVIX_BINDING_SET(AnimatorOverrideController, AnimatorOverrideController_Set_Cus
                   ScriptingRef<RuntimeAnimatorController>,
                   native->SetSourceController(ObjectCast<RuntimeAnimatorController>(ScriptingObjectToObject(value))))
 
-ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClipByName(ScriptingRef<AnimatorOverrideController> self, ScriptingStringPtr name,
                                                                             bool effective)
 {
-    AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
+    AnimatorOverrideController* controller = self.NativeOrRaise();
     bool present = false;
     const EngineString text = NameArgument(name, present);
     if (controller == nullptr || !present)
@@ -61,10 +61,10 @@ ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClipBy
     return ObjectToScriptingObject(controller->GetClipByName(text.c_str(), effective));
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr self, ScriptingStringPtr name,
+void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingRef<AnimatorOverrideController> self, ScriptingStringPtr name,
                                                               ScriptingRef<AnimationClip> clip)
 {
-    AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
+    AnimatorOverrideController* controller = self.NativeOrRaise();
     bool present = false;
     const EngineString text = NameArgument(name, present);
     if (controller != nullptr && present)
@@ -72,20 +72,20 @@ void AnimatorOverrideController_CUSTOM_Internal_SetClipByName(ScriptingObjectPtr
 }
 
 // By clip: the clip's name stands for the first original of that name.
-ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
+ScriptingRef<AnimationClip> AnimatorOverrideController_CUSTOM_Internal_GetClip(ScriptingRef<AnimatorOverrideController> self, ScriptingRef<AnimationClip> original,
                                                                       bool effective)
 {
-    AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
+    AnimatorOverrideController* controller = self.NativeOrRaise();
     AnimationClip* clip = original.Native();
     if (controller == nullptr || clip == nullptr)
         return nullptr;
     return ObjectToScriptingObject(controller->GetClipByName(clip->GetName(), effective));
 }
 
-void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self, ScriptingRef<AnimationClip> original,
+void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingRef<AnimatorOverrideController> self, ScriptingRef<AnimationClip> original,
                                                         ScriptingRef<AnimationClip> replacement)
 {
-    AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
+    AnimatorOverrideController* controller = self.NativeOrRaise();
     AnimationClip* clip = original.Native();
     if (controller != nullptr && clip != nullptr)
         controller->SetClipByName(clip->GetName(), replacement.Native());
@@ -94,9 +94,9 @@ void AnimatorOverrideController_CUSTOM_Internal_SetClip(ScriptingObjectPtr self,
 namespace
 {
 // One element per clip of the overridden controller, in its order.
-ScriptingArrayPtr ClipListArray(ScriptingObjectPtr self, bool overrides)
+ScriptingArrayPtr ClipListArray(ScriptingRef<AnimatorOverrideController> self, bool overrides)
 {
-    AnimatorOverrideController* controller = NativeOrRaise<AnimatorOverrideController>(self);
+    AnimatorOverrideController* controller = self.NativeOrRaise();
     if (controller == nullptr)
         return nullptr;
     const AnimationClipVector originals = controller->GetOriginalClipList();
@@ -111,9 +111,9 @@ ScriptingArrayPtr ClipListArray(ScriptingObjectPtr self, bool overrides)
 }
 
 // The controller's clip list in order; an entry that does not load is null.
-ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimationClips(ScriptingRef<RuntimeAnimatorController> self)
 {
-    RuntimeAnimatorController* controller = NativeOrRaise<RuntimeAnimatorController>(self);
+    RuntimeAnimatorController* controller = self.NativeOrRaise();
     if (controller == nullptr)
         return nullptr;
     const AnimationClipVector& clips = controller->GetAnimationClips();
@@ -123,12 +123,12 @@ ScriptingArrayOf<AnimationClip> RuntimeAnimatorController_Get_Custom_PropAnimati
     return array;
 }
 
-ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOriginalClips(ScriptingRef<AnimatorOverrideController> self)
 {
     return ClipListArray(self, false);
 }
 
-ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingObjectPtr self)
+ScriptingArrayOf<AnimationClip> AnimatorOverrideController_CUSTOM_GetOverrideClips(ScriptingRef<AnimatorOverrideController> self)
 {
     return ClipListArray(self, true);
 }

@@ -187,39 +187,39 @@ ScriptingRef<Avatar> AvatarBuilder_CUSTOM_BuildGenericAvatar(ScriptingRef<Orvix:
 ORVIX_BINDING_GET(Avatar, Avatar_Get_Custom_PropIsValid, bool, native->IsValid())
 ORVIX_BINDING_GET(Avatar, Avatar_Get_Custom_PropIsHuman, bool, native->IsValid() && native->IsHuman())
 
-void Avatar_CUSTOM_SetMuscleMinMax(ScriptingObjectPtr self, int muscle, float minDegrees, float maxDegrees)
+void Avatar_CUSTOM_SetMuscleMinMax(ScriptingRef<Avatar> self, int muscle, float minDegrees, float maxDegrees)
 {
-    if (Avatar* native = NativeOrRaise<Avatar>(self))
+    if (Avatar* native = self.NativeOrRaise())
         native->SetMuscleMinMax(muscle, minDegrees, maxDegrees);
 }
 
-void Avatar_CUSTOM_SetParameter(ScriptingObjectPtr self, int parameter, float value)
+void Avatar_CUSTOM_SetParameter(ScriptingRef<Avatar> self, int parameter, float value)
 {
-    if (Avatar* native = NativeOrRaise<Avatar>(self))
+    if (Avatar* native = self.NativeOrRaise())
         native->SetParameter(parameter, value);
 }
 
-float Avatar_CUSTOM_GetAxisLength(ScriptingObjectPtr self, int bone)
+float Avatar_CUSTOM_GetAxisLength(ScriptingRef<Avatar> self, int bone)
 {
-    Avatar* native = NativeOrRaise<Avatar>(self);
+    Avatar* native = self.NativeOrRaise();
     return native != nullptr ? native->GetAxisLength(bone) : 0.0f;
 }
 
-Quaternionf Avatar_CUSTOM_GetPreRotation(ScriptingObjectPtr self, int bone)
+Quaternionf Avatar_CUSTOM_GetPreRotation(ScriptingRef<Avatar> self, int bone)
 {
-    Avatar* native = NativeOrRaise<Avatar>(self);
+    Avatar* native = self.NativeOrRaise();
     return native != nullptr ? native->GetPreRotation(bone) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-Quaternionf Avatar_CUSTOM_GetPostRotation(ScriptingObjectPtr self, int bone)
+Quaternionf Avatar_CUSTOM_GetPostRotation(ScriptingRef<Avatar> self, int bone)
 {
-    Avatar* native = NativeOrRaise<Avatar>(self);
+    Avatar* native = self.NativeOrRaise();
     return native != nullptr ? native->GetPostRotation(bone) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-Vector3f Avatar_CUSTOM_GetLimitSign(ScriptingObjectPtr self, int bone)
+Vector3f Avatar_CUSTOM_GetLimitSign(ScriptingRef<Avatar> self, int bone)
 {
-    Avatar* native = NativeOrRaise<Avatar>(self);
+    Avatar* native = self.NativeOrRaise();
     return native != nullptr ? native->GetLimitSign(bone) : Vector3f(1.0f, 1.0f, 1.0f);
 }
 

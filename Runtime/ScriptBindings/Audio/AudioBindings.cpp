@@ -90,9 +90,9 @@ ORVIX_BINDING_SET(AudioSource, AudioSource_Set_Custom_PropRolloffMode, Scripting
 ORVIX_BINDING_GET(AudioSource, AudioSource_Get_Custom_PropIsPlaying, bool, native->IsPlaying())
 
 // Scripts get their own words for a pitch that is not a number.
-void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float value)
+void AudioSource_Set_Custom_PropPitch(ScriptingRef<AudioSource> self, float value)
 {
-    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    AudioSource* source = self.NativeOrRaise();
     if (source == nullptr)
         return;
     if (std::isinf(value))
@@ -103,26 +103,50 @@ void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float value)
         source->SetPitch(value);
 }
 
-#define AUDIO_REMOVED_SETTING(Getter, Setter, Name) \
-    float Getter(ScriptingObjectPtr self)           \
-    {                                               \
-        if (NativeOrRaise<AudioSource>(self) != nullptr) \
-            ReportRemovedSetting(Name);             \
-        return 0.0f;                                \
-    }                                               \
-    void Setter(ScriptingObjectPtr self, float)     \
-    {                                               \
-        if (NativeOrRaise<AudioSource>(self) != nullptr) \
-            ReportRemovedSetting(Name);             \
-    }
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropMinVolume, AudioSource_Set_Custom_PropMinVolume, "minVolume")
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropMaxVolume, AudioSource_Set_Custom_PropMaxVolume, "maxVolume")
-AUDIO_REMOVED_SETTING(AudioSource_Get_Custom_PropRolloffFactor, AudioSource_Set_Custom_PropRolloffFactor, "rolloffFactor")
-#undef AUDIO_REMOVED_SETTING
-
-void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, unsigned long long delay)
+namespace
 {
-    AudioSource* source = NativeOrRaise<AudioSource>(self);
+// A setting the source no longer has: reading or writing it reports so and reads 0.
+float UseRemovedSetting(ScriptingRef<AudioSource> self, const char* name)
+{
+    if (self.NativeOrRaise() != nullptr)
+        ReportRemovedSetting(name);
+    return 0.0f;
+}
+}
+
+float AudioSource_Get_Custom_PropMinVolume(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "minVolume");
+}
+
+void AudioSource_Set_Custom_PropMinVolume(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "minVolume");
+}
+
+float AudioSource_Get_Custom_PropMaxVolume(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "maxVolume");
+}
+
+void AudioSource_Set_Custom_PropMaxVolume(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "maxVolume");
+}
+
+float AudioSource_Get_Custom_PropRolloffFactor(ScriptingRef<AudioSource> self)
+{
+    return UseRemovedSetting(self, "rolloffFactor");
+}
+
+void AudioSource_Set_Custom_PropRolloffFactor(ScriptingRef<AudioSource> self, float)
+{
+    UseRemovedSetting(self, "rolloffFactor");
+}
+
+void AudioSource_CUSTOM_Play(ScriptingRef<AudioSource> self, unsigned long long delay)
+{
+    AudioSource* source = self.NativeOrRaise();
     if (source == nullptr)
         return;
     if (delay != 0)
@@ -131,33 +155,33 @@ void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, unsigned long long delay)
     source->Play(-static_cast<double>(delay) / kLegacyDelayRate);
 }
 
-void AudioSource_CUSTOM_PlayDelayed(ScriptingObjectPtr self, float delay)
+void AudioSource_CUSTOM_PlayDelayed(ScriptingRef<AudioSource> self, float delay)
 {
-    if (AudioSource* source = NativeOrRaise<AudioSource>(self))
+    if (AudioSource* source = self.NativeOrRaise())
         source->Play(delay < 0.0f ? 0.0 : -static_cast<double>(delay));
 }
 
-void AudioSource_CUSTOM_PlayScheduled(ScriptingObjectPtr self, double time)
+void AudioSource_CUSTOM_PlayScheduled(ScriptingRef<AudioSource> self, double time)
 {
-    if (AudioSource* source = NativeOrRaise<AudioSource>(self))
+    if (AudioSource* source = self.NativeOrRaise())
         source->Play(time < 0.0 ? 0.0 : time);
 }
 
-void AudioSource_CUSTOM_SetScheduledStartTime(ScriptingObjectPtr self, double time)
+void AudioSource_CUSTOM_SetScheduledStartTime(ScriptingRef<AudioSource> self, double time)
 {
-    if (AudioSource* source = NativeOrRaise<AudioSource>(self))
+    if (AudioSource* source = self.NativeOrRaise())
         source->SetScheduledStartTime(time);
 }
 
-void AudioSource_CUSTOM_SetScheduledEndTime(ScriptingObjectPtr self, double time)
+void AudioSource_CUSTOM_SetScheduledEndTime(ScriptingRef<AudioSource> self, double time)
 {
-    if (AudioSource* source = NativeOrRaise<AudioSource>(self))
+    if (AudioSource* source = self.NativeOrRaise())
         source->SetScheduledEndTime(time);
 }
 
-void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
+void AudioSource_CUSTOM_Stop(ScriptingRef<AudioSource> self)
 {
-    if (AudioSource* source = NativeOrRaise<AudioSource>(self))
+    if (AudioSource* source = self.NativeOrRaise())
         source->Stop(true);
 }
 
@@ -174,27 +198,27 @@ void AudioSource_CUSTOM_INTERNAL_CALL_UnPause(ScriptingRef<AudioSource> self)
 }
 
 // A null clip, or one whose native object is gone, plays nothing and raises nothing.
-void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingRef<AudioClip> clip, float volumeScale)
+void AudioSource_CUSTOM_PlayOneShot(ScriptingRef<AudioSource> self, ScriptingRef<AudioClip> clip, float volumeScale)
 {
-    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    AudioSource* source = self.NativeOrRaise();
     AudioClip* native = clip != nullptr ? clip.Native() : nullptr;
     if (source != nullptr && native != nullptr)
         source->PlayOneShot(native, volumeScale);
 }
 
 // Kit failures (a length the kit does not analyse) leave the array as it was.
-void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel)
+void AudioSource_CUSTOM_GetOutputDataHelper(ScriptingRef<AudioSource> self, ScriptingArrayOf<float> samples, int channel)
 {
-    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    AudioSource* source = self.NativeOrRaise();
     size_t count = 0;
     float* data = source != nullptr ? FloatElements(samples, &count) : nullptr;
     if (data != nullptr && count <= 0x7FFFFFFFu)
         static_cast<void>(source->GetOutputData(data, static_cast<int>(count), channel));
 }
 
-void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingObjectPtr self, ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
+void AudioSource_CUSTOM_GetSpectrumDataHelper(ScriptingRef<AudioSource> self, ScriptingArrayOf<float> samples, int channel, ScriptingEnum<ManagedEnum::FFTWindow> window)
 {
-    AudioSource* source = NativeOrRaise<AudioSource>(self);
+    AudioSource* source = self.NativeOrRaise();
     size_t count = 0;
     float* data = source != nullptr ? FloatElements(samples, &count) : nullptr;
     if (data != nullptr && count <= 0x7FFFFFFFu)
@@ -283,9 +307,9 @@ ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropPreloadAudioData, bool, na
 ORVIX_BINDING_GET(AudioClip, AudioClip_Get_Custom_PropLoadInBackground, bool, native->m_LoadInBackground)
 
 // The sound's load state (none, loading its bank, loading, loaded, failed) as scripts count it.
-ScriptingEnum<ManagedEnum::AudioLoadState> AudioClip_Get_Custom_PropLoadState(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::AudioLoadState> AudioClip_Get_Custom_PropLoadState(ScriptingRef<AudioClip> self)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     if (clip == nullptr || clip->GetSound().IsNull())
         return 0;
     if (clip->IsScriptClip())
@@ -295,15 +319,15 @@ ScriptingEnum<ManagedEnum::AudioLoadState> AudioClip_Get_Custom_PropLoadState(Sc
     return state >= 0 && state < 5 ? kScriptStates[state] : 0;
 }
 
-bool AudioClip_CUSTOM_LoadAudioData(ScriptingObjectPtr self)
+bool AudioClip_CUSTOM_LoadAudioData(ScriptingRef<AudioClip> self)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     return clip != nullptr && clip->LoadAudioData();
 }
 
-bool AudioClip_CUSTOM_UnloadAudioData(ScriptingObjectPtr self)
+bool AudioClip_CUSTOM_UnloadAudioData(ScriptingRef<AudioClip> self)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     return clip != nullptr && clip->UnloadAudioData();
 }
 
@@ -319,9 +343,9 @@ bool ReportEmptyClip(AudioClip& clip, const char* call)
 }
 
 // Whole frames only: an array whose length is not a multiple of the channels leaves the rest.
-bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
+bool AudioClip_CUSTOM_GetData(ScriptingRef<AudioClip> self, ScriptingArrayOf<float> data, int offsetSamples)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     if (clip == nullptr)
         return false;
     const int channels = clip->GetChannelCount();
@@ -332,9 +356,9 @@ bool AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayOf<float> d
     return clip->GetData(samples, static_cast<unsigned int>(count / static_cast<size_t>(channels)), static_cast<unsigned int>(offsetSamples));
 }
 
-bool AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayOf<float> data, int offsetSamples)
+bool AudioClip_CUSTOM_SetData(ScriptingRef<AudioClip> self, ScriptingArrayOf<float> data, int offsetSamples)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     if (clip == nullptr)
         return false;
     const int channels = clip->GetChannelCount();
@@ -367,10 +391,10 @@ ScriptingRef<AudioClip> AudioClip_CUSTOM_Construct_Internal()
 }
 
 // The sound's bytes (frames x channels x 4) must fit the kit's 32-bit sizes.
-void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, int lengthSamples, int channels, int frequency,
+void AudioClip_CUSTOM_Init_Internal(ScriptingRef<AudioClip> self, ScriptingStringPtr name, int lengthSamples, int channels, int frequency,
                                     bool stream)
 {
-    AudioClip* clip = NativeOrRaise<AudioClip>(self);
+    AudioClip* clip = self.NativeOrRaise();
     if (clip == nullptr)
         return;
     const EngineString text = ScriptingStringToUtf8(name);

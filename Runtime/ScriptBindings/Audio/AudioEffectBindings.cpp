@@ -3,7 +3,6 @@
 // filter's parameters again; zone setters store, bring every value into
 // range and send the zone to its reverb.
 
-
 #include "Runtime/Audio/AudioBuiltInFilters.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -15,47 +14,109 @@
 namespace
 {
 // A float field of a filter: the setter stores and re-sends.
-#define ORVIX_FILTER_FLOAT(Class, property, field)                                      \
-    ORVIX_BINDING_GET(Class, Class##_Get_Custom_Prop_##property, float, native->field) \
-    ORVIX_BINDING_SET(Class, Class##_Set_Custom_Prop_##property, float, native->field = value; native->Update())
 // A zone field: the setter stores, checks every value and re-sends.
-#define ORVIX_ZONE_VALUE(property, Type, field)                                                        \
-    ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_##property, Type, native->field) \
-    ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_##property, Type, native->field = value; \
-                      native->VerifyValues(); native->SetFMODValues())
 
-ORVIX_FILTER_FLOAT(AudioLowPassFilter, cutoffFrequency, m_CutoffFrequency)
-ORVIX_FILTER_FLOAT(AudioLowPassFilter, lowpassResonanceQ, m_LowpassResonanceQ)
-ORVIX_FILTER_FLOAT(AudioHighPassFilter, cutoffFrequency, m_CutoffFrequency)
-ORVIX_FILTER_FLOAT(AudioHighPassFilter, highpassResonanceQ, m_HighpassResonanceQ)
-ORVIX_FILTER_FLOAT(AudioDistortionFilter, distortionLevel, m_DistortionLevel)
-ORVIX_FILTER_FLOAT(AudioEchoFilter, decayRatio, m_DecayRatio)
-ORVIX_FILTER_FLOAT(AudioEchoFilter, dryMix, m_DryMix)
-ORVIX_FILTER_FLOAT(AudioEchoFilter, wetMix, m_WetMix)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, dryMix, m_DryMix)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix1, m_WetMix1)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix2, m_WetMix2)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, wetMix3, m_WetMix3)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, delay, m_Delay)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, rate, m_Rate)
-ORVIX_FILTER_FLOAT(AudioChorusFilter, depth, m_Depth)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, dryLevel, m_DryLevel)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, room, m_Room)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, roomHF, m_RoomHF)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, roomRolloff, m_RoomRolloff)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, decayTime, m_DecayTime)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, decayHFRatio, m_DecayHFRatio)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, reflectionsLevel, m_ReflectionsLevel)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, reflectionsDelay, m_ReflectionsDelay)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, reverbLevel, m_ReverbLevel)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, reverbDelay, m_ReverbDelay)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, diffusion, m_Diffusion)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, density, m_Density)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, hfReference, m_HFReference)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, roomLF, m_RoomLF)
-ORVIX_FILTER_FLOAT(AudioReverbFilter, lfReference, m_LFReference)
-ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->m_ReverbPreset)
-ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioLowPassFilter, AudioLowPassFilter_Get_Custom_Prop_cutoffFrequency, float,
+                  native->m_CutoffFrequency)
+ORVIX_BINDING_SET(AudioLowPassFilter, AudioLowPassFilter_Set_Custom_Prop_cutoffFrequency, float,
+                  native->m_CutoffFrequency = value; native->Update())
+ORVIX_BINDING_GET(AudioLowPassFilter, AudioLowPassFilter_Get_Custom_Prop_lowpassResonanceQ, float,
+                  native->m_LowpassResonanceQ)
+ORVIX_BINDING_SET(AudioLowPassFilter, AudioLowPassFilter_Set_Custom_Prop_lowpassResonanceQ, float,
+                  native->m_LowpassResonanceQ = value; native->Update())
+ORVIX_BINDING_GET(AudioHighPassFilter, AudioHighPassFilter_Get_Custom_Prop_cutoffFrequency, float,
+                  native->m_CutoffFrequency)
+ORVIX_BINDING_SET(AudioHighPassFilter, AudioHighPassFilter_Set_Custom_Prop_cutoffFrequency, float,
+                  native->m_CutoffFrequency = value; native->Update())
+ORVIX_BINDING_GET(AudioHighPassFilter, AudioHighPassFilter_Get_Custom_Prop_highpassResonanceQ, float,
+                  native->m_HighpassResonanceQ)
+ORVIX_BINDING_SET(AudioHighPassFilter, AudioHighPassFilter_Set_Custom_Prop_highpassResonanceQ, float,
+                  native->m_HighpassResonanceQ = value; native->Update())
+ORVIX_BINDING_GET(AudioDistortionFilter, AudioDistortionFilter_Get_Custom_Prop_distortionLevel, float,
+                  native->m_DistortionLevel)
+ORVIX_BINDING_SET(AudioDistortionFilter, AudioDistortionFilter_Set_Custom_Prop_distortionLevel, float,
+                  native->m_DistortionLevel = value; native->Update())
+ORVIX_BINDING_GET(AudioEchoFilter, AudioEchoFilter_Get_Custom_Prop_decayRatio, float, native->m_DecayRatio)
+ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_decayRatio, float,
+                  native->m_DecayRatio = value; native->Update())
+ORVIX_BINDING_GET(AudioEchoFilter, AudioEchoFilter_Get_Custom_Prop_dryMix, float, native->m_DryMix)
+ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_dryMix, float,
+                  native->m_DryMix = value; native->Update())
+ORVIX_BINDING_GET(AudioEchoFilter, AudioEchoFilter_Get_Custom_Prop_wetMix, float, native->m_WetMix)
+ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_wetMix, float,
+                  native->m_WetMix = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_dryMix, float, native->m_DryMix)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_dryMix, float,
+                  native->m_DryMix = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_wetMix1, float, native->m_WetMix1)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_wetMix1, float,
+                  native->m_WetMix1 = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_wetMix2, float, native->m_WetMix2)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_wetMix2, float,
+                  native->m_WetMix2 = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_wetMix3, float, native->m_WetMix3)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_wetMix3, float,
+                  native->m_WetMix3 = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_delay, float, native->m_Delay)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_delay, float,
+                  native->m_Delay = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_rate, float, native->m_Rate)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_rate, float,
+                  native->m_Rate = value; native->Update())
+ORVIX_BINDING_GET(AudioChorusFilter, AudioChorusFilter_Get_Custom_Prop_depth, float, native->m_Depth)
+ORVIX_BINDING_SET(AudioChorusFilter, AudioChorusFilter_Set_Custom_Prop_depth, float,
+                  native->m_Depth = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_dryLevel, float, native->m_DryLevel)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_dryLevel, float,
+                  native->m_DryLevel = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_room, float, native->m_Room)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_room, float,
+                  native->m_Room = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_roomHF, float, native->m_RoomHF)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_roomHF, float,
+                  native->m_RoomHF = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_roomRolloff, float, native->m_RoomRolloff)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_roomRolloff, float,
+                  native->m_RoomRolloff = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_decayTime, float, native->m_DecayTime)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_decayTime, float,
+                  native->m_DecayTime = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_decayHFRatio, float, native->m_DecayHFRatio)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_decayHFRatio, float,
+                  native->m_DecayHFRatio = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reflectionsLevel, float,
+                  native->m_ReflectionsLevel)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reflectionsLevel, float,
+                  native->m_ReflectionsLevel = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reflectionsDelay, float,
+                  native->m_ReflectionsDelay)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reflectionsDelay, float,
+                  native->m_ReflectionsDelay = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbLevel, float, native->m_ReverbLevel)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbLevel, float,
+                  native->m_ReverbLevel = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbDelay, float, native->m_ReverbDelay)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbDelay, float,
+                  native->m_ReverbDelay = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_diffusion, float, native->m_Diffusion)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_diffusion, float,
+                  native->m_Diffusion = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_density, float, native->m_Density)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_density, float,
+                  native->m_Density = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_hfReference, float, native->m_HFReference)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_hfReference, float,
+                  native->m_HFReference = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_roomLF, float, native->m_RoomLF)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_roomLF, float,
+                  native->m_RoomLF = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_lfReference, float, native->m_LFReference)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_lfReference, float,
+                  native->m_LFReference = value; native->Update())
+ORVIX_BINDING_GET(AudioReverbFilter, AudioReverbFilter_Get_Custom_Prop_reverbPreset,
+                  ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->m_ReverbPreset)
+ORVIX_BINDING_SET(AudioReverbFilter, AudioReverbFilter_Set_Custom_Prop_reverbPreset,
+                  ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
 
 // Whole milliseconds, toward zero; a negative delay is 0.
 unsigned int EchoDelayOf(float value)
@@ -69,30 +130,63 @@ ORVIX_BINDING_SET(AudioEchoFilter, AudioEchoFilter_Set_Custom_Prop_delay, float,
                   native->Update())
 
 // Not a setting of this chorus: reads 0, and neither side looks at the object.
-float AudioChorusFilter_Get_Custom_Prop_feedback(ScriptingObjectPtr) { return 0.0f; }
-void AudioChorusFilter_Set_Custom_Prop_feedback(ScriptingObjectPtr, float) {}
+float AudioChorusFilter_Get_Custom_Prop_feedback(ScriptingRef<AudioChorusFilter>) { return 0.0f; }
+void AudioChorusFilter_Set_Custom_Prop_feedback(ScriptingRef<AudioChorusFilter>, float) {}
 
 ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_minDistance, float, native->GetMinDistance())
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_minDistance, float, native->SetMinDistance(value))
 ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_maxDistance, float, native->GetMaxDistance())
 ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_maxDistance, float, native->SetMaxDistance(value))
-ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->GetReverbPreset())
-ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset, ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
-ORVIX_ZONE_VALUE(room, int, m_Room)
-ORVIX_ZONE_VALUE(roomHF, int, m_RoomHF)
-ORVIX_ZONE_VALUE(roomLF, int, m_RoomLF)
-ORVIX_ZONE_VALUE(reflections, int, m_Reflections)
-ORVIX_ZONE_VALUE(reverb, int, m_Reverb)
-ORVIX_ZONE_VALUE(decayTime, float, m_DecayTime)
-ORVIX_ZONE_VALUE(decayHFRatio, float, m_DecayHFRatio)
-ORVIX_ZONE_VALUE(HFReference, float, m_HFReference)
-ORVIX_ZONE_VALUE(LFReference, float, m_LFReference)
-ORVIX_ZONE_VALUE(roomRolloffFactor, float, m_RoomRolloffFactor)
-ORVIX_ZONE_VALUE(diffusion, float, m_Diffusion)
-ORVIX_ZONE_VALUE(density, float, m_Density)
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbPreset,
+                  ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->GetReverbPreset())
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbPreset,
+                  ScriptingEnum<ManagedEnum::AudioReverbPreset>, native->SetReverbPreset(value))
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_room, int, native->m_Room)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_room, int, native->m_Room = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_roomHF, int, native->m_RoomHF)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_roomHF, int, native->m_RoomHF = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_roomLF, int, native->m_RoomLF)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_roomLF, int, native->m_RoomLF = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reflections, int, native->m_Reflections)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reflections, int, native->m_Reflections = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverb, int, native->m_Reverb)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverb, int, native->m_Reverb = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_decayTime, float, native->m_DecayTime)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_decayTime, float, native->m_DecayTime = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_decayHFRatio, float, native->m_DecayHFRatio)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_decayHFRatio, float, native->m_DecayHFRatio = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_HFReference, float, native->m_HFReference)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_HFReference, float, native->m_HFReference = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_LFReference, float, native->m_LFReference)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_LFReference, float, native->m_LFReference = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_roomRolloffFactor, float,
+                  native->m_RoomRolloffFactor)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_roomRolloffFactor, float,
+                  native->m_RoomRolloffFactor = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_diffusion, float, native->m_Diffusion)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_diffusion, float, native->m_Diffusion = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_density, float, native->m_Density)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_density, float, native->m_Density = value;
+                  native->VerifyValues(); native->SetFMODValues())
 // The two delays are fractions of a second (0..0.3 and 0..0.1): kept as given, then brought into range.
-ORVIX_ZONE_VALUE(reflectionsDelay, float, m_ReflectionsDelay)
-ORVIX_ZONE_VALUE(reverbDelay, float, m_ReverbDelay)
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reflectionsDelay, float, native->m_ReflectionsDelay)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reflectionsDelay, float,
+                  native->m_ReflectionsDelay = value;
+                  native->VerifyValues(); native->SetFMODValues())
+ORVIX_BINDING_GET(AudioReverbZone, AudioReverbZone_Get_Custom_Prop_reverbDelay, float, native->m_ReverbDelay)
+ORVIX_BINDING_SET(AudioReverbZone, AudioReverbZone_Set_Custom_Prop_reverbDelay, float, native->m_ReverbDelay = value;
+                  native->VerifyValues(); native->SetFMODValues())
 
 // --- Microphone -----------------------------------------------------------------------------
 
@@ -147,7 +241,6 @@ void Microphone_CUSTOM_GetDeviceCaps(ScriptingStringPtr deviceName, int* minFreq
         manager->GetMicrophoneDeviceCaps(DeviceOf(*manager, deviceName), minFreq, maxFreq);
 }
 }
-
 
 void RegisterInternalCalls_OrvixEngineAudioEffects()
 {

@@ -25,9 +25,9 @@ ORVIX_BINDING_GET(AudioMixer, AudioMixer_Get_Custom_PropOutputAudioMixerGroup, S
 ORVIX_BINDING_SET(AudioMixer, AudioMixer_Set_Custom_PropOutputAudioMixerGroup, ScriptingRef<AudioMixerGroup>,
                   native->SetOutputAudioMixerGroup(ObjectCast<AudioMixerGroup>(ScriptingObjectToObject(value))))
 
-ScriptingArrayOf<AudioMixerGroup> AudioMixer_CUSTOM_FindMatchingGroups(ScriptingObjectPtr self, ScriptingStringPtr subPath)
+ScriptingArrayOf<AudioMixerGroup> AudioMixer_CUSTOM_FindMatchingGroups(ScriptingRef<AudioMixer> self, ScriptingStringPtr subPath)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     if (mixer == nullptr)
         return nullptr;
     std::vector<AudioMixerGroup*> found;
@@ -38,17 +38,17 @@ ScriptingArrayOf<AudioMixerGroup> AudioMixer_CUSTOM_FindMatchingGroups(Scripting
     return CreateScriptingArray(managed.data(), managed.size(), GetScriptingClassOfClassID(ClassID_AudioMixerGroup));
 }
 
-ScriptingRef<AudioMixerSnapshot> AudioMixer_CUSTOM_FindSnapshot(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<AudioMixerSnapshot> AudioMixer_CUSTOM_FindSnapshot(ScriptingRef<AudioMixer> self, ScriptingStringPtr name)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     return mixer != nullptr ? ObjectToScriptingObject(mixer->FindSnapshot(ScriptingStringToCpp(name).c_str())) : nullptr;
 }
 
 // Every snapshot must be one of this mixer's, and the lists equally long;
 // otherwise the call is reported and changes nothing.
-void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingArrayOf<AudioMixerSnapshot> snapshots, ScriptingArrayOf<float> weights, float timeToReach)
+void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingRef<AudioMixer> self, ScriptingArrayOf<AudioMixerSnapshot> snapshots, ScriptingArrayOf<float> weights, float timeToReach)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     if (mixer == nullptr)
         return;
     const size_t count = GetScriptingArrayLength(snapshots);
@@ -78,21 +78,21 @@ void AudioMixer_CUSTOM_TransitionToSnapshots(ScriptingObjectPtr self, ScriptingA
     mixer->TransitionToSnapshots(natives, values, timeToReach);
 }
 
-bool AudioMixer_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+bool AudioMixer_CUSTOM_SetFloat(ScriptingRef<AudioMixer> self, ScriptingStringPtr name, float value)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     return mixer != nullptr && mixer->SetFloat(ScriptingStringToCpp(name).c_str(), value);
 }
 
-bool AudioMixer_CUSTOM_ClearFloat(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool AudioMixer_CUSTOM_ClearFloat(ScriptingRef<AudioMixer> self, ScriptingStringPtr name)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     return mixer != nullptr && mixer->ClearFloat(ScriptingStringToCpp(name).c_str());
 }
 
-bool AudioMixer_CUSTOM_GetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float* value)
+bool AudioMixer_CUSTOM_GetFloat(ScriptingRef<AudioMixer> self, ScriptingStringPtr name, float* value)
 {
-    AudioMixer* mixer = NativeOrRaise<AudioMixer>(self);
+    AudioMixer* mixer = self.NativeOrRaise();
     return mixer != nullptr && mixer->GetFloat(ScriptingStringToCpp(name).c_str(), value);
 }
 
@@ -102,9 +102,9 @@ ORVIX_BINDING_GET(AudioMixerSnapshot, AudioMixerSnapshot_Get_Custom_PropAudioMix
                   ObjectToScriptingObject(native->GetAudioMixer()))
 
 // A snapshot whose mixer is gone has nothing to move: it is reported.
-void AudioMixerSnapshot_CUSTOM_TransitionTo(ScriptingObjectPtr self, float timeToReach)
+void AudioMixerSnapshot_CUSTOM_TransitionTo(ScriptingRef<AudioMixerSnapshot> self, float timeToReach)
 {
-    AudioMixerSnapshot* snapshot = NativeOrRaise<AudioMixerSnapshot>(self);
+    AudioMixerSnapshot* snapshot = self.NativeOrRaise();
     if (snapshot == nullptr)
         return;
     AudioMixer* mixer = snapshot->GetAudioMixer();

@@ -47,9 +47,9 @@ AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
 
 // The names an asset bundle or a manifest lists, as a managed string array.
 template<class Owner>
-ScriptingArrayPtr OwnedNameList(ScriptingObjectPtr self, void (Owner::*list)(AssetBundleNameArray&) const)
+ScriptingArrayPtr OwnedNameList(ScriptingRef<Owner> self, void (Owner::*list)(AssetBundleNameArray&) const)
 {
-    Owner* owner = NativeOrRaise<Owner>(self);
+    Owner* owner = self.NativeOrRaise();
     if (owner == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -60,10 +60,10 @@ ScriptingArrayPtr OwnedNameList(ScriptingObjectPtr self, void (Owner::*list)(Ass
     return nullptr;
 }
 
-ScriptingArrayPtr ManifestDependencyList(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingArrayPtr ManifestDependencyList(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name,
                                          void (AssetBundleManifest::*list)(const char*, AssetBundleNameArray&) const)
 {
-    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
+    AssetBundleManifest* manifest = self.NativeOrRaise();
     if (manifest == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -75,10 +75,10 @@ ScriptingArrayPtr ManifestDependencyList(ScriptingObjectPtr self, ScriptingStrin
 }
 
 // A new managed request over the load, holding the bundle, the very name string and the type.
-ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr systemType,
+ScriptingObjectPtr BundleLoadRequest(ScriptingRef<AssetBundle> self, ScriptingStringPtr name, ScriptingObjectPtr systemType,
                                      bool withSubAssets)
 {
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    AssetBundle* bundle = self.NativeOrRaise();
     if (bundle == nullptr)
         return nullptr;
     LoadAssetBundleOperation* operation = bundle->LoadAssetAsync(ICallStringToCpp(name).c_str(), withSubAssets);
@@ -90,12 +90,12 @@ ScriptingObjectPtr BundleLoadRequest(ScriptingObjectPtr self, ScriptingStringPtr
 }
 
 // The old loading calls answer null: scripts use the LoadAsset family.
-ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr, ScriptingStringPtr, ScriptingRef<ManagedClass::Type>)
+ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingRef<AssetBundle>, ScriptingStringPtr, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
 
-ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingObjectPtr, ScriptingRef<ManagedClass::Type>)
+ScriptingObjectPtr AssetBundle_CUSTOM_LoadAll(ScriptingRef<AssetBundle>, ScriptingRef<ManagedClass::Type>)
 {
     return nullptr;
 }
@@ -141,9 +141,9 @@ ScriptingRef<AssetBundle> AssetBundle_CUSTOM_CreateFromFile(ScriptingStringPtr p
 ORVIX_BINDING_GET(AssetBundle, AssetBundle_Get_Custom_PropMainAsset, ScriptingRef<Object>,
                   ObjectToScriptingObject(native->GetMainAsset()))
 
-bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool AssetBundle_CUSTOM_Contains(ScriptingRef<AssetBundle> self, ScriptingStringPtr name)
 {
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    AssetBundle* bundle = self.NativeOrRaise();
     if (bundle == nullptr)
         return false;
     ORVIX_ICALL_GUARD_BEGIN
@@ -152,10 +152,10 @@ bool AssetBundle_CUSTOM_Contains(ScriptingObjectPtr self, ScriptingStringPtr nam
     return false;
 }
 
-ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                          ScriptingRef<ManagedClass::Type> systemType)
 {
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    AssetBundle* bundle = self.NativeOrRaise();
     if (bundle == nullptr)
         return nullptr;
     ScriptingClassPtr klass = nullptr;
@@ -170,10 +170,10 @@ ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingObjectPtr se
     return nullptr;
 }
 
-ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                                      ScriptingRef<ManagedClass::Type> systemType)
 {
-    AssetBundle* bundle = NativeOrRaise<AssetBundle>(self);
+    AssetBundle* bundle = self.NativeOrRaise();
     if (bundle == nullptr)
         return nullptr;
     ScriptingClassPtr klass = nullptr;
@@ -190,7 +190,7 @@ ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(Scri
     return nullptr;
 }
 
-ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingObjectPtr self, ScriptingStringPtr name,
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                               ScriptingRef<ManagedClass::Type> systemType)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -199,7 +199,7 @@ ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetAsync
     return nullptr;
 }
 
-ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingObjectPtr self,
+ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithSubAssetsAsync_Internal(ScriptingRef<AssetBundle> self,
                                                                            ScriptingStringPtr name,
                                                                            ScriptingRef<ManagedClass::Type> systemType)
 {
@@ -209,18 +209,18 @@ ScriptingRef<ManagedClass::AssetBundleRequest> AssetBundle_CUSTOM_LoadAssetWithS
     return nullptr;
 }
 
-void AssetBundle_CUSTOM_Unload(ScriptingObjectPtr self, bool unloadAllLoadedObjects)
+void AssetBundle_CUSTOM_Unload(ScriptingRef<AssetBundle> self, bool unloadAllLoadedObjects)
 {
-    if (AssetBundle* bundle = NativeOrRaise<AssetBundle>(self))
+    if (AssetBundle* bundle = self.NativeOrRaise())
         (void)bundle->Unload(unloadAllLoadedObjects);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllAssetNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllAssetNames(ScriptingRef<AssetBundle> self)
 {
     return OwnedNameList(self, &AssetBundle::GetAllAssetNames);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(ScriptingRef<AssetBundle> self)
 {
     return OwnedNameList(self, &AssetBundle::GetAllScenePaths);
 }
@@ -243,19 +243,19 @@ void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectP
 
 // --- The manifest -----------------------------------------------------------------------------
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundles(ScriptingRef<AssetBundleManifest> self)
 {
     return OwnedNameList(self, &AssetBundleManifest::GetAllAssetBundles);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllAssetBundlesWithVariant(ScriptingRef<AssetBundleManifest> self)
 {
     return OwnedNameList(self, &AssetBundleManifest::GetAllAssetBundlesWithVariant);
 }
 
-Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, ScriptingStringPtr name)
+Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name)
 {
-    AssetBundleManifest* manifest = NativeOrRaise<AssetBundleManifest>(self);
+    AssetBundleManifest* manifest = self.NativeOrRaise();
     if (manifest == nullptr)
         return Hash128();
     ORVIX_ICALL_GUARD_BEGIN
@@ -264,12 +264,12 @@ Hash128 AssetBundleManifest_CUSTOM_GetAssetBundleHash(ScriptingObjectPtr self, S
     return Hash128();
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetDirectDependencies(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetDirectDependencies);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingArrayOf<ScriptingStringPtr> AssetBundleManifest_CUSTOM_GetAllDependencies(ScriptingRef<AssetBundleManifest> self, ScriptingStringPtr name)
 {
     return ManifestDependencyList(self, name, &AssetBundleManifest::GetAllDependencies);
 }

@@ -23,9 +23,9 @@
 namespace
 {
 // The ray queries' receiver check.
-Camera* CameraOrRaise(ScriptingObjectPtr self)
+Camera* CameraOrRaise(ScriptingRef<Camera> self)
 {
-    return NativeOrRaise<Camera>(self);
+    return self.NativeOrRaise();
 }
 
 // The lists in the order scripts see them: on-screen cameras, then off-screen ones.
@@ -63,7 +63,7 @@ int FillCameraArray(ScriptingArrayPtr array)
 // The script's layer mask takes no part: the mouse-event code passes the
 // camera's own layers, which decide alone.
 typedef Object* (*CameraPickFunction)(const Ray& ray, float distance, int layerMask);
-ScriptingObjectPtr CameraRaycast(ScriptingObjectPtr self, const CameraRay& ray, float distance, CameraPickFunction pick)
+ScriptingObjectPtr CameraRaycast(ScriptingRef<Camera> self, const CameraRay& ray, float distance, CameraPickFunction pick)
 {
     Ray pickRay;
     if (!PrepareCameraPick(ray, distance, pickRay))
@@ -84,7 +84,7 @@ int ShaderArgumentInstanceID(ScriptingObjectPtr shader)
 const char* const kUnknownRenderBufferMessage = "Camera.SetTargetBuffers was given a RenderBuffer whose surface does not exist.";
 
 // Sets the targets after checking every script buffer against its owner.
-void SetCameraTargetBuffers(ScriptingObjectPtr self, const RenderBufferHandle* colors, int count,
+void SetCameraTargetBuffers(ScriptingRef<Camera> self, const RenderBufferHandle* colors, int count,
                             const RenderBufferHandle& depth)
 {
     for (int i = 0; i < count; ++i)
@@ -100,11 +100,11 @@ void SetCameraTargetBuffers(ScriptingObjectPtr self, const RenderBufferHandle* c
         ErrorString(kUnknownRenderBufferMessage);
         return;
     }
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetTargetBuffers(colors, count, depth);
 }
 
-bool RenderCameraToCubemap(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, int faceMask)
+bool RenderCameraToCubemap(ScriptingRef<Camera> self, ScriptingObjectPtr cubemap, int faceMask)
 {
     Object* texture = cubemap != nullptr ? ScriptingObjectToObject(cubemap) : nullptr;
     if (texture == nullptr)
@@ -112,7 +112,7 @@ bool RenderCameraToCubemap(ScriptingObjectPtr self, ScriptingObjectPtr cubemap, 
         ErrorString("Cubemap must not be null");
         return false;
     }
-    Camera* camera = NativeOrRaise<Camera>(self);
+    Camera* camera = self.NativeOrRaise();
     return camera != nullptr && camera->RenderToCubemap(texture, faceMask);
 }
 
@@ -175,22 +175,22 @@ ORVIX_BINDING_SET(Camera, Camera_Set_Custom_PropStereoConvergence, float, native
 ORVIX_BINDING_GET(Camera, Camera_Get_Custom_PropTargetTexture, ScriptingRef<RenderTexture>,
                   ObjectToScriptingObject(native->GetTargetTexture()))
 
-void Camera_Set_Custom_PropTargetTexture(ScriptingObjectPtr self, ScriptingRef<RenderTexture> value)
+void Camera_Set_Custom_PropTargetTexture(ScriptingRef<Camera> self, ScriptingRef<RenderTexture> value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
     {
         Object* texture = value != nullptr ? ScriptingObjectToObject(value) : nullptr;
         camera->SetTargetTexture(IsRenderTextureObject(texture) ? texture : nullptr);
     }
 }
 
-void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingObjectPtr self, const RenderBufferHandle& color,
+void Camera_CUSTOM_SetTargetBuffersImpl(ScriptingRef<Camera> self, const RenderBufferHandle& color,
                                         const RenderBufferHandle& depth)
 {
     SetCameraTargetBuffers(self, &color, 1, depth);
 }
 
-void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
+void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingRef<Camera> self, ScriptingArrayOf<RenderBufferHandle> colors, const RenderBufferHandle& depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
     if (count < 1 || count > kMaxCameraColorTargets)
@@ -204,9 +204,9 @@ void Camera_CUSTOM_SetTargetBuffersMRTImpl(ScriptingObjectPtr self, ScriptingArr
     SetCameraTargetBuffers(self, handles, static_cast<int>(count), depth);
 }
 
-ScriptingArrayOf<float> Camera_Get_Custom_PropLayerCullDistances(ScriptingObjectPtr self)
+ScriptingArrayOf<float> Camera_Get_Custom_PropLayerCullDistances(ScriptingRef<Camera> self)
 {
-    Camera* camera = NativeOrRaise<Camera>(self);
+    Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return nullptr;
     ScriptingArrayPtr array = ScriptingArrayNew(reinterpret_cast<ScriptingClassPtr>(mono_get_single_class()), sizeof(float),
@@ -217,7 +217,7 @@ ScriptingArrayOf<float> Camera_Get_Custom_PropLayerCullDistances(ScriptingObject
     return array;
 }
 
-void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, ScriptingArrayOf<float> value)
+void Camera_Set_Custom_PropLayerCullDistances(ScriptingRef<Camera> self, ScriptingArrayOf<float> value)
 {
     if (value == nullptr)
     {
@@ -229,7 +229,7 @@ void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, Scripting
         RaiseOrvixException(" Array needs to contain exactly 32 floats for layerCullDistances.");
         return;
     }
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
     {
         float distances[kCameraLayerCount];
         memcpy(distances, GetScriptingArrayElementPtr(value, 0, sizeof(float)), sizeof(distances));
@@ -239,75 +239,75 @@ void Camera_Set_Custom_PropLayerCullDistances(ScriptingObjectPtr self, Scripting
 
 // --- Value types by reference -------------------------------------------------------------------
 
-void Camera_CUSTOM_INTERNAL_get_backgroundColor(ScriptingObjectPtr self, ColorRGBAf& out)
+void Camera_CUSTOM_INTERNAL_get_backgroundColor(ScriptingRef<Camera> self, ColorRGBAf& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetBackgroundColor();
 }
 
-void Camera_CUSTOM_INTERNAL_set_backgroundColor(ScriptingObjectPtr self, const ColorRGBAf& value)
+void Camera_CUSTOM_INTERNAL_set_backgroundColor(ScriptingRef<Camera> self, const ColorRGBAf& value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetBackgroundColor(value);
 }
 
-void Camera_CUSTOM_INTERNAL_get_rect(ScriptingObjectPtr self, Rectf& out)
+void Camera_CUSTOM_INTERNAL_get_rect(ScriptingRef<Camera> self, Rectf& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetNormalizedViewportRect();
 }
 
-void Camera_CUSTOM_INTERNAL_set_rect(ScriptingObjectPtr self, const Rectf& value)
+void Camera_CUSTOM_INTERNAL_set_rect(ScriptingRef<Camera> self, const Rectf& value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetViewportRect(value);
 }
 
-void Camera_CUSTOM_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf& out)
+void Camera_CUSTOM_INTERNAL_get_pixelRect(ScriptingRef<Camera> self, Rectf& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetPixelRect(true);
 }
 
-void Camera_CUSTOM_INTERNAL_set_pixelRect(ScriptingObjectPtr self, const Rectf& value)
+void Camera_CUSTOM_INTERNAL_set_pixelRect(ScriptingRef<Camera> self, const Rectf& value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetPixelRect(value);
 }
 
-void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(ScriptingRef<Camera> self, Matrix4x4f& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetCameraToWorldMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(ScriptingRef<Camera> self, Matrix4x4f& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetWorldToCameraMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(ScriptingRef<Camera> self, const Matrix4x4f& value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetWorldToCameraMatrix(value);
 }
 
-void Camera_CUSTOM_INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f& out)
+void Camera_CUSTOM_INTERNAL_get_projectionMatrix(ScriptingRef<Camera> self, Matrix4x4f& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetProjectionMatrix();
 }
 
-void Camera_CUSTOM_INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f& value)
+void Camera_CUSTOM_INTERNAL_set_projectionMatrix(ScriptingRef<Camera> self, const Matrix4x4f& value)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetProjectionMatrix(value);
 }
 
-void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f& out)
+void Camera_CUSTOM_INTERNAL_get_velocity(ScriptingRef<Camera> self, Vector3f& out)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         out = camera->GetVelocity();
 }
 
@@ -339,19 +339,46 @@ void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(ScriptingRef<Camera> sel
 
 // --- Conversions ------------------------------------------------------------------------------
 
-#define ORVIX_CAMERA_POINT_CALL(Name)                                                          \
-    Vector3f Camera_CUSTOM_INTERNAL_CALL_##Name(ScriptingObjectPtr self, const Vector3f& point) \
-    {                                                                                          \
-        Camera* camera = NativeOrRaise<Camera>(self);                                                  \
-        return camera != nullptr ? camera->Name(point) : Vector3f(0.0f, 0.0f, 0.0f);           \
-    }
-ORVIX_CAMERA_POINT_CALL(WorldToScreenPoint)
-ORVIX_CAMERA_POINT_CALL(WorldToViewportPoint)
-ORVIX_CAMERA_POINT_CALL(ViewportToWorldPoint)
-ORVIX_CAMERA_POINT_CALL(ScreenToWorldPoint)
-ORVIX_CAMERA_POINT_CALL(ScreenToViewportPoint)
-ORVIX_CAMERA_POINT_CALL(ViewportToScreenPoint)
-#undef ORVIX_CAMERA_POINT_CALL
+namespace
+{
+// A point mapped by the receiver camera; the origin when it is gone.
+template<class Map>
+Vector3f MapCameraPoint(ScriptingRef<Camera> self, Map map)
+{
+    Camera* camera = self.NativeOrRaise();
+    return camera != nullptr ? map(*camera) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.WorldToScreenPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToViewportPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.WorldToViewportPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToWorldPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ViewportToWorldPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToWorldPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ScreenToWorldPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToViewportPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ScreenToViewportPoint(point); });
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToScreenPoint(ScriptingRef<Camera> self, const Vector3f& point)
+{
+    return MapCameraPoint(self, [&](const Camera& camera) { return camera.ViewportToScreenPoint(point); });
+}
 
 // The rays take x and y of the point only.
 CameraRay Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(ScriptingRef<Camera> self, const Vector3f& point)
@@ -457,42 +484,42 @@ void Camera_CUSTOM_SetupCurrent(ScriptingRef<Camera> cur)
 
 // --- Rendering --------------------------------------------------------------------------------
 
-void Camera_CUSTOM_Render(ScriptingObjectPtr self)
+void Camera_CUSTOM_Render(ScriptingRef<Camera> self)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->StandaloneRender(kRenderFlagSetRenderTarget);
 }
 
-void Camera_CUSTOM_RenderWithShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_RenderWithShader(ScriptingRef<Camera> self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->StandaloneRender(kRenderFlagSetRenderTarget, ShaderArgumentInstanceID(shader),
                                  ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-void Camera_CUSTOM_SetReplacementShader(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
+void Camera_CUSTOM_SetReplacementShader(ScriptingRef<Camera> self, ScriptingRef<Shader> shader, ScriptingStringPtr replacementTag)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->SetReplacementShader(ShaderArgumentInstanceID(shader), ScriptingStringToUtf8(replacementTag).c_str());
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingObjectPtr self, ScriptingRef<RenderTexture> cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(ScriptingRef<Camera> self, ScriptingRef<RenderTexture> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
 
-bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingObjectPtr self, ScriptingRef<Cubemap> cubemap, int faceMask)
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(ScriptingRef<Camera> self, ScriptingRef<Cubemap> cubemap, int faceMask)
 {
     return RenderCameraToCubemap(self, cubemap, faceMask);
 }
 
-void Camera_CUSTOM_RenderDontRestore(ScriptingObjectPtr self)
+void Camera_CUSTOM_RenderDontRestore(ScriptingRef<Camera> self)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->StandaloneRender(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState);
 }
 
-void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingRef<Camera> other)
+void Camera_CUSTOM_CopyFrom(ScriptingRef<Camera> self, ScriptingRef<Camera> other)
 {
     const Camera* source = other != nullptr ? ObjectCast<Camera>(ScriptingObjectToObject(other)) : nullptr;
     if (source == nullptr)
@@ -500,51 +527,51 @@ void Camera_CUSTOM_CopyFrom(ScriptingObjectPtr self, ScriptingRef<Camera> other)
         ErrorString("Camera to copy from must not be null");
         return;
     }
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->CopyFrom(*source);
 }
 
-bool Camera_CUSTOM_IsFiltered(ScriptingObjectPtr /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
+bool Camera_CUSTOM_IsFiltered(ScriptingRef<Camera> /*self*/, ScriptingRef<Orvix::GameObject> /*go*/)
 {
     return true;
 }
 
 // --- Command buffers ------------------------------------------------------------------------------
 
-void Camera_CUSTOM_AddCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_AddCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingCommandBuffer buffer)
 {
-    Camera* camera = NativeOrRaise<Camera>(self);
+    Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return;
-    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+    if (RenderingCommandBuffer* native = buffer.RecordOrRaise())
         camera->GetCommandBuffers().Add(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffer(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Camera_CUSTOM_RemoveCommandBuffer(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent, ScriptingCommandBuffer buffer)
 {
-    Camera* camera = NativeOrRaise<Camera>(self);
+    Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return;
-    if (RenderingCommandBuffer* native = CommandBufferOrRaise(buffer))
+    if (RenderingCommandBuffer* native = buffer.RecordOrRaise())
         camera->GetCommandBuffers().Remove(cameraEvent, native);
 }
 
-void Camera_CUSTOM_RemoveCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
+void Camera_CUSTOM_RemoveCommandBuffers(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->GetCommandBuffers().RemoveAll(cameraEvent);
 }
 
-void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingObjectPtr self)
+void Camera_CUSTOM_RemoveAllCommandBuffers(ScriptingRef<Camera> self)
 {
-    if (Camera* camera = NativeOrRaise<Camera>(self))
+    if (Camera* camera = self.NativeOrRaise())
         camera->GetCommandBuffers().RemoveAll();
 }
 
 // New handles, each holding a reference of its own.
-ScriptingArrayOf<ManagedClass::CommandBuffer> Camera_CUSTOM_GetCommandBuffers(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
+ScriptingArrayOf<ManagedClass::CommandBuffer> Camera_CUSTOM_GetCommandBuffers(ScriptingRef<Camera> self, ScriptingEnum<ManagedEnum::CameraEvent> cameraEvent)
 {
-    Camera* camera = NativeOrRaise<Camera>(self);
+    Camera* camera = self.NativeOrRaise();
     if (camera == nullptr)
         return nullptr;
     ScriptingClassPtr bufferClass = GetCommandBufferClass();

@@ -12,14 +12,6 @@
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/ScriptBindings/Camera/ScriptingRenderHandles.h"
 
-RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle)
-{
-    RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetNativeHandleRecord(handle));
-    if (buffer == nullptr)
-        RaiseNullException("GetRef");
-    return buffer;
-}
-
 ScriptingClassPtr GetCommandBufferClass()
 {
     return GetScriptingRuntime().GetCommonClass(kCommon_commandBuffer);
@@ -64,41 +56,41 @@ void ReleaseCommandBufferFromAnyThread(RenderingCommandBuffer* buffer)
 }
 
 // Also the finalizer's step, on the runtime's finalizer thread.
-void CommandBuffer_CUSTOM_ReleaseBuffer(ScriptingObjectPtr self)
+void CommandBuffer_CUSTOM_ReleaseBuffer(ScriptingCommandBuffer self)
 {
     RenderingCommandBuffer* buffer = static_cast<RenderingCommandBuffer*>(GetNativeHandleRecord(self));
     SetNativeHandleRecord(self, nullptr);
     ReleaseCommandBufferFromAnyThread(buffer);
 }
 
-ScriptingStringPtr CommandBuffer_Get_Custom_PropName(ScriptingObjectPtr self)
+ScriptingStringPtr CommandBuffer_Get_Custom_PropName(ScriptingCommandBuffer self)
 {
-    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    RenderingCommandBuffer* buffer = self.RecordOrRaise();
     return buffer != nullptr ? ScriptingStringNew(buffer->GetName().c_str()) : nullptr;
 }
 
-void CommandBuffer_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void CommandBuffer_Set_Custom_PropName(ScriptingCommandBuffer self, ScriptingStringPtr value)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetName(ScriptingStringToUtf8(value).c_str());
 }
 
-int CommandBuffer_Get_Custom_PropSizeInBytes(ScriptingObjectPtr self)
+int CommandBuffer_Get_Custom_PropSizeInBytes(ScriptingCommandBuffer self)
 {
-    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    RenderingCommandBuffer* buffer = self.RecordOrRaise();
     return buffer != nullptr ? static_cast<int>(buffer->GetSizeInBytes()) : 0;
 }
 
-void CommandBuffer_CUSTOM_Clear(ScriptingObjectPtr self)
+void CommandBuffer_CUSTOM_Clear(ScriptingCommandBuffer self)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->Clear();
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget(ScriptingRef<ManagedClass::CommandBuffer> self, bool clearDepth, bool clearColor,
+void CommandBuffer_CUSTOM_INTERNAL_CALL_ClearRenderTarget(ScriptingCommandBuffer self, bool clearDepth, bool clearColor,
                                                          const ColorRGBAf& color, float depth)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->ClearRenderTarget(clearDepth, clearColor, color.GetPtr(), depth);
 }
 

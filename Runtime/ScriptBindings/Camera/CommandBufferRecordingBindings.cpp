@@ -38,11 +38,11 @@ int InstanceIDOf(ScriptingObjectPtr object)
 }
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingRef<ManagedClass::CommandBuffer> self, ScriptingRef<Mesh> mesh, const Matrix4x4f& matrix,
+void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingCommandBuffer self, ScriptingRef<Mesh> mesh, const Matrix4x4f& matrix,
                                                  ScriptingRef<Orvix::Material> material, int submesh, int pass,
                                                  ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
 {
-    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    RenderingCommandBuffer* buffer = self.RecordOrRaise();
     if (buffer == nullptr)
         return;
     const MaterialPropertyBlock* block =
@@ -50,27 +50,27 @@ void CommandBuffer_CUSTOM_INTERNAL_CALL_DrawMesh(ScriptingRef<ManagedClass::Comm
     buffer->DrawMesh(matrix, InstanceIDOf(mesh), InstanceIDOf(material), submesh, pass, block);
 }
 
-void CommandBuffer_CUSTOM_DrawRenderer(ScriptingObjectPtr self, ScriptingRef<Renderer> renderer, ScriptingRef<Orvix::Material> material,
+void CommandBuffer_CUSTOM_DrawRenderer(ScriptingCommandBuffer self, ScriptingRef<Renderer> renderer, ScriptingRef<Orvix::Material> material,
                                        int submesh, int pass)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->DrawRenderer(InstanceIDOf(renderer), InstanceIDOf(material), submesh, pass);
 }
 
-void CommandBuffer_CUSTOM_SetRenderTarget_Single(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* target)
+void CommandBuffer_CUSTOM_SetRenderTarget_Single(ScriptingCommandBuffer self, const ScriptingRenderTargetIdentifier* target)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetRenderTarget(ToNative(*target));
 }
 
-void CommandBuffer_CUSTOM_SetRenderTarget_ColDepth(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* color,
+void CommandBuffer_CUSTOM_SetRenderTarget_ColDepth(ScriptingCommandBuffer self, const ScriptingRenderTargetIdentifier* color,
                                                    const ScriptingRenderTargetIdentifier* depth)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetRenderTarget(ToNative(*color), ToNative(*depth));
 }
 
-void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingRenderTargetIdentifier> colors,
+void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingCommandBuffer self, ScriptingArrayOf<ScriptingRenderTargetIdentifier> colors,
                                                    const ScriptingRenderTargetIdentifier* depth)
 {
     const size_t count = colors != nullptr ? GetScriptingArrayLength(colors) : 0;
@@ -79,7 +79,7 @@ void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, Scri
         ErrorString("Invalid color buffer count for SetRenderTarget");
         return;
     }
-    RenderingCommandBuffer* buffer = CommandBufferOrRaise(self);
+    RenderingCommandBuffer* buffer = self.RecordOrRaise();
     if (buffer == nullptr)
         return;
     RenderTargetIdentifier targets[RenderTargetSetup::kMaxColorSurfaces];
@@ -89,64 +89,64 @@ void CommandBuffer_CUSTOM_SetRenderTarget_Multiple(ScriptingObjectPtr self, Scri
     buffer->SetRenderTargets(targets, int(count), ToNative(*depth));
 }
 
-void CommandBuffer_CUSTOM_Blit_Texture(ScriptingObjectPtr self, ScriptingRef<Texture> source,
+void CommandBuffer_CUSTOM_Blit_Texture(ScriptingCommandBuffer self, ScriptingRef<Texture> source,
                                        const ScriptingRenderTargetIdentifier* destination, ScriptingRef<Orvix::Material> material,
                                        int pass)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->BlitTexture(InstanceIDOf(source), ToNative(*destination), InstanceIDOf(material), pass);
 }
 
-void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingObjectPtr self, const ScriptingRenderTargetIdentifier* source,
+void CommandBuffer_CUSTOM_Blit_Identifier(ScriptingCommandBuffer self, const ScriptingRenderTargetIdentifier* source,
                                           const ScriptingRenderTargetIdentifier* destination, ScriptingRef<Orvix::Material> material,
                                           int pass)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->Blit(ToNative(*source), ToNative(*destination), InstanceIDOf(material), pass);
 }
 
-void CommandBuffer_CUSTOM_GetTemporaryRT(ScriptingObjectPtr self, int nameID, int width, int height, int depthBuffer,
+void CommandBuffer_CUSTOM_GetTemporaryRT(ScriptingCommandBuffer self, int nameID, int width, int height, int depthBuffer,
                                          ScriptingEnum<ManagedEnum::FilterMode> filter, ScriptingEnum<ManagedEnum::RenderTextureFormat> format, ScriptingEnum<ManagedEnum::RenderTextureReadWrite> readWrite, int antiAliasing)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing);
 }
 
-void CommandBuffer_CUSTOM_ReleaseTemporaryRT(ScriptingObjectPtr self, int nameID)
+void CommandBuffer_CUSTOM_ReleaseTemporaryRT(ScriptingCommandBuffer self, int nameID)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->ReleaseTemporaryRT(nameID);
 }
 
-void CommandBuffer_CUSTOM_SetGlobalFloat(ScriptingObjectPtr self, int nameID, float value)
+void CommandBuffer_CUSTOM_SetGlobalFloat(ScriptingCommandBuffer self, int nameID, float value)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetGlobalFloat(nameID, value);
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const Vector4f& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalVector(ScriptingCommandBuffer self, int nameID, const Vector4f& value)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetGlobalVector(nameID, value.GetPtr());
 }
 
 // A colour is recorded as the same four values, no colour-space conversion.
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const ColorRGBAf& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalColor(ScriptingCommandBuffer self, int nameID, const ColorRGBAf& value)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetGlobalVector(nameID, value.GetPtr());
 }
 
-void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(ScriptingRef<ManagedClass::CommandBuffer> self, int nameID, const Matrix4x4f& value)
+void CommandBuffer_CUSTOM_INTERNAL_CALL_SetGlobalMatrix(ScriptingCommandBuffer self, int nameID, const Matrix4x4f& value)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetGlobalMatrix(nameID, value);
 }
 
-void CommandBuffer_CUSTOM_SetGlobalTexture_Impl(ScriptingObjectPtr self, int nameID,
+void CommandBuffer_CUSTOM_SetGlobalTexture_Impl(ScriptingCommandBuffer self, int nameID,
                                                 const ScriptingRenderTargetIdentifier* texture)
 {
-    if (RenderingCommandBuffer* buffer = CommandBufferOrRaise(self))
+    if (RenderingCommandBuffer* buffer = self.RecordOrRaise())
         buffer->SetGlobalTexture(nameID, ToNative(*texture));
 }
 

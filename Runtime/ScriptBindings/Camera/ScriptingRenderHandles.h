@@ -2,14 +2,16 @@
 // Conversions of the rendering handles scripts pass around: command buffers
 // and render buffers. Shared by the bindings of the classes that take them.
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Runtime/ScriptBindings/BindingVocabulary.h"
 
 class RenderingCommandBuffer;
 struct RenderBufferHandle;
 struct RenderSurfaceBase;
 
-// The native buffer of an OrvixEngine.Rendering.CommandBuffer; raises the
-// null-reference exception "GetRef" and answers null for a null or released handle.
-RenderingCommandBuffer* CommandBufferOrRaise(ScriptingObjectPtr handle);
+// An OrvixEngine.Rendering.CommandBuffer: RecordOrRaise() is its native
+// buffer, raising the null-reference exception "GetRef" and answering null
+// for a null or released handle.
+using ScriptingCommandBuffer = ScriptingRecordRef<ManagedClass::CommandBuffer, RenderingCommandBuffer>;
 // A new managed handle (no constructor runs) that holds one more reference
 // to the buffer; null when the class is missing.
 ScriptingObjectPtr CreateCommandBufferObject(RenderingCommandBuffer* buffer);

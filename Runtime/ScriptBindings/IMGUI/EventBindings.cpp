@@ -10,27 +10,21 @@
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-namespace
-{
-InputEvent* EventOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<InputEvent*>(GetNativeHandleRecordOrRaise(self));
-}
-}
+using ScriptingEvent = ScriptingRecordRef<ManagedClass::Event, InputEvent>;
 
-void Event_CUSTOM_Init(ScriptingObjectPtr self)
+void Event_CUSTOM_Init(ScriptingEvent self)
 {
     SetOwnedNativeHandleRecord(self, new InputEvent());
 }
 
-void Event_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void Event_CUSTOM_Cleanup(ScriptingEvent self)
 {
     DeleteNativeHandleRecord<InputEvent>(self);
 }
 
-void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Event> other)
+void Event_CUSTOM_InitCopy(ScriptingEvent self, ScriptingEvent other)
 {
-    InputEvent* source = EventOrRaise(other);
+    InputEvent* source = other.RecordOrRaise();
     if (source == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
@@ -38,97 +32,129 @@ void Event_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::E
     ORVIX_ICALL_GUARD_END
 }
 
-void Event_CUSTOM_InitPtr(ScriptingObjectPtr self, void* ptr)
+void Event_CUSTOM_InitPtr(ScriptingEvent self, void* ptr)
 {
     SetOwnedNativeHandleRecord(self, static_cast<InputEvent*>(ptr));
 }
 
-ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropRawType(ScriptingEvent self)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     return event != nullptr ? event->type : 0;
 }
 
 // Without a GUI state no filter applies.
-ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropType(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::EventType> Event_Get_Custom_PropType(ScriptingEvent self)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     if (event == nullptr)
         return 0;
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? GetEventTypeForCurrentControl(*state, *event) : event->type;
 }
 
-void Event_Set_Custom_PropType(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::EventType> value)
+void Event_Set_Custom_PropType(ScriptingEvent self, ScriptingEnum<ManagedEnum::EventType> value)
 {
-    if (InputEvent* event = EventOrRaise(self))
+    if (InputEvent* event = self.RecordOrRaise())
         event->type = value;
 }
 
-ScriptingEnum<ManagedEnum::EventType> Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
+ScriptingEnum<ManagedEnum::EventType> Event_CUSTOM_GetTypeForControl(ScriptingEvent self, int controlID)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     if (event == nullptr)
         return 0;
     GUIState* state = GetIMGUIStatePtr();
     return state != nullptr ? GetEventTypeForControl(*state, *event, controlID) : event->type;
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingEvent evt, const Vector2f* value)
 {
-    if (InputEvent* event = EventOrRaise(evt))
+    if (InputEvent* event = evt.RecordOrRaise())
         event->mousePosition = *value;
 }
 
-void Event_CUSTOM_Internal_GetMousePosition(ScriptingObjectPtr self, Vector2f* value)
+void Event_CUSTOM_Internal_GetMousePosition(ScriptingEvent self, Vector2f* value)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     *value = event != nullptr ? event->mousePosition : Vector2f();
 }
 
-void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingRef<ManagedClass::Event> evt, const Vector2f* value)
+void Event_CUSTOM_INTERNAL_CALL_Internal_SetMouseDelta(ScriptingEvent evt, const Vector2f* value)
 {
-    if (InputEvent* event = EventOrRaise(evt))
+    if (InputEvent* event = evt.RecordOrRaise())
         event->delta = *value;
 }
 
-void Event_CUSTOM_Internal_GetMouseDelta(ScriptingObjectPtr self, Vector2f* value)
+void Event_CUSTOM_Internal_GetMouseDelta(ScriptingEvent self, Vector2f* value)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     *value = event != nullptr ? event->delta : Vector2f();
 }
 
 // Plain reads and writes of one field of the record.
-#define ORVIX_EVENT_FIELD(Property, Type, field)                         \
-    Type Event_Get_Custom_Prop##Property(ScriptingObjectPtr self)        \
-    {                                                                    \
-        InputEvent* event = EventOrRaise(self);                          \
-        return event != nullptr ? static_cast<Type>(event->field) : Type(); \
-    }                                                                    \
-    void Event_Set_Custom_Prop##Property(ScriptingObjectPtr self, Type value) \
-    {                                                                    \
-        if (InputEvent* event = EventOrRaise(self))                      \
-            event->field = value;                                        \
-    }
-ORVIX_EVENT_FIELD(Button, int, button)
-ORVIX_EVENT_FIELD(Modifiers, int, modifiers)
-ORVIX_EVENT_FIELD(Pressure, float, pressure)
-ORVIX_EVENT_FIELD(ClickCount, int, clickCount)
-ORVIX_EVENT_FIELD(Character, char16_t, character)
-#undef ORVIX_EVENT_FIELD
-
-ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptingObjectPtr self)
+int Event_Get_Custom_PropButton(ScriptingEvent self)
 {
-    InputEvent* event = EventOrRaise(self);
+    return ReadNativeField<int>(self.RecordOrRaise(), &InputEvent::button);
+}
+
+void Event_Set_Custom_PropButton(ScriptingEvent self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &InputEvent::button, value);
+}
+
+ScriptingEnum<ManagedEnum::EventModifiers> Event_Get_Custom_PropModifiers(ScriptingEvent self)
+{
+    return ReadNativeField<ScriptingEnum<ManagedEnum::EventModifiers>>(self.RecordOrRaise(), &InputEvent::modifiers);
+}
+
+void Event_Set_Custom_PropModifiers(ScriptingEvent self, ScriptingEnum<ManagedEnum::EventModifiers> value)
+{
+    WriteNativeField(self.RecordOrRaise(), &InputEvent::modifiers, value);
+}
+
+float Event_Get_Custom_PropPressure(ScriptingEvent self)
+{
+    return ReadNativeField<float>(self.RecordOrRaise(), &InputEvent::pressure);
+}
+
+void Event_Set_Custom_PropPressure(ScriptingEvent self, float value)
+{
+    WriteNativeField(self.RecordOrRaise(), &InputEvent::pressure, value);
+}
+
+int Event_Get_Custom_PropClickCount(ScriptingEvent self)
+{
+    return ReadNativeField<int>(self.RecordOrRaise(), &InputEvent::clickCount);
+}
+
+void Event_Set_Custom_PropClickCount(ScriptingEvent self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &InputEvent::clickCount, value);
+}
+
+char16_t Event_Get_Custom_PropCharacter(ScriptingEvent self)
+{
+    return ReadNativeField<char16_t>(self.RecordOrRaise(), &InputEvent::character);
+}
+
+void Event_Set_Custom_PropCharacter(ScriptingEvent self, char16_t value)
+{
+    WriteNativeField(self.RecordOrRaise(), &InputEvent::character, value);
+}
+
+ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptingEvent self)
+{
+    InputEvent* event = self.RecordOrRaise();
     if (event == nullptr)
         return nullptr;
     const char* name = event->GetCommandName();
     return ScriptingStringNew(name != nullptr ? name : "");
 }
 
-void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void Event_Set_Custom_PropCommandName(ScriptingEvent self, ScriptingStringPtr value)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     if (event == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
@@ -139,16 +165,16 @@ void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPt
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingEnum<ManagedEnum::KeyCode> Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::KeyCode> Event_Get_Custom_PropKeyCode(ScriptingEvent self)
 {
-    InputEvent* event = EventOrRaise(self);
+    InputEvent* event = self.RecordOrRaise();
     return event != nullptr ? event->keyCode : 0;
 }
 
 // The record keeps 16 bits of the key code.
-void Event_Set_Custom_PropKeyCode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::KeyCode> value)
+void Event_Set_Custom_PropKeyCode(ScriptingEvent self, ScriptingEnum<ManagedEnum::KeyCode> value)
 {
-    if (InputEvent* event = EventOrRaise(self))
+    if (InputEvent* event = self.RecordOrRaise())
         event->keyCode = static_cast<uint16_t>(value & 0xFFFF);
 }
 
@@ -158,15 +184,15 @@ void Event_CUSTOM_Internal_SetNativeEvent(void* ptr)
         state->SetCurrentEventRecord(static_cast<InputEvent*>(ptr));
 }
 
-void Event_CUSTOM_Use(ScriptingObjectPtr self)
+void Event_CUSTOM_Use(ScriptingEvent self)
 {
-    if (InputEvent* event = EventOrRaise(self))
+    if (InputEvent* event = self.RecordOrRaise())
         event->Use();
 }
 
-bool Event_CUSTOM_PopEvent(ScriptingRef<ManagedClass::Event> outEvent)
+bool Event_CUSTOM_PopEvent(ScriptingEvent outEvent)
 {
-    InputEvent* event = EventOrRaise(outEvent);
+    InputEvent* event = outEvent.RecordOrRaise();
     if (event == nullptr)
         return false;
     ORVIX_ICALL_GUARD_BEGIN

@@ -78,25 +78,52 @@ void CopyColor(ColorRGBAf* out, const ColorRGBAf* source)
 {
     *out = source != nullptr ? *source : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 }
+
+// One of the GUI's colours; white outside OnGUI, where a write changes nothing.
+void GetGUIColor(ColorRGBAf* value, ColorRGBAf OnGUIState::*field)
+{
+    OnGUIState* onGUI = OnGUI();
+    CopyColor(value, onGUI != nullptr ? &(onGUI->*field) : nullptr);
+}
+
+void SetGUIColor(const ColorRGBAf* value, ColorRGBAf OnGUIState::*field)
+{
+    if (OnGUIState* onGUI = OnGUI())
+        onGUI->*field = *value;
+}
 }
 
 // --- OrvixEngine.GUI ---------------------------------------------------------------------------
 
-#define ORVIX_GUI_COLOR(Property, field)                                       \
-    void GUI_CUSTOM_INTERNAL_get_##Property(ColorRGBAf* value)                 \
-    {                                                                          \
-        OnGUIState* onGUI = OnGUI();                                           \
-        CopyColor(value, onGUI != nullptr ? &onGUI->field : nullptr);          \
-    }                                                                          \
-    void GUI_CUSTOM_INTERNAL_set_##Property(const ColorRGBAf* value)           \
-    {                                                                          \
-        if (OnGUIState* onGUI = OnGUI())                                       \
-            onGUI->field = *value;                                             \
-    }
-ORVIX_GUI_COLOR(color, color)
-ORVIX_GUI_COLOR(backgroundColor, backgroundColor)
-ORVIX_GUI_COLOR(contentColor, contentColor)
-#undef ORVIX_GUI_COLOR
+void GUI_CUSTOM_INTERNAL_get_color(ColorRGBAf* value)
+{
+    GetGUIColor(value, &OnGUIState::color);
+}
+
+void GUI_CUSTOM_INTERNAL_set_color(const ColorRGBAf* value)
+{
+    SetGUIColor(value, &OnGUIState::color);
+}
+
+void GUI_CUSTOM_INTERNAL_get_backgroundColor(ColorRGBAf* value)
+{
+    GetGUIColor(value, &OnGUIState::backgroundColor);
+}
+
+void GUI_CUSTOM_INTERNAL_set_backgroundColor(const ColorRGBAf* value)
+{
+    SetGUIColor(value, &OnGUIState::backgroundColor);
+}
+
+void GUI_CUSTOM_INTERNAL_get_contentColor(ColorRGBAf* value)
+{
+    GetGUIColor(value, &OnGUIState::contentColor);
+}
+
+void GUI_CUSTOM_INTERNAL_set_contentColor(const ColorRGBAf* value)
+{
+    SetGUIColor(value, &OnGUIState::contentColor);
+}
 
 bool GUI_Get_Custom_PropChanged()
 {

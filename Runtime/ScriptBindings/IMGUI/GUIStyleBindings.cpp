@@ -14,14 +14,12 @@
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
+using ScriptingGUIStyleState = ScriptingRecordRef<ManagedClass::GUIStyleState, GUIStyleState>;
+using ScriptingRectOffset = ScriptingRecordRef<ManagedClass::RectOffset, RectOffset>;
+using ScriptingGUIStyle = ScriptingRecordRef<ManagedClass::GUIStyle, GUIStyle>;
+
 namespace
 {
-template<class Record>
-Record* RecordOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<Record*>(GetNativeHandleRecordOrRaise(self));
-}
-
 // The instance ID of a managed engine object's live native object; 0 for
 // null or a destroyed object.
 int LiveInstanceID(ScriptingObjectPtr managed)
@@ -68,93 +66,117 @@ struct ScriptRectValue
 }
 
 // Reads and writes of one field of a record, raising "GetRef" without one.
-#define ORVIX_RECORD_FIELD(Prefix, Record, Type, Property, field)                 \
-    Type Prefix##_Get_Custom_Prop##Property(ScriptingObjectPtr self)               \
-    {                                                                              \
-        Record* record = RecordOrRaise<Record>(self);                              \
-        return record != nullptr ? static_cast<Type>(record->field) : Type();      \
-    }                                                                              \
-    void Prefix##_Set_Custom_Prop##Property(ScriptingObjectPtr self, Type value)   \
-    {                                                                              \
-        if (Record* record = RecordOrRaise<Record>(self))                          \
-            record->field = value;                                                 \
-    }
-
 // --- OrvixEngine.GUIStyleState ------------------------------------------------------------------
-void GUIStyleState_CUSTOM_Init(ScriptingObjectPtr self)
+void GUIStyleState_CUSTOM_Init(ScriptingGUIStyleState self)
 {
     SetOwnedNativeHandleRecord(self, new GUIStyleState());
 }
 
-void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void GUIStyleState_CUSTOM_Cleanup(ScriptingGUIStyleState self)
 {
     DeleteNativeHandleRecord<GUIStyleState>(self);
 }
 
-void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingRef<Texture2D> texture)
+void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingGUIStyleState self, ScriptingRef<Texture2D> texture)
 {
-    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+    if (GUIStyleState* state = self.RecordOrRaise())
         state->background = LiveInstanceID(texture);
 }
 
-ScriptingRef<Texture2D> GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
+ScriptingRef<Texture2D> GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingGUIStyleState self)
 {
-    GUIStyleState* state = RecordOrRaise<GUIStyleState>(self);
+    GUIStyleState* state = self.RecordOrRaise();
     return state != nullptr ? StoredReferenceOfClass(state->background, "Texture2D") : nullptr;
 }
 
-void GUIStyleState_CUSTOM_INTERNAL_get_textColor(ScriptingObjectPtr self, ColorRGBAf* value)
+void GUIStyleState_CUSTOM_INTERNAL_get_textColor(ScriptingGUIStyleState self, ColorRGBAf* value)
 {
-    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+    if (GUIStyleState* state = self.RecordOrRaise())
         *value = state->textColor;
 }
 
-void GUIStyleState_CUSTOM_INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+void GUIStyleState_CUSTOM_INTERNAL_set_textColor(ScriptingGUIStyleState self, const ColorRGBAf* value)
 {
-    if (GUIStyleState* state = RecordOrRaise<GUIStyleState>(self))
+    if (GUIStyleState* state = self.RecordOrRaise())
         state->textColor = *value;
 }
 
 // --- OrvixEngine.RectOffset ---------------------------------------------------------------------
-void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
+void RectOffset_CUSTOM_Init(ScriptingRectOffset self)
 {
     SetOwnedNativeHandleRecord(self, new RectOffset());
 }
 
-void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void RectOffset_CUSTOM_Cleanup(ScriptingRectOffset self)
 {
     DeleteNativeHandleRecord<RectOffset>(self);
 }
 
-ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Left, left)
-ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Right, right)
-ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Top, top)
-ORVIX_RECORD_FIELD(RectOffset, RectOffset, int, Bottom, bottom)
-
-int RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self)
+int RectOffset_Get_Custom_PropLeft(ScriptingRectOffset self)
 {
-    RectOffset* offset = RecordOrRaise<RectOffset>(self);
+    return ReadNativeField<int>(self.RecordOrRaise(), &RectOffset::left);
+}
+
+void RectOffset_Set_Custom_PropLeft(ScriptingRectOffset self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &RectOffset::left, value);
+}
+
+int RectOffset_Get_Custom_PropRight(ScriptingRectOffset self)
+{
+    return ReadNativeField<int>(self.RecordOrRaise(), &RectOffset::right);
+}
+
+void RectOffset_Set_Custom_PropRight(ScriptingRectOffset self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &RectOffset::right, value);
+}
+
+int RectOffset_Get_Custom_PropTop(ScriptingRectOffset self)
+{
+    return ReadNativeField<int>(self.RecordOrRaise(), &RectOffset::top);
+}
+
+void RectOffset_Set_Custom_PropTop(ScriptingRectOffset self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &RectOffset::top, value);
+}
+
+int RectOffset_Get_Custom_PropBottom(ScriptingRectOffset self)
+{
+    return ReadNativeField<int>(self.RecordOrRaise(), &RectOffset::bottom);
+}
+
+void RectOffset_Set_Custom_PropBottom(ScriptingRectOffset self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &RectOffset::bottom, value);
+}
+
+
+int RectOffset_Get_Custom_PropHorizontal(ScriptingRectOffset self)
+{
+    RectOffset* offset = self.RecordOrRaise();
     return offset != nullptr ? offset->left + offset->right : 0;
 }
 
-int RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
+int RectOffset_Get_Custom_PropVertical(ScriptingRectOffset self)
 {
-    RectOffset* offset = RecordOrRaise<RectOffset>(self);
+    RectOffset* offset = self.RecordOrRaise();
     return offset != nullptr ? offset->top + offset->bottom : 0;
 }
 
-ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingRef<ManagedClass::RectOffset> self, const ScriptRectValue* rect)
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingRectOffset self, const ScriptRectValue* rect)
 {
-    RectOffset* o = RecordOrRaise<RectOffset>(self);
+    RectOffset* o = self.RecordOrRaise();
     if (o == nullptr)
         return ScriptRectValue();
     return {rect->x - (float)o->left, rect->y - (float)o->top, rect->width + (float)o->left + (float)o->right,
             rect->height + (float)o->top + (float)o->bottom};
 }
 
-ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingRef<ManagedClass::RectOffset> self, const ScriptRectValue* rect)
+ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingRectOffset self, const ScriptRectValue* rect)
 {
-    RectOffset* o = RecordOrRaise<RectOffset>(self);
+    RectOffset* o = self.RecordOrRaise();
     if (o == nullptr)
         return ScriptRectValue();
     return {rect->x + (float)o->left, rect->y + (float)o->top, rect->width - (float)o->left - (float)o->right,
@@ -162,14 +184,14 @@ ScriptRectValue RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingRef<ManagedClass
 }
 
 // --- OrvixEngine.GUIStyle -----------------------------------------------------------------------
-void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
+void GUIStyle_CUSTOM_Init(ScriptingGUIStyle self)
 {
     SetOwnedNativeHandleRecord(self, new GUIStyle());
 }
 
-void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass::GUIStyle> other)
+void GUIStyle_CUSTOM_InitCopy(ScriptingGUIStyle self, ScriptingGUIStyle other)
 {
-    GUIStyle* source = RecordOrRaise<GUIStyle>(other);
+    GUIStyle* source = other.RecordOrRaise();
     if (source == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
@@ -177,20 +199,20 @@ void GUIStyle_CUSTOM_InitCopy(ScriptingObjectPtr self, ScriptingRef<ManagedClass
     ORVIX_ICALL_GUARD_END
 }
 
-void GUIStyle_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void GUIStyle_CUSTOM_Cleanup(ScriptingGUIStyle self)
 {
     DeleteNativeHandleRecord<GUIStyle>(self);
 }
 
-ScriptingStringPtr GUIStyle_Get_Custom_PropName(ScriptingObjectPtr self)
+ScriptingStringPtr GUIStyle_Get_Custom_PropName(ScriptingGUIStyle self)
 {
-    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    GUIStyle* style = self.RecordOrRaise();
     return style != nullptr ? ScriptingStringFromEngineString(style->m_Name) : nullptr;
 }
 
-void GUIStyle_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void GUIStyle_Set_Custom_PropName(ScriptingGUIStyle self, ScriptingStringPtr value)
 {
-    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    GUIStyle* style = self.RecordOrRaise();
     if (style == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
@@ -199,88 +221,186 @@ void GUIStyle_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr va
 }
 
 // The managed class passes indices 0..7 and 0..3 only.
-void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingObjectPtr self, int index)
+void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingGUIStyle self, int index)
 {
-    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    GUIStyle* style = self.RecordOrRaise();
     return style != nullptr ? &style->m_States[index] : nullptr;
 }
 
 // `source` is the native record of the managed state (an IntPtr there); a
 // disposed one has none.
-void GUIStyle_CUSTOM_AssignStyleState(ScriptingObjectPtr self, int index, void* source)
+void GUIStyle_CUSTOM_AssignStyleState(ScriptingGUIStyle self, int index, void* source)
 {
     if (source == nullptr)
     {
         RaiseNullException("The GUIStyleState has no native record");
         return;
     }
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         style->m_States[index] = *static_cast<const GUIStyleState*>(source);
 }
 
-void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int index)
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingGUIStyle self, int index)
 {
-    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    GUIStyle* style = self.RecordOrRaise();
     return style != nullptr ? &style->m_Offsets[index] : nullptr;
 }
 
-void GUIStyle_CUSTOM_AssignRectOffset(ScriptingObjectPtr self, int index, void* source)
+void GUIStyle_CUSTOM_AssignRectOffset(ScriptingGUIStyle self, int index, void* source)
 {
     if (source == nullptr)
     {
         RaiseNullException("The RectOffset has no native record");
         return;
     }
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         style->m_Offsets[index] = *static_cast<const RectOffset*>(source);
 }
 
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, ImagePosition, m_ImagePosition)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, Alignment, m_Alignment)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, WordWrap, m_WordWrap)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, Clipping, m_Clipping)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, float, FixedWidth, m_FixedWidth)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, float, FixedHeight, m_FixedHeight)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, StretchWidth, m_StretchWidth)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, StretchHeight, m_StretchHeight)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, FontSize, m_FontSize)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, int, FontStyle, m_FontStyle)
-ORVIX_RECORD_FIELD(GUIStyle, GUIStyle, bool, RichText, m_RichText)
-#undef ORVIX_RECORD_FIELD
-
-void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* value)
+ScriptingEnum<ManagedEnum::ImagePosition> GUIStyle_Get_Custom_PropImagePosition(ScriptingGUIStyle self)
 {
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    return ReadNativeField<ScriptingEnum<ManagedEnum::ImagePosition>>(self.RecordOrRaise(), &GUIStyle::m_ImagePosition);
+}
+
+void GUIStyle_Set_Custom_PropImagePosition(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::ImagePosition> value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_ImagePosition, value);
+}
+
+ScriptingEnum<ManagedEnum::TextAnchor> GUIStyle_Get_Custom_PropAlignment(ScriptingGUIStyle self)
+{
+    return ReadNativeField<ScriptingEnum<ManagedEnum::TextAnchor>>(self.RecordOrRaise(), &GUIStyle::m_Alignment);
+}
+
+void GUIStyle_Set_Custom_PropAlignment(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::TextAnchor> value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_Alignment, value);
+}
+
+bool GUIStyle_Get_Custom_PropWordWrap(ScriptingGUIStyle self)
+{
+    return ReadNativeField<bool>(self.RecordOrRaise(), &GUIStyle::m_WordWrap);
+}
+
+void GUIStyle_Set_Custom_PropWordWrap(ScriptingGUIStyle self, bool value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_WordWrap, value);
+}
+
+ScriptingEnum<ManagedEnum::TextClipping> GUIStyle_Get_Custom_PropClipping(ScriptingGUIStyle self)
+{
+    return ReadNativeField<ScriptingEnum<ManagedEnum::TextClipping>>(self.RecordOrRaise(), &GUIStyle::m_Clipping);
+}
+
+void GUIStyle_Set_Custom_PropClipping(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::TextClipping> value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_Clipping, value);
+}
+
+float GUIStyle_Get_Custom_PropFixedWidth(ScriptingGUIStyle self)
+{
+    return ReadNativeField<float>(self.RecordOrRaise(), &GUIStyle::m_FixedWidth);
+}
+
+void GUIStyle_Set_Custom_PropFixedWidth(ScriptingGUIStyle self, float value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FixedWidth, value);
+}
+
+float GUIStyle_Get_Custom_PropFixedHeight(ScriptingGUIStyle self)
+{
+    return ReadNativeField<float>(self.RecordOrRaise(), &GUIStyle::m_FixedHeight);
+}
+
+void GUIStyle_Set_Custom_PropFixedHeight(ScriptingGUIStyle self, float value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FixedHeight, value);
+}
+
+bool GUIStyle_Get_Custom_PropStretchWidth(ScriptingGUIStyle self)
+{
+    return ReadNativeField<bool>(self.RecordOrRaise(), &GUIStyle::m_StretchWidth);
+}
+
+void GUIStyle_Set_Custom_PropStretchWidth(ScriptingGUIStyle self, bool value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_StretchWidth, value);
+}
+
+bool GUIStyle_Get_Custom_PropStretchHeight(ScriptingGUIStyle self)
+{
+    return ReadNativeField<bool>(self.RecordOrRaise(), &GUIStyle::m_StretchHeight);
+}
+
+void GUIStyle_Set_Custom_PropStretchHeight(ScriptingGUIStyle self, bool value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_StretchHeight, value);
+}
+
+int GUIStyle_Get_Custom_PropFontSize(ScriptingGUIStyle self)
+{
+    return ReadNativeField<int>(self.RecordOrRaise(), &GUIStyle::m_FontSize);
+}
+
+void GUIStyle_Set_Custom_PropFontSize(ScriptingGUIStyle self, int value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FontSize, value);
+}
+
+ScriptingEnum<ManagedEnum::FontStyle> GUIStyle_Get_Custom_PropFontStyle(ScriptingGUIStyle self)
+{
+    return ReadNativeField<ScriptingEnum<ManagedEnum::FontStyle>>(self.RecordOrRaise(), &GUIStyle::m_FontStyle);
+}
+
+void GUIStyle_Set_Custom_PropFontStyle(ScriptingGUIStyle self, ScriptingEnum<ManagedEnum::FontStyle> value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_FontStyle, value);
+}
+
+bool GUIStyle_Get_Custom_PropRichText(ScriptingGUIStyle self)
+{
+    return ReadNativeField<bool>(self.RecordOrRaise(), &GUIStyle::m_RichText);
+}
+
+void GUIStyle_Set_Custom_PropRichText(ScriptingGUIStyle self, bool value)
+{
+    WriteNativeField(self.RecordOrRaise(), &GUIStyle::m_RichText, value);
+}
+
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(ScriptingGUIStyle self, Vector2f* value)
+{
+    if (GUIStyle* style = self.RecordOrRaise())
         *value = style->m_ContentOffset;
 }
 
-void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(ScriptingObjectPtr self, const Vector2f* value)
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(ScriptingGUIStyle self, const Vector2f* value)
 {
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         style->m_ContentOffset = *value;
 }
 
-void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value)
+void GUIStyle_CUSTOM_INTERNAL_get_Internal_clipOffset(ScriptingGUIStyle self, Vector2f* value)
 {
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         *value = style->m_ClipOffset;
 }
 
-void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, const Vector2f* value)
+void GUIStyle_CUSTOM_INTERNAL_set_Internal_clipOffset(ScriptingGUIStyle self, const Vector2f* value)
 {
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         style->m_ClipOffset = *value;
 }
 
-void GUIStyle_CUSTOM_SetFontInternal(ScriptingObjectPtr self, ScriptingRef<TextRenderingPrivate::Font> font)
+void GUIStyle_CUSTOM_SetFontInternal(ScriptingGUIStyle self, ScriptingRef<TextRenderingPrivate::Font> font)
 {
-    if (GUIStyle* style = RecordOrRaise<GUIStyle>(self))
+    if (GUIStyle* style = self.RecordOrRaise())
         style->m_Font = LiveInstanceID(font);
 }
 
-ScriptingRef<TextRenderingPrivate::Font> GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> GUIStyle_CUSTOM_GetFontInternal(ScriptingGUIStyle self)
 {
-    GUIStyle* style = RecordOrRaise<GUIStyle>(self);
+    GUIStyle* style = self.RecordOrRaise();
     return style != nullptr ? StoredReferenceOfClass(style->m_Font, "Font") : nullptr;
 }
 

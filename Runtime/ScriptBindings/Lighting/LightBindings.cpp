@@ -54,14 +54,14 @@ ORVIX_BINDING_GET(Light, Light_Get_Custom_PropCullingMask, int, static_cast<int>
 ORVIX_BINDING_SET(Light, Light_Set_Custom_PropCullingMask, int, native->SetCullingMask(static_cast<uint32_t>(value)))
 
 // The range check comes before the light is looked up.
-void Light_Set_Custom_PropRenderMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::LightRenderMode> value)
+void Light_Set_Custom_PropRenderMode(ScriptingRef<Light> self, ScriptingEnum<ManagedEnum::LightRenderMode> value)
 {
     if (static_cast<unsigned>(value) > 2u)
     {
         RaiseArgumentException("Invalid value for renderMode");
         return;
     }
-    if (Light* light = NativeOrRaise<Light>(self))
+    if (Light* light = self.NativeOrRaise())
         light->SetRenderMode(value);
 }
 
@@ -69,17 +69,17 @@ ORVIX_BINDING_GET_REF(Light, Light_CUSTOM_INTERNAL_get_color, ColorRGBAf, native
 ORVIX_BINDING_SET_REF(Light, Light_CUSTOM_INTERNAL_set_color, ColorRGBAf, native->SetColor(*value))
 
 // Shadow softness is fixed: it reads no light.
-float Light_Get_Custom_PropShadowSoftness(ScriptingObjectPtr)
+float Light_Get_Custom_PropShadowSoftness(ScriptingRef<Light>)
 {
     return 4.0f;
 }
 
-float Light_Get_Custom_PropShadowSoftnessFade(ScriptingObjectPtr)
+float Light_Get_Custom_PropShadowSoftnessFade(ScriptingRef<Light>)
 {
     return 1.0f;
 }
 
-void Light_Set_Custom_PropIgnoredValue(ScriptingObjectPtr, float)
+void Light_Set_Custom_PropIgnoredValue(ScriptingRef<Light>, float)
 {
 }
 
@@ -93,7 +93,7 @@ void Light_Set_Custom_PropPixelLightCount(int count)
     GetRenderSettingsServices().SetPixelLightCount(count);
 }
 
-ScriptingArrayPtr Light_CUSTOM_GetLights(ScriptingEnum<ManagedEnum::LightType> type, int layer)
+ScriptingArrayOf<Light> Light_CUSTOM_GetLights(ScriptingEnum<ManagedEnum::LightType> type, int layer)
 {
     std::vector<Light*> lights;
     // The layer is taken as an unsigned byte.

@@ -29,26 +29,26 @@ ORVIX_BINDING_GET(BillboardAsset, BillboardAsset_Get_Custom_PropMaterial, Script
 ORVIX_BINDING_SET(BillboardAsset, BillboardAsset_Set_Custom_PropMaterial, ScriptingRef<Orvix::Material>,
                   native->SetMaterial(PPtr<Orvix::Material>(ScriptingObjectToInstanceID(value))))
 
-void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
+void BillboardAsset_CUSTOM_MakeRenderMesh(ScriptingRef<BillboardAsset> self, ScriptingRef<Mesh> mesh)
 {
-    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    BillboardAsset* asset = self.NativeOrRaise();
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
     if (target != nullptr)
         asset->MakeRenderMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
+void BillboardAsset_CUSTOM_MakePreviewMesh(ScriptingRef<BillboardAsset> self, ScriptingRef<Mesh> mesh)
 {
-    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    BillboardAsset* asset = self.NativeOrRaise();
     Mesh* target = asset != nullptr ? NativeOrRaise<Mesh>(mesh) : nullptr;
     if (target != nullptr)
         asset->MakePreviewMesh(*target);
 }
 
-void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
+void BillboardAsset_CUSTOM_MakeMaterialProperties(ScriptingRef<BillboardAsset> self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties,
                                                   ScriptingRef<Camera> camera, float a, float b, float c)
 {
-    BillboardAsset* asset = NativeOrRaise<BillboardAsset>(self);
+    BillboardAsset* asset = self.NativeOrRaise();
     if (asset == nullptr)
         return;
     MaterialPropertyBlock* block = static_cast<MaterialPropertyBlock*>(GetNativeHandleRecordOrRaise(properties));

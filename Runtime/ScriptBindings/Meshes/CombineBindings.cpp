@@ -59,7 +59,7 @@ T ReadElement(ScriptingArrayPtr array, size_t i)
 
 size_t Length(ScriptingArrayPtr array) { return array != nullptr ? GetScriptingArrayLength(array) : 0; }
 
-void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool mergeSubMeshes, bool useMatrices)
+void Mesh_CombineMeshes(ScriptingRef<Mesh> self, ScriptingArrayPtr combine, bool mergeSubMeshes, bool useMatrices)
 {
     CombineInstanceRecords records(Length(combine));
     for (size_t i = 0; i < records.size(); ++i)
@@ -69,7 +69,7 @@ void Mesh_CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr combine, bool
         records[i].transform = element.transform;
         records[i].mesh = DereferenceMesh(element.meshInstanceID);
     }
-    if (Mesh* native = NativeOrRaise<Mesh>(self))
+    if (Mesh* native = self.NativeOrRaise())
         (void)CombineMeshes(records, *native, mergeSubMeshes, useMatrices); // a refusal is logged; the script gets no answer
 }
 

@@ -82,9 +82,9 @@ const void* ArrayElements(ScriptingArrayPtr array, size_t elementSize, uint32_t*
 
 // A new array of the mesh's channel, one element per vertex; empty when the
 // mesh is unreadable or lacks the channel.
-ScriptingArrayPtr GetMeshArray(ScriptingObjectPtr self, MeshArray which)
+ScriptingArrayPtr GetMeshArray(ScriptingRef<Mesh> self, MeshArray which)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     const MeshArrayInfo& info = kMeshArrays[which];
@@ -110,9 +110,9 @@ ScriptingArrayPtr GetMeshArray(ScriptingObjectPtr self, MeshArray which)
 }
 
 // The mesh checks the length; a null array counts as empty.
-void SetMeshArray(ScriptingObjectPtr self, ScriptingArrayPtr value, MeshArray which)
+void SetMeshArray(ScriptingRef<Mesh> self, ScriptingArrayPtr value, MeshArray which)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return;
     const MeshArrayInfo& info = kMeshArrays[which];
@@ -171,55 +171,131 @@ void Mesh_CUSTOM_Internal_Create(ScriptingRef<Mesh> mono)
     mesh->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-void Mesh_CUSTOM_Clear(ScriptingObjectPtr self, bool keepVertexLayout)
+void Mesh_CUSTOM_Clear(ScriptingRef<Mesh> self, bool keepVertexLayout)
 {
-    if (Mesh* mesh = NativeOrRaise<Mesh>(self))
+    if (Mesh* mesh = self.NativeOrRaise())
         mesh->Clear(keepVertexLayout);
 }
 
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropIsReadable, bool, native->GetIsReadable())
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropCanAccess, bool, native->GetIsReadable())
 
-#define ORVIX_MESH_ARRAY_PROPERTY(Name, Which)                                                                   \
-    ScriptingArrayPtr Mesh_Get_Custom_Prop##Name(ScriptingObjectPtr self) { return GetMeshArray(self, Which); } \
-    void Mesh_Set_Custom_Prop##Name(ScriptingObjectPtr self, ScriptingArrayPtr value) { SetMeshArray(self, value, Which); }
-ORVIX_MESH_ARRAY_PROPERTY(Vertices, kArrayVertices)
-ORVIX_MESH_ARRAY_PROPERTY(Normals, kArrayNormals)
-ORVIX_MESH_ARRAY_PROPERTY(Tangents, kArrayTangents)
-ORVIX_MESH_ARRAY_PROPERTY(Uv, kArrayUV0)
-ORVIX_MESH_ARRAY_PROPERTY(Uv2, kArrayUV1)
-ORVIX_MESH_ARRAY_PROPERTY(Uv3, kArrayUV2)
-ORVIX_MESH_ARRAY_PROPERTY(Uv4, kArrayUV3)
-ORVIX_MESH_ARRAY_PROPERTY(Colors, kArrayColors)
-ORVIX_MESH_ARRAY_PROPERTY(Colors32, kArrayColors32)
-#undef ORVIX_MESH_ARRAY_PROPERTY
+ScriptingArrayOf<Vector3f> Mesh_Get_Custom_PropVertices(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayVertices);
+}
+
+void Mesh_Set_Custom_PropVertices(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector3f> value)
+{
+    SetMeshArray(self, value, kArrayVertices);
+}
+
+ScriptingArrayOf<Vector3f> Mesh_Get_Custom_PropNormals(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayNormals);
+}
+
+void Mesh_Set_Custom_PropNormals(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector3f> value)
+{
+    SetMeshArray(self, value, kArrayNormals);
+}
+
+ScriptingArrayOf<Vector4f> Mesh_Get_Custom_PropTangents(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayTangents);
+}
+
+void Mesh_Set_Custom_PropTangents(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector4f> value)
+{
+    SetMeshArray(self, value, kArrayTangents);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV0);
+}
+
+void Mesh_Set_Custom_PropUv(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV0);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv2(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV1);
+}
+
+void Mesh_Set_Custom_PropUv2(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV1);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv3(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV2);
+}
+
+void Mesh_Set_Custom_PropUv3(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV2);
+}
+
+ScriptingArrayOf<Vector2f> Mesh_Get_Custom_PropUv4(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayUV3);
+}
+
+void Mesh_Set_Custom_PropUv4(ScriptingRef<Mesh> self, ScriptingArrayOf<Vector2f> value)
+{
+    SetMeshArray(self, value, kArrayUV3);
+}
+
+ScriptingArrayOf<ColorRGBAf> Mesh_Get_Custom_PropColors(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayColors);
+}
+
+void Mesh_Set_Custom_PropColors(ScriptingRef<Mesh> self, ScriptingArrayOf<ColorRGBAf> value)
+{
+    SetMeshArray(self, value, kArrayColors);
+}
+
+ScriptingArrayOf<ColorRGBA32> Mesh_Get_Custom_PropColors32(ScriptingRef<Mesh> self)
+{
+    return GetMeshArray(self, kArrayColors32);
+}
+
+void Mesh_Set_Custom_PropColors32(ScriptingRef<Mesh> self, ScriptingArrayOf<ColorRGBA32> value)
+{
+    SetMeshArray(self, value, kArrayColors32);
+}
 
 ORVIX_BINDING_GET_REF(Mesh, Mesh_CUSTOM_INTERNAL_get_bounds, AABB, native->GetLocalAABB())
 ORVIX_BINDING_SET_REF(Mesh, Mesh_CUSTOM_INTERNAL_set_bounds, AABB, native->SetBounds(*value))
 
-void Mesh_CUSTOM_RecalculateBounds(ScriptingObjectPtr self)
+void Mesh_CUSTOM_RecalculateBounds(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call RecalculateBounds() on mesh '%s'"))
         mesh->RecalculateBounds();
 }
 
-void Mesh_CUSTOM_RecalculateNormals(ScriptingObjectPtr self)
+void Mesh_CUSTOM_RecalculateNormals(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call RecalculateNormals() on mesh '%s'"))
         mesh->RecalculateNormals();
 }
 
 // Kept for old scripts; the mesh is always in its drawing order.
-void Mesh_CUSTOM_Optimize(ScriptingObjectPtr self)
+void Mesh_CUSTOM_Optimize(ScriptingRef<Mesh> self)
 {
-    NativeOrRaise<Mesh>(self);
+    self.NativeOrRaise();
 }
 
-ScriptingArrayOf<int> Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<int> Mesh_Get_Custom_PropTriangles(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     std::vector<uint32_t> triangles;
@@ -228,18 +304,18 @@ ScriptingArrayOf<int> Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self)
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> value)
+void Mesh_Set_Custom_PropTriangles(ScriptingRef<Mesh> self, ScriptingArrayOf<int> value)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr || !CanAccessFromScript(*mesh, "Not allowed to access triangles on mesh '%s'"))
         return;
     mesh->SetSubMeshCount(1, false);
     SetMeshIndices(*mesh, value, kMeshTopologyTriangles, 0);
 }
 
-ScriptingArrayOf<int> Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetTriangles(ScriptingRef<Mesh> self, int submesh)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     std::vector<uint32_t> triangles;
@@ -248,16 +324,16 @@ ScriptingArrayOf<int> Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int subm
     return IndicesToScriptingArray(triangles);
 }
 
-void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayOf<int> triangles, int submesh)
+void Mesh_CUSTOM_SetTriangles(ScriptingRef<Mesh> self, ScriptingArrayOf<int> triangles, int submesh)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetTriangles() on mesh '%s'"))
         SetMeshIndices(*mesh, triangles, kMeshTopologyTriangles, submesh);
 }
 
-ScriptingArrayOf<int> Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submesh)
+ScriptingArrayOf<int> Mesh_CUSTOM_GetIndices(ScriptingRef<Mesh> self, int submesh)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     std::vector<uint32_t> indices;
@@ -266,16 +342,16 @@ ScriptingArrayOf<int> Mesh_CUSTOM_GetIndices(ScriptingObjectPtr self, int submes
     return IndicesToScriptingArray(indices);
 }
 
-void Mesh_CUSTOM_SetIndices(ScriptingObjectPtr self, ScriptingArrayOf<int> indices, ScriptingEnum<ManagedEnum::MeshTopology> topology, int submesh)
+void Mesh_CUSTOM_SetIndices(ScriptingRef<Mesh> self, ScriptingArrayOf<int> indices, ScriptingEnum<ManagedEnum::MeshTopology> topology, int submesh)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && CanAccessFromScript(*mesh, "Not allowed to call SetIndices() on mesh '%s'"))
         SetMeshIndices(*mesh, indices, topology, submesh);
 }
 
-ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingObjectPtr self, int submesh)
+ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingRef<Mesh> self, int submesh)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return 0;
     if (static_cast<uint32_t>(submesh) >= mesh->GetSubMeshCount())
@@ -289,9 +365,9 @@ ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingObject
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropVertexCount, int, native->GetVertexCount())
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropSubMeshCount, int, native->GetSubMeshCount())
 
-void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int value)
+void Mesh_Set_Custom_PropSubMeshCount(ScriptingRef<Mesh> self, int value)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return;
     if (value < 0)
@@ -302,17 +378,17 @@ void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int value)
     mesh->SetSubMeshCount(static_cast<size_t>(value), true);
 }
 
-ScriptingArrayPtr Mesh_Get_Custom_PropBoneWeights(ScriptingObjectPtr self)
+ScriptingArrayPtr Mesh_Get_Custom_PropBoneWeights(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     return RecordsToScriptingArray(mesh->GetSharedMeshData().m_Skin, GetMonoManager().GetCommonClasses().boneWeight);
 }
 
-void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Mesh_Set_Custom_PropBoneWeights(ScriptingRef<Mesh> self, ScriptingArrayPtr value)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return;
     uint32_t count = 0;
@@ -320,17 +396,17 @@ void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr 
     mesh->SetBoneWeights(static_cast<const BoneInfluence*>(data), count);
 }
 
-ScriptingArrayOf<Matrix4x4f> Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self)
+ScriptingArrayOf<Matrix4x4f> Mesh_Get_Custom_PropBindposes(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     return RecordsToScriptingArray(mesh->GetSharedMeshData().m_BindPose, GetMonoManager().GetCommonClasses().matrix4x4);
 }
 
-void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayOf<Matrix4x4f> value)
+void Mesh_Set_Custom_PropBindposes(ScriptingRef<Mesh> self, ScriptingArrayOf<Matrix4x4f> value)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return;
     uint32_t count = 0;
@@ -338,16 +414,16 @@ void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayOf<Mat
     mesh->SetBindposes(static_cast<const Matrix4x4f*>(data), count);
 }
 
-void Mesh_CUSTOM_MarkDynamic(ScriptingObjectPtr self)
+void Mesh_CUSTOM_MarkDynamic(ScriptingRef<Mesh> self)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && mesh->GetIsReadable())
         mesh->MarkDynamic();
 }
 
-void Mesh_CUSTOM_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadable)
+void Mesh_CUSTOM_UploadMeshData(ScriptingRef<Mesh> self, bool markNoLongerReadable)
 {
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh != nullptr && mesh->GetIsReadable())
         mesh->UploadMeshData(markNoLongerReadable);
 }
@@ -355,10 +431,10 @@ void Mesh_CUSTOM_UploadMeshData(ScriptingObjectPtr self, bool markNoLongerReadab
 // Blend-shape names are not behind the readability gate.
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropBlendShapeCount, int, native->GetBlendShapeData().GetChannelCount())
 
-ScriptingStringPtr Mesh_CUSTOM_GetBlendShapeName(ScriptingObjectPtr self, int index)
+ScriptingStringPtr Mesh_CUSTOM_GetBlendShapeName(ScriptingRef<Mesh> self, int index)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Mesh* mesh = NativeOrRaise<Mesh>(self);
+    Mesh* mesh = self.NativeOrRaise();
     if (mesh == nullptr)
         return nullptr;
     const BlendShapeData& shapes = mesh->GetBlendShapeData();
@@ -372,10 +448,10 @@ ScriptingStringPtr Mesh_CUSTOM_GetBlendShapeName(ScriptingObjectPtr self, int in
     return nullptr;
 }
 
-int Mesh_CUSTOM_GetBlendShapeIndex(ScriptingObjectPtr self, ScriptingStringPtr name)
+int Mesh_CUSTOM_GetBlendShapeIndex(ScriptingRef<Mesh> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Mesh* mesh = NativeOrRaise<Mesh>(self))
+    if (Mesh* mesh = self.NativeOrRaise())
         return mesh->GetBlendShapeData().GetChannelIndex(ScriptingStringToCpp(name).c_str());
     ORVIX_ICALL_GUARD_END
     return -1;

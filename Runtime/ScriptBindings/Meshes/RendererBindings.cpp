@@ -33,9 +33,9 @@ namespace
 {
 // A new array of every slot's material: the renderer's own instances, or the
 // materials as stored.
-ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingObjectPtr self, bool instantiate)
+ScriptingArrayPtr MaterialSlotsToScriptingArray(ScriptingRef<Renderer> self, bool instantiate)
 {
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr)
         return nullptr;
     std::vector<ScriptingObjectPtr> materials;
@@ -84,9 +84,9 @@ AABB GetRendererWorldBounds(Renderer& self)
     return world;
 }
 
-void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
+void SetMaterialsFromArray(ScriptingRef<Renderer> self, ScriptingArrayPtr array)
 {
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr)
         return;
     if (array == nullptr)
@@ -104,20 +104,20 @@ void SetMaterialsFromArray(ScriptingObjectPtr self, ScriptingArrayPtr array)
 ORVIX_BINDING_GET(Renderer, Renderer_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropMaterial(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
+    if (Renderer* renderer = self.NativeOrRaise())
         return ObjectToScriptingObject(renderer->GetAndInstantiateMaterial(0));
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
 // material and sharedMaterial set slot 0 alike; no copy is made.
-void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
+void Renderer_Set_Custom_PropMaterial(ScriptingRef<Renderer> self, ScriptingRef<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr)
         return;
     renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 1));
@@ -126,10 +126,10 @@ void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvi
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr || renderer->GetMaterialCount() == 0)
         return nullptr;
     return ObjectToScriptingObject(renderer->GetMaterial(0).Dereference());
@@ -137,7 +137,7 @@ ScriptingRef<Orvix::Material> Renderer_Get_Custom_PropSharedMaterial(ScriptingOb
     return nullptr;
 }
 
-ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, true);
@@ -145,7 +145,7 @@ ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropMaterials(ScriptingObj
     return nullptr;
 }
 
-ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
+ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(ScriptingRef<Renderer> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return MaterialSlotsToScriptingArray(self, false);
@@ -153,7 +153,7 @@ ScriptingArrayOf<Orvix::Material> Renderer_Get_Custom_PropSharedMaterials(Script
     return nullptr;
 }
 
-void Renderer_Set_Custom_PropMaterials(ScriptingObjectPtr self, ScriptingArrayOf<Orvix::Material> value)
+void Renderer_Set_Custom_PropMaterials(ScriptingRef<Renderer> self, ScriptingArrayOf<Orvix::Material> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetMaterialsFromArray(self, value);
@@ -209,9 +209,9 @@ ORVIX_BINDING_SET(Renderer, Renderer_Set_Custom_PropSortingLayerName, ScriptingS
                   native->SetSortingLayerID(static_cast<int>(GetSortingLayerUniqueIDFromName(ScriptingStringToCpp(value).c_str()))))
 
 // The slot's material count grows to hold `index` first.
-void Renderer_CUSTOM_SetSubsetIndex(ScriptingObjectPtr self, int index, int subSetIndexForMaterial)
+void Renderer_CUSTOM_SetSubsetIndex(ScriptingRef<Renderer> self, int index, int subSetIndexForMaterial)
 {
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr || index < 0)
         return;
     renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), index + 1));
@@ -225,18 +225,18 @@ ORVIX_BINDING_SET(MeshRenderer, MeshRenderer_Set_Custom_PropAdditionalVertexStre
                       ObjectCast<Mesh>(ScriptingObjectToObject(value)) != nullptr ? ScriptingObjectToObject(value)->GetInstanceID() : 0))
 
 // The probes the renderer would be drawn with, into a List<ReflectionProbeBlendInfo>.
-void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
+void Renderer_CUSTOM_GetClosestReflectionProbesInternal(ScriptingRef<Renderer> self, ScriptingObjectPtr result)
 {
-    if (Renderer* renderer = NativeOrRaise<Renderer>(self))
+    if (Renderer* renderer = self.NativeOrRaise())
         FillReflectionProbeBlendList(result, GetRendererWorldBounds(*renderer), renderer->GetProbeAnchor().Dereference(),
                                      renderer->GetReflectionProbeUsage());
 }
 
 // A null block, or one whose native block is gone, frees the renderer's own.
-void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
+void Renderer_CUSTOM_SetPropertyBlock(ScriptingRef<Renderer> self, ScriptingRef<ManagedClass::MaterialPropertyBlock> properties)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr)
         return;
     const MaterialPropertyBlock* block =
@@ -248,10 +248,10 @@ void Renderer_CUSTOM_SetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<Mana
     ORVIX_ICALL_GUARD_END
 }
 
-void Renderer_CUSTOM_GetPropertyBlock(ScriptingObjectPtr self, ScriptingRef<ManagedClass::MaterialPropertyBlock> dest)
+void Renderer_CUSTOM_GetPropertyBlock(ScriptingRef<Renderer> self, ScriptingRef<ManagedClass::MaterialPropertyBlock> dest)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Renderer* renderer = NativeOrRaise<Renderer>(self);
+    Renderer* renderer = self.NativeOrRaise();
     if (renderer == nullptr)
         return;
     MaterialPropertyBlock* block = dest != nullptr ? static_cast<MaterialPropertyBlock*>(GetNativeHandleRecord(dest)) : nullptr;

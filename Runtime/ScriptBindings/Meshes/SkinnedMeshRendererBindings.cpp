@@ -29,9 +29,9 @@ ORVIX_BINDING_SET_REF(SkinnedMeshRenderer, SkinnedMeshRenderer_CUSTOM_INTERNAL_s
                       native->SetLocalBounds(*value))
 
 // One transform per bone entry; null for those that do not resolve.
-ScriptingArrayOf<Transform> SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingObjectPtr self)
+ScriptingArrayOf<Transform> SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingRef<SkinnedMeshRenderer> self)
 {
-    SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
+    SkinnedMeshRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     std::vector<ScriptingObjectPtr> bones;
@@ -40,9 +40,9 @@ ScriptingArrayOf<Transform> SkinnedMeshRenderer_Get_Custom_PropBones(ScriptingOb
     return CreateScriptingArray(bones.data(), bones.size(), GetScriptingClassOfClassID(ClassID_Transform));
 }
 
-void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, ScriptingArrayOf<Transform> value)
+void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingRef<SkinnedMeshRenderer> self, ScriptingArrayOf<Transform> value)
 {
-    SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
+    SkinnedMeshRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     std::vector<PPtr<Transform> > bones;
@@ -52,9 +52,9 @@ void SkinnedMeshRenderer_Set_Custom_PropBones(ScriptingObjectPtr self, Scripting
     native->SetBones(bones);
 }
 
-void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingRef<Mesh> mesh)
+void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingRef<SkinnedMeshRenderer> self, ScriptingRef<Mesh> mesh)
 {
-    SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
+    SkinnedMeshRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     Mesh* target = NativeOrRaise<Mesh>(mesh);
@@ -62,15 +62,15 @@ void SkinnedMeshRenderer_CUSTOM_BakeMesh(ScriptingObjectPtr self, ScriptingRef<M
         native->BakeMesh(*target);
 }
 
-float SkinnedMeshRenderer_CUSTOM_GetBlendShapeWeight(ScriptingObjectPtr self, int index)
+float SkinnedMeshRenderer_CUSTOM_GetBlendShapeWeight(ScriptingRef<SkinnedMeshRenderer> self, int index)
 {
-    SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self);
+    SkinnedMeshRenderer* native = self.NativeOrRaise();
     return native != nullptr ? native->GetBlendShapeWeight(index) : 0.0f;
 }
 
-void SkinnedMeshRenderer_CUSTOM_SetBlendShapeWeight(ScriptingObjectPtr self, int index, float value)
+void SkinnedMeshRenderer_CUSTOM_SetBlendShapeWeight(ScriptingRef<SkinnedMeshRenderer> self, int index, float value)
 {
-    if (SkinnedMeshRenderer* native = NativeOrRaise<SkinnedMeshRenderer>(self))
+    if (SkinnedMeshRenderer* native = self.NativeOrRaise())
         native->SetBlendShapeWeight(index, value);
 }
 

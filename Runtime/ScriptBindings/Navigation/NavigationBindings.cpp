@@ -57,20 +57,10 @@ dtQueryFilter MaskFilter(int areaMask)
     return filter;
 }
 
-NavMeshPath* PathRecord(ScriptingObjectPtr path)
-{
-    void** field = GetScriptingObjectPointerField(path, "m_Ptr");
-    return field != nullptr ? static_cast<NavMeshPath*>(*field) : nullptr;
-}
-
-// The record of a path argument; a null path (or one without a record) raises.
-NavMeshPath* PathRecordOrRaise(ScriptingObjectPtr path)
-{
-    NavMeshPath* record = PathRecord(path);
-    if (record == nullptr)
-        RaiseNullException("The path is null.");
-    return record;
-}
+// A path's record; a null path (or one without a record) raises "The path is null.".
+constexpr char kPathRecordField[] = "m_Ptr";
+constexpr char kNullPathMessage[] = "The path is null.";
+using ScriptingNavMeshPath = ScriptingFieldRecordRef<ManagedClass::NavMeshPath, NavMeshPath, kPathRecordField>;
 
 void DeletePathRecord(void* record)
 {
@@ -101,24 +91,38 @@ bool HasNaN(const Vector3f& v)
 
 // --- NavMeshAgent --------------------------------------------------------------------------------
 
-#define NAV_AGENT_PROPERTY(Name, Type, Getter, Setter)                                              \
-    ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_Prop##Name, Type, native->Getter())    \
-    ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_Prop##Name, Type, native->Setter(value))
-NAV_AGENT_PROPERTY(StoppingDistance, float, GetStoppingDistance, SetStoppingDistance)
-NAV_AGENT_PROPERTY(BaseOffset, float, GetBaseOffset, SetBaseOffset)
-NAV_AGENT_PROPERTY(AutoTraverseOffMeshLink, bool, GetAutoTraverseOffMeshLink, SetAutoTraverseOffMeshLink)
-NAV_AGENT_PROPERTY(AutoBraking, bool, GetAutoBraking, SetAutoBraking)
-NAV_AGENT_PROPERTY(AutoRepath, bool, GetAutoRepath, SetAutoRepath)
-NAV_AGENT_PROPERTY(Speed, float, GetSpeed, SetSpeed)
-NAV_AGENT_PROPERTY(AngularSpeed, float, GetAngularSpeed, SetAngularSpeed)
-NAV_AGENT_PROPERTY(Acceleration, float, GetAcceleration, SetAcceleration)
-NAV_AGENT_PROPERTY(UpdatePosition, bool, GetUpdatePosition, SetUpdatePosition)
-NAV_AGENT_PROPERTY(UpdateRotation, bool, GetUpdateRotation, SetUpdateRotation)
-NAV_AGENT_PROPERTY(Radius, float, GetRadius, SetRadius)
-NAV_AGENT_PROPERTY(Height, float, GetHeight, SetHeight)
-NAV_AGENT_PROPERTY(ObstacleAvoidanceType, int, GetObstacleAvoidanceType, SetObstacleAvoidanceType)
-NAV_AGENT_PROPERTY(AvoidancePriority, int, GetAvoidancePriority, SetAvoidancePriority)
-#undef NAV_AGENT_PROPERTY
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropStoppingDistance, float, native->GetStoppingDistance())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropStoppingDistance, float, native->SetStoppingDistance(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropBaseOffset, float, native->GetBaseOffset())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropBaseOffset, float, native->SetBaseOffset(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoTraverseOffMeshLink, bool,
+                  native->GetAutoTraverseOffMeshLink())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoTraverseOffMeshLink, bool,
+                  native->SetAutoTraverseOffMeshLink(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoBraking, bool, native->GetAutoBraking())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoBraking, bool, native->SetAutoBraking(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAutoRepath, bool, native->GetAutoRepath())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAutoRepath, bool, native->SetAutoRepath(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropSpeed, float, native->GetSpeed())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropSpeed, float, native->SetSpeed(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAngularSpeed, float, native->GetAngularSpeed())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAngularSpeed, float, native->SetAngularSpeed(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAcceleration, float, native->GetAcceleration())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAcceleration, float, native->SetAcceleration(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropUpdatePosition, bool, native->GetUpdatePosition())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropUpdatePosition, bool, native->SetUpdatePosition(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropUpdateRotation, bool, native->GetUpdateRotation())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropUpdateRotation, bool, native->SetUpdateRotation(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropRadius, float, native->GetRadius())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropRadius, float, native->SetRadius(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHeight, float, native->GetHeight())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropHeight, float, native->SetHeight(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropObstacleAvoidanceType, ScriptingEnum<ManagedEnum::ObstacleAvoidanceType>,
+                  native->GetObstacleAvoidanceType())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropObstacleAvoidanceType, ScriptingEnum<ManagedEnum::ObstacleAvoidanceType>,
+                  native->SetObstacleAvoidanceType(value))
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAvoidancePriority, int, native->GetAvoidancePriority())
+ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAvoidancePriority, int, native->SetAvoidancePriority(value))
 // walkableMask and areaMask are one field.
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropAreaMask, int, static_cast<int>(native->GetWalkableMask()))
 ORVIX_BINDING_SET(NavMeshAgent, NavMeshAgent_Set_Custom_PropAreaMask, int,
@@ -144,7 +148,8 @@ ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnOffMeshLink, boo
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropHasPath, bool, native->HasPath())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathPending, bool, native->PathPending())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsPathStale, bool, native->IsPathStale())
-ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>, native->GetPathStatus())
+ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropPathStatus, ScriptingEnum<ManagedEnum::NavMeshPathStatus>,
+                  native->GetPathStatus())
 ORVIX_BINDING_GET(NavMeshAgent, NavMeshAgent_Get_Custom_PropIsOnNavMesh, bool, native->IsOnNavMesh())
 
 bool NavMeshAgent_CUSTOM_INTERNAL_CALL_SetDestination(ScriptingRef<NavMeshAgent> self, const Vector3f* target)
@@ -166,55 +171,55 @@ void NavMeshAgent_CUSTOM_INTERNAL_CALL_Move(ScriptingRef<NavMeshAgent> self, con
         agent->Move(*offset);
 }
 
-void NavMeshAgent_CUSTOM_StopInternal(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_StopInternal(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->Stop();
 }
 
-void NavMeshAgent_CUSTOM_Resume(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_Resume(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->Resume();
 }
 
-void NavMeshAgent_CUSTOM_ResetPath(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_ResetPath(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->ResetPath();
 }
 
-bool NavMeshAgent_CUSTOM_SetPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
+bool NavMeshAgent_CUSTOM_SetPath(ScriptingRef<NavMeshAgent> self, ScriptingNavMeshPath path)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     return record != nullptr && agent->SetPath(*record);
 }
 
-void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::NavMeshPath> path)
+void NavMeshAgent_CUSTOM_CopyPathTo(ScriptingRef<NavMeshAgent> self, ScriptingNavMeshPath path)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return;
-    if (NavMeshPath* record = PathRecordOrRaise(path))
+    if (NavMeshPath* record = path.RecordOrRaise(kNullPathMessage))
         static_cast<void>(agent->CopyPathTo(*record));
 }
 
 bool NavMeshAgent_CUSTOM_INTERNAL_CALL_CalculatePathInternal(ScriptingRef<NavMeshAgent> self, const Vector3f* target,
-                                                             ScriptingRef<ManagedClass::NavMeshPath> path)
+                                                             ScriptingNavMeshPath path)
 {
     NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
     if (agent == nullptr)
         return false;
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     return record != nullptr && agent->CalculatePolygonPath(*target, *record) > 0;
 }
 
-bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingObjectPtr self, NavMeshHitRecord* hit)
+bool NavMeshAgent_CUSTOM_FindClosestEdge(ScriptingRef<NavMeshAgent> self, NavMeshHitRecord* hit)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
     NavMeshHit result = {};
@@ -236,10 +241,10 @@ bool NavMeshAgent_CUSTOM_INTERNAL_CALL_Raycast(ScriptingRef<NavMeshAgent> self, 
     return blocked;
 }
 
-bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingObjectPtr self, int areaMask, float maxDistance,
+bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingRef<NavMeshAgent> self, int areaMask, float maxDistance,
                                             NavMeshHitRecord* hit)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     if (agent == nullptr)
         return false;
     NavMeshHit result = {};
@@ -249,42 +254,42 @@ bool NavMeshAgent_CUSTOM_SamplePathPosition(ScriptingObjectPtr self, int areaMas
     return found;
 }
 
-void NavMeshAgent_CUSTOM_SetAreaCost(ScriptingObjectPtr self, int area, float cost)
+void NavMeshAgent_CUSTOM_SetAreaCost(ScriptingRef<NavMeshAgent> self, int area, float cost)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->SetAreaCost(area, cost);
 }
 
-float NavMeshAgent_CUSTOM_GetAreaCost(ScriptingObjectPtr self, int area)
+float NavMeshAgent_CUSTOM_GetAreaCost(ScriptingRef<NavMeshAgent> self, int area)
 {
-    NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self);
+    NavMeshAgent* agent = self.NativeOrRaise();
     return agent != nullptr ? agent->GetAreaCost(area) : 0.0f;
 }
 
-void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(ScriptingObjectPtr self, bool activated)
+void NavMeshAgent_CUSTOM_ActivateCurrentOffMeshLink(ScriptingRef<NavMeshAgent> self, bool activated)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->ActivateCurrentOffMeshLink(activated);
 }
 
-void NavMeshAgent_CUSTOM_CompleteOffMeshLink(ScriptingObjectPtr self)
+void NavMeshAgent_CUSTOM_CompleteOffMeshLink(ScriptingRef<NavMeshAgent> self)
 {
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         agent->CompleteOffMeshLink();
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(ScriptingObjectPtr self)
+OffMeshLinkData NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal(ScriptingRef<NavMeshAgent> self)
 {
     OffMeshLinkData data = OffMeshLinkData();
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         static_cast<void>(agent->GetCurrentOffMeshLinkData(data));
     return data;
 }
 
-OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(ScriptingObjectPtr self)
+OffMeshLinkData NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal(ScriptingRef<NavMeshAgent> self)
 {
     OffMeshLinkData data = OffMeshLinkData();
-    if (NavMeshAgent* agent = NativeOrRaise<NavMeshAgent>(self))
+    if (NavMeshAgent* agent = self.NativeOrRaise())
         static_cast<void>(agent->GetNextOffMeshLinkData(data));
     return data;
 }
@@ -302,9 +307,9 @@ bool NavMesh_CUSTOM_INTERNAL_CALL_Raycast(const Vector3f* source, const Vector3f
 }
 
 bool NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal(const Vector3f* source, const Vector3f* target, int areaMask,
-                                                        ScriptingRef<ManagedClass::NavMeshPath> path)
+                                                        ScriptingNavMeshPath path)
 {
-    NavMeshPath* record = PathRecordOrRaise(path);
+    NavMeshPath* record = path.RecordOrRaise(kNullPathMessage);
     NavMeshManager* manager = GetNavMeshManager();
     if (record == nullptr || manager == nullptr)
         return false;
@@ -418,24 +423,26 @@ ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropCarvingTimeToS
                   native->GetCarvingTimeToStationary())
 ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropCarvingTimeToStationary, float,
                   native->SetCarvingTimeToStationary(value))
-ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
-ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape, ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
+ORVIX_BINDING_GET(NavMeshObstacle, NavMeshObstacle_Get_Custom_PropShape,
+                  ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->GetShape())
+ORVIX_BINDING_SET(NavMeshObstacle, NavMeshObstacle_Set_Custom_PropShape,
+                  ScriptingEnum<ManagedEnum::NavMeshObstacleShape>, native->SetShape(value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_center, Vector3f, native->GetCenter())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_center, Vector3f, native->SetCenter(*value))
 ORVIX_BINDING_GET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_get_size, Vector3f, native->GetSize())
 ORVIX_BINDING_SET_REF(NavMeshObstacle, NavMeshObstacle_CUSTOM_INTERNAL_set_size, Vector3f, native->SetSize(*value))
 
-void NavMeshObstacle_CUSTOM_FitExtents(ScriptingObjectPtr self)
+void NavMeshObstacle_CUSTOM_FitExtents(ScriptingRef<NavMeshObstacle> self)
 {
-    if (NavMeshObstacle* obstacle = NativeOrRaise<NavMeshObstacle>(self))
+    if (NavMeshObstacle* obstacle = self.NativeOrRaise())
         obstacle->FitExtents();
 }
 
 // --- NavMeshPath ---------------------------------------------------------------------------------
 
-void NavMeshPath_CUSTOM_NavMeshPath(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_NavMeshPath(ScriptingNavMeshPath self)
 {
-    void** field = GetScriptingObjectPointerField(self, "m_Ptr");
+    void** field = self.Slot();
     if (field == nullptr)
     {
         RaiseNullException("(null)");
@@ -447,18 +454,18 @@ void NavMeshPath_CUSTOM_NavMeshPath(ScriptingObjectPtr self)
 }
 
 // Runs on the finalizer thread: frees plain memory only.
-void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_DestroyNavMeshPath(ScriptingNavMeshPath self)
 {
-    NavMeshPath* record = PathRecord(self);
+    NavMeshPath* record = self.NativeRecord();
     if (record == nullptr)
         return;
     ForgetOwnedNativeHandleRecord(record);
     delete record;
 }
 
-int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArrayOf<Vector3f> results)
+int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingNavMeshPath self, ScriptingArrayOf<Vector3f> results)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     if (record == nullptr)
         return 0;
     if (results == nullptr)
@@ -474,9 +481,9 @@ int NavMeshPath_CUSTOM_GetCornersNonAlloc(ScriptingObjectPtr self, ScriptingArra
     return manager->CalculateCorners(out, capacity, *record);
 }
 
-ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(ScriptingNavMeshPath self)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     if (record == nullptr)
         return nullptr;
     const int capacity = static_cast<int>(record->polygons.size()) + 2;
@@ -493,15 +500,15 @@ ScriptingArrayOf<Vector3f> NavMeshPath_CUSTOM_CalculateCornersInternal(Scripting
     return NewVector3Array(corners, static_cast<size_t>(count > 0 ? count : 0));
 }
 
-void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingObjectPtr self)
+void NavMeshPath_CUSTOM_ClearCornersInternal(ScriptingNavMeshPath self)
 {
-    if (NavMeshPath* record = PathRecordOrRaise(self))
+    if (NavMeshPath* record = self.RecordOrRaise(kNullPathMessage))
         record->polygons.resize_uninitialized(0);
 }
 
-ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::NavMeshPathStatus> NavMeshPath_Get_Custom_PropStatus(ScriptingNavMeshPath self)
 {
-    const NavMeshPath* record = PathRecordOrRaise(self);
+    const NavMeshPath* record = self.RecordOrRaise(kNullPathMessage);
     return record != nullptr ? record->status : kPathInvalid;
 }
 
@@ -534,9 +541,9 @@ ORVIX_BINDING_GET(OffMeshLink, OffMeshLink_Get_Custom_PropEndTransform, Scriptin
 ORVIX_BINDING_SET(OffMeshLink, OffMeshLink_Set_Custom_PropEndTransform, ScriptingRef<Transform>,
                   native->SetEndTransform(ObjectCast<Transform>(ScriptingObjectToObject(value))))
 
-void OffMeshLink_CUSTOM_UpdatePositions(ScriptingObjectPtr self)
+void OffMeshLink_CUSTOM_UpdatePositions(ScriptingRef<OffMeshLink> self)
 {
-    if (OffMeshLink* link = NativeOrRaise<OffMeshLink>(self))
+    if (OffMeshLink* link = self.NativeOrRaise())
         link->UpdatePositions();
 }
 

@@ -16,18 +16,12 @@
 
 namespace
 {
-StatePacker* PackerOrRaise(ScriptingObjectPtr self)
-{
-    void** slot = GetScriptingObjectPointerField(self, "m_Ptr");
-    StatePacker* packer = slot != nullptr ? static_cast<StatePacker*>(*slot) : nullptr;
-    if (packer == nullptr)
-        RaiseNullException("CHECK_PTR");
-    return packer;
-}
+constexpr char kBitStreamPackerField[] = "m_Ptr";
+using ScriptingBitStream = ScriptingFieldRecordRef<ManagedClass::BitStream, StatePacker, kBitStreamPackerField>;
 
-void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
+void BitStream_Serializeb(ScriptingBitStream self, int32_t* value)
 {
-    StatePacker* packer = PackerOrRaise(self);
+    StatePacker* packer = self.RecordOrRaise("CHECK_PTR");
     if (packer == nullptr)
         return;
     bool flag = *value != 0;
@@ -36,9 +30,9 @@ void BitStream_Serializeb(ScriptingObjectPtr self, int32_t* value)
 }
 
 // The low byte of the character; a reading stream replaces only that byte.
-void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
+void BitStream_Serializec(ScriptingBitStream self, char16_t* value)
 {
-    StatePacker* packer = PackerOrRaise(self);
+    StatePacker* packer = self.RecordOrRaise("CHECK_PTR");
     if (packer == nullptr)
         return;
     unsigned char low = static_cast<unsigned char>(*value & 0xFFu);
@@ -46,45 +40,45 @@ void BitStream_Serializec(ScriptingObjectPtr self, char16_t* value)
     *value = static_cast<char16_t>((*value & 0xFF00u) | low);
 }
 
-void BitStream_Serializes(ScriptingObjectPtr self, int16_t* value)
+void BitStream_Serializes(ScriptingBitStream self, int16_t* value)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeShort(*value);
 }
 
-void BitStream_Serializei(ScriptingObjectPtr self, int32_t* value)
+void BitStream_Serializei(ScriptingBitStream self, int32_t* value)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeInt(*value);
 }
 
-void BitStream_Serializef(ScriptingObjectPtr self, float* value, float maxDelta)
+void BitStream_Serializef(ScriptingBitStream self, float* value, float maxDelta)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeFloat(*value, maxDelta);
 }
 
-void BitStream_Serializeq(ScriptingRef<ManagedClass::BitStream> self, Quaternionf* value, float maxDelta)
+void BitStream_Serializeq(ScriptingBitStream self, Quaternionf* value, float maxDelta)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeQuaternion(*value, maxDelta);
 }
 
-void BitStream_Serializev(ScriptingRef<ManagedClass::BitStream> self, Vector3f* value, float maxDelta)
+void BitStream_Serializev(ScriptingBitStream self, Vector3f* value, float maxDelta)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeVector3(*value, maxDelta);
 }
 
-void BitStream_Serializen(ScriptingRef<ManagedClass::BitStream> self, NetworkViewID* value)
+void BitStream_Serializen(ScriptingBitStream self, NetworkViewID* value)
 {
-    if (StatePacker* packer = PackerOrRaise(self))
+    if (StatePacker* packer = self.RecordOrRaise("CHECK_PTR"))
         packer->SerializeViewID(*value);
 }
 
-void BitStream_SerializeString(ScriptingObjectPtr self, ScriptingStringPtr* value)
+void BitStream_SerializeString(ScriptingBitStream self, ScriptingStringPtr* value)
 {
-    StatePacker* packer = PackerOrRaise(self);
+    StatePacker* packer = self.RecordOrRaise("CHECK_PTR");
     if (packer == nullptr)
         return;
     std::string text;
@@ -95,15 +89,15 @@ void BitStream_SerializeString(ScriptingObjectPtr self, ScriptingStringPtr* valu
         *value = ScriptingStringNewLength(text.data(), text.size());
 }
 
-bool BitStream_GetIsReading(ScriptingObjectPtr self)
+bool BitStream_GetIsReading(ScriptingBitStream self)
 {
-    StatePacker* packer = PackerOrRaise(self);
+    StatePacker* packer = self.RecordOrRaise("CHECK_PTR");
     return packer != nullptr && packer->IsReading();
 }
 
-bool BitStream_GetIsWriting(ScriptingObjectPtr self)
+bool BitStream_GetIsWriting(ScriptingBitStream self)
 {
-    StatePacker* packer = PackerOrRaise(self);
+    StatePacker* packer = self.RecordOrRaise("CHECK_PTR");
     return packer != nullptr && !packer->IsReading();
 }
 }

@@ -119,20 +119,12 @@ ScriptingStringPtr NetworkPlayer_GetLocalIP()
 
 // --- Ping ------------------------------------------------------------------------------------
 
-void** PingSlot(ScriptingObjectPtr self)
-{
-    return GetScriptingObjectPointerField(self, "m_Ptr");
-}
+constexpr char kPingRecordField[] = "m_Ptr";
+using ScriptingPing = ScriptingFieldRecordRef<ManagedClass::Ping, PingRecord, kPingRecordField>;
 
-PingRecord* PingOf(ScriptingObjectPtr self)
+void Ping_Construct(ScriptingPing self, ScriptingStringPtr address)
 {
-    void** slot = PingSlot(self);
-    return slot != nullptr ? static_cast<PingRecord*>(*slot) : nullptr;
-}
-
-void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
-{
-    void** slot = PingSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr)
     {
         RaiseNullException("(null)");
@@ -146,30 +138,30 @@ void Ping_Construct(ScriptingObjectPtr self, ScriptingStringPtr address)
 
 // May run on the finalizer thread: the count is atomic and the record is
 // freed by whichever side lets go last.
-void Ping_DestroyPing(ScriptingObjectPtr self)
+void Ping_DestroyPing(ScriptingPing self)
 {
-    void** slot = PingSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr || *slot == nullptr)
         return;
     static_cast<PingRecord*>(*slot)->Release();
     *slot = nullptr;
 }
 
-bool Ping_GetIsDone(ScriptingObjectPtr self)
+bool Ping_GetIsDone(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return ping != nullptr && ping->IsDone();
 }
 
-int Ping_GetTime(ScriptingObjectPtr self)
+int Ping_GetTime(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return ping != nullptr ? ping->GetTime() : -1;
 }
 
-ScriptingStringPtr Ping_GetIP(ScriptingObjectPtr self)
+ScriptingStringPtr Ping_GetIP(ScriptingPing self)
 {
-    PingRecord* ping = PingOf(self);
+    PingRecord* ping = self.NativeRecord();
     return NewString(ping != nullptr ? ping->GetIP() : std::string());
 }
 
@@ -209,15 +201,15 @@ ScriptingRef<NetworkView> NetworkMessageInfo_NullNetworkView()
 
 // --- NetworkView -----------------------------------------------------------------------------
 
-ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Component> NetworkView_GetObserved(ScriptingRef<NetworkView> self)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    NetworkView* view = self.NativeOrRaise();
     return view != nullptr ? ObjectToScriptingObject(view->GetObserved()) : nullptr;
 }
 
-void NetworkView_SetObserved(ScriptingObjectPtr self, ScriptingRef<Orvix::Component> value)
+void NetworkView_SetObserved(ScriptingRef<NetworkView> self, ScriptingRef<Orvix::Component> value)
 {
-    if (NetworkView* view = NativeOrRaise<NetworkView>(self))
+    if (NetworkView* view = self.NativeOrRaise())
         view->SetObserved(ObjectCast<Orvix::Component>(ScriptingObjectToObject(value)));
 }
 
@@ -233,9 +225,9 @@ void NetworkView_SetViewID(ScriptingRef<NetworkView> self, NetworkViewID* viewID
         view->SetViewID(*viewID);
 }
 
-bool NetworkView_SetScope(ScriptingObjectPtr self, ScriptNetworkPlayer player, bool inScope)
+bool NetworkView_SetScope(ScriptingRef<NetworkView> self, ScriptNetworkPlayer player, bool inScope)
 {
-    NetworkView* view = NativeOrRaise<NetworkView>(self);
+    NetworkView* view = self.NativeOrRaise();
     return view != nullptr && view->SetScope(player.index, inScope);
 }
 

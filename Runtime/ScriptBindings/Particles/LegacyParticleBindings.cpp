@@ -83,15 +83,15 @@ ORVIX_BINDING_GET(ParticleEmitter, ParticleEmitter_Get_particleCount, int, stati
 ORVIX_BINDING_GET(ParticleEmitter, ParticleEmitter_Get_enabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(ParticleEmitter, ParticleEmitter_Set_enabled, bool, native->SetEnabled(value))
 
-ScriptingArrayPtr ParticleEmitter_Get_particles(ScriptingObjectPtr self)
+ScriptingArrayPtr ParticleEmitter_Get_particles(ScriptingRef<ParticleEmitter> self)
 {
-    ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self);
+    ParticleEmitter* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     const size_t count = native->GetParticles().size();
     ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().particle, sizeof(ScriptParticle), count);
     // Creating the array may run managed code: look the emitter up again.
-    native = NativeOrRaise<ParticleEmitter>(self);
+    native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     size_t length = 0;
@@ -102,9 +102,9 @@ ScriptingArrayPtr ParticleEmitter_Get_particles(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleEmitter_Set_particles(ScriptingObjectPtr self, ScriptingArrayPtr particles)
+void ParticleEmitter_Set_particles(ScriptingRef<ParticleEmitter> self, ScriptingArrayPtr particles)
 {
-    ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self);
+    ParticleEmitter* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     size_t length = 0;
@@ -119,25 +119,25 @@ void ParticleEmitter_CUSTOM_INTERNAL_CALL_ClearParticles(ScriptingRef<ParticleEm
 }
 
 // A count below 1 emits nothing.
-void ParticleEmitter_CUSTOM_Emit2(ScriptingObjectPtr self, int count)
+void ParticleEmitter_CUSTOM_Emit2(ScriptingRef<ParticleEmitter> self, int count)
 {
-    if (ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self))
+    if (ParticleEmitter* native = self.NativeOrRaise())
     {
         native->ResetEmitterPositions();
         native->EmitParticles(count, 0.0f);
     }
 }
 
-void ParticleEmitter_CUSTOM_Emit3(ScriptingObjectPtr self, const InternalEmitParticleArguments* args)
+void ParticleEmitter_CUSTOM_Emit3(ScriptingRef<ParticleEmitter> self, const InternalEmitParticleArguments* args)
 {
-    if (ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self))
+    if (ParticleEmitter* native = self.NativeOrRaise())
         native->EmitParticle(args->position, args->velocity, args->size, args->energy, LegacyColorFromFloats(args->color), args->rotation,
                              args->angularVelocity);
 }
 
-void ParticleEmitter_CUSTOM_Simulate(ScriptingObjectPtr self, float dt)
+void ParticleEmitter_CUSTOM_Simulate(ScriptingRef<ParticleEmitter> self, float dt)
 {
-    if (ParticleEmitter* native = NativeOrRaise<ParticleEmitter>(self))
+    if (ParticleEmitter* native = self.NativeOrRaise())
         native->UpdateEmitter(dt);
 }
 
@@ -160,9 +160,9 @@ ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_damping, float, native-
 ORVIX_BINDING_GET(ParticleAnimator, ParticleAnimator_Get_autodestruct, bool, native->GetAutodestruct())
 ORVIX_BINDING_SET(ParticleAnimator, ParticleAnimator_Set_autodestruct, bool, native->SetAutodestruct(value))
 
-ScriptingArrayOf<ColorRGBAf> ParticleAnimator_Get_colorAnimation(ScriptingObjectPtr self)
+ScriptingArrayOf<ColorRGBAf> ParticleAnimator_Get_colorAnimation(ScriptingRef<ParticleAnimator> self)
 {
-    ParticleAnimator* native = NativeOrRaise<ParticleAnimator>(self);
+    ParticleAnimator* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     ScriptingArrayPtr array = ScriptingArrayNew(GetMonoManager().GetCommonClasses().color, sizeof(ColorRGBAf), ParticleAnimator::kColorKeys);
@@ -173,7 +173,7 @@ ScriptingArrayOf<ColorRGBAf> ParticleAnimator_Get_colorAnimation(ScriptingObject
     return array;
 }
 
-void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors)
+void ParticleAnimator_Set_colorAnimation(ScriptingRef<ParticleAnimator> self, ScriptingArrayOf<ColorRGBAf> colors)
 {
     if (colors == nullptr)
     {
@@ -187,7 +187,7 @@ void ParticleAnimator_Set_colorAnimation(ScriptingObjectPtr self, ScriptingArray
         RaiseOrvixException("Array needs to contain exactly 5 Colors for colorAnimation.");
         return;
     }
-    if (ParticleAnimator* native = NativeOrRaise<ParticleAnimator>(self))
+    if (ParticleAnimator* native = self.NativeOrRaise())
     {
         for (int i = 0; i < ParticleAnimator::kColorKeys; ++i)
             native->m_ColorAnimation[i] = LegacyColorFromFloats(in[i]);
@@ -213,9 +213,9 @@ ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationYTile, int, 
 ORVIX_BINDING_GET(ParticleRenderer, ParticleRenderer_Get_uvAnimationCycles, float, native->GetUVAnimationCycles())
 ORVIX_BINDING_SET(ParticleRenderer, ParticleRenderer_Set_uvAnimationCycles, float, native->SetUVAnimationCycles(value))
 
-ScriptingArrayOf<Rectf> ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
+ScriptingArrayOf<Rectf> ParticleRenderer_Get_uvTiles(ScriptingRef<ParticleRenderer> self)
 {
-    ParticleRenderer* native = NativeOrRaise<ParticleRenderer>(self);
+    ParticleRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     const std::vector<ParticleSheetFrame>& frames = native->GetFrames();
@@ -227,14 +227,14 @@ ScriptingArrayOf<Rectf> ParticleRenderer_Get_uvTiles(ScriptingObjectPtr self)
     return array;
 }
 
-void ParticleRenderer_Set_uvTiles(ScriptingObjectPtr self, ScriptingArrayOf<Rectf> tiles)
+void ParticleRenderer_Set_uvTiles(ScriptingRef<ParticleRenderer> self, ScriptingArrayOf<Rectf> tiles)
 {
     if (tiles == nullptr)
     {
         RaiseNullException("(null)");
         return;
     }
-    if (ParticleRenderer* native = NativeOrRaise<ParticleRenderer>(self))
+    if (ParticleRenderer* native = self.NativeOrRaise())
     {
         size_t length = 0;
         const ParticleSheetFrame* in = LegacyArrayStorage<ParticleSheetFrame>(tiles, length);

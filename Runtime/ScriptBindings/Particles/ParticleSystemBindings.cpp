@@ -21,23 +21,20 @@
 
 namespace
 {
-// The receiver's system with its jobs finished; null (exception raised) when gone.
-ParticleSystem* SyncedSystemOrRaise(ScriptingObjectPtr self)
-{
-    ParticleSystem* system = NativeOrRaise<ParticleSystem>(self);
-    if (system != nullptr)
-        ParticleSystem::SyncJobs();
-    return system;
-}
-
-// The receiver of the property entries: the system, with the frame's jobs
-// finished before it is read or written.
+// The receiver of the particle system's entries: the system, with the
+// frame's jobs finished before it is read or written.
 class SyncedParticleSystem : public ScriptingRef<ParticleSystem>
 {
 public:
     using ScriptingRef<ParticleSystem>::ScriptingRef;
     // Null, with the managed exception raised, when the system is gone.
-    ParticleSystem* Synced() const { return SyncedSystemOrRaise(Get()); }
+    ParticleSystem* Synced() const
+    {
+        ParticleSystem* system = NativeOrRaise();
+        if (system != nullptr)
+            ParticleSystem::SyncJobs();
+        return system;
+    }
 };
 
 // Where element 0 of a managed record array lies, with its length. The
@@ -160,9 +157,9 @@ int ParticleSystem_Get_particleCount(SyncedParticleSystem self)
 
 
 // Reads only the completed events, which the jobs never write: no wait.
-int ParticleSystem_Get_safeCollisionEventSize(ScriptingObjectPtr self)
+int ParticleSystem_Get_safeCollisionEventSize(ScriptingRef<ParticleSystem> self)
 {
-    ParticleSystem* native = NativeOrRaise<ParticleSystem>(self);
+    ParticleSystem* native = self.NativeOrRaise();
     return native != nullptr ? static_cast<int>(native->GetParticles().collisionEvents.GetCompletedCount()) : 0;
 }
 
@@ -278,13 +275,13 @@ void ParticleSystem_Set_maxParticles(SyncedParticleSystem self, int value)
         native->GetInitialModule().maxNumParticles = value;
 }
 
-int ParticleSystem_Get_simulationSpace(SyncedParticleSystem self)
+ScriptingEnum<ManagedEnum::ParticleSystemSimulationSpace> ParticleSystem_Get_simulationSpace(SyncedParticleSystem self)
 {
     ParticleSystem* native = self.Synced();
     return native != nullptr ? (native->GetMainState().moveWithTransform ? 0 : 1) : 0;
 }
 
-void ParticleSystem_Set_simulationSpace(SyncedParticleSystem self, int value)
+void ParticleSystem_Set_simulationSpace(SyncedParticleSystem self, ScriptingEnum<ManagedEnum::ParticleSystemSimulationSpace> value)
 {
     if (ParticleSystem* native = self.Synced())
         native->GetMainState().moveWithTransform = (value == 0);
@@ -304,15 +301,15 @@ void ParticleSystem_Set_randomSeed(SyncedParticleSystem self, uint32_t value)
 
 
 
-void ParticleSystem_CUSTOM_INTERNAL_get_startColor(ScriptingObjectPtr self, ColorRGBAf* value)
+void ParticleSystem_CUSTOM_INTERNAL_get_startColor(SyncedParticleSystem self, ColorRGBAf* value)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         *value = native->GetInitialModule().startColor.maxColor.ToColor();
 }
 
-void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, const ColorRGBAf* value)
+void ParticleSystem_CUSTOM_INTERNAL_set_startColor(SyncedParticleSystem self, const ColorRGBAf* value)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->GetInitialModule().startColor.maxColor = ColorRGBA32::FromColor(*value);
 }
 
@@ -320,9 +317,9 @@ void ParticleSystem_CUSTOM_INTERNAL_set_startColor(ScriptingObjectPtr self, cons
 
 // Reads the script's own array and writes it back: the native side lowers
 // each taken record's lifetime to its start lifetime.
-void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
+void ParticleSystem_CUSTOM_SetParticles(SyncedParticleSystem self, ScriptingArrayOf<ParticleSystemParticle> particles, int size)
 {
-    ParticleSystem* native = SyncedSystemOrRaise(self);
+    ParticleSystem* native = self.Synced();
     if (native == nullptr)
         return;
     size_t length = 0;
@@ -335,9 +332,9 @@ void ParticleSystem_CUSTOM_SetParticles(ScriptingObjectPtr self, ScriptingArrayO
     native->SetParticles(items, count);
 }
 
-int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf<ParticleSystemParticle> particles)
+int ParticleSystem_CUSTOM_GetParticles(SyncedParticleSystem self, ScriptingArrayOf<ParticleSystemParticle> particles)
 {
-    ParticleSystem* native = SyncedSystemOrRaise(self);
+    ParticleSystem* native = self.Synced();
     if (native == nullptr)
         return 0;
     size_t length = 0;
@@ -347,52 +344,52 @@ int ParticleSystem_CUSTOM_GetParticles(ScriptingObjectPtr self, ScriptingArrayOf
     return count;
 }
 
-void ParticleSystem_CUSTOM_Internal_Simulate(ScriptingObjectPtr self, float t, bool restart)
+void ParticleSystem_CUSTOM_Internal_Simulate(SyncedParticleSystem self, float t, bool restart)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->Simulate(t, restart);
 }
 
-void ParticleSystem_CUSTOM_Internal_Play(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Play(SyncedParticleSystem self)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->Play(true);
 }
 
-void ParticleSystem_CUSTOM_Internal_Stop(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Stop(SyncedParticleSystem self)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->Stop();
 }
 
-void ParticleSystem_CUSTOM_Internal_Pause(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Pause(SyncedParticleSystem self)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->Pause();
 }
 
-void ParticleSystem_CUSTOM_Internal_Clear(ScriptingObjectPtr self)
+void ParticleSystem_CUSTOM_Internal_Clear(SyncedParticleSystem self)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
         native->Clear(true);
 }
 
-bool ParticleSystem_CUSTOM_Internal_IsAlive(ScriptingObjectPtr self)
+bool ParticleSystem_CUSTOM_Internal_IsAlive(SyncedParticleSystem self)
 {
-    ParticleSystem* native = SyncedSystemOrRaise(self);
+    ParticleSystem* native = self.Synced();
     return native != nullptr && native->IsAlive();
 }
 
 // A count below 1 emits nothing.
-void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(ScriptingRef<ParticleSystem> system, int count)
+void ParticleSystem_CUSTOM_INTERNAL_CALL_Emit(SyncedParticleSystem system, int count)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(system))
+    if (ParticleSystem* native = system.Synced())
         native->Emit(count);
 }
 
-void ParticleSystem_CUSTOM_Internal_Emit(ScriptingObjectPtr self, ParticleSystemParticle* particle)
+void ParticleSystem_CUSTOM_Internal_Emit(SyncedParticleSystem self, ParticleSystemParticle* particle)
 {
-    if (ParticleSystem* native = SyncedSystemOrRaise(self))
+    if (ParticleSystem* native = self.Synced())
     {
         particle->lifetime = std::min(particle->lifetime, particle->startLifetime);
         native->EmitParticle(*particle);
@@ -412,18 +409,18 @@ ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_cameraVeloc
 ORVIX_BINDING_GET(ParticleSystemRenderer, ParticleSystemRenderer_Get_maxParticleSize, float, native->m_MaxParticleSize)
 ORVIX_BINDING_SET(ParticleSystemRenderer, ParticleSystemRenderer_Set_maxParticleSize, float, native->m_MaxParticleSize = value)
 
-ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingObjectPtr self)
+ScriptingRef<Mesh> ParticleSystemRenderer_Get_mesh(ScriptingRef<ParticleSystemRenderer> self)
 {
-    ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self);
+    ParticleSystemRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     Object* mesh = DereferenceInstanceID(native->m_Mesh[0].GetInstanceID(), kDereferenceMainThread);
     return mesh != nullptr ? ObjectToScriptingObject(mesh) : nullptr;
 }
 
-void ParticleSystemRenderer_Set_mesh(ScriptingObjectPtr self, ScriptingRef<Mesh> value)
+void ParticleSystemRenderer_Set_mesh(ScriptingRef<ParticleSystemRenderer> self, ScriptingRef<Mesh> value)
 {
-    if (ParticleSystemRenderer* native = NativeOrRaise<ParticleSystemRenderer>(self))
+    if (ParticleSystemRenderer* native = self.NativeOrRaise())
     {
         native->m_Mesh[0] = PPtr<Mesh>(value != nullptr ? ScriptingObjectToInstanceID(value) : 0);
         native->RefreshMeshCache();

@@ -109,9 +109,9 @@ ORVIX_BINDING_SET(Collider2D, Collider2D_Set_Custom_PropUsedByEffector, bool, na
 ORVIX_BINDING_GET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_get_offset, Vector2f, native->GetOffset())
 ORVIX_BINDING_SET_REF(Collider2D, Collider2D_CUSTOM_INTERNAL_set_offset, Vector2f, native->SetOffset(*value))
 
-ScriptingRef<Rigidbody2D> Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody2D> Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingRef<Collider2D> self)
 {
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    Collider2D* collider = self.NativeOrRaise();
     Rigidbody2D* body = collider != nullptr ? collider->GetAttachedRigidbody() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
@@ -126,9 +126,9 @@ bool Collider2D_CUSTOM_INTERNAL_CALL_OverlapPoint(ScriptingRef<Collider2D> self,
     return collider != nullptr && collider->OverlapPoint(*point);
 }
 
-bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingRef<Collider2D> other)
+bool Collider2D_CUSTOM_IsTouching(ScriptingRef<Collider2D> self, ScriptingRef<Collider2D> other)
 {
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    Collider2D* collider = self.NativeOrRaise();
     if (collider == nullptr)
         return false;
     // A null or destroyed other collider touches nothing.
@@ -136,15 +136,15 @@ bool Collider2D_CUSTOM_IsTouching(ScriptingObjectPtr self, ScriptingRef<Collider
     return collider->IsTouching(otherCollider);
 }
 
-bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingObjectPtr self, int layerMask)
+bool Collider2D_CUSTOM_IsTouchingLayers(ScriptingRef<Collider2D> self, int layerMask)
 {
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    Collider2D* collider = self.NativeOrRaise();
     return collider != nullptr && collider->IsTouchingLayers(layerMask);
 }
 
-ScriptingRef<PhysicsMaterial2D> Collider2D_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+ScriptingRef<PhysicsMaterial2D> Collider2D_Get_Custom_PropSharedMaterial(ScriptingRef<Collider2D> self)
 {
-    Collider2D* collider = NativeOrRaise<Collider2D>(self);
+    Collider2D* collider = self.NativeOrRaise();
     PhysicsMaterial2D* material = collider != nullptr ? static_cast<PhysicsMaterial2D*>(collider->GetMaterial()) : nullptr;
     return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
 }
@@ -176,24 +176,24 @@ ORVIX_BINDING_SET_REF(BoxCollider2D, BoxCollider2D_CUSTOM_INTERNAL_set_size, Vec
 ORVIX_BINDING_GET(CircleCollider2D, CircleCollider2D_Get_Custom_PropRadius, float, native->GetRadius())
 ORVIX_BINDING_SET(CircleCollider2D, CircleCollider2D_Set_Custom_PropRadius, float, native->SetRadius(value))
 
-void EdgeCollider2D_CUSTOM_Reset(ScriptingObjectPtr self)
+void EdgeCollider2D_CUSTOM_Reset(ScriptingRef<EdgeCollider2D> self)
 {
-    if (EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self))
+    if (EdgeCollider2D* edge = self.NativeOrRaise())
         edge->Reset();
 }
 
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropPointCount, int, native->GetPointCount())
 ORVIX_BINDING_GET(EdgeCollider2D, EdgeCollider2D_Get_Custom_PropEdgeCount, int, native->GetEdgeCount())
 
-ScriptingArrayOf<Vector2f> EdgeCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> EdgeCollider2D_Get_Custom_PropPoints(ScriptingRef<EdgeCollider2D> self)
 {
-    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = self.NativeOrRaise();
     return edge != nullptr ? NewVector2Array(edge->GetPoints().data(), edge->GetPoints().size()) : nullptr;
 }
 
-void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
+void EdgeCollider2D_Set_Custom_PropPoints(ScriptingRef<EdgeCollider2D> self, ScriptingArrayOf<Vector2f> value)
 {
-    EdgeCollider2D* edge = NativeOrRaise<EdgeCollider2D>(self);
+    EdgeCollider2D* edge = self.NativeOrRaise();
     if (edge == nullptr)
         return;
     size_t count = 0;
@@ -204,9 +204,9 @@ void EdgeCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArra
 
 // --- OrvixEngine.PolygonCollider2D -------------------------------------------------------------
 
-ScriptingArrayOf<Vector2f> PolygonCollider2D_Get_Custom_PropPoints(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_Get_Custom_PropPoints(ScriptingRef<PolygonCollider2D> self)
 {
-    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    PolygonCollider2D* polygon = self.NativeOrRaise();
     if (polygon == nullptr)
         return nullptr;
     const Polygon2D& paths = polygon->GetPolygon();
@@ -215,9 +215,9 @@ ScriptingArrayOf<Vector2f> PolygonCollider2D_Get_Custom_PropPoints(ScriptingObje
     return NewVector2Array(paths.GetPath(0).data(), paths.GetPath(0).size());
 }
 
-void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> value)
+void PolygonCollider2D_Set_Custom_PropPoints(ScriptingRef<PolygonCollider2D> self, ScriptingArrayOf<Vector2f> value)
 {
-    if (PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self))
+    if (PolygonCollider2D* polygon = self.NativeOrRaise())
     {
         size_t count = 0;
         const Vector2f* points = Vector2ArrayPoints(value, count);
@@ -229,9 +229,9 @@ ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_Get_Custom_PropPathCount,
 ORVIX_BINDING_SET(PolygonCollider2D, PolygonCollider2D_Set_Custom_PropPathCount, int, native->SetPathCount(value))
 ORVIX_BINDING_GET(PolygonCollider2D, PolygonCollider2D_CUSTOM_GetTotalPointCount, int, native->GetTotalPointCount())
 
-ScriptingArrayOf<Vector2f> PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr self, int index)
+ScriptingArrayOf<Vector2f> PolygonCollider2D_CUSTOM_GetPath(ScriptingRef<PolygonCollider2D> self, int index)
 {
-    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    PolygonCollider2D* polygon = self.NativeOrRaise();
     if (polygon == nullptr)
         return nullptr;
     if (index < 0)
@@ -248,9 +248,9 @@ ScriptingArrayOf<Vector2f> PolygonCollider2D_CUSTOM_GetPath(ScriptingObjectPtr s
     return NewVector2Array(path.data(), path.size());
 }
 
-void PolygonCollider2D_CUSTOM_SetPath(ScriptingObjectPtr self, int index, ScriptingArrayOf<Vector2f> value)
+void PolygonCollider2D_CUSTOM_SetPath(ScriptingRef<PolygonCollider2D> self, int index, ScriptingArrayOf<Vector2f> value)
 {
-    PolygonCollider2D* polygon = NativeOrRaise<PolygonCollider2D>(self);
+    PolygonCollider2D* polygon = self.NativeOrRaise();
     if (polygon == nullptr)
         return;
     if (index < 0)

@@ -27,29 +27,29 @@ static_assert(sizeof(JointSuspension2D) == 12, "JointSuspension2D is three float
 
 // Calls that take a time step.
 template<class T, float (T::*Read)(float) const>
-float Joint2DStepValue(ScriptingObjectPtr self, float timeStep)
+float Joint2DStepValue(ScriptingRef<T> self, float timeStep)
 {
-    T* joint = NativeOrRaise<T>(self);
+    T* joint = self.NativeOrRaise();
     return joint != nullptr ? (joint->*Read)(timeStep) : 0.0f;
 }
 
 template<class T>
-void Joint2DReactionForce(ScriptingObjectPtr self, float timeStep, Vector2f* value)
+void Joint2DReactionForce(ScriptingRef<T> self, float timeStep, Vector2f* value)
 {
-    if (T* joint = NativeOrRaise<T>(self))
+    if (T* joint = self.NativeOrRaise())
         *value = joint->GetReactionForce(timeStep);
 }
 
-ScriptingRef<Rigidbody2D> Joint2D_Get_Custom_PropConnectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody2D> Joint2D_Get_Custom_PropConnectedBody(ScriptingRef<Joint2D> self)
 {
-    Joint2D* joint = NativeOrRaise<Joint2D>(self);
+    Joint2D* joint = self.NativeOrRaise();
     Rigidbody2D* body = joint != nullptr ? joint->GetConnectedBody().Dereference() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
 
-void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingRef<Rigidbody2D> value)
+void Joint2D_Set_Custom_PropConnectedBody(ScriptingRef<Joint2D> self, ScriptingRef<Rigidbody2D> value)
 {
-    Joint2D* joint = NativeOrRaise<Joint2D>(self);
+    Joint2D* joint = self.NativeOrRaise();
     if (joint == nullptr)
         return;
     Rigidbody2D* body = value != nullptr ? ObjectCast<Rigidbody2D>(ScriptingObjectToObject(value)) : nullptr;
@@ -57,9 +57,9 @@ void Joint2D_Set_Custom_PropConnectedBody(ScriptingObjectPtr self, ScriptingRef<
 }
 
 template<class T>
-int Joint2DLimitState(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::JointLimitState2D> Joint2DLimitState(ScriptingRef<T> self)
 {
-    T* joint = NativeOrRaise<T>(self);
+    T* joint = self.NativeOrRaise();
     return joint != nullptr ? joint->GetLimitState() : 0;
 }
 }

@@ -52,27 +52,27 @@ ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_position, Vec
 ORVIX_BINDING_GET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_get_velocity, Vector2f, native->GetVelocity())
 ORVIX_BINDING_SET_REF(Rigidbody2D, Rigidbody2D_CUSTOM_INTERNAL_set_velocity, Vector2f, native->SetVelocity(*value))
 
-bool Rigidbody2D_CUSTOM_IsSleeping(ScriptingObjectPtr self)
+bool Rigidbody2D_CUSTOM_IsSleeping(ScriptingRef<Rigidbody2D> self)
 {
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
+    Rigidbody2D* body = self.NativeOrRaise();
     return body != nullptr && body->IsSleeping();
 }
 
-bool Rigidbody2D_CUSTOM_IsAwake(ScriptingObjectPtr self)
+bool Rigidbody2D_CUSTOM_IsAwake(ScriptingRef<Rigidbody2D> self)
 {
-    Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self);
+    Rigidbody2D* body = self.NativeOrRaise();
     return body != nullptr && body->IsAwake();
 }
 
-void Rigidbody2D_CUSTOM_Sleep(ScriptingObjectPtr self)
+void Rigidbody2D_CUSTOM_Sleep(ScriptingRef<Rigidbody2D> self)
 {
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
+    if (Rigidbody2D* body = self.NativeOrRaise())
         body->SetSleeping(true);
 }
 
-void Rigidbody2D_CUSTOM_WakeUp(ScriptingObjectPtr self)
+void Rigidbody2D_CUSTOM_WakeUp(ScriptingRef<Rigidbody2D> self)
 {
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
+    if (Rigidbody2D* body = self.NativeOrRaise())
         body->SetSleeping(false);
 }
 
@@ -106,9 +106,9 @@ void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForceAtPosition(ScriptingRef<Rigidbody2
         body->AddForceAtPosition(*force, *position, mode);
 }
 
-void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
+void Rigidbody2D_CUSTOM_AddTorque(ScriptingRef<Rigidbody2D> self, float torque, ScriptingEnum<ManagedEnum::ForceMode2D> mode)
 {
-    if (Rigidbody2D* body = NativeOrRaise<Rigidbody2D>(self))
+    if (Rigidbody2D* body = self.NativeOrRaise())
         body->AddTorque(torque, mode);
 }
 

@@ -80,27 +80,27 @@ void Cloth_CUSTOM_INTERNAL_CALL_ClearTransformMotion(ScriptingRef<Cloth> self)
         native->ClearTransformMotion();
 }
 
-void Cloth_CUSTOM_SetEnabledFading(ScriptingObjectPtr self, bool enabled, float time)
+void Cloth_CUSTOM_SetEnabledFading(ScriptingRef<Cloth> self, bool enabled, float time)
 {
-    if (Cloth* native = NativeOrRaise<Cloth>(self))
+    if (Cloth* native = self.NativeOrRaise())
         native->SetEnabledFading(enabled, time);
 }
 
-ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropVertices(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropVertices(ScriptingRef<Cloth> self)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     return native != nullptr ? Vector3Array(native->GetParticlePositions()) : nullptr;
 }
 
-ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropNormals(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> Cloth_Get_Custom_PropNormals(ScriptingRef<Cloth> self)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     return native != nullptr ? Vector3Array(native->GetParticleNormals()) : nullptr;
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropCoefficients(ScriptingObjectPtr self)
+ScriptingArrayPtr Cloth_Get_Custom_PropCoefficients(ScriptingRef<Cloth> self)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     MonoManager* manager = GetMonoManagerPtr();
     if (native == nullptr || manager == nullptr)
         return nullptr;
@@ -112,9 +112,9 @@ ScriptingArrayPtr Cloth_Get_Custom_PropCoefficients(ScriptingObjectPtr self)
     return array;
 }
 
-void Cloth_Set_Custom_PropCoefficients(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Cloth_Set_Custom_PropCoefficients(ScriptingRef<Cloth> self, ScriptingArrayPtr value)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;
@@ -124,9 +124,9 @@ void Cloth_Set_Custom_PropCoefficients(ScriptingObjectPtr self, ScriptingArrayPt
     native->SetCoefficients(copy.data(), copy.size());
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropCapsuleColliders(ScriptingObjectPtr self)
+ScriptingArrayPtr Cloth_Get_Custom_PropCapsuleColliders(ScriptingRef<Cloth> self)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     MonoManager* manager = GetMonoManagerPtr();
     if (native == nullptr || manager == nullptr)
         return nullptr;
@@ -138,9 +138,9 @@ ScriptingArrayPtr Cloth_Get_Custom_PropCapsuleColliders(ScriptingObjectPtr self)
     return array;
 }
 
-void Cloth_Set_Custom_PropCapsuleColliders(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Cloth_Set_Custom_PropCapsuleColliders(ScriptingRef<Cloth> self, ScriptingArrayPtr value)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     if (value == nullptr)
@@ -154,9 +154,9 @@ void Cloth_Set_Custom_PropCapsuleColliders(ScriptingObjectPtr self, ScriptingArr
     native->SetCapsuleColliders(colliders);
 }
 
-ScriptingArrayPtr Cloth_Get_Custom_PropSphereColliders(ScriptingObjectPtr self)
+ScriptingArrayPtr Cloth_Get_Custom_PropSphereColliders(ScriptingRef<Cloth> self)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     MonoManager* manager = GetMonoManagerPtr();
     if (native == nullptr || manager == nullptr)
         return nullptr;
@@ -171,9 +171,9 @@ ScriptingArrayPtr Cloth_Get_Custom_PropSphereColliders(ScriptingObjectPtr self)
     return array;
 }
 
-void Cloth_Set_Custom_PropSphereColliders(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Cloth_Set_Custom_PropSphereColliders(ScriptingRef<Cloth> self, ScriptingArrayPtr value)
 {
-    Cloth* native = NativeOrRaise<Cloth>(self);
+    Cloth* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     if (value == nullptr)

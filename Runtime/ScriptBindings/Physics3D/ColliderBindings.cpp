@@ -22,9 +22,9 @@
 ORVIX_BINDING_GET(Collider, Collider_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(Collider, Collider_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-ScriptingRef<Rigidbody> Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody> Collider_Get_Custom_PropAttachedRigidbody(ScriptingRef<Collider> self)
 {
-    Collider* collider = NativeOrRaise<Collider>(self);
+    Collider* collider = self.NativeOrRaise();
     Rigidbody* body = collider != nullptr ? collider->GetRigidbody() : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }
@@ -66,9 +66,9 @@ bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingRef<Collider> self,
 
 // The centre of a box, sphere or capsule. The shared base has no class ID of
 // its own, so the three classes are tested one by one.
-static PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingObjectPtr self)
+static PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingRef<Collider> self)
 {
-    Collider* collider = NativeOrRaise<Collider>(self);
+    Collider* collider = self.NativeOrRaise();
     if (collider == nullptr)
         return nullptr;
     if (BoxCollider* box = ObjectCast<BoxCollider>(collider))
@@ -81,13 +81,13 @@ static PrimitiveCollider* PrimitiveColliderOrRaise(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
+void PrimitiveCollider_CUSTOM_INTERNAL_get_center(ScriptingRef<Collider> self, Vector3f* value)
 {
     if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
         *value = native->GetCenter();
 }
 
-void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, const Vector3f* value)
+void PrimitiveCollider_CUSTOM_INTERNAL_set_center(ScriptingRef<Collider> self, const Vector3f* value)
 {
     if (PrimitiveCollider* native = PrimitiveColliderOrRaise(self))
         native->SetCenter(*value);

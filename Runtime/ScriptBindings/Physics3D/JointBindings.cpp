@@ -17,9 +17,9 @@
 #include "Runtime/Physics3D/Motion/Rigidbody.h"
 #include "Runtime/Physics3D/Joints/SimpleJoints.h"
 
-ScriptingRef<Rigidbody> Joint_get_connectedBody(ScriptingObjectPtr self)
+ScriptingRef<Rigidbody> Joint_get_connectedBody(ScriptingRef<Joint> self)
 {
-    Joint* joint = NativeOrRaise<Joint>(self);
+    Joint* joint = self.NativeOrRaise();
     Rigidbody* body = joint != nullptr ? static_cast<Rigidbody*>(joint->GetConnectedBody()) : nullptr;
     return body != nullptr ? ObjectToScriptingObject(body) : nullptr;
 }

@@ -182,26 +182,26 @@ ORVIX_BINDING_GET(Rigidbody, Rigidbody_Get_Custom_PropMaxAngularVelocity, float,
 ORVIX_BINDING_SET(Rigidbody, Rigidbody_Set_Custom_PropMaxAngularVelocity, float, native->SetMaxAngularVelocity(value))
 
 // The retired settings: the body must exist, the value is not kept.
-float Rigidbody_Get_Custom_PropRetiredFloat(ScriptingObjectPtr self)
+float Rigidbody_Get_Custom_PropRetiredFloat(ScriptingRef<Rigidbody> self)
 {
-    NativeOrRaise<Rigidbody>(self);
+    self.NativeOrRaise();
     return 0.0f;
 }
 
-void Rigidbody_Set_Custom_PropRetiredFloat(ScriptingObjectPtr self, float)
+void Rigidbody_Set_Custom_PropRetiredFloat(ScriptingRef<Rigidbody> self, float)
 {
-    NativeOrRaise<Rigidbody>(self);
+    self.NativeOrRaise();
 }
 
-bool Rigidbody_Get_Custom_PropRetiredBool(ScriptingObjectPtr self)
+bool Rigidbody_Get_Custom_PropRetiredBool(ScriptingRef<Rigidbody> self)
 {
-    NativeOrRaise<Rigidbody>(self);
+    self.NativeOrRaise();
     return false;
 }
 
-void Rigidbody_Set_Custom_PropRetiredBool(ScriptingObjectPtr self, bool)
+void Rigidbody_Set_Custom_PropRetiredBool(ScriptingRef<Rigidbody> self, bool)
 {
-    NativeOrRaise<Rigidbody>(self);
+    self.NativeOrRaise();
 }
 
 bool Rigidbody_CUSTOM_INTERNAL_CALL_SweepTest(ScriptingRef<Rigidbody> self, const Vector3f* direction, ManagedRaycastHit* hitInfo, float distance)

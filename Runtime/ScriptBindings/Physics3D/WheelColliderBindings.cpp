@@ -22,9 +22,9 @@ struct ManagedWheelHit
 static_assert(sizeof(ManagedWheelHit) == 72 && offsetof(ManagedWheelHit, collider) == 64,
               "WheelHit as the engine assembly lays it out on a 64-bit host");
 
-bool WheelCollider_CUSTOM_GetGroundHit(ScriptingObjectPtr self, ManagedWheelHit* out)
+bool WheelCollider_CUSTOM_GetGroundHit(ScriptingRef<WheelCollider> self, ManagedWheelHit* out)
 {
-    WheelCollider* native = NativeOrRaise<WheelCollider>(self);
+    WheelCollider* native = self.NativeOrRaise();
     WheelGroundHit hit;
     if (native == nullptr || out == nullptr || !native->GetGroundHit(hit))
         return false;
@@ -39,15 +39,15 @@ bool WheelCollider_CUSTOM_GetGroundHit(ScriptingObjectPtr self, ManagedWheelHit*
     return true;
 }
 
-void WheelCollider_CUSTOM_GetWorldPose(ScriptingObjectPtr self, Vector3f* position, Quaternionf* rotation)
+void WheelCollider_CUSTOM_GetWorldPose(ScriptingRef<WheelCollider> self, Vector3f* position, Quaternionf* rotation)
 {
-    if (WheelCollider* native = NativeOrRaise<WheelCollider>(self))
+    if (WheelCollider* native = self.NativeOrRaise())
         native->GetWorldPose(*position, *rotation);
 }
 
-void WheelCollider_CUSTOM_ConfigureVehicleSubsteps(ScriptingObjectPtr self, float speedThreshold, int below, int above)
+void WheelCollider_CUSTOM_ConfigureVehicleSubsteps(ScriptingRef<WheelCollider> self, float speedThreshold, int below, int above)
 {
-    if (WheelCollider* native = NativeOrRaise<WheelCollider>(self))
+    if (WheelCollider* native = self.NativeOrRaise())
         native->ConfigureVehicleSubsteps(speedThreshold, below, above);
 }
 

@@ -56,9 +56,9 @@ MonoObject* NewDescription(MonoClass* klass, const SubstanceInput& input)
 }
 } // namespace
 
-ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions(ScriptingObjectPtr self)
+ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return nullptr;
     MonoClass* klass = GetMonoManager().GetCommonClasses().proceduralPropertyDescription;
@@ -72,40 +72,40 @@ ScriptingArrayPtr ProceduralMaterial_CUSTOM_GetProceduralPropertyDescriptions(Sc
     return reinterpret_cast<ScriptingArrayPtr>(array);
 }
 
-bool ProceduralMaterial_CUSTOM_HasProceduralProperty(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool ProceduralMaterial_CUSTOM_HasProceduralProperty(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     return material != nullptr && material->HasProceduralProperty(Text(name));
 }
 
-bool ProceduralMaterial_CUSTOM_GetProceduralBoolean(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool ProceduralMaterial_CUSTOM_GetProceduralBoolean(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     return material != nullptr && material->GetProceduralBoolean(Text(name));
 }
 
-void ProceduralMaterial_CUSTOM_SetProceduralBoolean(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+void ProceduralMaterial_CUSTOM_SetProceduralBoolean(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name, bool value)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->SetProceduralBoolean(Text(name), value);
 }
 
-float ProceduralMaterial_CUSTOM_GetProceduralFloat(ScriptingObjectPtr self, ScriptingStringPtr name)
+float ProceduralMaterial_CUSTOM_GetProceduralFloat(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     return material != nullptr ? material->GetProceduralFloat(Text(name)) : 0.0f;
 }
 
-void ProceduralMaterial_CUSTOM_SetProceduralFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void ProceduralMaterial_CUSTOM_SetProceduralFloat(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name, float value)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->SetProceduralFloat(Text(name), value);
 }
 
-Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(ScriptingObjectPtr self, ScriptingStringPtr name)
+Vector4f ProceduralMaterial_CUSTOM_GetProceduralVector(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
     float value[4] = {0, 0, 0, 0};
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->GetProceduralVector(Text(name), value);
     return Vector4f(value[0], value[1], value[2], value[3]);
 }
@@ -120,10 +120,10 @@ void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralVector(ScriptingRef<Pr
     }
 }
 
-ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(ScriptingObjectPtr self, ScriptingStringPtr name)
+ColorRGBAf ProceduralMaterial_CUSTOM_GetProceduralColor(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
     float value[4] = {0, 0, 0, 0};
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->GetProceduralVector(Text(name), value);
     return ColorRGBAf(value[0], value[1], value[2], value[3]);
 }
@@ -138,53 +138,53 @@ void ProceduralMaterial_CUSTOM_INTERNAL_CALL_SetProceduralColor(ScriptingRef<Pro
     }
 }
 
-int ProceduralMaterial_CUSTOM_GetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name)
+int ProceduralMaterial_CUSTOM_GetProceduralEnum(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
     // An unknown name answers 0 like the other getters; the native -1 stays
     // for an enumeration whose value matches none of its items.
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return 0;
     const std::string input = Text(name);
     return material->HasProceduralProperty(input) ? material->GetProceduralEnum(input) : 0;
 }
 
-void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+void ProceduralMaterial_CUSTOM_SetProceduralEnum(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name, int value)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->SetProceduralEnum(Text(name), value);
 }
 
-ScriptingRef<Texture2D> ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Texture2D> ProceduralMaterial_CUSTOM_GetProceduralTexture(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     Texture2D* texture = material != nullptr ? material->GetProceduralTexture(Text(name)) : nullptr;
     return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
 }
 
-void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingObjectPtr self, ScriptingStringPtr name,
+void ProceduralMaterial_CUSTOM_SetProceduralTexture(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name,
                                                     ScriptingRef<Texture2D> texture)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->SetProceduralTexture(
             Text(name), texture != nullptr ? ObjectCast<Texture2D>(ScriptingObjectToObject(texture)) : nullptr);
 }
 
-bool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(ScriptingObjectPtr self, ScriptingStringPtr name)
+bool ProceduralMaterial_CUSTOM_IsProceduralPropertyCached(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     return material != nullptr && material->IsProceduralPropertyCached(Text(name));
 }
 
-void ProceduralMaterial_CUSTOM_CacheProceduralProperty(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+void ProceduralMaterial_CUSTOM_CacheProceduralProperty(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name, bool value)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->CacheProceduralProperty(Text(name), value);
 }
 
-void ProceduralMaterial_CUSTOM_ClearCache(ScriptingObjectPtr self)
+void ProceduralMaterial_CUSTOM_ClearCache(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return;
     material->ClearCache();
@@ -197,17 +197,17 @@ ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropAnimatio
 ORVIX_BINDING_SET(ProceduralMaterial, ProceduralMaterial_Set_Custom_PropAnimationUpdateRate, int,
                   native->SetAnimationUpdateRate(value))
 
-void ProceduralMaterial_CUSTOM_RebuildTextures(ScriptingObjectPtr self)
+void ProceduralMaterial_CUSTOM_RebuildTextures(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return;
     material->RebuildTextures();
 }
 
-void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr self)
+void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return;
     SubstanceSystem* system = GetSubstanceSystem();
@@ -220,9 +220,9 @@ void ProceduralMaterial_CUSTOM_RebuildTexturesImmediately(ScriptingObjectPtr sel
     system->WaitFor(material);
 }
 
-bool ProceduralMaterial_Get_Custom_PropIsProcessing(ScriptingObjectPtr self)
+bool ProceduralMaterial_Get_Custom_PropIsProcessing(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     SubstanceSystem* system = GetSubstanceSystem();
     return material != nullptr && system != nullptr && system->IsProcessing(material);
 }
@@ -235,9 +235,9 @@ void ProceduralMaterial_CUSTOM_StopRebuilds()
 ORVIX_BINDING_GET(ProceduralMaterial, ProceduralMaterial_Get_Custom_PropIsCachedDataAvailable, bool,
                   SubstanceCache::IsAvailable(*native))
 
-bool ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated(ScriptingObjectPtr self)
+bool ProceduralMaterial_Get_Custom_PropIsLoadTimeGenerated(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return false;
     if (material->GetFlags() & kFlagGenerateAtLoadOlder)
@@ -265,21 +265,21 @@ void ProceduralMaterial_Set_Custom_PropSubstanceProcessorUsage(ScriptingEnum<Man
     ProceduralMaterial::SetProcessorUsage(value);
 }
 
-ScriptingStringPtr ProceduralMaterial_Get_Custom_PropPreset(ScriptingObjectPtr self)
+ScriptingStringPtr ProceduralMaterial_Get_Custom_PropPreset(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     return material != nullptr ? ScriptingStringNew(material->GetPreset().c_str()) : nullptr;
 }
 
-void ProceduralMaterial_Set_Custom_PropPreset(ScriptingObjectPtr self, ScriptingStringPtr value)
+void ProceduralMaterial_Set_Custom_PropPreset(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr value)
 {
-    if (ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self))
+    if (ProceduralMaterial* material = self.NativeOrRaise())
         material->SetPreset(Text(value));
 }
 
-ScriptingArrayOf<Texture> ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingObjectPtr self)
+ScriptingArrayOf<Texture> ProceduralMaterial_CUSTOM_GetGeneratedTextures(ScriptingRef<ProceduralMaterial> self)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return nullptr;
     std::vector<ScriptingObjectPtr> textures;
@@ -288,9 +288,9 @@ ScriptingArrayOf<Texture> ProceduralMaterial_CUSTOM_GetGeneratedTextures(Scripti
     return CreateScriptingArray(textures.data(), textures.size(), GetScriptingClassOfClassID(ClassID_Texture));
 }
 
-ScriptingRef<ProceduralTexture> ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<ProceduralTexture> ProceduralMaterial_CUSTOM_GetGeneratedTexture(ScriptingRef<ProceduralMaterial> self, ScriptingStringPtr name)
 {
-    ProceduralMaterial* material = NativeOrRaise<ProceduralMaterial>(self);
+    ProceduralMaterial* material = self.NativeOrRaise();
     if (material == nullptr)
         return nullptr;
     const std::string wanted = Text(name);
@@ -308,18 +308,18 @@ ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_GetProceduralOutpu
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_Get_Custom_PropHasAlpha, bool, native->HasAlpha())
 ORVIX_BINDING_GET(ProceduralTexture, ProceduralTexture_CUSTOM_HasBeenGenerated, bool, native->HasBeenGenerated())
 
-ScriptingRef<ProceduralMaterial> ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingObjectPtr self)
+ScriptingRef<ProceduralMaterial> ProceduralTexture_CUSTOM_GetProceduralMaterial(ScriptingRef<ProceduralTexture> self)
 {
-    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    ProceduralTexture* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return nullptr;
     ProceduralMaterial* material = texture->GetMaterialReference();
     return material != nullptr ? ObjectToScriptingObject(material) : nullptr;
 }
 
-ScriptingEnum<ManagedEnum::TextureFormat> ProceduralTexture_Get_Custom_PropFormat(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::TextureFormat> ProceduralTexture_Get_Custom_PropFormat(ScriptingRef<ProceduralTexture> self)
 {
-    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    ProceduralTexture* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return 0;
     const ProceduralMaterial* material = texture->GetMaterialReference();
@@ -330,10 +330,10 @@ ScriptingEnum<ManagedEnum::TextureFormat> ProceduralTexture_Get_Custom_PropForma
 // Every pixel of level 0, read from the origin: the script's block arguments
 // are not used. A texture that cannot give its pixels (not readable, not
 // raw) leaves the colours zero, as reported by the texture.
-ScriptingArrayOf<ColorRGBA32> ProceduralTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, int /*x*/, int /*y*/, int /*blockWidth*/,
+ScriptingArrayOf<ColorRGBA32> ProceduralTexture_CUSTOM_GetPixels32(ScriptingRef<ProceduralTexture> self, int /*x*/, int /*y*/, int /*blockWidth*/,
                                                        int /*blockHeight*/)
 {
-    ProceduralTexture* texture = NativeOrRaise<ProceduralTexture>(self);
+    ProceduralTexture* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return nullptr;
     const int width = std::max(texture->GetDataWidth(), 1);

@@ -10,23 +10,20 @@
 #include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
+using ScriptingAnimationCurve = ScriptingRecordRef<ManagedClass::AnimationCurve, AnimationCurve>;
+
 namespace
 {
-AnimationCurve* CurveOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<AnimationCurve*>(GetNativeHandleRecordOrRaise(self));
-}
-
 // The index check of the key calls: a negative index is refused before the
 // curve is looked at, an index past the keys after.
-AnimationCurve* CurveWithKeyOrRaise(ScriptingObjectPtr self, int index, const char* message)
+AnimationCurve* CurveWithKeyOrRaise(ScriptingAnimationCurve self, int index, const char* message)
 {
     if (index < 0)
     {
         RaiseOutOfRangeException("%s", message);
         return nullptr;
     }
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     if (curve != nullptr && index >= curve->GetKeyCount())
     {
         RaiseOutOfRangeException("%s", message);
@@ -37,11 +34,11 @@ AnimationCurve* CurveWithKeyOrRaise(ScriptingObjectPtr self, int index, const ch
 }
 
 // Replaces the keys and sorts them by time (equal times in no set order).
-void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayOf<KeyframeTpl<float>> keys)
+void AnimationCurve_CUSTOM_SetKeys(ScriptingAnimationCurve self, ScriptingArrayOf<KeyframeTpl<float>> keys)
 {
     const size_t count = keys != nullptr ? GetScriptingArrayLength(keys) : 0;
     const Keyframe* first = count != 0 ? static_cast<const Keyframe*>(GetScriptingArrayElementPtr(keys, 0, sizeof(Keyframe))) : nullptr;
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     if (curve == nullptr)
         return;
     ORVIX_ICALL_GUARD_BEGIN
@@ -55,7 +52,7 @@ void AnimationCurve_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayOf<Key
     ORVIX_ICALL_GUARD_END
 }
 
-void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayOf<KeyframeTpl<float>> keys)
+void AnimationCurve_CUSTOM_Init(ScriptingAnimationCurve self, ScriptingArrayOf<KeyframeTpl<float>> keys)
 {
     SetOwnedNativeHandleRecord(self, new AnimationCurve());
     if (keys != nullptr)
@@ -63,21 +60,21 @@ void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayOf<Keyfra
 }
 
 // The finalizer's release; the field is cleared so nothing can reach the freed curve.
-void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void AnimationCurve_CUSTOM_Cleanup(ScriptingAnimationCurve self)
 {
     DeleteNativeHandleRecord<AnimationCurve>(self);
 }
 
-float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
+float AnimationCurve_CUSTOM_Evaluate(ScriptingAnimationCurve self, float time)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     return curve != nullptr ? curve->Evaluate(time) : 0.0f;
 }
 
 // A key of zero slopes; the new key and its neighbours are smoothed.
-int AnimationCurve_CUSTOM_AddKey(ScriptingObjectPtr self, float time, float value)
+int AnimationCurve_CUSTOM_AddKey(ScriptingAnimationCurve self, float time, float value)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     if (curve == nullptr)
         return -1;
     ORVIX_ICALL_GUARD_BEGIN
@@ -92,10 +89,10 @@ int AnimationCurve_CUSTOM_AddKey(ScriptingObjectPtr self, float time, float valu
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingRef<ManagedClass::AnimationCurve> self, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingAnimationCurve self, const Keyframe* key)
 {
     const Keyframe copy = *key;
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     if (curve == nullptr)
         return -1;
     ORVIX_ICALL_GUARD_BEGIN
@@ -104,7 +101,7 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_AddKey_Internal(ScriptingRef<ManagedClas
     return -1;
 }
 
-int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingRef<ManagedClass::AnimationCurve> self, int index, const Keyframe* key)
+int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingAnimationCurve self, int index, const Keyframe* key)
 {
     AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "MoveKey");
     if (curve == nullptr)
@@ -115,27 +112,27 @@ int AnimationCurve_CUSTOM_INTERNAL_CALL_MoveKey(ScriptingRef<ManagedClass::Anima
     return -1;
 }
 
-void AnimationCurve_CUSTOM_RemoveKey(ScriptingObjectPtr self, int index)
+void AnimationCurve_CUSTOM_RemoveKey(ScriptingAnimationCurve self, int index)
 {
     if (AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "RemoveKey"))
         curve->RemoveKeys(index, index + 1);
 }
 
-int AnimationCurve_Get_Custom_PropLength(ScriptingObjectPtr self)
+int AnimationCurve_Get_Custom_PropLength(ScriptingAnimationCurve self)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     return curve != nullptr ? curve->GetKeyCount() : 0;
 }
 
-Keyframe AnimationCurve_CUSTOM_GetKey_Internal(ScriptingObjectPtr self, int index)
+Keyframe AnimationCurve_CUSTOM_GetKey_Internal(ScriptingAnimationCurve self, int index)
 {
     AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "GetKey");
     return curve != nullptr ? curve->GetKey(index) : Keyframe();
 }
 
-ScriptingArrayOf<KeyframeTpl<float>> AnimationCurve_CUSTOM_GetKeys(ScriptingObjectPtr self)
+ScriptingArrayOf<KeyframeTpl<float>> AnimationCurve_CUSTOM_GetKeys(ScriptingAnimationCurve self)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     if (curve == nullptr)
         return nullptr;
     const size_t count = curve->GetKeyCount();
@@ -145,33 +142,33 @@ ScriptingArrayOf<KeyframeTpl<float>> AnimationCurve_CUSTOM_GetKeys(ScriptingObje
     return keys;
 }
 
-void AnimationCurve_CUSTOM_SmoothTangents(ScriptingObjectPtr self, int index, float weight)
+void AnimationCurve_CUSTOM_SmoothTangents(ScriptingAnimationCurve self, int index, float weight)
 {
     if (AnimationCurve* curve = CurveWithKeyOrRaise(self, index, "SmoothTangents"))
         curve->SmoothTangents(index, weight);
 }
 
-ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPreWrapMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPreWrapMode(ScriptingAnimationCurve self)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     return curve != nullptr ? curve->GetPreInfinity() : 0;
 }
 
-void AnimationCurve_Set_Custom_PropPreWrapMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::WrapMode> mode)
+void AnimationCurve_Set_Custom_PropPreWrapMode(ScriptingAnimationCurve self, ScriptingEnum<ManagedEnum::WrapMode> mode)
 {
-    if (AnimationCurve* curve = CurveOrRaise(self))
+    if (AnimationCurve* curve = self.RecordOrRaise())
         curve->SetPreInfinity(mode);
 }
 
-ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPostWrapMode(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::WrapMode> AnimationCurve_Get_Custom_PropPostWrapMode(ScriptingAnimationCurve self)
 {
-    AnimationCurve* curve = CurveOrRaise(self);
+    AnimationCurve* curve = self.RecordOrRaise();
     return curve != nullptr ? curve->GetPostInfinity() : 0;
 }
 
-void AnimationCurve_Set_Custom_PropPostWrapMode(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::WrapMode> mode)
+void AnimationCurve_Set_Custom_PropPostWrapMode(ScriptingAnimationCurve self, ScriptingEnum<ManagedEnum::WrapMode> mode)
 {
-    if (AnimationCurve* curve = CurveOrRaise(self))
+    if (AnimationCurve* curve = self.RecordOrRaise())
         curve->SetPostInfinity(mode);
 }
 

@@ -49,14 +49,14 @@ ORVIX_BINDING_GET(Behaviour, Behaviour_Get_Custom_PropIsActiveAndEnabled, bool, 
 // --- OrvixEngine.MonoBehaviour ---------------------------------------------------------------
 
 // The script component already exists when its managed object is made.
-void MonoBehaviour_CUSTOM_CtorImpl(ScriptingObjectPtr /*self*/)
+void MonoBehaviour_CUSTOM_CtorImpl(ScriptingRef<MonoBehaviour> /*self*/)
 {
 }
 
-void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time, float repeatRate)
+void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingRef<MonoBehaviour> self, ScriptingStringPtr methodName, float time, float repeatRate)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = self.NativeOrRaise();
     if (behaviour == nullptr)
         return;
     // A null name matches no method: nothing is scheduled.
@@ -66,38 +66,38 @@ void MonoBehaviour_CUSTOM_InvokeRepeating(ScriptingObjectPtr self, ScriptingStri
     ORVIX_ICALL_GUARD_END
 }
 
-void MonoBehaviour_CUSTOM_Invoke(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time)
+void MonoBehaviour_CUSTOM_Invoke(ScriptingRef<MonoBehaviour> self, ScriptingStringPtr methodName, float time)
 {
     MonoBehaviour_CUSTOM_InvokeRepeating(self, methodName, time, 0.0f);
 }
 
-void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr methodName)
+void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingRef<MonoBehaviour> self, ScriptingStringPtr methodName)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = self.NativeOrRaise();
     if (behaviour != nullptr && methodName != nullptr)
         behaviour->CancelInvoke(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
 }
 
-void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
+void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingRef<MonoBehaviour> self)
 {
-    if (MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self))
+    if (MonoBehaviour* behaviour = self.NativeOrRaise())
         behaviour->CancelAllInvokes();
 }
 
-bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName)
+bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingRef<MonoBehaviour> self, ScriptingStringPtr methodName)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = self.NativeOrRaise();
     return behaviour != nullptr && methodName != nullptr && behaviour->IsInvoking(ICallStringToCpp(methodName).c_str());
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
+bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingRef<MonoBehaviour> self)
 {
-    MonoBehaviour* behaviour = NativeOrRaise<MonoBehaviour>(self);
+    MonoBehaviour* behaviour = self.NativeOrRaise();
     return behaviour != nullptr && behaviour->IsInvokingAny();
 }
 

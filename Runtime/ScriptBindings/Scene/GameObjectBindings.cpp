@@ -23,9 +23,9 @@ namespace
 {
 const char* const kNullTypeMessage = "Type cannot be null.";
 
-Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingObjectPtr self)
+Orvix::GameObject* GameObjectOfComponentOrRaise(ScriptingRef<Orvix::Component> self)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    Orvix::Component* component = self.NativeOrRaise();
     if (component == nullptr)
         return nullptr;
     Orvix::GameObject* go = component->GetGameObjectPtr();
@@ -88,9 +88,9 @@ ScriptingObjectPtr GetComponentNamed(Orvix::GameObject* go, ScriptingStringPtr n
 }
 
 // --- OrvixEngine.Component --------------------------------------------------------------------
-void Component_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
+void Component_CUSTOM_GetComponentFastPath(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObject(self));
+    Orvix::Component* component = self.Native();
     if (component == nullptr)
     {
         WriteFastPathResult(resultSlot, nullptr);
@@ -105,7 +105,7 @@ int Component_CUSTOM_GetComponentQueryKey(ScriptingRef<ManagedClass::Type> type)
     return GetComponentQueryKey(type);
 }
 
-ScriptingRef<Orvix::Component> Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Orvix::Component> Component_CUSTOM_GetComponent(ScriptingRef<Orvix::Component> self, ScriptingStringPtr name)
 {
     return GetComponentNamed(GameObjectOfComponentOrRaise(self), name);
 }
@@ -115,7 +115,7 @@ namespace
 // The component's own game object's components of the type into the list;
 // `enabledOnly` leaves out the behaviours that are disabled or not active
 // and enabled.
-void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingObjectPtr results, bool enabledOnly)
+void FillComponentList(ScriptingRef<Orvix::Component> self, ScriptingObjectPtr type, ScriptingObjectPtr results, bool enabledOnly)
 {
     Orvix::GameObject* go = GameObjectOfComponentOrRaise(self);
     if (go == nullptr)
@@ -126,12 +126,12 @@ void FillComponentList(ScriptingObjectPtr self, ScriptingObjectPtr type, Scripti
 }
 }
 
-void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, ScriptingObjectPtr results)
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type, ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, false);
 }
 
-void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type,
+void Component_CUSTOM_GetEnabledComponentsForListInternal(ScriptingRef<Orvix::Component> self, ScriptingRef<ManagedClass::Type> type,
                                                           ScriptingObjectPtr results)
 {
     FillComponentList(self, type, results, true);
@@ -143,9 +143,9 @@ ScriptingRef<Orvix::GameObject> GameObject_CUSTOM_CreatePrimitive(ScriptingEnum<
     return ObjectToScriptingObject(CreatePrimitive(type));
 }
 
-ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponent(ScriptingRef<Orvix::GameObject> self, ScriptingRef<ManagedClass::Type> type)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     if (type == nullptr)
@@ -159,9 +159,9 @@ ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponent(ScriptingObjectPtr
     return nullptr;
 }
 
-void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingRef<Orvix::GameObject> self, ScriptingRef<ManagedClass::Type> type, int queryKey, void* resultSlot)
 {
-    Orvix::GameObject* go = static_cast<Orvix::GameObject*>(ScriptingObjectToObject(self));
+    Orvix::GameObject* go = self.Native();
     if (go == nullptr)
     {
         WriteFastPathResult(resultSlot, nullptr);
@@ -173,16 +173,16 @@ void GameObject_CUSTOM_GetComponentFastPath(ScriptingObjectPtr self, ScriptingRe
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_GetComponentByName(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr name)
 {
-    return GetComponentNamed(NativeOrRaise<Orvix::GameObject>(self), name);
+    return GetComponentNamed(self.NativeOrRaise(), name);
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type,
+ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingRef<Orvix::GameObject> self, ScriptingRef<ManagedClass::Type> type,
                                                           bool useSearchTypeAsArrayType, bool recursive, bool includeInactive,
                                                           bool searchParents, ScriptingObjectPtr resultList)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -192,9 +192,9 @@ ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr sel
     return nullptr;
 }
 
-ScriptingRef<Orvix::Component> GameObject_CUSTOM_AddComponentInternal(ScriptingObjectPtr self, ScriptingStringPtr className)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_AddComponentInternal(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr className)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -211,9 +211,9 @@ ScriptingRef<Orvix::Component> GameObject_CUSTOM_AddComponentInternal(ScriptingO
     return nullptr;
 }
 
-ScriptingRef<Orvix::Component> GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingRef<ManagedClass::Type> type)
+ScriptingRef<Orvix::Component> GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingRef<Orvix::GameObject> self, ScriptingRef<ManagedClass::Type> type)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -222,9 +222,9 @@ ScriptingRef<Orvix::Component> GameObject_CUSTOM_Internal_AddComponentWithType(S
     return nullptr;
 }
 
-ScriptingRef<Transform> GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+ScriptingRef<Transform> GameObject_Get_Custom_PropTransform(ScriptingRef<Orvix::GameObject> self)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     return TransformScriptingObjectOf(*go);
@@ -234,35 +234,35 @@ ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropLayer, int, stati
 ORVIX_BINDING_SET(Orvix::GameObject, GameObject_Set_Custom_PropLayer, int, native->SetLayer(value))
 ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveInHierarchy, bool, native->IsActiveInHierarchy())
 
-void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value)
+void GameObject_CUSTOM_SetActive(ScriptingRef<Orvix::GameObject> self, bool value)
 {
-    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+    if (Orvix::GameObject* go = self.NativeOrRaise())
         go->SetActive(value);
 }
 
 ORVIX_BINDING_GET(Orvix::GameObject, GameObject_Get_Custom_PropActiveSelf, bool, native->IsActive())
 
-void GameObject_CUSTOM_SetActiveRecursively(ScriptingObjectPtr self, bool state)
+void GameObject_CUSTOM_SetActiveRecursively(ScriptingRef<Orvix::GameObject> self, bool state)
 {
-    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+    if (Orvix::GameObject* go = self.NativeOrRaise())
         go->SetActiveRecursively(state);
 }
 
 // Static flags are not supported by the player.
-bool GameObject_Get_Custom_PropIsStatic(ScriptingObjectPtr self)
+bool GameObject_Get_Custom_PropIsStatic(ScriptingRef<Orvix::GameObject> self)
 {
-    NativeOrRaise<Orvix::GameObject>(self);
+    self.NativeOrRaise();
     return false;
 }
 
-void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, bool)
+void GameObject_Set_Custom_PropIsStatic(ScriptingRef<Orvix::GameObject> self, bool)
 {
-    NativeOrRaise<Orvix::GameObject>(self);
+    self.NativeOrRaise();
 }
 
-ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
+ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingRef<Orvix::GameObject> self)
 {
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     if (go == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -277,25 +277,25 @@ ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
+void GameObject_Set_Custom_PropTag(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tag = TagFromName(value);
     if (tag < 0)
         return;
-    if (Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self))
+    if (Orvix::GameObject* go = self.NativeOrRaise())
         go->SetTag(tag);
     ORVIX_ICALL_GUARD_END
 }
 
 // The tag is converted first: its exceptions come before the missing-object one.
-bool GameObject_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+bool GameObject_CUSTOM_CompareTag(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr tag)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);
     if (tagNumber < 0)
         return false;
-    Orvix::GameObject* go = NativeOrRaise<Orvix::GameObject>(self);
+    Orvix::GameObject* go = self.NativeOrRaise();
     return go != nullptr && go->GetTag() == tagNumber;
     ORVIX_ICALL_GUARD_END
     return false;

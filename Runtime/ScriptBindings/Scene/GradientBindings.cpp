@@ -11,13 +11,10 @@
 #include "Runtime/Mono/Interop/NativeHandleObjects.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
+using ScriptingGradient = ScriptingRecordRef<ManagedClass::Gradient, Gradient>;
+
 namespace
 {
-Gradient* GradientOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<Gradient*>(GetNativeHandleRecordOrRaise(self));
-}
-
 // The keys of a managed key array, checked before the gradient is looked
 // at: null and arrays of more than eight keys are refused with a logged error.
 template<class Key>
@@ -54,28 +51,28 @@ bool CopyAlphaKeys(ScriptingArrayPtr array, GradientAlphaKey (&keys)[Gradient::k
 }
 }
 
-void Gradient_CUSTOM_Init(ScriptingObjectPtr self)
+void Gradient_CUSTOM_Init(ScriptingGradient self)
 {
     SetOwnedNativeHandleRecord(self, new Gradient());
 }
 
-void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void Gradient_CUSTOM_Cleanup(ScriptingGradient self)
 {
     DeleteNativeHandleRecord<Gradient>(self);
 }
 
-ColorRGBAf Gradient_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
+ColorRGBAf Gradient_CUSTOM_Evaluate(ScriptingGradient self, float time)
 {
-    Gradient* gradient = GradientOrRaise(self);
+    Gradient* gradient = self.RecordOrRaise();
     if (gradient == nullptr)
         return ColorRGBAf();
     const ColorRGBA32 color = gradient->Evaluate(time);
     return color.ToColor();
 }
 
-ScriptingArrayPtr Gradient_Get_Custom_PropColorKeys(ScriptingObjectPtr self)
+ScriptingArrayPtr Gradient_Get_Custom_PropColorKeys(ScriptingGradient self)
 {
-    Gradient* gradient = GradientOrRaise(self);
+    Gradient* gradient = self.RecordOrRaise();
     if (gradient == nullptr)
         return nullptr;
     const int count = gradient->GetNumColorKeys();
@@ -91,19 +88,19 @@ ScriptingArrayPtr Gradient_Get_Custom_PropColorKeys(ScriptingObjectPtr self)
     return array;
 }
 
-void Gradient_Set_Custom_PropColorKeys(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Gradient_Set_Custom_PropColorKeys(ScriptingGradient self, ScriptingArrayPtr value)
 {
     GradientColorKey keys[Gradient::kMaxKeys];
     int count = 0;
     if (!CopyColorKeys(value, keys, count))
         return;
-    if (Gradient* gradient = GradientOrRaise(self))
+    if (Gradient* gradient = self.RecordOrRaise())
         gradient->SetColorKeys(keys, count);
 }
 
-ScriptingArrayPtr Gradient_Get_Custom_PropAlphaKeys(ScriptingObjectPtr self)
+ScriptingArrayPtr Gradient_Get_Custom_PropAlphaKeys(ScriptingGradient self)
 {
-    Gradient* gradient = GradientOrRaise(self);
+    Gradient* gradient = self.RecordOrRaise();
     if (gradient == nullptr)
         return nullptr;
     const int count = gradient->GetNumAlphaKeys();
@@ -118,17 +115,17 @@ ScriptingArrayPtr Gradient_Get_Custom_PropAlphaKeys(ScriptingObjectPtr self)
     return array;
 }
 
-void Gradient_Set_Custom_PropAlphaKeys(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void Gradient_Set_Custom_PropAlphaKeys(ScriptingGradient self, ScriptingArrayPtr value)
 {
     GradientAlphaKey keys[Gradient::kMaxKeys];
     int count = 0;
     if (!CopyAlphaKeys(value, keys, count))
         return;
-    if (Gradient* gradient = GradientOrRaise(self))
+    if (Gradient* gradient = self.RecordOrRaise())
         gradient->SetAlphaKeys(keys, count);
 }
 
-void Gradient_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorKeys, ScriptingArrayPtr alphaKeys)
+void Gradient_CUSTOM_SetKeys(ScriptingGradient self, ScriptingArrayPtr colorKeys, ScriptingArrayPtr alphaKeys)
 {
     GradientColorKey colors[Gradient::kMaxKeys];
     GradientAlphaKey alphas[Gradient::kMaxKeys];
@@ -136,7 +133,7 @@ void Gradient_CUSTOM_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorKey
     int alphaCount = 0;
     if (!CopyColorKeys(colorKeys, colors, colorCount) || !CopyAlphaKeys(alphaKeys, alphas, alphaCount))
         return;
-    if (Gradient* gradient = GradientOrRaise(self))
+    if (Gradient* gradient = self.RecordOrRaise())
         gradient->SetKeys(colors, colorCount, alphas, alphaCount);
 }
 

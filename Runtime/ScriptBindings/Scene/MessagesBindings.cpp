@@ -21,47 +21,41 @@ void SendToGameObject(Orvix::GameObject* go, ScriptingStringPtr methodName, Scri
     ORVIX_ICALL_GUARD_END
 }
 
-Orvix::GameObject* MessageTargetOfGameObject(ScriptingObjectPtr self)
-{
-    return static_cast<Orvix::GameObject*>(ScriptingObjectToObjectOrRaise(self));
-}
-
 // A component without a game object has nobody to send to.
-Orvix::GameObject* MessageTargetOfComponent(ScriptingObjectPtr self)
+Orvix::GameObject* MessageTargetOf(Orvix::Component* component)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
     return component != nullptr ? component->GetGameObjectPtr() : nullptr;
 }
 }
 
-void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void GameObject_CUSTOM_SendMessage(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessage);
+    SendToGameObject(self.NativeOrRaise(), methodName, value, GameObjectSendMessage);
 }
 
-void GameObject_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void GameObject_CUSTOM_SendMessageUpwards(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectSendMessageUpwards);
+    SendToGameObject(self.NativeOrRaise(), methodName, value, GameObjectSendMessageUpwards);
 }
 
-void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void GameObject_CUSTOM_BroadcastMessage(ScriptingRef<Orvix::GameObject> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfGameObject(self), methodName, value, GameObjectBroadcastMessage);
+    SendToGameObject(self.NativeOrRaise(), methodName, value, GameObjectBroadcastMessage);
 }
 
-void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void Component_CUSTOM_SendMessage(ScriptingRef<Orvix::Component> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessage);
+    SendToGameObject(MessageTargetOf(self.NativeOrRaise()), methodName, value, GameObjectSendMessage);
 }
 
-void Component_CUSTOM_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void Component_CUSTOM_SendMessageUpwards(ScriptingRef<Orvix::Component> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectSendMessageUpwards);
+    SendToGameObject(MessageTargetOf(self.NativeOrRaise()), methodName, value, GameObjectSendMessageUpwards);
 }
 
-void Component_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
+void Component_CUSTOM_BroadcastMessage(ScriptingRef<Orvix::Component> self, ScriptingStringPtr methodName, ScriptingObjectPtr value, ScriptingEnum<ManagedEnum::SendMessageOptions>)
 {
-    SendToGameObject(MessageTargetOfComponent(self), methodName, value, GameObjectBroadcastMessage);
+    SendToGameObject(MessageTargetOf(self.NativeOrRaise()), methodName, value, GameObjectBroadcastMessage);
 }
 
 // Called from RegisterAllInternalCalls once GameObject.cs and Component.cs

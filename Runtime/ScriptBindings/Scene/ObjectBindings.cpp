@@ -132,16 +132,16 @@ ScriptingStringPtr KeptStringFor(KeptString* table, int instanceID, const char* 
 }
 }
 
-ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self)
+ScriptingStringPtr Object_Get_Custom_PropName(ScriptingRef<Object> self)
 {
-    Object* object = ScriptingObjectToObjectOrRaise(self);
+    Object* object = self.NativeOrRaise();
     return object != nullptr ? KeptStringFor(s_KeptNames, object->GetInstanceID(), object->GetName()) : nullptr;
 }
 
-void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void Object_Set_Custom_PropName(ScriptingRef<Object> self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Object* object = ScriptingObjectToObjectOrRaise(self);
+    Object* object = self.NativeOrRaise();
     if (object != nullptr)
         object->SetName(ICallStringToCpp(value).c_str());
     ORVIX_ICALL_GUARD_END
@@ -153,25 +153,25 @@ void Object_CUSTOM_DontDestroyOnLoad(ScriptingRef<Object> target)
         AddDontDestroyOnLoad(object);
 }
 
-ScriptingEnum<ManagedEnum::HideFlags> Object_Get_Custom_PropHideFlags(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::HideFlags> Object_Get_Custom_PropHideFlags(ScriptingRef<Object> self)
 {
-    Object* object = ScriptingObjectToObjectOrRaise(self);
+    Object* object = self.NativeOrRaise();
     return object != nullptr ? object->GetHideFlags() : 0;
 }
 
-void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::HideFlags> value)
+void Object_Set_Custom_PropHideFlags(ScriptingRef<Object> self, ScriptingEnum<ManagedEnum::HideFlags> value)
 {
-    if (Object* object = ScriptingObjectToObjectOrRaise(self))
+    if (Object* object = self.NativeOrRaise())
         object->SetHideFlags(value);
 }
 
 // Never raises: a gone object reads "null".
-ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
+ScriptingStringPtr Object_CUSTOM_ToString(ScriptingRef<Object> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     // Formatted on the stack, and the string last made for the object given
     // again while it reads the same: the game logs objects this way on every action.
-    Object* object = ScriptingObjectToObject(self);
+    Object* object = self.Native();
     char text[256];
     const int length = FormatObjectText(object, text, sizeof(text));
     if (length >= 0 && static_cast<size_t>(length) < sizeof(text))
@@ -192,9 +192,9 @@ bool Object_CUSTOM_DoesObjectWithInstanceIDExist(int instanceID)
 
 // --- OrvixEngine.Component ------------------------------------------------------------------
 
-ScriptingRef<Transform> Component_Get_Custom_PropTransform(ScriptingObjectPtr self)
+ScriptingRef<Transform> Component_Get_Custom_PropTransform(ScriptingRef<Orvix::Component> self)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    Orvix::Component* component = self.NativeOrRaise();
     if (component == nullptr)
         return nullptr;
     Orvix::GameObject* go = component->GetGameObjectPtr();
@@ -206,20 +206,20 @@ ScriptingRef<Transform> Component_Get_Custom_PropTransform(ScriptingObjectPtr se
     return TransformScriptingObjectOf(*go);
 }
 
-ScriptingRef<Orvix::GameObject> Component_Get_Custom_PropGameObject(ScriptingObjectPtr self)
+ScriptingRef<Orvix::GameObject> Component_Get_Custom_PropGameObject(ScriptingRef<Orvix::Component> self)
 {
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    Orvix::Component* component = self.NativeOrRaise();
     return component != nullptr ? ObjectToScriptingObject(component->GetGameObjectPtr()) : nullptr;
 }
 
 // The tag is converted first: its exceptions come before the missing-object one.
-bool Component_CUSTOM_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+bool Component_CUSTOM_CompareTag(ScriptingRef<Orvix::Component> self, ScriptingStringPtr tag)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int tagNumber = TagFromName(tag);
     if (tagNumber < 0)
         return false;
-    Orvix::Component* component = static_cast<Orvix::Component*>(ScriptingObjectToObjectOrRaise(self));
+    Orvix::Component* component = self.NativeOrRaise();
     if (component == nullptr)
         return false;
     Orvix::GameObject* go = component->GetGameObjectPtr();

@@ -61,9 +61,9 @@ inline const UI::RectTransform* AsRectTransform(const Object* object)
 typedef const Vector2f& (UI::RectTransform::*RectVectorGetter)() const;
 typedef void (UI::RectTransform::*RectVectorSetter)(const Vector2f&);
 
-void GetRectVector(ScriptingObjectPtr self, Vector2f* value, RectVectorGetter getter)
+void GetRectVector(ScriptingRef<UI::RectTransform> self, Vector2f* value, RectVectorGetter getter)
 {
-    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
+    if (UI::RectTransform* t = self.NativeOrRaise())
         *value = (t->*getter)();
 }
 
@@ -74,61 +74,61 @@ void SetNearlyChanged(UI::RectTransform& t, const Vector2f& value, RectVectorGet
         (t.*setter)(value);
 }
 
-void SetRectVector(ScriptingObjectPtr self, const Vector2f* value, RectVectorGetter getter, RectVectorSetter setter)
+void SetRectVector(ScriptingRef<UI::RectTransform> self, const Vector2f* value, RectVectorGetter getter, RectVectorSetter setter)
 {
-    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
+    if (UI::RectTransform* t = self.NativeOrRaise())
         SetNearlyChanged(*t, *value, getter, setter);
 }
 }
 
 ORVIX_BINDING_GET_REF(UI::RectTransform, RectTransform_CUSTOM_INTERNAL_get_rect, Rectf, native->GetRect())
 
-void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchorMin(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchorMin);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchorMin(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchorMin(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchorMin, &UI::RectTransform::SetAnchorMin);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_anchorMax(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchorMax(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchorMax);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchorMax(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchorMax(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchorMax, &UI::RectTransform::SetAnchorMax);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_anchoredPosition(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_anchoredPosition(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetAnchoredPosition);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_anchoredPosition(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_anchoredPosition(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetAnchoredPosition, &UI::RectTransform::SetAnchoredPosition);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_sizeDelta(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_sizeDelta(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetSizeDelta);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_sizeDelta(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_sizeDelta(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetSizeDelta, &UI::RectTransform::SetSizeDelta);
 }
 
-void RectTransform_CUSTOM_INTERNAL_get_pivot(ScriptingObjectPtr self, Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_get_pivot(ScriptingRef<UI::RectTransform> self, Vector2f* value)
 {
     GetRectVector(self, value, &UI::RectTransform::GetPivot);
 }
 
-void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingObjectPtr self, const Vector2f* value)
+void RectTransform_CUSTOM_INTERNAL_set_pivot(ScriptingRef<UI::RectTransform> self, const Vector2f* value)
 {
     SetRectVector(self, value, &UI::RectTransform::GetPivot, &UI::RectTransform::SetPivot);
 }
@@ -194,9 +194,9 @@ RectListView ViewRectList(ScriptingObjectPtr list)
 }
 }
 
-void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingObjectPtr self, int edge, float inset, float size)
+void RectTransform_CUSTOM_INTERNAL_SetEdgeInsetAndSize(ScriptingRef<UI::RectTransform> self, int edge, float inset, float size)
 {
-    if (UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self))
+    if (UI::RectTransform* t = self.NativeOrRaise())
         PlaceOnEdge(*t, edge, inset, size);
 }
 
@@ -236,10 +236,10 @@ bool ChildrenPassive(const UI::RectTransform& t)
 // 32: its script components are all exactly the hints; with option 1, 64:
 // none of its children takes part, as ChildrenPassive says) into `flags` as
 // far as it reaches. Answers the number of children.
-int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingObjectPtr self, ScriptingObjectPtr children, ScriptingArrayOf<int> flags,
+int RectTransform_CUSTOM_INTERNAL_GetChildRects(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children, ScriptingArrayOf<int> flags,
                                                 int options)
 {
-    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
+    UI::RectTransform* t = self.NativeOrRaise();
     if (t == nullptr)
         return 0;
     RectListView view = ViewRectList(children);
@@ -809,11 +809,11 @@ struct VerticalAlongside
     bool measuredAll;
 };
 
-int CollectAndMeasure(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
+int CollectAndMeasure(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children, int axis, int mainAxis, int forceExpand,
                       ScriptingObjectPtr padding, float spacing, ScriptingArrayPtr measured, Vector3f* totals,
                       VerticalAlongside* vertical)
 {
-    UI::RectTransform* t = NativeOrRaise<UI::RectTransform>(self);
+    UI::RectTransform* t = self.NativeOrRaise();
     float leadingPadding, combinedPadding;
     if (t == nullptr || s_LayoutKinds.hints == nullptr || axis < 0 || axis > 1 ||
         !PaddingOnAxis(padding, axis, leadingPadding, combinedPadding))
@@ -897,7 +897,7 @@ int CollectAndMeasure(ScriptingObjectPtr self, ScriptingObjectPtr children, int 
 // of every child is exactly the hints or a group. Answers 0, with the list
 // untouched, otherwise, or when the list or `measured` is too short: the
 // managed collection and measuring then run.
-int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children, int axis,
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children, int axis,
                                                               int mainAxis, int forceExpand, ScriptingRef<ManagedClass::RectOffset> padding,
                                                               float spacing, ScriptingArrayPtr measured, Vector3f* totals)
 {
@@ -911,7 +911,7 @@ int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxis(ScriptingObjectPtr
 // records fall short or a child is a group), 2 with both; `stamp` is
 // GetDimensionsChangeSendCount at the reading. The vertical values hold for
 // the group's vertical measuring as long as no script can have run since.
-int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingObjectPtr self, ScriptingObjectPtr children,
+int RectTransform_CUSTOM_INTERNAL_CollectAndMeasureLinearAxes(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children,
                                                               int horizontalMain, int forceExpandWidth, int verticalMain,
                                                               int forceExpandHeight, ScriptingRef<ManagedClass::RectOffset> padding, float spacing,
                                                               ScriptingArrayPtr measured, ScriptingArrayPtr verticalMeasured,
@@ -938,11 +938,11 @@ int RectTransform_CUSTOM_INTERNAL_GetDimensionsChangeStamp()
 // PlaceOnEdgesOfAll writes them (from the left or the top edge).
 // `padding` is the group's RectOffset.
 // `totals` are the group's min, preferred and flexible totals on the axis.
-void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, ScriptingObjectPtr children,
+void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingRef<UI::RectTransform> self, ScriptingObjectPtr children,
                                                    ScriptingArrayPtr measured, int axis, int mainAxis, int childAnchor,
                                                    ScriptingRef<ManagedClass::RectOffset> padding, float spacing, const Vector3f* totals)
 {
-    UI::RectTransform* group = NativeOrRaise<UI::RectTransform>(self);
+    UI::RectTransform* group = self.NativeOrRaise();
     if (group == nullptr)
         return;
     if (axis < 0 || axis > 1)
@@ -998,26 +998,26 @@ void RectTransform_CUSTOM_INTERNAL_PlaceLinearAxis(ScriptingObjectPtr self, Scri
 }
 
 // No driven-property bookkeeping at run time.
-ScriptingRef<Object> RectTransform_Get_Custom_PropDrivenByObject(ScriptingObjectPtr self)
+ScriptingRef<Object> RectTransform_Get_Custom_PropDrivenByObject(ScriptingRef<UI::RectTransform> self)
 {
-    NativeOrRaise<UI::RectTransform>(self);
+    self.NativeOrRaise();
     return nullptr;
 }
 
-void RectTransform_Set_Custom_PropDrivenByObject(ScriptingObjectPtr self, ScriptingRef<Object>)
+void RectTransform_Set_Custom_PropDrivenByObject(ScriptingRef<UI::RectTransform> self, ScriptingRef<Object>)
 {
-    NativeOrRaise<UI::RectTransform>(self);
+    self.NativeOrRaise();
 }
 
-ScriptingEnum<ManagedEnum::DrivenTransformProperties> RectTransform_Get_Custom_PropDrivenProperties(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::DrivenTransformProperties> RectTransform_Get_Custom_PropDrivenProperties(ScriptingRef<UI::RectTransform> self)
 {
-    NativeOrRaise<UI::RectTransform>(self);
+    self.NativeOrRaise();
     return 0;
 }
 
-void RectTransform_Set_Custom_PropDrivenProperties(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::DrivenTransformProperties>)
+void RectTransform_Set_Custom_PropDrivenProperties(ScriptingRef<UI::RectTransform> self, ScriptingEnum<ManagedEnum::DrivenTransformProperties>)
 {
-    NativeOrRaise<UI::RectTransform>(self);
+    self.NativeOrRaise();
 }
 
 void RegisterInternalCalls_OrvixEngineRectTransform()

@@ -10,18 +10,18 @@
 
 
 // The content up to the first zero byte, as UTF-8.
-ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
+ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingRef<TextAsset> self)
 {
-    TextAsset* asset = NativeOrRaise<TextAsset>(self);
+    TextAsset* asset = self.NativeOrRaise();
     if (asset == nullptr)
         return nullptr;
     const EngineString& content = asset->GetScript();
     return ScriptingStringNewLength(content.c_str(), strnlen(content.c_str(), content.size()));
 }
 
-ScriptingArrayOf<uint8_t> TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> TextAsset_Get_Custom_PropBytes(ScriptingRef<TextAsset> self)
 {
-    TextAsset* asset = NativeOrRaise<TextAsset>(self);
+    TextAsset* asset = self.NativeOrRaise();
     if (asset == nullptr)
         return nullptr;
     const EngineString& content = asset->GetScript();

@@ -56,9 +56,9 @@ ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropParentInternal, ScriptingR
 ORVIX_BINDING_SET(Transform, Transform_Set_Custom_PropParentInternal, ScriptingRef<Transform>,
                   (void)native->SetParent(value.Native(), kWorldPositionStays))
 
-void Transform_CUSTOM_SetParent(ScriptingObjectPtr self, ScriptingRef<Transform> parent, bool worldPositionStays)
+void Transform_CUSTOM_SetParent(ScriptingRef<Transform> self, ScriptingRef<Transform> parent, bool worldPositionStays)
 {
-    if (Transform* t = NativeOrRaise<Transform>(self))
+    if (Transform* t = self.NativeOrRaise())
         (void)t->SetParent(parent.Native(),
                            worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
 }
@@ -67,9 +67,9 @@ ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropRoot, ScriptingRef<Transfo
                   TransformToScriptingObject(&native->GetRoot()))
 ORVIX_BINDING_GET(Transform, Transform_Get_Custom_PropChildCount, int, static_cast<int>(native->GetChildrenCount()))
 
-ScriptingRef<Transform> Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int index)
+ScriptingRef<Transform> Transform_CUSTOM_GetChild(ScriptingRef<Transform> self, int index)
 {
-    Transform* t = NativeOrRaise<Transform>(self);
+    Transform* t = self.NativeOrRaise();
     if (t == nullptr)
         return nullptr;
     if (index < 0 || static_cast<size_t>(index) >= t->GetChildrenCount())
@@ -80,9 +80,9 @@ ScriptingRef<Transform> Transform_CUSTOM_GetChild(ScriptingObjectPtr self, int i
     return TransformToScriptingObject(&t->GetChild(static_cast<size_t>(index)));
 }
 
-void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
+void Transform_CUSTOM_DetachChildren(ScriptingRef<Transform> self)
 {
-    Transform* t = NativeOrRaise<Transform>(self);
+    Transform* t = self.NativeOrRaise();
     if (t == nullptr)
         return;
     while (t->GetChildrenCount() > 0)
@@ -92,33 +92,33 @@ void Transform_CUSTOM_DetachChildren(ScriptingObjectPtr self)
     }
 }
 
-void Transform_CUSTOM_SetAsFirstSibling(ScriptingObjectPtr self)
+void Transform_CUSTOM_SetAsFirstSibling(ScriptingRef<Transform> self)
 {
-    if (Transform* t = NativeOrRaise<Transform>(self))
+    if (Transform* t = self.NativeOrRaise())
         t->SetSiblingIndex(0);
 }
 
-void Transform_CUSTOM_SetAsLastSibling(ScriptingObjectPtr self)
+void Transform_CUSTOM_SetAsLastSibling(ScriptingRef<Transform> self)
 {
-    if (Transform* t = NativeOrRaise<Transform>(self))
+    if (Transform* t = self.NativeOrRaise())
         t->SetSiblingIndex(0x7FFFFFFF);
 }
 
-void Transform_CUSTOM_SetSiblingIndex(ScriptingObjectPtr self, int index)
+void Transform_CUSTOM_SetSiblingIndex(ScriptingRef<Transform> self, int index)
 {
-    if (Transform* t = NativeOrRaise<Transform>(self))
+    if (Transform* t = self.NativeOrRaise())
         t->SetSiblingIndex(index);
 }
 
-int Transform_CUSTOM_GetSiblingIndex(ScriptingObjectPtr self)
+int Transform_CUSTOM_GetSiblingIndex(ScriptingRef<Transform> self)
 {
-    Transform* t = NativeOrRaise<Transform>(self);
+    Transform* t = self.NativeOrRaise();
     return t != nullptr ? t->GetSiblingIndex() : 0;
 }
 
-ScriptingRef<Transform> Transform_CUSTOM_Find(ScriptingObjectPtr self, ScriptingStringPtr name)
+ScriptingRef<Transform> Transform_CUSTOM_Find(ScriptingRef<Transform> self, ScriptingStringPtr name)
 {
-    Transform* t = NativeOrRaise<Transform>(self);
+    Transform* t = self.NativeOrRaise();
     if (t == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -128,9 +128,9 @@ ScriptingRef<Transform> Transform_CUSTOM_Find(ScriptingObjectPtr self, Scripting
     return nullptr;
 }
 
-bool Transform_CUSTOM_IsChildOf(ScriptingObjectPtr self, ScriptingRef<Transform> parent)
+bool Transform_CUSTOM_IsChildOf(ScriptingRef<Transform> self, ScriptingRef<Transform> parent)
 {
-    Transform* t = NativeOrRaise<Transform>(self);
+    Transform* t = self.NativeOrRaise();
     if (t == nullptr)
         return false;
     Transform* other = static_cast<Transform*>(ScriptingObjectToObjectOrRaise(parent));

@@ -49,19 +49,19 @@ ORVIX_BINDING_GET(LODGroup, LODGroup_Get_Custom_PropLodCount, int, native->GetLO
 ORVIX_BINDING_GET(LODGroup, LODGroup_Get_Custom_PropEnabled, bool, native->GetEnabled())
 ORVIX_BINDING_SET(LODGroup, LODGroup_Set_Custom_PropEnabled, bool, native->SetEnabled(value))
 
-void LODGroup_CUSTOM_RecalculateBounds(ScriptingObjectPtr self)
+void LODGroup_CUSTOM_RecalculateBounds(ScriptingRef<LODGroup> self)
 {
-    if (LODGroup* group = NativeOrRaise<LODGroup>(self))
+    if (LODGroup* group = self.NativeOrRaise())
         group->RecalculateBounds();
 }
 
-void LODGroup_CUSTOM_ForceLOD(ScriptingObjectPtr self, int index)
+void LODGroup_CUSTOM_ForceLOD(ScriptingRef<LODGroup> self, int index)
 {
-    if (LODGroup* group = NativeOrRaise<LODGroup>(self))
+    if (LODGroup* group = self.NativeOrRaise())
         group->ForceLOD(index);
 }
 
-void LODGroup_CUSTOM_SetLODS(ScriptingObjectPtr self, ScriptingArrayPtr lods)
+void LODGroup_CUSTOM_SetLODS(ScriptingRef<LODGroup> self, ScriptingArrayPtr lods)
 {
     size_t count = lods != nullptr ? GetScriptingArrayLength(lods) : 0;
     if (count > kMaximumLODLevels)
@@ -93,7 +93,7 @@ void LODGroup_CUSTOM_SetLODS(ScriptingObjectPtr self, ScriptingArrayPtr lods)
             levels[i].renderers[r].renderer = PPtr<Renderer>(RendererInstanceID(managed));
         }
     }
-    LODGroup* group = NativeOrRaise<LODGroup>(self);
+    LODGroup* group = self.NativeOrRaise();
     if (group == nullptr)
         return;
     group->SetLODs(levels);

@@ -60,9 +60,9 @@ void LightProbes_CUSTOM_INTERNAL_CALL_GetInterpolatedProbe(const Vector3f* posit
     settings->GetInterpolatedLightProbe(*position, hint, *probe);
 }
 
-ScriptingArrayOf<Vector3f> LightProbes_Get_Custom_PropPositions(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector3f> LightProbes_Get_Custom_PropPositions(ScriptingRef<LightProbes> self)
 {
-    LightProbes* probes = NativeOrRaise<LightProbes>(self);
+    LightProbes* probes = self.NativeOrRaise();
     if (probes == nullptr)
         return nullptr;
     const std::vector<Vector3f>& positions = probes->GetPositions();
@@ -72,9 +72,9 @@ ScriptingArrayOf<Vector3f> LightProbes_Get_Custom_PropPositions(ScriptingObjectP
     return array;
 }
 
-ScriptingArrayOf<SphericalHarmonicsL2> LightProbes_Get_Custom_PropBakedProbes(ScriptingObjectPtr self)
+ScriptingArrayOf<SphericalHarmonicsL2> LightProbes_Get_Custom_PropBakedProbes(ScriptingRef<LightProbes> self)
 {
-    LightProbes* probes = NativeOrRaise<LightProbes>(self);
+    LightProbes* probes = self.NativeOrRaise();
     if (probes == nullptr)
         return nullptr;
     const std::vector<SphericalHarmonicsL2>& baked = probes->GetBakedCoefficients();
@@ -86,10 +86,10 @@ ScriptingArrayOf<SphericalHarmonicsL2> LightProbes_Get_Custom_PropBakedProbes(Sc
     return array;
 }
 
-void LightProbes_Set_Custom_PropBakedProbes(ScriptingObjectPtr self, ScriptingArrayOf<SphericalHarmonicsL2> value)
+void LightProbes_Set_Custom_PropBakedProbes(ScriptingRef<LightProbes> self, ScriptingArrayOf<SphericalHarmonicsL2> value)
 {
     const size_t length = value != nullptr ? GetScriptingArrayLength(value) : 0;
-    LightProbes* probes = NativeOrRaise<LightProbes>(self);
+    LightProbes* probes = self.NativeOrRaise();
     if (probes == nullptr)
         return;
     if (length != static_cast<size_t>(probes->GetProbeCount()))
@@ -203,13 +203,13 @@ void LightmapSettings_CUSTOM_Reset()
 
 // --- LightProbeGroup and SphericalHarmonicsL2 ----------------------------------------------------
 
-ScriptingArrayOf<Vector3f> LightProbeGroup_Get_Custom_PropProbePositions(ScriptingObjectPtr)
+ScriptingArrayOf<Vector3f> LightProbeGroup_Get_Custom_PropProbePositions(ScriptingRef<LightProbeGroup>)
 {
     return ScriptingArrayNew(Common(&CommonScriptingClasses::vector3), sizeof(Vector3f), 0);
 }
 
 // The player keeps no probe positions of a group: a write changes nothing.
-void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingObjectPtr, ScriptingArrayOf<Vector3f>) {}
+void LightProbeGroup_Set_Custom_PropProbePositions(ScriptingRef<LightProbeGroup>, ScriptingArrayOf<Vector3f>) {}
 
 void SphericalHarmonicsL2_CUSTOM_INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2* sh)
 {

@@ -38,13 +38,13 @@ void QualitySettings_Set_Custom_PropPixelLightCount(int value)
         native->SetPixelLightCount(value);
 }
 
-int QualitySettings_Get_Custom_PropShadowProjection()
+ScriptingEnum<ManagedEnum::ShadowProjection> QualitySettings_Get_Custom_PropShadowProjection()
 {
     QualitySettings* native = GetQualitySettingsPtr();
     return native != nullptr ? native->GetCurrent().shadowProjection : 0;
 }
 
-void QualitySettings_Set_Custom_PropShadowProjection(int value)
+void QualitySettings_Set_Custom_PropShadowProjection(ScriptingEnum<ManagedEnum::ShadowProjection> value)
 {
     if (QualitySettings* native = GetQualitySettingsPtr())
         native->SetShadowProjection(value);
@@ -98,13 +98,13 @@ void QualitySettings_Set_Custom_PropMasterTextureLimit(int value)
         native->SetTextureQuality(value);
 }
 
-int QualitySettings_Get_Custom_PropAnisotropicFiltering()
+ScriptingEnum<ManagedEnum::AnisotropicFiltering> QualitySettings_Get_Custom_PropAnisotropicFiltering()
 {
     QualitySettings* native = GetQualitySettingsPtr();
     return native != nullptr ? native->GetCurrent().anisotropicTextures : 0;
 }
 
-void QualitySettings_Set_Custom_PropAnisotropicFiltering(int value)
+void QualitySettings_Set_Custom_PropAnisotropicFiltering(ScriptingEnum<ManagedEnum::AnisotropicFiltering> value)
 {
     if (QualitySettings* native = GetQualitySettingsPtr())
         native->SetAnisotropicTextures(value);
@@ -206,13 +206,13 @@ void QualitySettings_Set_Custom_PropAntiAliasing(int value)
         native->SetAntiAliasing(value);
 }
 
-int QualitySettings_Get_Custom_PropBlendWeights()
+ScriptingEnum<ManagedEnum::BlendWeights> QualitySettings_Get_Custom_PropBlendWeights()
 {
     QualitySettings* native = GetQualitySettingsPtr();
     return native != nullptr ? native->GetCurrent().blendWeights : 0;
 }
 
-void QualitySettings_Set_Custom_PropBlendWeights(int value)
+void QualitySettings_Set_Custom_PropBlendWeights(ScriptingEnum<ManagedEnum::BlendWeights> value)
 {
     if (QualitySettings* native = GetQualitySettingsPtr())
         native->SetBlendWeights(value);

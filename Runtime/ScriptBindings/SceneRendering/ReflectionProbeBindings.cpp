@@ -6,25 +6,36 @@
 #include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
-#define ORVIX_PROBE_PROPERTY(Name, Type, Get, Set)                                                     \
-    ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_Prop##Name, Type, native->Get())   \
-    ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_Prop##Name, Type, native->Set(value))
-
-ORVIX_PROBE_PROPERTY(Type, int, GetType, SetType)
-ORVIX_PROBE_PROPERTY(Hdr, bool, GetHDR, SetHDR)
-ORVIX_PROBE_PROPERTY(NearClipPlane, float, GetNearClip, SetNearClip)
-ORVIX_PROBE_PROPERTY(FarClipPlane, float, GetFarClip, SetFarClip)
-ORVIX_PROBE_PROPERTY(ShadowDistance, float, GetShadowDistance, SetShadowDistance)
-ORVIX_PROBE_PROPERTY(CullingMask, int, GetCullingMask, SetCullingMask)
-ORVIX_PROBE_PROPERTY(ClearFlags, int, GetClearFlags, SetClearFlags)
-ORVIX_PROBE_PROPERTY(Intensity, float, GetIntensity, SetIntensity)
-ORVIX_PROBE_PROPERTY(BoxProjection, bool, GetBoxProjection, SetBoxProjection)
-ORVIX_PROBE_PROPERTY(Importance, int, GetImportance, SetImportance)
-ORVIX_PROBE_PROPERTY(Mode, int, GetMode, SetMode)
-ORVIX_PROBE_PROPERTY(RefreshMode, int, GetRefreshMode, SetRefreshMode)
-ORVIX_PROBE_PROPERTY(Resolution, int, GetResolution, SetResolution)
-ORVIX_PROBE_PROPERTY(TimeSlicingMode, int, GetTimeSlicingMode, SetTimeSlicingMode)
-#undef ORVIX_PROBE_PROPERTY
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropType, ScriptingEnum<ManagedEnum::ReflectionProbeType>, native->GetType())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropType, ScriptingEnum<ManagedEnum::ReflectionProbeType>, native->SetType(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropHdr, bool, native->GetHDR())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropHdr, bool, native->SetHDR(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropNearClipPlane, float, native->GetNearClip())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropNearClipPlane, float, native->SetNearClip(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropFarClipPlane, float, native->GetFarClip())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropFarClipPlane, float, native->SetFarClip(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropShadowDistance, float, native->GetShadowDistance())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropShadowDistance, float,
+                  native->SetShadowDistance(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropCullingMask, int, native->GetCullingMask())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCullingMask, int, native->SetCullingMask(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::ReflectionProbeClearFlags>, native->GetClearFlags())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropClearFlags, ScriptingEnum<ManagedEnum::ReflectionProbeClearFlags>, native->SetClearFlags(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropIntensity, float, native->GetIntensity())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropIntensity, float, native->SetIntensity(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropBoxProjection, bool, native->GetBoxProjection())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropBoxProjection, bool, native->SetBoxProjection(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropImportance, int, native->GetImportance())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropImportance, int, native->SetImportance(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropMode, ScriptingEnum<ManagedEnum::ReflectionProbeMode>, native->GetMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropMode, ScriptingEnum<ManagedEnum::ReflectionProbeMode>, native->SetMode(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropRefreshMode, ScriptingEnum<ManagedEnum::ReflectionProbeRefreshMode>, native->GetRefreshMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropRefreshMode, ScriptingEnum<ManagedEnum::ReflectionProbeRefreshMode>, native->SetRefreshMode(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropResolution, int, native->GetResolution())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropResolution, int, native->SetResolution(value))
+ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTimeSlicingMode, ScriptingEnum<ManagedEnum::ReflectionProbeTimeSlicingMode>, native->GetTimeSlicingMode())
+ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropTimeSlicingMode, ScriptingEnum<ManagedEnum::ReflectionProbeTimeSlicingMode>,
+                  native->SetTimeSlicingMode(value))
 
 ORVIX_BINDING_GET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_get_size, Vector3f, native->GetBoxSize())
 ORVIX_BINDING_SET_REF(ReflectionProbe, ReflectionProbe_CUSTOM_INTERNAL_set_size, Vector3f, native->SetBoxSize(*value))
@@ -47,15 +58,15 @@ ORVIX_BINDING_SET(ReflectionProbe, ReflectionProbe_Set_Custom_PropCustomBakedTex
 ORVIX_BINDING_GET(ReflectionProbe, ReflectionProbe_Get_Custom_PropTexture, ScriptingRef<Texture>,
                   ObjectToScriptingObject(native->GetTexture()))
 
-int ReflectionProbe_CUSTOM_RenderProbe(ScriptingObjectPtr self, ScriptingRef<RenderTexture> targetTexture)
+int ReflectionProbe_CUSTOM_RenderProbe(ScriptingRef<ReflectionProbe> self, ScriptingRef<RenderTexture> targetTexture)
 {
-    ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
+    ReflectionProbe* native = self.NativeOrRaise();
     return native != nullptr ? native->RenderProbe(ScriptingObjectToInstanceID(targetTexture)) : 0;
 }
 
-bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingObjectPtr self, int renderId)
+bool ReflectionProbe_CUSTOM_IsFinishedRendering(ScriptingRef<ReflectionProbe> self, int renderId)
 {
-    ReflectionProbe* native = NativeOrRaise<ReflectionProbe>(self);
+    ReflectionProbe* native = self.NativeOrRaise();
     return native != nullptr && native->IsFinishedRendering(renderId);
 }
 

@@ -28,13 +28,13 @@ void RenderSettings_Set_Custom_PropFog(bool value)
         native->SetFog(value);
 }
 
-int RenderSettings_Get_Custom_PropFogMode()
+ScriptingEnum<ManagedEnum::FogMode> RenderSettings_Get_Custom_PropFogMode()
 {
     RenderSettings* native = GetRenderSettingsPtr();
     return native != nullptr ? native->m_FogMode : 0;
 }
 
-void RenderSettings_Set_Custom_PropFogMode(int value)
+void RenderSettings_Set_Custom_PropFogMode(ScriptingEnum<ManagedEnum::FogMode> value)
 {
     if (RenderSettings* native = GetRenderSettingsPtr())
         native->SetFogMode(value);
@@ -88,13 +88,13 @@ void RenderSettings_Set_Custom_PropFogEndDistance(float value)
         native->SetLinearFogEnd(value);
 }
 
-int RenderSettings_Get_Custom_PropAmbientMode()
+ScriptingEnum<ManagedEnum::AmbientMode> RenderSettings_Get_Custom_PropAmbientMode()
 {
     RenderSettings* native = GetRenderSettingsPtr();
     return native != nullptr ? native->m_AmbientMode : 0;
 }
 
-void RenderSettings_Set_Custom_PropAmbientMode(int value)
+void RenderSettings_Set_Custom_PropAmbientMode(ScriptingEnum<ManagedEnum::AmbientMode> value)
 {
     if (RenderSettings* native = GetRenderSettingsPtr())
         native->SetAmbientMode(value);
@@ -233,13 +233,13 @@ void RenderSettings_Set_Custom_PropSkybox(ScriptingObjectPtr value)
         native->SetSkyboxMaterial(ScriptingObjectToInstanceID(value));
 }
 
-int RenderSettings_Get_Custom_PropDefaultReflectionMode()
+ScriptingEnum<ManagedEnum::DefaultReflectionMode> RenderSettings_Get_Custom_PropDefaultReflectionMode()
 {
     RenderSettings* native = GetRenderSettingsPtr();
     return native != nullptr ? native->m_DefaultReflectionMode : 0;
 }
 
-void RenderSettings_Set_Custom_PropDefaultReflectionMode(int value)
+void RenderSettings_Set_Custom_PropDefaultReflectionMode(ScriptingEnum<ManagedEnum::DefaultReflectionMode> value)
 {
     if (RenderSettings* native = GetRenderSettingsPtr())
         native->SetDefaultReflectionMode(value);

@@ -15,21 +15,10 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
+using ScriptingComputeBuffer = ScriptingRecordRef<ManagedClass::ComputeBuffer, ComputeBuffer>;
+
 namespace
 {
-ComputeBuffer* BufferOrRaise(ScriptingObjectPtr self)
-{
-    ComputeBuffer* buffer = self != nullptr ? static_cast<ComputeBuffer*>(GetNativeHandleRecord(self)) : nullptr;
-    if (buffer == nullptr)
-        RaiseNullException("GetRef");
-    return buffer;
-}
-
-ComputeBuffer* BufferOrNone(ScriptingObjectPtr self)
-{
-    return self != nullptr ? static_cast<ComputeBuffer*>(GetNativeHandleRecord(self)) : nullptr;
-}
-
 // The bytes a managed array offers: the element size the script passed,
 // never more than the array holds.
 size_t ArrayBytes(ScriptingArrayPtr data, int elementSize)
@@ -42,9 +31,9 @@ size_t ArrayBytes(ScriptingArrayPtr data, int elementSize)
 }
 
 // Array to buffer, or back; raises "GetRef" for a released buffer.
-void MoveArrayData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize, bool toBuffer)
+void MoveArrayData(ScriptingComputeBuffer self, ScriptingArrayPtr data, int elementSize, bool toBuffer)
 {
-    ComputeBuffer* buffer = BufferOrRaise(self);
+    ComputeBuffer* buffer = self.RecordOrRaise();
     const size_t bytes = ArrayBytes(data, elementSize);
     if (buffer == nullptr || bytes == 0)
         return;
@@ -55,10 +44,10 @@ void MoveArrayData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementS
         buffer->GetData(elements, bytes);
 }
 
-void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayPtr values)
+void SetParamFromArray(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayPtr values)
 {
     const int id = ScriptingStringToPropertyID(name);
-    ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
+    ComputeShader* shader = self.NativeOrRaise();
     if (shader == nullptr)
         return;
     const size_t length = GetScriptingArrayLength(values);
@@ -66,30 +55,30 @@ void SetParamFromArray(ScriptingObjectPtr self, ScriptingStringPtr name, Scripti
 }
 }
 
-int ComputeShader_CUSTOM_FindKernel(ScriptingObjectPtr self, ScriptingStringPtr name)
+int ComputeShader_CUSTOM_FindKernel(ScriptingRef<ComputeShader> self, ScriptingStringPtr name)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         return shader->FindKernel(id);
     ORVIX_ICALL_GUARD_END
     return -1;
 }
 
-void ComputeShader_CUSTOM_SetFloat(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+void ComputeShader_CUSTOM_SetFloat(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetInt(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+void ComputeShader_CUSTOM_SetInt(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, int value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetParam(id, sizeof(value), &value);
     ORVIX_ICALL_GUARD_END
 }
@@ -103,53 +92,53 @@ void ComputeShader_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ComputeShader> se
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
+void ComputeShader_CUSTOM_Internal_SetFloats(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayOf<float> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Internal_SetInts(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
+void ComputeShader_CUSTOM_Internal_SetInts(ScriptingRef<ComputeShader> self, ScriptingStringPtr name, ScriptingArrayOf<int> values)
 {
     ORVIX_ICALL_GUARD_BEGIN
     SetParamFromArray(self, name, values);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetTexture(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<Texture> texture)
+void ComputeShader_CUSTOM_SetTexture(ScriptingRef<ComputeShader> self, int kernel, ScriptingStringPtr name, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
     Texture* native = NativeOrRaise<Texture>(texture);
     if (native == nullptr)
         return;
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->SetTexture(kernel, id, native->GetTextureID().m_ID);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_SetBuffer(ScriptingObjectPtr self, int kernel, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
+void ComputeShader_CUSTOM_SetBuffer(ScriptingRef<ComputeShader> self, int kernel, ScriptingStringPtr name, ScriptingComputeBuffer buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const int id = ScriptingStringToPropertyID(name);
-    ComputeShader* shader = NativeOrRaise<ComputeShader>(self);
+    ComputeShader* shader = self.NativeOrRaise();
     if (shader == nullptr)
         return;
-    if (ComputeBuffer* native = BufferOrRaise(buffer))
+    if (ComputeBuffer* native = buffer.RecordOrRaise())
         shader->SetBuffer(kernel, id, native->GetHandle());
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeShader_CUSTOM_Dispatch(ScriptingObjectPtr self, int kernel, int x, int y, int z)
+void ComputeShader_CUSTOM_Dispatch(ScriptingRef<ComputeShader> self, int kernel, int x, int y, int z)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ComputeShader* shader = NativeOrRaise<ComputeShader>(self))
+    if (ComputeShader* shader = self.NativeOrRaise())
         shader->Dispatch(kernel, x, y, z);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_InitBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self, int count, int stride, ScriptingEnum<ManagedEnum::ComputeBufferType> type)
+void ComputeBuffer_CUSTOM_InitBuffer(ScriptingComputeBuffer self, int count, int stride, ScriptingEnum<ManagedEnum::ComputeBufferType> type)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (self == nullptr)
@@ -172,10 +161,10 @@ void DeleteComputeBufferOnMainThread(void* buffer)
 // The managed side clears its field after this call. Also the finalizer's
 // step, on the runtime's finalizer thread: the live-buffer list and the device
 // are the main thread's, so there the delete waits for the main thread.
-void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingRef<ManagedClass::ComputeBuffer> self)
+void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingComputeBuffer self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    ComputeBuffer* buffer = BufferOrNone(self);
+    ComputeBuffer* buffer = self.NativeRecord();
     if (buffer != nullptr && CurrentThreadIsMainThread())
         delete buffer;
     else if (buffer != nullptr)
@@ -183,36 +172,36 @@ void ComputeBuffer_CUSTOM_DestroyBuffer(ScriptingRef<ManagedClass::ComputeBuffer
     ORVIX_ICALL_GUARD_END
 }
 
-int ComputeBuffer_Get_Custom_PropCount(ScriptingObjectPtr self)
+int ComputeBuffer_Get_Custom_PropCount(ScriptingComputeBuffer self)
 {
-    ComputeBuffer* buffer = BufferOrRaise(self);
+    ComputeBuffer* buffer = self.RecordOrRaise();
     return buffer != nullptr ? buffer->GetCount() : 0;
 }
 
-int ComputeBuffer_Get_Custom_PropStride(ScriptingObjectPtr self)
+int ComputeBuffer_Get_Custom_PropStride(ScriptingComputeBuffer self)
 {
-    ComputeBuffer* buffer = BufferOrRaise(self);
+    ComputeBuffer* buffer = self.RecordOrRaise();
     return buffer != nullptr ? buffer->GetStride() : 0;
 }
 
-void ComputeBuffer_CUSTOM_InternalSetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize)
+void ComputeBuffer_CUSTOM_InternalSetData(ScriptingComputeBuffer self, ScriptingArrayPtr data, int elementSize)
 {
     ORVIX_ICALL_GUARD_BEGIN
     MoveArrayData(self, data, elementSize, true);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_InternalGetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int elementSize)
+void ComputeBuffer_CUSTOM_InternalGetData(ScriptingComputeBuffer self, ScriptingArrayPtr data, int elementSize)
 {
     ORVIX_ICALL_GUARD_BEGIN
     MoveArrayData(self, data, elementSize, false);
     ORVIX_ICALL_GUARD_END
 }
 
-void ComputeBuffer_CUSTOM_CopyCount(ScriptingRef<ManagedClass::ComputeBuffer> source, ScriptingRef<ManagedClass::ComputeBuffer> destination, int offset)
+void ComputeBuffer_CUSTOM_CopyCount(ScriptingComputeBuffer source, ScriptingComputeBuffer destination, int offset)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    ComputeBuffer::CopyCount(BufferOrNone(source), BufferOrNone(destination), static_cast<uint32_t>(offset));
+    ComputeBuffer::CopyCount(source.NativeRecord(), destination.NativeRecord(), static_cast<uint32_t>(offset));
     ORVIX_ICALL_GUARD_END
 }
 

@@ -57,10 +57,10 @@ void Material_CUSTOM_Internal_CreateWithShader(ScriptingRef<Orvix::Material> mon
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Shader> Material_Get_Custom_PropShader(ScriptingObjectPtr self)
+ScriptingRef<Shader> Material_Get_Custom_PropShader(ScriptingRef<Orvix::Material> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         Shader* shader = PPtr<Shader>(material->GetShaderInstanceID()).Dereference();
         if (shader == nullptr)
@@ -71,10 +71,10 @@ ScriptingRef<Shader> Material_Get_Custom_PropShader(ScriptingObjectPtr self)
     return nullptr;
 }
 
-void Material_Set_Custom_PropShader(ScriptingObjectPtr self, ScriptingRef<Shader> value)
+void Material_Set_Custom_PropShader(ScriptingRef<Orvix::Material> self, ScriptingRef<Shader> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         Shader* shader = value != nullptr ? ObjectCast<Shader>(ScriptingObjectToObject(value)) : nullptr;
         material->SetShaderInstanceID(shader != nullptr ? shader->GetInstanceID() : 0);
@@ -90,27 +90,27 @@ void Material_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<Orvix::Material> self, 
     ORVIX_ICALL_GUARD_END
 }
 
-ColorRGBAf Material_CUSTOM_GetColor(ScriptingObjectPtr self, int nameID)
+ColorRGBAf Material_CUSTOM_GetColor(ScriptingRef<Orvix::Material> self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         return material->GetColor(nameID);
     ORVIX_ICALL_GUARD_END
     return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void Material_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, float value)
+void Material_CUSTOM_SetFloat(ScriptingRef<Orvix::Material> self, int nameID, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         material->SetFloat(nameID, value);
     ORVIX_ICALL_GUARD_END
 }
 
-float Material_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
+float Material_CUSTOM_GetFloat(ScriptingRef<Orvix::Material> self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         return material->GetFloat(nameID);
     ORVIX_ICALL_GUARD_END
     return 0.0f;
@@ -158,28 +158,28 @@ void Material_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingRef<Orvix::Material> self,
     ORVIX_ICALL_GUARD_END
 }
 
-Matrix4x4f Material_CUSTOM_GetMatrix(ScriptingObjectPtr self, int nameID)
+Matrix4x4f Material_CUSTOM_GetMatrix(ScriptingRef<Orvix::Material> self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         return material->GetMatrix(nameID);
     ORVIX_ICALL_GUARD_END
     return Matrix4x4f();
 }
 
-void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
+void Material_CUSTOM_SetTexture(ScriptingRef<Orvix::Material> self, int nameID, ScriptingRef<Texture> texture)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         material->SetTexture(nameID, texture != nullptr ? ScriptingObjectToObject(texture) : nullptr);
     ORVIX_ICALL_GUARD_END
 }
 
 // A compute buffer's handle under the name; 0 for a null or released buffer.
-void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
+void Material_CUSTOM_SetBuffer(ScriptingRef<Orvix::Material> self, ScriptingStringPtr name, ScriptingRef<ManagedClass::ComputeBuffer> buffer)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
+    Orvix::Material* material = self.NativeOrRaise();
     if (material == nullptr)
         return;
     const ComputeBuffer* native = buffer != nullptr ? static_cast<const ComputeBuffer*>(GetNativeHandleRecord(buffer)) : nullptr;
@@ -187,10 +187,10 @@ void Material_CUSTOM_SetBuffer(ScriptingObjectPtr self, ScriptingStringPtr name,
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Texture> Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
+ScriptingRef<Texture> Material_CUSTOM_GetTexture(ScriptingRef<Orvix::Material> self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         const int id = material->GetTextureInstanceID(nameID);
         Object* texture = DereferenceInstanceID(id, kDereferenceMainThread);
@@ -200,20 +200,20 @@ ScriptingRef<Texture> Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int na
     return nullptr;
 }
 
-bool Material_CUSTOM_HasProperty(ScriptingObjectPtr self, int nameID)
+bool Material_CUSTOM_HasProperty(ScriptingRef<Orvix::Material> self, int nameID)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         return material->HasProperty(nameID);
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-ScriptingStringPtr Material_CUSTOM_GetTag(ScriptingObjectPtr self, ScriptingStringPtr tag, bool searchFallbacks,
+ScriptingStringPtr Material_CUSTOM_GetTag(ScriptingRef<Orvix::Material> self, ScriptingStringPtr tag, bool searchFallbacks,
                                           ScriptingStringPtr defaultValue)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         const EngineString fallback = ICallStringToCpp(defaultValue);
         return ScriptingStringNew(material->GetTag(ICallStringToCpp(tag).c_str(), !searchFallbacks, fallback.c_str()));
@@ -223,12 +223,12 @@ ScriptingStringPtr Material_CUSTOM_GetTag(ScriptingObjectPtr self, ScriptingStri
 }
 
 // Start, end and this material are fetched in that order.
-void Material_CUSTOM_Lerp(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> start, ScriptingRef<Orvix::Material> end, float t)
+void Material_CUSTOM_Lerp(ScriptingRef<Orvix::Material> self, ScriptingRef<Orvix::Material> start, ScriptingRef<Orvix::Material> end, float t)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Orvix::Material* from = NativeOrRaise<Orvix::Material>(start);
     Orvix::Material* to = from != nullptr ? NativeOrRaise<Orvix::Material>(end) : nullptr;
-    Orvix::Material* material = to != nullptr ? NativeOrRaise<Orvix::Material>(self) : nullptr;
+    Orvix::Material* material = to != nullptr ? self.NativeOrRaise() : nullptr;
     if (material != nullptr)
         material->Lerp(*from, *to, t);
     ORVIX_ICALL_GUARD_END
@@ -246,10 +246,10 @@ ORVIX_BINDING_SET(Orvix::Material, Material_Set_Custom_PropGlobalIlluminationFla
 // immediate-mode drawing that follows. A bad index is reported and a pass
 // that needs soft vegetation while the quality level has it off is refused
 // quietly; either way the pass set last stays the current one.
-bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
+bool Material_CUSTOM_SetPass(ScriptingRef<Orvix::Material> self, int pass)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         if (!material->CheckPassIndex(pass))
             return false;
@@ -261,10 +261,10 @@ bool Material_CUSTOM_SetPass(ScriptingObjectPtr self, int pass)
     return false;
 }
 
-void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> source)
+void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingRef<Orvix::Material> self, ScriptingRef<Orvix::Material> source)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Orvix::Material* material = NativeOrRaise<Orvix::Material>(self);
+    Orvix::Material* material = self.NativeOrRaise();
     if (material == nullptr)
         return;
     Orvix::Material* from =
@@ -278,35 +278,35 @@ void Material_CUSTOM_CopyPropertiesFromMaterial(ScriptingObjectPtr self, Scripti
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+void Material_CUSTOM_EnableKeyword(ScriptingRef<Orvix::Material> self, ScriptingStringPtr keyword)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         material->EnableKeyword(ICallStringToCpp(keyword).c_str());
     ORVIX_ICALL_GUARD_END
 }
 
-void Material_CUSTOM_DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+void Material_CUSTOM_DisableKeyword(ScriptingRef<Orvix::Material> self, ScriptingStringPtr keyword)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         material->DisableKeyword(ICallStringToCpp(keyword).c_str());
     ORVIX_ICALL_GUARD_END
 }
 
-bool Material_CUSTOM_IsKeywordEnabled(ScriptingObjectPtr self, ScriptingStringPtr keyword)
+bool Material_CUSTOM_IsKeywordEnabled(ScriptingRef<Orvix::Material> self, ScriptingStringPtr keyword)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
         return material->IsKeywordEnabled(ICallStringToCpp(keyword).c_str());
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-ScriptingArrayOf<ScriptingStringPtr> Material_Get_Custom_PropShaderKeywords(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Material_Get_Custom_PropShaderKeywords(ScriptingRef<Orvix::Material> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         std::vector<std::string> names;
         material->GetShaderKeywords(names);
@@ -316,10 +316,10 @@ ScriptingArrayOf<ScriptingStringPtr> Material_Get_Custom_PropShaderKeywords(Scri
     return nullptr;
 }
 
-void Material_Set_Custom_PropShaderKeywords(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
+void Material_Set_Custom_PropShaderKeywords(ScriptingRef<Orvix::Material> self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Orvix::Material* material = NativeOrRaise<Orvix::Material>(self))
+    if (Orvix::Material* material = self.NativeOrRaise())
     {
         std::vector<std::string> names;
         const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;

@@ -11,13 +11,10 @@
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 
+using ScriptingPropertyBlock = ScriptingRecordRef<ManagedClass::MaterialPropertyBlock, MaterialPropertyBlock>;
+
 namespace
 {
-MaterialPropertyBlock* BlockOrRaise(ScriptingObjectPtr self)
-{
-    return static_cast<MaterialPropertyBlock*>(GetNativeHandleRecordOrRaise(self));
-}
-
 void ReleaseBlock(void* block)
 {
     static_cast<MaterialPropertyBlock*>(block)->Release();
@@ -42,7 +39,7 @@ bool TextureForBlock(ScriptingObjectPtr texture, const char* invalidMessage, Tex
 }
 }
 
-void MaterialPropertyBlock_CUSTOM_InitBlock(ScriptingObjectPtr self)
+void MaterialPropertyBlock_CUSTOM_InitBlock(ScriptingPropertyBlock self)
 {
     if (self == nullptr)
     {
@@ -57,7 +54,7 @@ void MaterialPropertyBlock_CUSTOM_InitBlock(ScriptingObjectPtr self)
 }
 
 // The finalizer's step: never raises.
-void MaterialPropertyBlock_CUSTOM_DestroyBlock(ScriptingObjectPtr self)
+void MaterialPropertyBlock_CUSTOM_DestroyBlock(ScriptingPropertyBlock self)
 {
     MaterialPropertyBlock* block = static_cast<MaterialPropertyBlock*>(GetNativeHandleRecord(self));
     if (block == nullptr)
@@ -67,111 +64,111 @@ void MaterialPropertyBlock_CUSTOM_DestroyBlock(ScriptingObjectPtr self)
     block->Release();
 }
 
-void MaterialPropertyBlock_CUSTOM_SetFloat(ScriptingObjectPtr self, int nameID, float value)
+void MaterialPropertyBlock_CUSTOM_SetFloat(ScriptingPropertyBlock self, int nameID, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->SetFloat(nameID, value);
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Vector4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(ScriptingPropertyBlock self, int nameID, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->SetVector(nameID, value->GetPtr());
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const ColorRGBAf* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(ScriptingPropertyBlock self, int nameID, const ColorRGBAf* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->SetColor(nameID, value->GetPtr());
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Matrix4x4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(ScriptingPropertyBlock self, int nameID, const Matrix4x4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->SetMatrix(nameID, *value);
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
+void MaterialPropertyBlock_CUSTOM_SetTexture(ScriptingPropertyBlock self, int nameID, ScriptingRef<Texture> texture)
 {
     TextureID id;
     int dimension = 0;
     if (!TextureForBlock(texture, "Invalid argument for SetTexture()", id, dimension))
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->SetTexture(nameID, dimension, id);
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_AddFloat(ScriptingObjectPtr self, int nameID, float value)
+void MaterialPropertyBlock_CUSTOM_AddFloat(ScriptingPropertyBlock self, int nameID, float value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->AddFloat(nameID, value);
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Vector4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(ScriptingPropertyBlock self, int nameID, const Vector4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->AddVector(nameID, value->GetPtr());
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const ColorRGBAf* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(ScriptingPropertyBlock self, int nameID, const ColorRGBAf* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->AddColor(nameID, value->GetPtr());
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingRef<ManagedClass::MaterialPropertyBlock> self, int nameID, const Matrix4x4f* value)
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(ScriptingPropertyBlock self, int nameID, const Matrix4x4f* value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->AddMatrix(nameID, *value);
     ORVIX_ICALL_GUARD_END
 }
 
-void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingObjectPtr self, int nameID, ScriptingRef<Texture> texture)
+void MaterialPropertyBlock_CUSTOM_AddTexture(ScriptingPropertyBlock self, int nameID, ScriptingRef<Texture> texture)
 {
     TextureID id;
     int dimension = 0;
     if (!TextureForBlock(texture, "Invalid argument for AddTexture()", id, dimension))
         return;
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->AddTexture(nameID, dimension, id);
     ORVIX_ICALL_GUARD_END
 }
 
-float MaterialPropertyBlock_CUSTOM_GetFloat(ScriptingObjectPtr self, int nameID)
+float MaterialPropertyBlock_CUSTOM_GetFloat(ScriptingPropertyBlock self, int nameID)
 {
-    const MaterialPropertyBlock* block = BlockOrRaise(self);
+    const MaterialPropertyBlock* block = self.RecordOrRaise();
     const float* value = block != nullptr ? block->GetFloat(nameID) : nullptr;
     return value != nullptr ? *value : 0.0f;
 }
 
-Vector4f MaterialPropertyBlock_CUSTOM_GetVector(ScriptingObjectPtr self, int nameID)
+Vector4f MaterialPropertyBlock_CUSTOM_GetVector(ScriptingPropertyBlock self, int nameID)
 {
-    const MaterialPropertyBlock* block = BlockOrRaise(self);
+    const MaterialPropertyBlock* block = self.RecordOrRaise();
     const float* value = block != nullptr ? block->GetVector(nameID) : nullptr;
     return value != nullptr ? Vector4f(value[0], value[1], value[2], value[3]) : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(ScriptingObjectPtr self, int nameID)
+Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(ScriptingPropertyBlock self, int nameID)
 {
-    const MaterialPropertyBlock* block = BlockOrRaise(self);
+    const MaterialPropertyBlock* block = self.RecordOrRaise();
     const float* value = block != nullptr ? block->GetMatrix(nameID) : nullptr;
     Matrix4x4f matrix;
     matrix.SetIdentity();
@@ -180,9 +177,9 @@ Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(ScriptingObjectPtr self, int n
     return matrix;
 }
 
-ScriptingRef<Texture> MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingObjectPtr self, int nameID)
+ScriptingRef<Texture> MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingPropertyBlock self, int nameID)
 {
-    const MaterialPropertyBlock* block = BlockOrRaise(self);
+    const MaterialPropertyBlock* block = self.RecordOrRaise();
     if (block == nullptr)
         return nullptr;
     const TextureID id = block->GetTextureID(nameID);
@@ -190,10 +187,10 @@ ScriptingRef<Texture> MaterialPropertyBlock_CUSTOM_GetTexture(ScriptingObjectPtr
     return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
 }
 
-void MaterialPropertyBlock_CUSTOM_Clear(ScriptingObjectPtr self)
+void MaterialPropertyBlock_CUSTOM_Clear(ScriptingPropertyBlock self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (MaterialPropertyBlock* block = BlockOrRaise(self))
+    if (MaterialPropertyBlock* block = self.RecordOrRaise())
         block->Clear();
     ORVIX_ICALL_GUARD_END
 }

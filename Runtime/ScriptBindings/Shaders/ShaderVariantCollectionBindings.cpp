@@ -46,46 +46,46 @@ ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_Pr
                   native->GetVariantCount())
 ORVIX_BINDING_GET(ShaderVariantCollection, ShaderVariantCollection_Get_Custom_PropIsWarmedUp, bool, native->IsWarmedUp())
 
-bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+bool ShaderVariantCollection_CUSTOM_AddInternal(ScriptingRef<ShaderVariantCollection> self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
                                                 ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
+    if (ShaderVariantCollection* native = self.NativeOrRaise())
         return native->Add(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+bool ShaderVariantCollection_CUSTOM_RemoveInternal(ScriptingRef<ShaderVariantCollection> self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
                                                    ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
+    if (ShaderVariantCollection* native = self.NativeOrRaise())
         return native->Remove(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingObjectPtr self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
+bool ShaderVariantCollection_CUSTOM_ContainsInternal(ScriptingRef<ShaderVariantCollection> self, ScriptingRef<Shader> shader, ScriptingEnum<ManagedEnum::PassType> passType,
                                                      ScriptingArrayOf<ScriptingStringPtr> keywords)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
+    if (ShaderVariantCollection* native = self.NativeOrRaise())
         return native->Contains(shader.Native(), passType, MaskOfNames(keywords));
     ORVIX_ICALL_GUARD_END
     return false;
 }
 
-void ShaderVariantCollection_CUSTOM_Clear(ScriptingObjectPtr self)
+void ShaderVariantCollection_CUSTOM_Clear(ScriptingRef<ShaderVariantCollection> self)
 {
-    if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
+    if (ShaderVariantCollection* native = self.NativeOrRaise())
         native->Clear();
 }
 
-void ShaderVariantCollection_CUSTOM_WarmUp(ScriptingObjectPtr self)
+void ShaderVariantCollection_CUSTOM_WarmUp(ScriptingRef<ShaderVariantCollection> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (ShaderVariantCollection* native = NativeOrRaise<ShaderVariantCollection>(self))
+    if (ShaderVariantCollection* native = self.NativeOrRaise())
         native->WarmUp();
     ORVIX_ICALL_GUARD_END
 }

@@ -72,33 +72,33 @@ ORVIX_BINDING_GET_REF(Terrain, Terrain_CUSTOM_INTERNAL_get_legacySpecular, Color
 ORVIX_BINDING_SET_REF(Terrain, Terrain_CUSTOM_INTERNAL_set_legacySpecular, ColorRGBAf,
                       native->SetLegacySpecular(ColorRGBA32::FromColor(*value)))
 
-ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> Terrain_Get_Custom_PropTerrainData(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? ManagedOf(terrain->GetTerrainData()) : nullptr;
 }
 
-void Terrain_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
+void Terrain_Set_Custom_PropTerrainData(ScriptingRef<Terrain> self, ScriptingRef<TerrainData> value)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
-ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Terrain_Get_Custom_PropMaterialTemplate(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? ManagedOf(static_cast<Orvix::Material*>(terrain->GetMaterialTemplate())) : nullptr;
 }
 
-void Terrain_Set_Custom_PropMaterialTemplate(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
+void Terrain_Set_Custom_PropMaterialTemplate(ScriptingRef<Terrain> self, ScriptingRef<Orvix::Material> value)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetMaterialTemplate(PPtr<Orvix::Material>(value.Native()));
 }
 
-void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingObjectPtr self, int offset)
+void Terrain_CUSTOM_ShiftLightmapIndex(ScriptingRef<Terrain> self, int offset)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->ShiftLightmapIndex(offset);
 }
 
@@ -108,9 +108,9 @@ float Terrain_CUSTOM_INTERNAL_CALL_SampleHeight(ScriptingRef<Terrain> self, cons
     return terrain != nullptr ? terrain->SampleHeight(*worldPosition) : 0.0f;
 }
 
-void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingObjectPtr self)
+void Terrain_CUSTOM_ApplyDelayedHeightmapModification(ScriptingRef<Terrain> self)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->ApplyDelayedHeightmapModification();
 }
 
@@ -120,28 +120,28 @@ void Terrain_CUSTOM_INTERNAL_CALL_AddTreeInstance(ScriptingRef<Terrain> self, co
         terrain->AddTreeInstance(*instance);
 }
 
-void Terrain_CUSTOM_SetNeighbors(ScriptingObjectPtr self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
+void Terrain_CUSTOM_SetNeighbors(ScriptingRef<Terrain> self, ScriptingRef<Terrain> left, ScriptingRef<Terrain> top,
                                  ScriptingRef<Terrain> right, ScriptingRef<Terrain> bottom)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->SetNeighbors(left.Native(), top.Native(), right.Native(), bottom.Native());
 }
 
-void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingObjectPtr self, ScriptingObjectPtr result)
+void Terrain_CUSTOM_GetClosestReflectionProbesInternal(ScriptingRef<Terrain> self, ScriptingObjectPtr result)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         FillReflectionProbeBlendList(result, terrain->GetWorldBounds(), nullptr, terrain->m_ReflectionProbeUsage);
 }
 
-void Terrain_CUSTOM_Flush(ScriptingObjectPtr self)
+void Terrain_CUSTOM_Flush(ScriptingRef<Terrain> self)
 {
-    if (Terrain* terrain = NativeOrRaise<Terrain>(self))
+    if (Terrain* terrain = self.NativeOrRaise())
         terrain->FlushRenderers();
 }
 
-Vector3f Terrain_CUSTOM_GetPosition(ScriptingObjectPtr self)
+Vector3f Terrain_CUSTOM_GetPosition(ScriptingRef<Terrain> self)
 {
-    Terrain* terrain = NativeOrRaise<Terrain>(self);
+    Terrain* terrain = self.NativeOrRaise();
     return terrain != nullptr ? terrain->GetPosition() : Vector3f(0, 0, 0);
 }
 
@@ -188,31 +188,29 @@ ScriptingRef<Orvix::GameObject> Terrain_CUSTOM_CreateTerrainGameObject(Scripting
     return ManagedOf(go);
 }
 
-ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingObjectPtr self)
+ScriptingRef<TerrainData> TerrainCollider_Get_Custom_PropTerrainData(ScriptingRef<TerrainCollider> self)
 {
-    TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self);
+    TerrainCollider* collider = self.NativeOrRaise();
     return collider != nullptr ? ManagedOf(collider->GetTerrainData()) : nullptr;
 }
 
-void TerrainCollider_Set_Custom_PropTerrainData(ScriptingObjectPtr self, ScriptingRef<TerrainData> value)
+void TerrainCollider_Set_Custom_PropTerrainData(ScriptingRef<TerrainCollider> self, ScriptingRef<TerrainData> value)
 {
-    if (TerrainCollider* collider = NativeOrRaise<TerrainCollider>(self))
+    if (TerrainCollider* collider = self.NativeOrRaise())
         collider->SetTerrainData(PPtr<TerrainData>(value.Native()));
 }
 
-#define ORVIX_TERRAIN_PROPERTY(name, Suffix) \
-    ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", name, Terrain_Get_Custom_Prop##Suffix, Terrain_Set_Custom_Prop##Suffix)
 
 // A tree keeps no data object: reads null, ignores what is set.
-ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::ScriptableObject> Tree_Get_Custom_PropData(ScriptingRef<Tree> self)
 {
-    NativeOrRaise<Tree>(self);
+    self.NativeOrRaise();
     return nullptr;
 }
 
-void Tree_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingRef<ManagedClass::ScriptableObject>)
+void Tree_Set_Custom_PropData(ScriptingRef<Tree> self, ScriptingRef<ManagedClass::ScriptableObject>)
 {
-    NativeOrRaise<Tree>(self);
+    self.NativeOrRaise();
 }
 
 ORVIX_BINDING_GET(Tree, Tree_Get_Custom_PropHasSpeedTreeWind, bool,
@@ -221,28 +219,28 @@ ORVIX_BINDING_GET(Tree, Tree_Get_Custom_PropHasSpeedTreeWind, bool,
 void RegisterInternalCalls_OrvixEngineTerrain()
 {
     static const InternalCallEntry kEntries[] = {
-        ORVIX_TERRAIN_PROPERTY("editorRenderFlags", EditorRenderFlags),
-        ORVIX_TERRAIN_PROPERTY("terrainData", TerrainData),
-        ORVIX_TERRAIN_PROPERTY("treeDistance", TreeDistance),
-        ORVIX_TERRAIN_PROPERTY("treeBillboardDistance", TreeBillboardDistance),
-        ORVIX_TERRAIN_PROPERTY("treeCrossFadeLength", TreeCrossFadeLength),
-        ORVIX_TERRAIN_PROPERTY("treeMaximumFullLODCount", TreeMaximumFullLODCount),
-        ORVIX_TERRAIN_PROPERTY("detailObjectDistance", DetailObjectDistance),
-        ORVIX_TERRAIN_PROPERTY("detailObjectDensity", DetailObjectDensity),
-        ORVIX_TERRAIN_PROPERTY("collectDetailPatches", CollectDetailPatches),
-        ORVIX_TERRAIN_PROPERTY("heightmapPixelError", HeightmapPixelError),
-        ORVIX_TERRAIN_PROPERTY("heightmapMaximumLOD", HeightmapMaximumLOD),
-        ORVIX_TERRAIN_PROPERTY("basemapDistance", BasemapDistance),
-        ORVIX_TERRAIN_PROPERTY("lightmapIndex", LightmapIndex),
-        ORVIX_TERRAIN_PROPERTY("castShadows", CastShadows),
-        ORVIX_TERRAIN_PROPERTY("reflectionProbeUsage", ReflectionProbeUsage),
-        ORVIX_TERRAIN_PROPERTY("materialType", MaterialType),
-        ORVIX_TERRAIN_PROPERTY("materialTemplate", MaterialTemplate),
-        ORVIX_TERRAIN_PROPERTY("legacyShininess", LegacyShininess),
-        ORVIX_TERRAIN_PROPERTY("useDefaultSmoothness", UseDefaultSmoothness),
-        ORVIX_TERRAIN_PROPERTY("defaultSmoothness", DefaultSmoothness),
-        ORVIX_TERRAIN_PROPERTY("drawHeightmap", DrawHeightmap),
-        ORVIX_TERRAIN_PROPERTY("drawTreesAndFoliage", DrawTreesAndFoliage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "editorRenderFlags", Terrain_Get_Custom_PropEditorRenderFlags, Terrain_Set_Custom_PropEditorRenderFlags),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "terrainData", Terrain_Get_Custom_PropTerrainData, Terrain_Set_Custom_PropTerrainData),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeDistance", Terrain_Get_Custom_PropTreeDistance, Terrain_Set_Custom_PropTreeDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeBillboardDistance", Terrain_Get_Custom_PropTreeBillboardDistance, Terrain_Set_Custom_PropTreeBillboardDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeCrossFadeLength", Terrain_Get_Custom_PropTreeCrossFadeLength, Terrain_Set_Custom_PropTreeCrossFadeLength),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "treeMaximumFullLODCount", Terrain_Get_Custom_PropTreeMaximumFullLODCount, Terrain_Set_Custom_PropTreeMaximumFullLODCount),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "detailObjectDistance", Terrain_Get_Custom_PropDetailObjectDistance, Terrain_Set_Custom_PropDetailObjectDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "detailObjectDensity", Terrain_Get_Custom_PropDetailObjectDensity, Terrain_Set_Custom_PropDetailObjectDensity),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "collectDetailPatches", Terrain_Get_Custom_PropCollectDetailPatches, Terrain_Set_Custom_PropCollectDetailPatches),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "heightmapPixelError", Terrain_Get_Custom_PropHeightmapPixelError, Terrain_Set_Custom_PropHeightmapPixelError),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "heightmapMaximumLOD", Terrain_Get_Custom_PropHeightmapMaximumLOD, Terrain_Set_Custom_PropHeightmapMaximumLOD),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "basemapDistance", Terrain_Get_Custom_PropBasemapDistance, Terrain_Set_Custom_PropBasemapDistance),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "lightmapIndex", Terrain_Get_Custom_PropLightmapIndex, Terrain_Set_Custom_PropLightmapIndex),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "castShadows", Terrain_Get_Custom_PropCastShadows, Terrain_Set_Custom_PropCastShadows),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "reflectionProbeUsage", Terrain_Get_Custom_PropReflectionProbeUsage, Terrain_Set_Custom_PropReflectionProbeUsage),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "materialType", Terrain_Get_Custom_PropMaterialType, Terrain_Set_Custom_PropMaterialType),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "materialTemplate", Terrain_Get_Custom_PropMaterialTemplate, Terrain_Set_Custom_PropMaterialTemplate),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "legacyShininess", Terrain_Get_Custom_PropLegacyShininess, Terrain_Set_Custom_PropLegacyShininess),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "useDefaultSmoothness", Terrain_Get_Custom_PropUseDefaultSmoothness, Terrain_Set_Custom_PropUseDefaultSmoothness),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "defaultSmoothness", Terrain_Get_Custom_PropDefaultSmoothness, Terrain_Set_Custom_PropDefaultSmoothness),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "drawHeightmap", Terrain_Get_Custom_PropDrawHeightmap, Terrain_Set_Custom_PropDrawHeightmap),
+        ORVIX_BIND_PROPERTY("OrvixEngine.Terrain", "drawTreesAndFoliage", Terrain_Get_Custom_PropDrawTreesAndFoliage, Terrain_Set_Custom_PropDrawTreesAndFoliage),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_get_legacySpecular",
                          &Terrain_CUSTOM_INTERNAL_get_legacySpecular),
         BindInternalCall("OrvixEngine.Terrain::INTERNAL_set_legacySpecular",

@@ -188,10 +188,10 @@ bool ScriptingClassArrayToVector(ScriptingArrayPtr array, ScriptingClassPtr klas
     return true;
 }
 
-void SetHeightsFromScript(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+void SetHeightsFromScript(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                           ScriptingArrayPtr heights, bool delayLOD)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return;
     Heightmap& map = data->GetHeightmap();
@@ -223,21 +223,21 @@ void TerrainData_CUSTOM_Internal_Create(ScriptingRef<TerrainData> mono)
     data->OnCreatedOrLoaded(kAwakeInstantiated);
 }
 
-bool TerrainData_CUSTOM_HasUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
+bool TerrainData_CUSTOM_HasUser(ScriptingRef<TerrainData> self, ScriptingRef<Orvix::GameObject> user)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr && data->HasUser(user.Native());
 }
 
-void TerrainData_CUSTOM_AddUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
+void TerrainData_CUSTOM_AddUser(ScriptingRef<TerrainData> self, ScriptingRef<Orvix::GameObject> user)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->AddUser(user.Native());
 }
 
-void TerrainData_CUSTOM_RemoveUser(ScriptingObjectPtr self, ScriptingRef<Orvix::GameObject> user)
+void TerrainData_CUSTOM_RemoveUser(ScriptingRef<TerrainData> self, ScriptingRef<Orvix::GameObject> user)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->RemoveUser(user.Native());
 }
 
@@ -253,26 +253,26 @@ ORVIX_BINDING_SET_REF(TerrainData, TerrainData_CUSTOM_INTERNAL_set_size, Vector3
 ORVIX_BINDING_GET(TerrainData, TerrainData_Get_Custom_PropThickness, float, native->GetHeightmap().GetThickness())
 ORVIX_BINDING_SET(TerrainData, TerrainData_Set_Custom_PropThickness, float, native->GetHeightmap().SetThickness(value))
 
-float TerrainData_CUSTOM_GetHeight(ScriptingObjectPtr self, int x, int y)
+float TerrainData_CUSTOM_GetHeight(ScriptingRef<TerrainData> self, int x, int y)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? data->GetHeightmap().GetHeight(x, y) : 0.0f;
 }
 
-float TerrainData_CUSTOM_GetInterpolatedHeight(ScriptingObjectPtr self, float x, float y)
+float TerrainData_CUSTOM_GetInterpolatedHeight(ScriptingRef<TerrainData> self, float x, float y)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? data->GetHeightmap().GetInterpolatedHeight(x, y) : 0.0f;
 }
 
-ScriptingArrayPtr TerrainData_CUSTOM_GetHeights(ScriptingObjectPtr self, int xBase, int yBase, int width, int height)
+ScriptingArrayPtr TerrainData_CUSTOM_GetHeights(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height)
 {
     if (xBase < 0 || yBase < 0 || width < 0 || height < 0)
     {
         RaiseArgumentException("%s", kHeightsOutOfBounds);
         return nullptr;
     }
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return nullptr;
     const Heightmap& map = data->GetHeightmap();
@@ -287,33 +287,33 @@ ScriptingArrayPtr TerrainData_CUSTOM_GetHeights(ScriptingObjectPtr self, int xBa
     return array;
 }
 
-void TerrainData_CUSTOM_Internal_SetHeights(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+void TerrainData_CUSTOM_Internal_SetHeights(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                                             ScriptingArrayPtr heights)
 {
     SetHeightsFromScript(self, xBase, yBase, width, height, heights, false);
 }
 
-void TerrainData_CUSTOM_Internal_SetHeightsDelayLOD(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+void TerrainData_CUSTOM_Internal_SetHeightsDelayLOD(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                                                     ScriptingArrayPtr heights)
 {
     SetHeightsFromScript(self, xBase, yBase, width, height, heights, true);
 }
 
-float TerrainData_CUSTOM_GetSteepness(ScriptingObjectPtr self, float x, float y)
+float TerrainData_CUSTOM_GetSteepness(ScriptingRef<TerrainData> self, float x, float y)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? data->GetHeightmap().GetSteepness(x, y) : 0.0f;
 }
 
-Vector3f TerrainData_CUSTOM_GetInterpolatedNormal(ScriptingObjectPtr self, float x, float y)
+Vector3f TerrainData_CUSTOM_GetInterpolatedNormal(ScriptingRef<TerrainData> self, float x, float y)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? data->GetHeightmap().GetInterpolatedNormal(x, y) : Vector3f(0, 0, 0);
 }
 
-int TerrainData_CUSTOM_GetAdjustedSize(ScriptingObjectPtr self, int size)
+int TerrainData_CUSTOM_GetAdjustedSize(ScriptingRef<TerrainData> self, int size)
 {
-    return NativeOrRaise<TerrainData>(self) != nullptr ? Heightmap::GetAdjustedSize(size) : 0;
+    return self.NativeOrRaise() != nullptr ? Heightmap::GetAdjustedSize(size) : 0;
 }
 
 // --- Grass and details --------------------------------------------------------------------------
@@ -340,48 +340,48 @@ ORVIX_BINDING_GET(TerrainData, TerrainData_Get_Custom_PropDetailResolution, int,
 ORVIX_BINDING_GET(TerrainData, TerrainData_Get_Custom_PropDetailResolutionPerPatch, int,
                   native->GetDetailDatabase().GetResolutionPerPatch())
 
-void TerrainData_CUSTOM_SetDetailResolution(ScriptingObjectPtr self, int resolution, int resolutionPerPatch)
+void TerrainData_CUSTOM_SetDetailResolution(ScriptingRef<TerrainData> self, int resolution, int resolutionPerPatch)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetDetailDatabase().SetDetailResolution(resolution, resolutionPerPatch);
 }
 
-void TerrainData_CUSTOM_ResetDirtyDetails(ScriptingObjectPtr self)
+void TerrainData_CUSTOM_ResetDirtyDetails(ScriptingRef<TerrainData> self)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetDetailDatabase().ResetDirtyDetails();
 }
 
-void TerrainData_CUSTOM_RefreshPrototypes(ScriptingObjectPtr self)
+void TerrainData_CUSTOM_RefreshPrototypes(ScriptingRef<TerrainData> self)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
     {
         data->GetDetailDatabase().RefreshPrototypes();
         data->GetTreeDatabase().RefreshPrototypeRenderData();
     }
 }
 
-ScriptingArrayPtr TerrainData_Get_Custom_PropDetailPrototypes(ScriptingObjectPtr self)
+ScriptingArrayPtr TerrainData_Get_Custom_PropDetailPrototypes(ScriptingRef<TerrainData> self)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? VectorToScriptingClassArray(data->GetDetailDatabase().GetDetailPrototypes(),
                                                          Classes().detailPrototype, &DetailPrototypeToScript)
                            : nullptr;
 }
 
-void TerrainData_Set_Custom_PropDetailPrototypes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void TerrainData_Set_Custom_PropDetailPrototypes(ScriptingRef<TerrainData> self, ScriptingArrayPtr value)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     std::vector<DetailPrototype> prototypes;
     if (data != nullptr &&
         ScriptingClassArrayToVector(value, Classes().detailPrototype, prototypes, &DetailPrototypeFromScript))
         data->GetDetailDatabase().SetDetailPrototypes(prototypes);
 }
 
-ScriptingArrayOf<int> TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
+ScriptingArrayOf<int> TerrainData_CUSTOM_GetSupportedLayers(ScriptingRef<TerrainData> self, int xBase, int yBase, int totalWidth,
                                                         int totalHeight)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return nullptr;
     const DetailDatabase& details = data->GetDetailDatabase();
@@ -393,10 +393,10 @@ ScriptingArrayOf<int> TerrainData_CUSTOM_GetSupportedLayers(ScriptingObjectPtr s
     return array;
 }
 
-ScriptingArrayPtr TerrainData_CUSTOM_GetDetailLayer(ScriptingObjectPtr self, int xBase, int yBase, int width, int height,
+ScriptingArrayPtr TerrainData_CUSTOM_GetDetailLayer(ScriptingRef<TerrainData> self, int xBase, int yBase, int width, int height,
                                                     int layer)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return nullptr;
     if (width < 0 || height < 0)
@@ -411,10 +411,10 @@ ScriptingArrayPtr TerrainData_CUSTOM_GetDetailLayer(ScriptingObjectPtr self, int
     return array;
 }
 
-void TerrainData_CUSTOM_Internal_SetDetailLayer(ScriptingObjectPtr self, int xBase, int yBase, int totalWidth,
+void TerrainData_CUSTOM_Internal_SetDetailLayer(ScriptingRef<TerrainData> self, int xBase, int yBase, int totalWidth,
                                                 int totalHeight, int detailIndex, ScriptingArrayPtr details)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return;
     if (totalWidth < 0 || totalHeight < 0)
@@ -427,18 +427,18 @@ void TerrainData_CUSTOM_Internal_SetDetailLayer(ScriptingObjectPtr self, int xBa
         data->GetDetailDatabase().SetLayers(xBase, yBase, totalWidth, totalHeight, detailIndex, values);
 }
 
-void TerrainData_CUSTOM_RemoveDetailPrototype(ScriptingObjectPtr self, int index)
+void TerrainData_CUSTOM_RemoveDetailPrototype(ScriptingRef<TerrainData> self, int index)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetDetailDatabase().RemoveDetailPrototype(index);
 }
 
 // --- Trees --------------------------------------------------------------------------------------
 static_assert(sizeof(TreeInstance) == 40, "tree instances are copied as 40-byte blocks to and from scripts");
 
-ScriptingArrayOf<TreeInstance> TerrainData_Get_Custom_PropTreeInstances(ScriptingObjectPtr self)
+ScriptingArrayOf<TreeInstance> TerrainData_Get_Custom_PropTreeInstances(ScriptingRef<TerrainData> self)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return nullptr;
     const std::vector<TreeInstance>& trees = data->GetTreeDatabase().m_TreeInstances;
@@ -449,14 +449,14 @@ ScriptingArrayOf<TreeInstance> TerrainData_Get_Custom_PropTreeInstances(Scriptin
     return array;
 }
 
-void TerrainData_Set_Custom_PropTreeInstances(ScriptingObjectPtr self, ScriptingArrayOf<TreeInstance> value)
+void TerrainData_Set_Custom_PropTreeInstances(ScriptingRef<TerrainData> self, ScriptingArrayOf<TreeInstance> value)
 {
     if (value == nullptr)
     {
         RaiseNullException("(null)");
         return;
     }
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return;
     std::vector<TreeInstance>& trees = data->GetTreeDatabase().m_TreeInstances;
@@ -482,9 +482,9 @@ const TreeInstance* TreeAt(const TerrainData& data, int index)
 }
 }
 
-TreeInstance TerrainData_CUSTOM_GetTreeInstance(ScriptingObjectPtr self, int index)
+TreeInstance TerrainData_CUSTOM_GetTreeInstance(ScriptingRef<TerrainData> self, int index)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     const TreeInstance* tree = data != nullptr ? TreeAt(*data, index) : nullptr;
     return tree != nullptr ? *tree : TreeInstance();
 }
@@ -512,37 +512,37 @@ void TerrainData_CUSTOM_INTERNAL_CALL_SetTreeInstance(ScriptingRef<TerrainData> 
 ORVIX_BINDING_GET(TerrainData, TerrainData_Get_Custom_PropTreeInstanceCount, int,
                   native->GetTreeDatabase().m_TreeInstances.size())
 
-ScriptingArrayPtr TerrainData_Get_Custom_PropTreePrototypes(ScriptingObjectPtr self)
+ScriptingArrayPtr TerrainData_Get_Custom_PropTreePrototypes(ScriptingRef<TerrainData> self)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? VectorToScriptingClassArray(data->GetTreeDatabase().m_TreePrototypes,
                                                          Classes().treePrototype, &TreePrototypeToScript)
                            : nullptr;
 }
 
-void TerrainData_Set_Custom_PropTreePrototypes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void TerrainData_Set_Custom_PropTreePrototypes(ScriptingRef<TerrainData> self, ScriptingArrayPtr value)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     std::vector<TreePrototype> prototypes;
     if (data != nullptr && ScriptingClassArrayToVector(value, Classes().treePrototype, prototypes, &TreePrototypeFromScript))
         data->GetTreeDatabase().SetTreePrototypes(prototypes);
 }
 
-void TerrainData_CUSTOM_RemoveTreePrototype(ScriptingObjectPtr self, int index)
+void TerrainData_CUSTOM_RemoveTreePrototype(ScriptingRef<TerrainData> self, int index)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetTreeDatabase().RemoveTreePrototype(index);
 }
 
-void TerrainData_CUSTOM_RecalculateTreePositions(ScriptingObjectPtr self)
+void TerrainData_CUSTOM_RecalculateTreePositions(ScriptingRef<TerrainData> self)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetTreeDatabase().RecalculateTreePositions();
 }
 
-void TerrainData_CUSTOM_AddTree(ScriptingObjectPtr self, TreeInstance* tree)
+void TerrainData_CUSTOM_AddTree(ScriptingRef<TerrainData> self, TreeInstance* tree)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetTreeDatabase().AddTree(*tree);
 }
 
@@ -570,14 +570,14 @@ ORVIX_BINDING_SET(TerrainData, TerrainData_Set_Custom_PropBaseMapResolution, int
 ORVIX_BINDING_GET(TerrainData, TerrainData_Get_Custom_PropAlphamapTextureCount, int,
                   native->GetSplatDatabase().GetAlphaTextureCount())
 
-ScriptingArrayPtr TerrainData_CUSTOM_GetAlphamaps(ScriptingObjectPtr self, int x, int y, int width, int height)
+ScriptingArrayPtr TerrainData_CUSTOM_GetAlphamaps(ScriptingRef<TerrainData> self, int x, int y, int width, int height)
 {
     if (x < 0 || y < 0 || width < 0 || height < 0)
     {
         RaiseArgumentException("Invalid argument for GetAlphaMaps");
         return nullptr;
     }
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return nullptr;
     SplatDatabase& splat = data->GetSplatDatabase();
@@ -594,10 +594,10 @@ ScriptingArrayPtr TerrainData_CUSTOM_GetAlphamaps(ScriptingObjectPtr self, int x
     return array;
 }
 
-void TerrainData_CUSTOM_Internal_SetAlphamaps(ScriptingObjectPtr self, int x, int y, int width, int height,
+void TerrainData_CUSTOM_Internal_SetAlphamaps(ScriptingRef<TerrainData> self, int x, int y, int width, int height,
                                               ScriptingArrayPtr map)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     if (data == nullptr)
         return;
     SplatDatabase& splat = data->GetSplatDatabase();
@@ -612,36 +612,36 @@ void TerrainData_CUSTOM_Internal_SetAlphamaps(ScriptingObjectPtr self, int x, in
         splat.SetAlphamaps(x, y, width, height, weights);
 }
 
-void TerrainData_CUSTOM_RecalculateBasemapIfDirty(ScriptingObjectPtr self)
+void TerrainData_CUSTOM_RecalculateBasemapIfDirty(ScriptingRef<TerrainData> self)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetSplatDatabase().RecalculateBasemapIfDirty();
 }
 
-void TerrainData_CUSTOM_SetBasemapDirty(ScriptingObjectPtr self, bool dirty)
+void TerrainData_CUSTOM_SetBasemapDirty(ScriptingRef<TerrainData> self, bool dirty)
 {
-    if (TerrainData* data = NativeOrRaise<TerrainData>(self))
+    if (TerrainData* data = self.NativeOrRaise())
         data->GetSplatDatabase().SetBasemapDirty(dirty);
 }
 
-ScriptingRef<Texture2D> TerrainData_CUSTOM_GetAlphamapTexture(ScriptingObjectPtr self, int index)
+ScriptingRef<Texture2D> TerrainData_CUSTOM_GetAlphamapTexture(ScriptingRef<TerrainData> self, int index)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     Texture2D* texture = data != nullptr ? data->GetSplatDatabase().GetAlphaTexture(index) : nullptr;
     return texture != nullptr ? ObjectToScriptingObject(texture) : nullptr;
 }
 
-ScriptingArrayPtr TerrainData_Get_Custom_PropSplatPrototypes(ScriptingObjectPtr self)
+ScriptingArrayPtr TerrainData_Get_Custom_PropSplatPrototypes(ScriptingRef<TerrainData> self)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     return data != nullptr ? VectorToScriptingClassArray(data->GetSplatDatabase().GetSplatPrototypes(),
                                                          Classes().splatPrototype, &SplatPrototypeToScript)
                            : nullptr;
 }
 
-void TerrainData_Set_Custom_PropSplatPrototypes(ScriptingObjectPtr self, ScriptingArrayPtr value)
+void TerrainData_Set_Custom_PropSplatPrototypes(ScriptingRef<TerrainData> self, ScriptingArrayPtr value)
 {
-    TerrainData* data = NativeOrRaise<TerrainData>(self);
+    TerrainData* data = self.NativeOrRaise();
     std::vector<SplatPrototype> prototypes;
     if (data != nullptr &&
         ScriptingClassArrayToVector(value, Classes().splatPrototype, prototypes, &SplatPrototypeFromScript))

@@ -95,46 +95,46 @@ void Font_CUSTOM_Internal_CreateDynamicFont(ScriptingRef<TextRenderingPrivate::F
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Orvix::Material> Font_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> Font_Get_Custom_PropMaterial(ScriptingRef<Font> self)
 {
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     // Dereferencing loads the material when nothing has yet.
     return font != nullptr ? ObjectToScriptingObject(font->m_DefaultMaterial.Dereference()) : nullptr;
 }
 
-void Font_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> value)
+void Font_Set_Custom_PropMaterial(ScriptingRef<Font> self, ScriptingRef<Orvix::Material> value)
 {
-    if (Font* font = NativeOrRaise<Font>(self))
+    if (Font* font = self.NativeOrRaise())
         font->m_DefaultMaterial.SetInstanceID(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0);
 }
 
-bool Font_CUSTOM_HasCharacter(ScriptingObjectPtr self, char16_t c)
+bool Font_CUSTOM_HasCharacter(ScriptingRef<Font> self, char16_t c)
 {
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     return font != nullptr && font->HasCharacter(c);
 }
 
-ScriptingArrayOf<ScriptingStringPtr> Font_Get_Custom_PropFontNames(ScriptingObjectPtr self)
+ScriptingArrayOf<ScriptingStringPtr> Font_Get_Custom_PropFontNames(ScriptingRef<Font> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     return font != nullptr ? NamesToStringArray(font->GetFontNames()) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-void Font_Set_Custom_PropFontNames(ScriptingObjectPtr self, ScriptingArrayOf<ScriptingStringPtr> value)
+void Font_Set_Custom_PropFontNames(ScriptingRef<Font> self, ScriptingArrayOf<ScriptingStringPtr> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Font* font = NativeOrRaise<Font>(self))
+    if (Font* font = self.NativeOrRaise())
         font->SetFontNames(StringArrayToNames(value));
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingArrayOf<ManagedCharacterInfo> Font_Get_Custom_PropCharacterInfo(ScriptingObjectPtr self)
+ScriptingArrayOf<ManagedCharacterInfo> Font_Get_Custom_PropCharacterInfo(ScriptingRef<Font> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     if (font == nullptr)
         return nullptr;
     const std::vector<CharacterInfo>& infos = font->GetCharacterInfos();
@@ -160,10 +160,10 @@ ScriptingArrayOf<ManagedCharacterInfo> Font_Get_Custom_PropCharacterInfo(Scripti
     return nullptr;
 }
 
-void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayOf<ManagedCharacterInfo> value)
+void Font_Set_Custom_PropCharacterInfo(ScriptingRef<Font> self, ScriptingArrayOf<ManagedCharacterInfo> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     if (font == nullptr)
         return;
     const size_t count = value != nullptr ? GetScriptingArrayLength(value) : 0;
@@ -185,10 +185,10 @@ void Font_Set_Custom_PropCharacterInfo(ScriptingObjectPtr self, ScriptingArrayOf
     ORVIX_ICALL_GUARD_END
 }
 
-void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingStringPtr characters, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
+void Font_CUSTOM_RequestCharactersInTexture(ScriptingRef<Font> self, ScriptingStringPtr characters, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     if (font == nullptr)
         return;
     const std::vector<uint16_t> units = StringUnits(characters);
@@ -198,10 +198,10 @@ void Font_CUSTOM_RequestCharactersInTexture(ScriptingObjectPtr self, ScriptingSt
     ORVIX_ICALL_GUARD_END
 }
 
-bool Font_CUSTOM_GetCharacterInfo(ScriptingObjectPtr self, char16_t ch, ManagedCharacterInfo* info, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
+bool Font_CUSTOM_GetCharacterInfo(ScriptingRef<Font> self, char16_t ch, ManagedCharacterInfo* info, int size, ScriptingEnum<ManagedEnum::FontStyle> style)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Font* font = NativeOrRaise<Font>(self);
+    Font* font = self.NativeOrRaise();
     if (font == nullptr || info == nullptr || !font->HasCharacterInTexture(ch, size, style))
         return false;
     info->index = ch;

@@ -37,9 +37,9 @@ bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(ScriptingRef<TextRenderingPrivate::
     return native != nullptr && native->HitTest(Vector2f(screenPosition->x, screenPosition->y), PixelRectOf(camera));
 }
 
-Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingObjectPtr self, ScriptingRef<Camera> camera)
+Rectf GUIElement_CUSTOM_GetScreenRect(ScriptingRef<GUIElement> self, ScriptingRef<Camera> camera)
 {
-    GUIElement* native = NativeOrRaise<GUIElement>(self);
+    GUIElement* native = self.NativeOrRaise();
     return native != nullptr ? native->GetScreenRect(PixelRectOf(camera)) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -54,10 +54,10 @@ ORVIX_BINDING_SET_REF(GUITexture, GUITexture_CUSTOM_INTERNAL_set_pixelInset, Rec
 
 // A new RectOffset owning a copy of the border: changing it changes the
 // element only once it is assigned back.
-ScriptingRef<ManagedClass::RectOffset> GUITexture_Get_Custom_PropBorder(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::RectOffset> GUITexture_Get_Custom_PropBorder(ScriptingRef<GUITexture> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    GUITexture* native = NativeOrRaise<GUITexture>(self);
+    GUITexture* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     ScriptingObjectPtr offset = ScriptingObjectNew(GetMonoManager().GetCommonClasses().rectOffset);
@@ -74,7 +74,7 @@ ScriptingRef<ManagedClass::RectOffset> GUITexture_Get_Custom_PropBorder(Scriptin
     return nullptr;
 }
 
-void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingRef<ManagedClass::RectOffset> value)
+void GUITexture_Set_Custom_PropBorder(ScriptingRef<GUITexture> self, ScriptingRef<ManagedClass::RectOffset> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
     const RectOffset* border = value != nullptr ? static_cast<const RectOffset*>(GetNativeHandleRecord(value)) : nullptr;
@@ -83,7 +83,7 @@ void GUITexture_Set_Custom_PropBorder(ScriptingObjectPtr self, ScriptingRef<Mana
         RaiseNullException("GetRef");
         return;
     }
-    if (GUITexture* native = NativeOrRaise<GUITexture>(self))
+    if (GUITexture* native = self.NativeOrRaise())
         native->SetBorders(border->left, border->right, border->top, border->bottom);
     ORVIX_ICALL_GUARD_END
 }

@@ -26,27 +26,27 @@ TextRenderingPrivate::Font* FontOrDefault(const GUIText& text)
 }
 }
 
-ScriptingStringPtr GUIText_Get_Custom_PropText(ScriptingObjectPtr self)
+ScriptingStringPtr GUIText_Get_Custom_PropText(ScriptingRef<GUIText> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    GUIText* native = NativeOrRaise<GUIText>(self);
+    GUIText* native = self.NativeOrRaise();
     return native != nullptr ? ScriptingStringFromEngineString(native->GetText()) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-void GUIText_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr value)
+void GUIText_Set_Custom_PropText(ScriptingRef<GUIText> self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (GUIText* native = NativeOrRaise<GUIText>(self))
+    if (GUIText* native = self.NativeOrRaise())
         native->SetText(ScriptingStringToUtf8(value));
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<Orvix::Material> GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> GUIText_Get_Custom_PropMaterial(ScriptingRef<GUIText> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    GUIText* native = NativeOrRaise<GUIText>(self);
+    GUIText* native = self.NativeOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetInstantiatedMaterial()) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
@@ -61,10 +61,10 @@ void GUIText_CUSTOM_INTERNAL_CALL_Internal_SetPixelOffset(ScriptingRef<TextRende
         native->SetPixelOffset(*p);
 }
 
-ScriptingRef<TextRenderingPrivate::Font> GUIText_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> GUIText_Get_Custom_PropFont(ScriptingRef<GUIText> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    GUIText* native = NativeOrRaise<GUIText>(self);
+    GUIText* native = self.NativeOrRaise();
     return native != nullptr ? ObjectToScriptingObject(FontOrDefault(*native)) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;

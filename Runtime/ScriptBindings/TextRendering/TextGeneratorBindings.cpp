@@ -24,20 +24,10 @@ static_assert(sizeof(UILineInfo) == 8, "the managed UILineInfo");
 
 namespace
 {
-void** GeneratorSlot(ScriptingObjectPtr self)
-{
-    return self != nullptr ? GetScriptingObjectPointerField(self, "m_NativeGenerator") : nullptr;
-}
-
 // The record behind the generator; a missing one raises "GetRef".
-TextGeneratorData* GeneratorOrRaise(ScriptingObjectPtr self)
-{
-    void** slot = GeneratorSlot(self);
-    TextGeneratorData* data = slot != nullptr ? static_cast<TextGeneratorData*>(*slot) : nullptr;
-    if (data == nullptr)
-        RaiseNullException("GetRef");
-    return data;
-}
+constexpr char kGeneratorRecordField[] = "m_NativeGenerator";
+using ScriptingTextGenerator =
+    ScriptingFieldRecordRef<ManagedClass::TextGenerator, TextGeneratorData, kGeneratorRecordField>;
 
 // Copies the records into a List<T> of the value type: its item array is
 // reused when long enough, else replaced by one of exactly the needed length.
@@ -72,7 +62,7 @@ ScriptingArrayPtr NewValueArray(const void* records, size_t count, size_t record
 }
 
 template<class T>
-void FillList(ScriptingObjectPtr self, ScriptingObjectPtr list, dynamic_array<T> TextGeneratorData::*member,
+void FillList(ScriptingTextGenerator self, ScriptingObjectPtr list, dynamic_array<T> TextGeneratorData::*member,
               const char* className)
 {
     if (list == nullptr)
@@ -80,7 +70,7 @@ void FillList(ScriptingObjectPtr self, ScriptingObjectPtr list, dynamic_array<T>
         RaiseArgumentException("The results list cannot be null");
         return;
     }
-    if (TextGeneratorData* data = GeneratorOrRaise(self))
+    if (TextGeneratorData* data = self.RecordOrRaise("GetRef"))
     {
         // A generation that failed (no font) leaves the previous records behind;
         // they are not this generation's results.
@@ -90,10 +80,10 @@ void FillList(ScriptingObjectPtr self, ScriptingObjectPtr list, dynamic_array<T>
 }
 
 template<class T>
-ScriptingArrayPtr NewArray(ScriptingObjectPtr self, dynamic_array<T> TextGeneratorData::*member, size_t count,
+ScriptingArrayPtr NewArray(ScriptingTextGenerator self, dynamic_array<T> TextGeneratorData::*member, size_t count,
                            const char* className)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     if (data == nullptr)
         return nullptr;
     const dynamic_array<T>& records = data->*member;
@@ -102,10 +92,10 @@ ScriptingArrayPtr NewArray(ScriptingObjectPtr self, dynamic_array<T> TextGenerat
 }
 }
 
-void TextGenerator_CUSTOM_Init(ScriptingObjectPtr self)
+void TextGenerator_CUSTOM_Init(ScriptingTextGenerator self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    void** slot = GeneratorSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr)
         return;
     ReplaceOwnedPointerFieldRecord(slot, new TextGeneratorData());
@@ -114,21 +104,21 @@ void TextGenerator_CUSTOM_Init(ScriptingObjectPtr self)
 
 // The pointer is cleared with the record, so a second dispose (the finalizer
 // after Dispose) does nothing and later calls raise instead of reading freed memory.
-void TextGenerator_CUSTOM_Dispose_cpp(ScriptingObjectPtr self)
+void TextGenerator_CUSTOM_Dispose_cpp(ScriptingTextGenerator self)
 {
-    void** slot = GeneratorSlot(self);
+    void** slot = self.Slot();
     if (slot != nullptr)
         ReplaceOwnedPointerFieldRecord<TextGeneratorData>(slot, nullptr);
 }
 
 bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
-    ScriptingRef<ManagedClass::TextGenerator> self, ScriptingStringPtr text, ScriptingRef<TextRenderingPrivate::Font> font, ColorRGBAf* color, int fontSize,
+    ScriptingTextGenerator self, ScriptingStringPtr text, ScriptingRef<TextRenderingPrivate::Font> font, ColorRGBAf* color, int fontSize,
     float lineSpacing, ScriptingEnum<ManagedEnum::FontStyle> style, bool richText, bool bestFit, int bestFitMinSize, int bestFitMaxSize,
     int verticalOverflow, int horizontalOverflow, bool updateBounds, ScriptingEnum<ManagedEnum::TextAnchor> anchor, float extentsX, float extentsY,
     float pivotX, float pivotY, bool generateOutOfBounds)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     if (data == nullptr)
         return false;
     TextRenderingPrivate::UITextSettings settings;
@@ -160,68 +150,68 @@ bool TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp(
     return false;
 }
 
-Rectf TextGenerator_Get_Custom_PropRectExtents(ScriptingObjectPtr self)
+Rectf TextGenerator_Get_Custom_PropRectExtents(ScriptingTextGenerator self)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr ? Rectf(0.0f, 0.0f, data->extentsWidth, data->extentsHeight) : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-int TextGenerator_Get_Custom_PropVertexCount(ScriptingObjectPtr self)
+int TextGenerator_Get_Custom_PropVertexCount(ScriptingTextGenerator self)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr && data->populated ? data->vertexCount : 0;
 }
 
-int TextGenerator_Get_Custom_PropCharacterCount(ScriptingObjectPtr self)
+int TextGenerator_Get_Custom_PropCharacterCount(ScriptingTextGenerator self)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr && data->populated ? static_cast<int>(data->characters.size()) : 0;
 }
 
-int TextGenerator_Get_Custom_PropLineCount(ScriptingObjectPtr self)
+int TextGenerator_Get_Custom_PropLineCount(ScriptingTextGenerator self)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr && data->populated ? static_cast<int>(data->lines.size()) : 0;
 }
 
-int TextGenerator_Get_Custom_PropFontSizeUsedForBestFit(ScriptingObjectPtr self)
+int TextGenerator_Get_Custom_PropFontSizeUsedForBestFit(ScriptingTextGenerator self)
 {
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr ? data->fontSizeUsedForBestFit : 0;
 }
 
-void TextGenerator_CUSTOM_GetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+void TextGenerator_CUSTOM_GetVerticesInternal(ScriptingTextGenerator self, ScriptingObjectPtr list)
 {
     ORVIX_ICALL_GUARD_BEGIN
     FillList(self, list, &TextGeneratorData::vertices, "UIVertex");
     ORVIX_ICALL_GUARD_END
 }
 
-void TextGenerator_CUSTOM_GetCharactersInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+void TextGenerator_CUSTOM_GetCharactersInternal(ScriptingTextGenerator self, ScriptingObjectPtr list)
 {
     ORVIX_ICALL_GUARD_BEGIN
     FillList(self, list, &TextGeneratorData::characters, "UICharInfo");
     ORVIX_ICALL_GUARD_END
 }
 
-void TextGenerator_CUSTOM_GetLinesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+void TextGenerator_CUSTOM_GetLinesInternal(ScriptingTextGenerator self, ScriptingObjectPtr list)
 {
     ORVIX_ICALL_GUARD_BEGIN
     FillList(self, list, &TextGeneratorData::lines, "UILineInfo");
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingArrayPtr TextGenerator_CUSTOM_GetVerticesArray(ScriptingObjectPtr self)
+ScriptingArrayPtr TextGenerator_CUSTOM_GetVerticesArray(ScriptingTextGenerator self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    TextGeneratorData* data = GeneratorOrRaise(self);
+    TextGeneratorData* data = self.RecordOrRaise("GetRef");
     return data != nullptr ? NewArray(self, &TextGeneratorData::vertices, static_cast<size_t>(data->vertexCount), "UIVertex")
                            : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-ScriptingArrayPtr TextGenerator_CUSTOM_GetCharactersArray(ScriptingObjectPtr self)
+ScriptingArrayPtr TextGenerator_CUSTOM_GetCharactersArray(ScriptingTextGenerator self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return NewArray(self, &TextGeneratorData::characters, SIZE_MAX, "UICharInfo");
@@ -229,7 +219,7 @@ ScriptingArrayPtr TextGenerator_CUSTOM_GetCharactersArray(ScriptingObjectPtr sel
     return nullptr;
 }
 
-ScriptingArrayPtr TextGenerator_CUSTOM_GetLinesArray(ScriptingObjectPtr self)
+ScriptingArrayPtr TextGenerator_CUSTOM_GetLinesArray(ScriptingTextGenerator self)
 {
     ORVIX_ICALL_GUARD_BEGIN
     return NewArray(self, &TextGeneratorData::lines, SIZE_MAX, "UILineInfo");

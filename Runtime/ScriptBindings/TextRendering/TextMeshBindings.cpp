@@ -8,33 +8,33 @@
 
 using TextRenderingPrivate::TextMesh;
 
-ScriptingStringPtr TextMesh_Get_Custom_PropText(ScriptingObjectPtr self)
+ScriptingStringPtr TextMesh_Get_Custom_PropText(ScriptingRef<TextMesh> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    TextMesh* native = NativeOrRaise<TextMesh>(self);
+    TextMesh* native = self.NativeOrRaise();
     return native != nullptr ? ScriptingStringFromEngineString(native->GetText()) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-void TextMesh_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr value)
+void TextMesh_Set_Custom_PropText(ScriptingRef<TextMesh> self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (TextMesh* native = NativeOrRaise<TextMesh>(self))
+    if (TextMesh* native = self.NativeOrRaise())
         native->SetText(ScriptingStringToUtf8(value));
     ORVIX_ICALL_GUARD_END
 }
 
-ScriptingRef<TextRenderingPrivate::Font> TextMesh_Get_Custom_PropFont(ScriptingObjectPtr self)
+ScriptingRef<TextRenderingPrivate::Font> TextMesh_Get_Custom_PropFont(ScriptingRef<TextMesh> self)
 {
-    TextMesh* native = NativeOrRaise<TextMesh>(self);
+    TextMesh* native = self.NativeOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetTextMeshFont()) : nullptr;
 }
 
-void TextMesh_Set_Custom_PropFont(ScriptingObjectPtr self, ScriptingRef<TextRenderingPrivate::Font> value)
+void TextMesh_Set_Custom_PropFont(ScriptingRef<TextMesh> self, ScriptingRef<TextRenderingPrivate::Font> value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (TextMesh* native = NativeOrRaise<TextMesh>(self))
+    if (TextMesh* native = self.NativeOrRaise())
         native->SetFont(value != nullptr ? GetInstanceIDFromScriptingObject(value) : 0);
     ORVIX_ICALL_GUARD_END
 }

@@ -14,14 +14,6 @@
 #include "Runtime/Textures/RenderTextures/RenderTexture.h"
 #include "Runtime/Textures/Texture/Texture.h"
 
-namespace
-{
-Object* OptionalMaterial(ScriptingObjectPtr managed)
-{
-    return managed != nullptr ? ScriptingObjectToObject(managed) : nullptr;
-}
-}
-
 // Null or destroyed textures reach the GUI drawing, which reports them; a
 // missing material draws with the built-in GUI texture material.
 void Graphics_CUSTOM_DrawTexture(InternalDrawTextureArguments* args)
@@ -39,7 +31,7 @@ void Graphics_CUSTOM_Blit(ScriptingRef<Texture> source, ScriptingRef<RenderTextu
 void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
                                            ScriptingRef<Orvix::Material> material, int pass, bool setTarget)
 {
-    Object* native = OptionalMaterial(material);
+    Object* native = material.Native();
     if (native == nullptr)
     {
         ErrorString("Graphics.Blit: material is null");
@@ -52,7 +44,7 @@ void Graphics_CUSTOM_Internal_BlitMaterial(ScriptingRef<Texture> source, Scripti
 void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, ScriptingRef<RenderTexture> destination,
                                            ScriptingRef<Orvix::Material> material, ScriptingArrayOf<Vector2f> offsets)
 {
-    Object* native = OptionalMaterial(material);
+    Object* native = material.Native();
     if (native == nullptr)
     {
         ErrorString("Graphics.BlitMultiTap: material is null");
@@ -70,14 +62,14 @@ void Graphics_CUSTOM_Internal_BlitMultiTap(ScriptingRef<Texture> source, Scripti
                          pairs, -1);
 }
 
-void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingRef<ManagedClass::CommandBuffer> buffer)
+void Graphics_CUSTOM_ExecuteCommandBuffer(ScriptingCommandBuffer buffer)
 {
     if (buffer == nullptr)
     {
         RaiseNullException("GetRef");
         return;
     }
-    RenderingCommandBuffer* native = CommandBufferOrRaise(buffer);
+    RenderingCommandBuffer* native = buffer.RecordOrRaise();
     if (native == nullptr)
         return;
     native->Execute(GetShaderServices().GetGlobalProperties());

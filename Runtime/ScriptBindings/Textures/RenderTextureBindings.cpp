@@ -66,19 +66,19 @@ ORVIX_BINDING_GET(RenderTexture, RenderTexture_CUSTOM_Internal_GetHeight, int, n
 ORVIX_BINDING_SET(RenderTexture, RenderTexture_CUSTOM_Internal_SetHeight, int, native->SetHeight(value))
 ORVIX_BINDING_SET(RenderTexture, RenderTexture_CUSTOM_Internal_SetSRGBReadWrite, bool, native->SetSRGBReadWrite(value))
 
-int RenderTexture_Get_Custom_PropDepth(ScriptingObjectPtr self)
+int RenderTexture_Get_Custom_PropDepth(ScriptingRef<RenderTexture> self)
 {
     static const int kBits[3] = {0, 16, 24};
-    RenderTexture* native = NativeOrRaise<RenderTexture>(self);
+    RenderTexture* native = self.NativeOrRaise();
     return native != nullptr ? kBits[native->GetDepthFormat()] : 0;
 }
 
 ORVIX_BINDING_SET(RenderTexture, RenderTexture_Set_Custom_PropDepth, int,
                   native->SetDepthFormat(DepthFormatFromBits(value)))
 
-bool RenderTexture_Get_Custom_PropIsPowerOfTwo(ScriptingObjectPtr self)
+bool RenderTexture_Get_Custom_PropIsPowerOfTwo(ScriptingRef<RenderTexture> self)
 {
-    RenderTexture* native = NativeOrRaise<RenderTexture>(self);
+    RenderTexture* native = self.NativeOrRaise();
     if (native == nullptr)
         return false;
     const int width = native->GetWidth();
@@ -86,9 +86,9 @@ bool RenderTexture_Get_Custom_PropIsPowerOfTwo(ScriptingObjectPtr self)
     return (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
 }
 
-void RenderTexture_Set_Custom_PropIsPowerOfTwo(ScriptingObjectPtr self, bool)
+void RenderTexture_Set_Custom_PropIsPowerOfTwo(ScriptingRef<RenderTexture> self, bool)
 {
-    NativeOrRaise<RenderTexture>(self);
+    self.NativeOrRaise();
 }
 
 ORVIX_BINDING_GET(RenderTexture, RenderTexture_Get_Custom_PropSRGB, bool, native->GetSRGBReadWrite())
@@ -126,15 +126,15 @@ void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(ScriptingRef<RenderTextu
         native->DiscardContents();
 }
 
-void RenderTexture_CUSTOM_DiscardContents(ScriptingObjectPtr self, bool discardColor, bool discardDepth)
+void RenderTexture_CUSTOM_DiscardContents(ScriptingRef<RenderTexture> self, bool discardColor, bool discardDepth)
 {
-    if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
+    if (RenderTexture* native = self.NativeOrRaise())
         native->DiscardContents(discardColor, discardDepth);
 }
 
-void RenderTexture_CUSTOM_SetGlobalShaderProperty(ScriptingObjectPtr self, ScriptingStringPtr propertyName)
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(ScriptingRef<RenderTexture> self, ScriptingStringPtr propertyName)
 {
-    if (RenderTexture* native = NativeOrRaise<RenderTexture>(self))
+    if (RenderTexture* native = self.NativeOrRaise())
         native->SetGlobalShaderProperty(ScriptingStringToPropertyID(propertyName));
 }
 
@@ -144,12 +144,12 @@ void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(ScriptingRef<RenderT
         native->MarkRestoreExpected();
 }
 
-void RenderTexture_CUSTOM_GetColorBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer)
+void RenderTexture_CUSTOM_GetColorBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer)
 {
     WriteBuffer(self, buffer, true);
 }
 
-void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingObjectPtr self, RenderBufferHandle* buffer)
+void RenderTexture_CUSTOM_GetDepthBuffer(ScriptingRef<RenderTexture> self, RenderBufferHandle* buffer)
 {
     WriteBuffer(self, buffer, false);
 }

@@ -77,9 +77,9 @@ ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropPackingRotation, ScriptingEnum<M
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropBorder, Vector4f, native->GetBorder())
 ORVIX_BINDING_GET(Sprite, Sprite_Get_Custom_PropVertices, ScriptingArrayOf<Vector2f>, SpriteVectorArray(*native, false))
 
-ScriptingArrayOf<uint16_t> Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr self)
+ScriptingArrayOf<uint16_t> Sprite_Get_Custom_PropTriangles(ScriptingRef<Sprite> self)
 {
-    Sprite* sprite = NativeOrRaise<Sprite>(self);
+    Sprite* sprite = self.NativeOrRaise();
     if (sprite == nullptr)
         return nullptr;
     const std::vector<uint16_t>& indices = sprite->GetRenderData().indices;
@@ -91,9 +91,9 @@ ScriptingArrayOf<uint16_t> Sprite_Get_Custom_PropTriangles(ScriptingObjectPtr se
     return array;
 }
 
-ScriptingArrayOf<Vector2f> Sprite_Get_Custom_PropUv(ScriptingObjectPtr self)
+ScriptingArrayOf<Vector2f> Sprite_Get_Custom_PropUv(ScriptingRef<Sprite> self)
 {
-    Sprite* sprite = NativeOrRaise<Sprite>(self);
+    Sprite* sprite = self.NativeOrRaise();
     if (sprite == nullptr)
         return nullptr;
     sprite->RecomputeVertexUVs(false);
@@ -116,9 +116,9 @@ void Sprite_CUSTOM_Internal_GetPivot(ScriptingRef<Sprite> sprite, Vector2f* outp
         *output = native->GetPivot();
 }
 
-void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayOf<Vector2f> vertices, ScriptingArrayOf<uint16_t> triangles)
+void Sprite_CUSTOM_OverrideGeometry(ScriptingRef<Sprite> self, ScriptingArrayOf<Vector2f> vertices, ScriptingArrayOf<uint16_t> triangles)
 {
-    Sprite* sprite = NativeOrRaise<Sprite>(self);
+    Sprite* sprite = self.NativeOrRaise();
     if (sprite == nullptr)
         return;
     if ((sprite->GetSettingsRaw() & kSpriteMeshTight) == 0)
@@ -142,20 +142,13 @@ void Sprite_CUSTOM_OverrideGeometry(ScriptingObjectPtr self, ScriptingArrayOf<Ve
 }
 
 // The DataUtility calls take the sprite as an argument.
-#define ORVIX_SPRITE_DATA_VECTOR4(Function, Expression)       \
-    Vector4f Function(ScriptingObjectPtr sprite)              \
-    {                                                         \
-        Sprite* native = NativeOrRaise<Sprite>(sprite);       \
-        return native != nullptr ? (Expression) : Vector4f(); \
-    }
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetInnerUV, native->GetInnerUV())
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetOuterUV, native->GetOuterUV())
-ORVIX_SPRITE_DATA_VECTOR4(DataUtility_CUSTOM_GetPadding, native->GetPadding())
-#undef ORVIX_SPRITE_DATA_VECTOR4
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetInnerUV, Vector4f, native->GetInnerUV())
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetOuterUV, Vector4f, native->GetOuterUV())
+ORVIX_BINDING_GET(Sprite, DataUtility_CUSTOM_GetPadding, Vector4f, native->GetPadding())
 
 void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingRef<Sprite> sprite, Vector2f* output)
 {
-    if (Sprite* native = NativeOrRaise<Sprite>(sprite))
+    if (Sprite* native = sprite.NativeOrRaise())
         *output = native->GetMinSize();
 }
 

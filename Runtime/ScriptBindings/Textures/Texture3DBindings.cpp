@@ -48,10 +48,10 @@ void Texture3D_CUSTOM_Internal_Create(ScriptingRef<Texture3D> mono, int width, i
 ORVIX_BINDING_GET(Texture3D, Texture3D_Get_Custom_PropDepth, int, native->GetDepth())
 ORVIX_BINDING_GET(Texture3D, Texture3D_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetFormat())
 
-ScriptingArrayOf<ColorRGBAf> Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self, int mipLevel)
+ScriptingArrayOf<ColorRGBAf> Texture3D_CUSTOM_GetPixels(ScriptingRef<Texture3D> self, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Texture3D* texture = NativeOrRaise<Texture3D>(self);
+    Texture3D* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return nullptr;
     const int m = mipLevel & 31;
@@ -66,10 +66,10 @@ ScriptingArrayOf<ColorRGBAf> Texture3D_CUSTOM_GetPixels(ScriptingObjectPtr self,
     return nullptr;
 }
 
-void Texture3D_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors, int mipLevel)
+void Texture3D_CUSTOM_SetPixels(ScriptingRef<Texture3D> self, ScriptingArrayOf<ColorRGBAf> colors, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Texture3D* texture = NativeOrRaise<Texture3D>(self))
+    if (Texture3D* texture = self.NativeOrRaise())
     {
         size_t count = 0;
         const ColorRGBAf* elements = Elements<ColorRGBAf>(colors, count);
@@ -78,10 +78,10 @@ void Texture3D_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorR
     ORVIX_ICALL_GUARD_END
 }
 
-void Texture3D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips)
+void Texture3D_CUSTOM_Apply(ScriptingRef<Texture3D> self, bool updateMips)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Texture3D* texture = NativeOrRaise<Texture3D>(self))
+    if (Texture3D* texture = self.NativeOrRaise())
         texture->ApplyTexture3D(updateMips);
     ORVIX_ICALL_GUARD_END
 }
@@ -110,10 +110,10 @@ ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropTileWidth, int, na
 ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropTileHeight, int, native->GetTileHeight())
 ORVIX_BINDING_GET(SparseTexture, SparseTexture_Get_Custom_PropIsCreated, bool, native->IsCreated())
 
-void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<ColorRGBA32> data)
+void SparseTexture_CUSTOM_UpdateTile(ScriptingRef<SparseTexture> self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<ColorRGBA32> data)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
+    if (SparseTexture* texture = self.NativeOrRaise())
     {
         size_t count = 0;
         const ColorRGBA32* colors = TileElements<ColorRGBA32>(data, count);
@@ -122,10 +122,10 @@ void SparseTexture_CUSTOM_UpdateTile(ScriptingObjectPtr self, int tileX, int til
     ORVIX_ICALL_GUARD_END
 }
 
-void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<uint8_t> data)
+void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingRef<SparseTexture> self, int tileX, int tileY, int mipLevel, ScriptingArrayOf<uint8_t> data)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
+    if (SparseTexture* texture = self.NativeOrRaise())
     {
         size_t count = 0;
         const uint8_t* bytes = TileElements<uint8_t>(data, count);
@@ -134,10 +134,10 @@ void SparseTexture_CUSTOM_UpdateTileRaw(ScriptingObjectPtr self, int tileX, int 
     ORVIX_ICALL_GUARD_END
 }
 
-void SparseTexture_CUSTOM_UnloadTile(ScriptingObjectPtr self, int tileX, int tileY, int mipLevel)
+void SparseTexture_CUSTOM_UnloadTile(ScriptingRef<SparseTexture> self, int tileX, int tileY, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (SparseTexture* texture = NativeOrRaise<SparseTexture>(self))
+    if (SparseTexture* texture = self.NativeOrRaise())
         texture->UpdateTileRaw(tileX, tileY, mipLevel, nullptr, 0);
     ORVIX_ICALL_GUARD_END
 }

@@ -32,9 +32,9 @@ namespace
 static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4, "pixel arrays cross as the managed elements");
 
 // The readable gate: the native texture when scripts may reach its pixels.
-Texture2D* ReadableOrRaise(ScriptingObjectPtr self)
+Texture2D* ReadableOrRaise(ScriptingRef<Texture2D> self)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture == nullptr || texture->IsReadable())
         return texture;
     RaiseOrvixException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make "
@@ -120,15 +120,15 @@ ORVIX_BINDING_SET(Texture, Texture_Set_Custom_PropMipMapBias, float, native->Set
 ORVIX_BINDING_GET(Texture, Texture_Get_Custom_PropTexelSize, Vector2f,
                   Vector2f(native->GetTexelSizeX(), native->GetTexelSizeY()))
 
-void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingObjectPtr self)
+void* Texture_CUSTOM_GetNativeTexturePtr(ScriptingRef<Texture> self)
 {
-    Texture* native = NativeOrRaise<Texture>(self);
+    Texture* native = self.NativeOrRaise();
     if (native == nullptr || !IsGfxDevicePresent())
         return nullptr;
     return reinterpret_cast<void*>(GetGfxDevice().GetNativeTexturePointer(native->GetTextureID()));
 }
 
-int Texture_CUSTOM_GetNativeTextureID(ScriptingObjectPtr self)
+int Texture_CUSTOM_GetNativeTextureID(ScriptingRef<Texture> self)
 {
     return static_cast<int>(reinterpret_cast<intptr_t>(Texture_CUSTOM_GetNativeTexturePtr(self)));
 }
@@ -162,9 +162,9 @@ ScriptingRef<Texture2D> Texture2D_Get_Custom_PropBlackTexture()
     return ObjectToScriptingObject(BuiltinTextures::GetBlackTexture());
 }
 
-void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingObjectPtr self, void* nativeTexture)
+void Texture2D_CUSTOM_UpdateExternalTexture(ScriptingRef<Texture2D> self, void* nativeTexture)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture != nullptr && IsGfxDevicePresent())
         GetGfxDevice().RegisterNativeTexture(texture->GetTextureID(), reinterpret_cast<intptr_t>(nativeTexture));
 }
@@ -175,19 +175,19 @@ void Texture2D_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Texture2D> self, int x
         texture->SetPixel(0, x, y, *color);
 }
 
-ColorRGBAf Texture2D_CUSTOM_GetPixel(ScriptingObjectPtr self, int x, int y)
+ColorRGBAf Texture2D_CUSTOM_GetPixel(ScriptingRef<Texture2D> self, int x, int y)
 {
     Texture2D* texture = ReadableOrRaise(self);
     return texture != nullptr ? texture->GetPixel(0, x, y) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingObjectPtr self, float u, float v)
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingRef<Texture2D> self, float u, float v)
 {
     Texture2D* texture = ReadableOrRaise(self);
     return texture != nullptr ? texture->GetPixelBilinear(0, u, v) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+void Texture2D_CUSTOM_SetPixels(ScriptingRef<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
                                 ScriptingArrayOf<ColorRGBAf> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
@@ -198,7 +198,7 @@ void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int x, int y, int block
     texture->SetPixels(x, y, blockWidth, blockHeight, int(count), pixels, mipLevel, 0);
 }
 
-void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBA32> colors, int mipLevel)
+void Texture2D_CUSTOM_SetAllPixels32(ScriptingRef<Texture2D> self, ScriptingArrayOf<ColorRGBA32> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "SetPixels32"))
@@ -208,7 +208,7 @@ void Texture2D_CUSTOM_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayOf<C
     texture->SetPixels32(mipLevel, pixels, int(count));
 }
 
-void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingRef<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
                                          ScriptingArrayOf<ColorRGBA32> colors, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
@@ -228,9 +228,9 @@ void Texture2D_CUSTOM_SetBlockOfPixels32(ScriptingObjectPtr self, int x, int y, 
     texture->SetPixels32Block(x, y, blockWidth, blockHeight, mipLevel, pixels);
 }
 
-bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayOf<uint8_t> data)
+bool Texture2D_CUSTOM_LoadImage(ScriptingRef<Texture2D> self, ScriptingArrayOf<uint8_t> data)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return false;
     size_t count = 0;
@@ -238,7 +238,7 @@ bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayOf<uint8_
     return texture->LoadEncodedImage(bytes, count);
 }
 
-void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArrayOf<uint8_t> data)
+void Texture2D_CUSTOM_LoadRawTextureData(ScriptingRef<Texture2D> self, ScriptingArrayOf<uint8_t> data)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr)
@@ -256,7 +256,7 @@ void Texture2D_CUSTOM_LoadRawTextureData(ScriptingObjectPtr self, ScriptingArray
         memcpy(texture->MakeDataUnique()->GetWritableData(), bytes, needed);
 }
 
-ScriptingArrayOf<ColorRGBAf> Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight,
+ScriptingArrayOf<ColorRGBAf> Texture2D_CUSTOM_GetPixels(ScriptingRef<Texture2D> self, int x, int y, int blockWidth, int blockHeight,
                                             int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
@@ -272,7 +272,7 @@ ScriptingArrayOf<ColorRGBAf> Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self,
     return array;
 }
 
-ScriptingArrayOf<ColorRGBA32> Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr self, int mipLevel)
+ScriptingArrayOf<ColorRGBA32> Texture2D_CUSTOM_GetPixels32(ScriptingRef<Texture2D> self, int mipLevel)
 {
     Texture2D* texture = ReadableOrRaise(self);
     if (texture == nullptr || !CheckMipLevel(*texture, mipLevel, "GetPixels32"))
@@ -290,26 +290,26 @@ ScriptingArrayOf<ColorRGBA32> Texture2D_CUSTOM_GetPixels32(ScriptingObjectPtr se
     return array;
 }
 
-void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+void Texture2D_CUSTOM_Apply(ScriptingRef<Texture2D> self, bool updateMipmaps, bool makeNoLongerReadable)
 {
     if (Texture2D* texture = ReadableOrRaise(self))
         texture->ApplyFromScript(updateMipmaps, makeNoLongerReadable);
 }
 
-bool Texture2D_CUSTOM_Resize(ScriptingObjectPtr self, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool hasMipMap)
+bool Texture2D_CUSTOM_Resize(ScriptingRef<Texture2D> self, int width, int height, ScriptingEnum<ManagedEnum::TextureFormat> format, bool hasMipMap)
 {
-    Texture2D* texture = NativeOrRaise<Texture2D>(self);
+    Texture2D* texture = self.NativeOrRaise();
     return texture != nullptr && texture->Resize(width, height, format, hasMipMap);
 }
 
-bool Texture2D_CUSTOM_Internal_ResizeWH(ScriptingObjectPtr self, int width, int height)
+bool Texture2D_CUSTOM_Internal_ResizeWH(ScriptingRef<Texture2D> self, int width, int height)
 {
     Texture2D* texture = ReadableOrRaise(self);
     return texture != nullptr &&
            texture->Resize(width, height, texture->GetTextureFormatOrDefault(), texture->HasMipMap());
 }
 
-ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToPNG(ScriptingRef<Texture2D> self)
 {
     Texture2D* texture = ReadableOrRaise(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -318,7 +318,7 @@ ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
     return BytesToScriptingArray(bytes);
 }
 
-ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int quality)
+ScriptingArrayOf<uint8_t> Texture2D_CUSTOM_EncodeToJPG(ScriptingRef<Texture2D> self, int quality)
 {
     Texture2D* texture = ReadableOrRaise(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -349,11 +349,11 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingRef<Texture2D> self, con
 // Unreadable sources are left out of the atlas with an error; their
 // rectangles, like those of null entries, are zero. A negative padding
 // packs as none: the packer's splits only shrink for padding of 0 or more.
-ScriptingArrayOf<Rectf> Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayOf<Texture2D> textures, int padding,
+ScriptingArrayOf<Rectf> Texture2D_CUSTOM_PackTextures(ScriptingRef<Texture2D> self, ScriptingArrayOf<Texture2D> textures, int padding,
                                                 int maxAtlasSize, bool makeNoLongerReadable)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Texture2D* atlas = NativeOrRaise<Texture2D>(self);
+    Texture2D* atlas = self.NativeOrRaise();
     if (atlas == nullptr)
         return nullptr;
     const size_t count = textures != nullptr ? GetScriptingArrayLength(textures) : 0;
@@ -400,7 +400,7 @@ void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(ScriptingRef<Cubemap> self, Scripting
     ORVIX_ICALL_GUARD_END
 }
 
-ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CubemapFace> face, int x, int y)
+ColorRGBAf Cubemap_CUSTOM_GetPixel(ScriptingRef<Cubemap> self, ScriptingEnum<ManagedEnum::CubemapFace> face, int x, int y)
 {
     ORVIX_ICALL_GUARD_BEGIN
     if (Texture2D* texture = ReadableOrRaise(self))
@@ -419,7 +419,7 @@ int CubeFaceSize(const Texture2D& texture, int mipLevel)
 }
 }
 
-ScriptingArrayOf<ColorRGBAf> Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
+ScriptingArrayOf<ColorRGBAf> Cubemap_CUSTOM_GetPixels(ScriptingRef<Cubemap> self, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture2D* texture = ReadableOrRaise(self);
@@ -437,7 +437,7 @@ ScriptingArrayOf<ColorRGBAf> Cubemap_CUSTOM_GetPixels(ScriptingObjectPtr self, S
     return nullptr;
 }
 
-void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBAf> colors, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
+void Cubemap_CUSTOM_SetPixels(ScriptingRef<Cubemap> self, ScriptingArrayOf<ColorRGBAf> colors, ScriptingEnum<ManagedEnum::CubemapFace> face, int mipLevel)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture2D* texture = ReadableOrRaise(self);
@@ -451,7 +451,7 @@ void Cubemap_CUSTOM_SetPixels(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGB
 }
 
 // Unlike Texture2D.Apply, a compressed cube map is not spared the mip rebuild.
-void Cubemap_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips, bool makeNoLongerReadable)
+void Cubemap_CUSTOM_Apply(ScriptingRef<Cubemap> self, bool updateMips, bool makeNoLongerReadable)
 {
     ORVIX_ICALL_GUARD_BEGIN
     Texture2D* texture = ReadableOrRaise(self);
@@ -468,10 +468,10 @@ void Cubemap_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMips, bool makeNoL
 
 ORVIX_BINDING_GET(Cubemap, Cubemap_Get_Custom_PropFormat, ScriptingEnum<ManagedEnum::TextureFormat>, native->GetTextureFormatOrDefault())
 
-void Cubemap_CUSTOM_SmoothEdges(ScriptingObjectPtr self, int smoothRegionWidthInPixels)
+void Cubemap_CUSTOM_SmoothEdges(ScriptingRef<Cubemap> self, int smoothRegionWidthInPixels)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Cubemap* texture = NativeOrRaise<Cubemap>(self))
+    if (Cubemap* texture = self.NativeOrRaise())
         texture->SmoothEdges(smoothRegionWidthInPixels);
     ORVIX_ICALL_GUARD_END
 }

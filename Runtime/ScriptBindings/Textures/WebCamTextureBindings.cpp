@@ -81,9 +81,9 @@ ORVIX_BINDING_GET(WebCamTexture, WebCamTexture_Get_Custom_PropVideoVerticallyMir
                   native->IsVideoVerticallyMirrored())
 ORVIX_BINDING_GET(WebCamTexture, WebCamTexture_Get_Custom_PropDidUpdateThisFrame, bool, native->DidUpdateThisFrame())
 
-void WebCamTexture_CUSTOM_MarkNonReadable(ScriptingObjectPtr self)
+void WebCamTexture_CUSTOM_MarkNonReadable(ScriptingRef<WebCamTexture> self)
 {
-    NativeOrRaise<WebCamTexture>(self);
+    self.NativeOrRaise();
 }
 
 ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
@@ -105,17 +105,17 @@ ScriptingArrayPtr WebCamTexture_Get_Custom_PropDevices()
     return array;
 }
 
-ColorRGBAf WebCamTexture_CUSTOM_GetPixel(ScriptingObjectPtr self, int x, int y)
+ColorRGBAf WebCamTexture_CUSTOM_GetPixel(ScriptingRef<WebCamTexture> self, int x, int y)
 {
-    WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
+    WebCamTexture* texture = self.NativeOrRaise();
     return texture != nullptr ? texture->GetPixel(x, y) : ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // The block's size is counted in 64 bits; negative sizes and blocks too
 // large for one managed array are refused.
-ScriptingArrayOf<ColorRGBAf> WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr self, int x, int y, int blockWidth, int blockHeight)
+ScriptingArrayOf<ColorRGBAf> WebCamTexture_CUSTOM_GetPixels(ScriptingRef<WebCamTexture> self, int x, int y, int blockWidth, int blockHeight)
 {
-    WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
+    WebCamTexture* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return nullptr;
     const int64_t count = int64_t(blockWidth) * int64_t(blockHeight);
@@ -132,9 +132,9 @@ ScriptingArrayOf<ColorRGBAf> WebCamTexture_CUSTOM_GetPixels(ScriptingObjectPtr s
     return array;
 }
 
-ScriptingArrayOf<ColorRGBA32> WebCamTexture_CUSTOM_GetPixels32(ScriptingObjectPtr self, ScriptingArrayOf<ColorRGBA32> colors)
+ScriptingArrayOf<ColorRGBA32> WebCamTexture_CUSTOM_GetPixels32(ScriptingRef<WebCamTexture> self, ScriptingArrayOf<ColorRGBA32> colors)
 {
-    WebCamTexture* texture = NativeOrRaise<WebCamTexture>(self);
+    WebCamTexture* texture = self.NativeOrRaise();
     if (texture == nullptr)
         return nullptr;
     const int width = texture->GetDataWidth();

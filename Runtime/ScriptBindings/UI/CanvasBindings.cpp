@@ -51,15 +51,15 @@ ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropRenderMode, ScriptingEnum<Manage
 ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropRenderMode, ScriptingEnum<ManagedEnum::RenderMode>, native->SetRenderMode(value))
 ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropIsRootCanvas, bool, native->IsRootCanvas())
 
-ScriptingRef<Camera> Canvas_Get_Custom_PropWorldCamera(ScriptingObjectPtr self)
+ScriptingRef<Camera> Canvas_Get_Custom_PropWorldCamera(ScriptingRef<Canvas> self)
 {
-    Canvas* native = NativeOrRaise<Canvas>(self);
+    Canvas* native = self.NativeOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetCamera()) : nullptr;
 }
 
-void Canvas_Set_Custom_PropWorldCamera(ScriptingObjectPtr self, ScriptingRef<Camera> value)
+void Canvas_Set_Custom_PropWorldCamera(ScriptingRef<Canvas> self, ScriptingRef<Camera> value)
 {
-    if (Canvas* native = NativeOrRaise<Canvas>(self))
+    if (Canvas* native = self.NativeOrRaise())
         native->SetCamera(value.Native());
 }
 
@@ -82,10 +82,10 @@ ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropSortingOrder, int, native->SetSo
 ORVIX_BINDING_GET(Canvas, Canvas_Get_Custom_PropSortingLayerID, int, native->GetSortingLayerID())
 ORVIX_BINDING_SET(Canvas, Canvas_Set_Custom_PropSortingLayerID, int, native->SetSortingLayerID(value))
 
-ScriptingStringPtr Canvas_Get_Custom_PropSortingLayerName(ScriptingObjectPtr self)
+ScriptingStringPtr Canvas_Get_Custom_PropSortingLayerName(ScriptingRef<Canvas> self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    Canvas* native = NativeOrRaise<Canvas>(self);
+    Canvas* native = self.NativeOrRaise();
     if (native == nullptr)
         return nullptr;
     TagManager* tags = GetTagManager();
@@ -95,10 +95,10 @@ ScriptingStringPtr Canvas_Get_Custom_PropSortingLayerName(ScriptingObjectPtr sel
     return nullptr;
 }
 
-void Canvas_Set_Custom_PropSortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void Canvas_Set_Custom_PropSortingLayerName(ScriptingRef<Canvas> self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (Canvas* native = NativeOrRaise<Canvas>(self))
+    if (Canvas* native = self.NativeOrRaise())
     {
         TagManager* tags = GetTagManager();
         const EngineString name = ScriptingStringToUtf8(value);
@@ -136,9 +136,9 @@ void CanvasRenderer_CUSTOM_INTERNAL_CALL_SetColor(ScriptingRef<UI::CanvasRendere
         native->SetColor(*color);
 }
 
-ColorRGBAf CanvasRenderer_CUSTOM_GetColor(ScriptingObjectPtr self)
+ColorRGBAf CanvasRenderer_CUSTOM_GetColor(ScriptingRef<CanvasRenderer> self)
 {
-    CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self);
+    CanvasRenderer* native = self.NativeOrRaise();
     return native != nullptr ? native->GetColor() : ColorRGBAf();
 }
 
@@ -147,22 +147,22 @@ ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_CUSTOM_SetAlpha, float, native-
 ORVIX_BINDING_GET(CanvasRenderer, CanvasRenderer_Get_Custom_PropIsMask, bool, native->GetIsMask())
 ORVIX_BINDING_SET(CanvasRenderer, CanvasRenderer_Set_Custom_PropIsMask, bool, native->SetIsMask(value != 0))
 
-void CanvasRenderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingRef<Orvix::Material> material, ScriptingRef<Texture> texture)
+void CanvasRenderer_CUSTOM_SetMaterial(ScriptingRef<CanvasRenderer> self, ScriptingRef<Orvix::Material> material, ScriptingRef<Texture> texture)
 {
-    if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
+    if (CanvasRenderer* native = self.NativeOrRaise())
         native->SetMaterial(ScriptingObjectToObject(material), ScriptingObjectToObject(texture));
 }
 
-ScriptingRef<Orvix::Material> CanvasRenderer_CUSTOM_GetMaterial(ScriptingObjectPtr self)
+ScriptingRef<Orvix::Material> CanvasRenderer_CUSTOM_GetMaterial(ScriptingRef<CanvasRenderer> self)
 {
-    CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self);
+    CanvasRenderer* native = self.NativeOrRaise();
     return native != nullptr ? ObjectToScriptingObject(native->GetMaterial()) : nullptr;
 }
 
-void CanvasRenderer_CUSTOM_SetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
+void CanvasRenderer_CUSTOM_SetVerticesInternal(ScriptingRef<CanvasRenderer> self, ScriptingObjectPtr list)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self);
+    CanvasRenderer* native = self.NativeOrRaise();
     if (native == nullptr)
         return;
     if (list == nullptr)
@@ -184,17 +184,17 @@ void CanvasRenderer_CUSTOM_SetVerticesInternal(ScriptingObjectPtr self, Scriptin
     ORVIX_ICALL_GUARD_END
 }
 
-void CanvasRenderer_CUSTOM_SetVerticesInternalArray(ScriptingObjectPtr self, ScriptingArrayPtr vertices, int size)
+void CanvasRenderer_CUSTOM_SetVerticesInternalArray(ScriptingRef<CanvasRenderer> self, ScriptingArrayPtr vertices, int size)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
+    if (CanvasRenderer* native = self.NativeOrRaise())
         SetRendererVertices(*native, vertices, size);
     ORVIX_ICALL_GUARD_END
 }
 
-void CanvasRenderer_CUSTOM_Clear(ScriptingObjectPtr self)
+void CanvasRenderer_CUSTOM_Clear(ScriptingRef<CanvasRenderer> self)
 {
-    if (CanvasRenderer* native = NativeOrRaise<CanvasRenderer>(self))
+    if (CanvasRenderer* native = self.NativeOrRaise())
         native->Clear();
 }
 

@@ -34,16 +34,9 @@ struct TouchScreenKeyboardRecord
 
 namespace
 {
-void** TouchScreenKeyboardSlot(ScriptingObjectPtr object)
-{
-    return GetScriptingObjectPointerField(object, "m_Ptr");
-}
-
-TouchScreenKeyboardRecord* TouchScreenKeyboardRecordOf(ScriptingObjectPtr object)
-{
-    void** slot = TouchScreenKeyboardSlot(object);
-    return slot != nullptr ? static_cast<TouchScreenKeyboardRecord*>(*slot) : nullptr;
-}
+constexpr char kKeyboardRecordField[] = "m_Ptr";
+using ScriptingTouchScreenKeyboard =
+    ScriptingFieldRecordRef<ManagedClass::TouchScreenKeyboard, TouchScreenKeyboardRecord, kKeyboardRecordField>;
 
 void ShowTouchScreenKeyboard(const TouchScreenKeyboardRecord& record, const char* text)
 {
@@ -53,11 +46,11 @@ void ShowTouchScreenKeyboard(const TouchScreenKeyboardRecord& record, const char
 }
 
 void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(
-    ScriptingObjectPtr self, TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, ScriptingStringPtr text,
+    ScriptingTouchScreenKeyboard self, TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, ScriptingStringPtr text,
     ScriptingStringPtr textPlaceholder)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    void** slot = TouchScreenKeyboardSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr || arguments == nullptr)
         return;
     TouchScreenKeyboardRecord* record = new TouchScreenKeyboardRecord();
@@ -75,40 +68,40 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(
 }
 
 // May run on the finalizer thread: frees the record only, the keyboard stays.
-void TouchScreenKeyboard_CUSTOM_Destroy(ScriptingObjectPtr self)
+void TouchScreenKeyboard_CUSTOM_Destroy(ScriptingTouchScreenKeyboard self)
 {
-    void** slot = TouchScreenKeyboardSlot(self);
+    void** slot = self.Slot();
     if (slot != nullptr)
         ReplaceOwnedPointerFieldRecord<TouchScreenKeyboardRecord>(slot, nullptr);
 }
 
-ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingObjectPtr self)
+ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingTouchScreenKeyboard self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (TouchScreenKeyboardRecordOf(self) == nullptr)
+    if (self.NativeRecord() == nullptr)
         return ScriptingStringNew("");
     return ScriptingStringFromEngineString(GetPlatformInputServices().KeyboardGetText());
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-void TouchScreenKeyboard_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr value)
+void TouchScreenKeyboard_Set_Custom_PropText(ScriptingTouchScreenKeyboard self, ScriptingStringPtr value)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (TouchScreenKeyboardRecordOf(self) != nullptr)
+    if (self.NativeRecord() != nullptr)
         GetPlatformInputServices().KeyboardSetText(ScriptingStringToUtf8(value).c_str());
     ORVIX_ICALL_GUARD_END
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingObjectPtr self)
+bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingTouchScreenKeyboard self)
 {
-    return TouchScreenKeyboardRecordOf(self) != nullptr && GetPlatformInputServices().KeyboardIsActive();
+    return self.NativeRecord() != nullptr && GetPlatformInputServices().KeyboardIsActive();
 }
 
-void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool active)
+void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingTouchScreenKeyboard self, bool active)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    TouchScreenKeyboardRecord* record = TouchScreenKeyboardRecordOf(self);
+    TouchScreenKeyboardRecord* record = self.NativeRecord();
     if (record == nullptr)
         return;
     // Shown again with the stored options and no initial text.
@@ -119,14 +112,14 @@ void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool act
     ORVIX_ICALL_GUARD_END
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropDone(ScriptingObjectPtr self)
+bool TouchScreenKeyboard_Get_Custom_PropDone(ScriptingTouchScreenKeyboard self)
 {
-    return TouchScreenKeyboardRecordOf(self) != nullptr && GetPlatformInputServices().KeyboardIsDone();
+    return self.NativeRecord() != nullptr && GetPlatformInputServices().KeyboardIsDone();
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingObjectPtr self)
+bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingTouchScreenKeyboard self)
 {
-    return TouchScreenKeyboardRecordOf(self) != nullptr && GetPlatformInputServices().KeyboardWasCanceled();
+    return self.NativeRecord() != nullptr && GetPlatformInputServices().KeyboardWasCanceled();
 }
 
 bool TouchScreenKeyboard_Get_Custom_PropHideInput()

@@ -15,22 +15,11 @@
 
 namespace
 {
-void** NotificationWrapperSlot(ScriptingObjectPtr object)
-{
-    return GetScriptingObjectPointerField(object, "notificationWrapper");
-}
-
-LocalNotificationHandle* LocalHandleOf(ScriptingObjectPtr object)
-{
-    void** slot = NotificationWrapperSlot(object);
-    return slot != nullptr ? static_cast<LocalNotificationHandle*>(*slot) : nullptr;
-}
-
-RemoteNotificationData* RemoteRecordOf(ScriptingObjectPtr object)
-{
-    void** slot = NotificationWrapperSlot(object);
-    return slot != nullptr ? static_cast<RemoteNotificationData*>(*slot) : nullptr;
-}
+constexpr char kNotificationWrapperField[] = "notificationWrapper";
+using ScriptingLocalNotification =
+    ScriptingFieldRecordRef<ManagedClass::LocalNotification, LocalNotificationHandle, kNotificationWrapperField>;
+using ScriptingRemoteNotification =
+    ScriptingFieldRecordRef<ManagedClass::RemoteNotification, RemoteNotificationData, kNotificationWrapperField>;
 
 // A new managed notification (no constructor runs) over the native copy;
 // the copy is freed when no object can be made.
@@ -38,7 +27,7 @@ ScriptingObjectPtr NewNotificationObject(const char* className, void* native)
 {
     ScriptingClassPtr klass = GetOrvixEngineClassInNamespace(className, "OrvixEngine.iOS", false);
     ScriptingObjectPtr object = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
-    void** slot = NotificationWrapperSlot(object);
+    void** slot = GetScriptingObjectPointerField(object, kNotificationWrapperField);
     if (slot == nullptr)
         return nullptr;
     *slot = native;
@@ -58,109 +47,168 @@ ScriptingStringPtr OptionalTextToScripting(bool present, const EngineString& tex
     return present ? ScriptingStringFromEngineString(text) : nullptr;
 }
 
-ScriptingStringPtr LocalText(ScriptingObjectPtr self, int field)
+ScriptingStringPtr LocalText(ScriptingLocalNotification self, int field)
 {
-    LocalNotificationHandle* handle = LocalHandleOf(self);
+    ORVIX_ICALL_GUARD_BEGIN
+    LocalNotificationHandle* handle = self.NativeRecord();
     EngineString text;
     return OptionalTextToScripting(handle != nullptr && GetNotificationServices().GetLocalNotificationText(handle, field, text),
                                    text);
+    ORVIX_ICALL_GUARD_END
+    return nullptr;
 }
 
-void SetLocalText(ScriptingObjectPtr self, int field, ScriptingStringPtr value)
+void SetLocalText(ScriptingLocalNotification self, int field, ScriptingStringPtr value)
 {
-    LocalNotificationHandle* handle = LocalHandleOf(self);
+    ORVIX_ICALL_GUARD_BEGIN
+    LocalNotificationHandle* handle = self.NativeRecord();
     if (handle == nullptr)
         return;
     const EngineString text = ScriptingStringToUtf8(value);
     GetNotificationServices().SetLocalNotificationText(handle, field, value != nullptr ? text.c_str() : nullptr);
+    ORVIX_ICALL_GUARD_END
 }
 
-int LocalNumber(ScriptingObjectPtr self, int field)
+int LocalNumber(ScriptingLocalNotification self, int field)
 {
-    LocalNotificationHandle* handle = LocalHandleOf(self);
+    LocalNotificationHandle* handle = self.NativeRecord();
     return handle != nullptr ? GetNotificationServices().GetLocalNotificationNumber(handle, field) : 0;
 }
 
-void SetLocalNumber(ScriptingObjectPtr self, int field, int value)
+void SetLocalNumber(ScriptingLocalNotification self, int field, int value)
 {
-    if (LocalNotificationHandle* handle = LocalHandleOf(self))
+    if (LocalNotificationHandle* handle = self.NativeRecord())
         GetNotificationServices().SetLocalNotificationNumber(handle, field, value);
 }
 
 // The scheduling calls raise for a null notification.
-LocalNotificationHandle* ArgumentHandleOrRaise(ScriptingObjectPtr notification)
+LocalNotificationHandle* ArgumentHandleOrRaise(ScriptingLocalNotification notification)
 {
     if (ThrowIfNullPointer(notification) == nullptr)
         return nullptr;
-    return LocalHandleOf(notification);
+    return notification.NativeRecord();
 }
 }
 
 // --- OrvixEngine.iOS.LocalNotification -------------------------------------------------
 
-void LocalNotification_CUSTOM_InitWrapper(ScriptingObjectPtr self)
+void LocalNotification_CUSTOM_InitWrapper(ScriptingLocalNotification self)
 {
-    void** slot = NotificationWrapperSlot(self);
+    void** slot = self.Slot();
     if (slot != nullptr)
         *slot = GetNotificationServices().CreateLocalNotification();
 }
 
-void LocalNotification_CUSTOM_Destroy(ScriptingObjectPtr self)
+void LocalNotification_CUSTOM_Destroy(ScriptingLocalNotification self)
 {
-    void** slot = NotificationWrapperSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr || *slot == nullptr)
         return;
     GetNotificationServices().DestroyLocalNotification(static_cast<LocalNotificationHandle*>(*slot));
     *slot = nullptr;
 }
 
-double LocalNotification_CUSTOM_GetFireDate(ScriptingObjectPtr self)
+double LocalNotification_CUSTOM_GetFireDate(ScriptingLocalNotification self)
 {
-    LocalNotificationHandle* handle = LocalHandleOf(self);
+    LocalNotificationHandle* handle = self.NativeRecord();
     return handle != nullptr ? GetNotificationServices().GetFireDate(handle) : 0.0;
 }
 
-void LocalNotification_CUSTOM_SetFireDate(ScriptingObjectPtr self, double seconds)
+void LocalNotification_CUSTOM_SetFireDate(ScriptingLocalNotification self, double seconds)
 {
-    if (LocalNotificationHandle* handle = LocalHandleOf(self))
+    if (LocalNotificationHandle* handle = self.NativeRecord())
         GetNotificationServices().SetFireDate(handle, seconds);
 }
 
-#define LOCAL_NOTIFICATION_TEXT(Name, field)                                                     \
-    ScriptingStringPtr LocalNotification_Get_Custom_Prop##Name(ScriptingObjectPtr self)         \
-    {                                                                                            \
-        ORVIX_ICALL_GUARD_BEGIN                                                                  \
-        return LocalText(self, field);                                                           \
-        ORVIX_ICALL_GUARD_END                                                                    \
-        return nullptr;                                                                          \
-    }                                                                                            \
-    void LocalNotification_Set_Custom_Prop##Name(ScriptingObjectPtr self, ScriptingStringPtr value) \
-    {                                                                                            \
-        ORVIX_ICALL_GUARD_BEGIN                                                                  \
-        SetLocalText(self, field, value);                                                        \
-        ORVIX_ICALL_GUARD_END                                                                    \
-    }
-LOCAL_NOTIFICATION_TEXT(TimeZone, kLocalNotificationTimeZone)
-LOCAL_NOTIFICATION_TEXT(AlertBody, kLocalNotificationAlertBody)
-LOCAL_NOTIFICATION_TEXT(AlertAction, kLocalNotificationAlertAction)
-LOCAL_NOTIFICATION_TEXT(AlertLaunchImage, kLocalNotificationAlertLaunchImage)
-LOCAL_NOTIFICATION_TEXT(SoundName, kLocalNotificationSoundName)
-#undef LOCAL_NOTIFICATION_TEXT
+ScriptingStringPtr LocalNotification_Get_Custom_PropTimeZone(ScriptingLocalNotification self)
+{
+    return LocalText(self, kLocalNotificationTimeZone);
+}
 
-#define LOCAL_NOTIFICATION_NUMBER(Name, Type, field)                                      \
-    Type LocalNotification_Get_Custom_Prop##Name(ScriptingObjectPtr self)                 \
-    {                                                                                     \
-        return static_cast<Type>(LocalNumber(self, field));                               \
-    }                                                                                     \
-    void LocalNotification_Set_Custom_Prop##Name(ScriptingObjectPtr self, Type value)     \
-    {                                                                                     \
-        SetLocalNumber(self, field, static_cast<int>(value));                             \
-    }
-LOCAL_NOTIFICATION_NUMBER(RepeatInterval, int, kLocalNotificationRepeatInterval)
-LOCAL_NOTIFICATION_NUMBER(RepeatCalendar, int, kLocalNotificationRepeatCalendar)
-LOCAL_NOTIFICATION_NUMBER(HasAction, bool, kLocalNotificationHasAction)
-LOCAL_NOTIFICATION_NUMBER(ApplicationIconBadgeNumber, int, kLocalNotificationBadgeNumber)
-#undef LOCAL_NOTIFICATION_NUMBER
+void LocalNotification_Set_Custom_PropTimeZone(ScriptingLocalNotification self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationTimeZone, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertBody(ScriptingLocalNotification self)
+{
+    return LocalText(self, kLocalNotificationAlertBody);
+}
+
+void LocalNotification_Set_Custom_PropAlertBody(ScriptingLocalNotification self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertBody, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertAction(ScriptingLocalNotification self)
+{
+    return LocalText(self, kLocalNotificationAlertAction);
+}
+
+void LocalNotification_Set_Custom_PropAlertAction(ScriptingLocalNotification self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertAction, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropAlertLaunchImage(ScriptingLocalNotification self)
+{
+    return LocalText(self, kLocalNotificationAlertLaunchImage);
+}
+
+void LocalNotification_Set_Custom_PropAlertLaunchImage(ScriptingLocalNotification self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationAlertLaunchImage, value);
+}
+
+ScriptingStringPtr LocalNotification_Get_Custom_PropSoundName(ScriptingLocalNotification self)
+{
+    return LocalText(self, kLocalNotificationSoundName);
+}
+
+void LocalNotification_Set_Custom_PropSoundName(ScriptingLocalNotification self, ScriptingStringPtr value)
+{
+    SetLocalText(self, kLocalNotificationSoundName, value);
+}
+
+ScriptingEnum<ManagedEnum::CalendarUnit> LocalNotification_Get_Custom_PropRepeatInterval(ScriptingLocalNotification self)
+{
+    return static_cast<ScriptingEnum<ManagedEnum::CalendarUnit>>(LocalNumber(self, kLocalNotificationRepeatInterval));
+}
+
+void LocalNotification_Set_Custom_PropRepeatInterval(ScriptingLocalNotification self, ScriptingEnum<ManagedEnum::CalendarUnit> value)
+{
+    SetLocalNumber(self, kLocalNotificationRepeatInterval, static_cast<int>(value));
+}
+
+ScriptingEnum<ManagedEnum::CalendarIdentifier> LocalNotification_Get_Custom_PropRepeatCalendar(ScriptingLocalNotification self)
+{
+    return static_cast<ScriptingEnum<ManagedEnum::CalendarIdentifier>>(LocalNumber(self, kLocalNotificationRepeatCalendar));
+}
+
+void LocalNotification_Set_Custom_PropRepeatCalendar(ScriptingLocalNotification self, ScriptingEnum<ManagedEnum::CalendarIdentifier> value)
+{
+    SetLocalNumber(self, kLocalNotificationRepeatCalendar, static_cast<int>(value));
+}
+
+bool LocalNotification_Get_Custom_PropHasAction(ScriptingLocalNotification self)
+{
+    return static_cast<bool>(LocalNumber(self, kLocalNotificationHasAction));
+}
+
+void LocalNotification_Set_Custom_PropHasAction(ScriptingLocalNotification self, bool value)
+{
+    SetLocalNumber(self, kLocalNotificationHasAction, static_cast<int>(value));
+}
+
+int LocalNotification_Get_Custom_PropApplicationIconBadgeNumber(ScriptingLocalNotification self)
+{
+    return static_cast<int>(LocalNumber(self, kLocalNotificationBadgeNumber));
+}
+
+void LocalNotification_Set_Custom_PropApplicationIconBadgeNumber(ScriptingLocalNotification self, int value)
+{
+    SetLocalNumber(self, kLocalNotificationBadgeNumber, static_cast<int>(value));
+}
 
 ScriptingStringPtr LocalNotification_Get_Custom_PropDefaultSoundName()
 {
@@ -171,38 +219,38 @@ ScriptingStringPtr LocalNotification_Get_Custom_PropDefaultSoundName()
     return nullptr;
 }
 
-ScriptingRef<ManagedClass::IDictionary> LocalNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::IDictionary> LocalNotification_Get_Custom_PropUserInfo(ScriptingLocalNotification self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    LocalNotificationHandle* handle = LocalHandleOf(self);
+    LocalNotificationHandle* handle = self.NativeRecord();
     return handle != nullptr ? GetNotificationServices().GetLocalNotificationUserInfo(handle) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
-void LocalNotification_Set_Custom_PropUserInfo(ScriptingObjectPtr self, ScriptingRef<ManagedClass::IDictionary> dictionary)
+void LocalNotification_Set_Custom_PropUserInfo(ScriptingLocalNotification self, ScriptingRef<ManagedClass::IDictionary> dictionary)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    if (LocalNotificationHandle* handle = LocalHandleOf(self))
+    if (LocalNotificationHandle* handle = self.NativeRecord())
         GetNotificationServices().SetLocalNotificationUserInfo(handle, dictionary);
     ORVIX_ICALL_GUARD_END
 }
 
 // --- OrvixEngine.iOS.RemoteNotification ---------------------------------------------------
 
-void RemoteNotification_CUSTOM_Destroy(ScriptingObjectPtr self)
+void RemoteNotification_CUSTOM_Destroy(ScriptingRemoteNotification self)
 {
-    void** slot = NotificationWrapperSlot(self);
+    void** slot = self.Slot();
     if (slot == nullptr || *slot == nullptr)
         return;
     GetNotificationServices().DestroyRemoteNotification(static_cast<RemoteNotificationData*>(*slot));
     *slot = nullptr;
 }
 
-ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingObjectPtr self)
+ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingRemoteNotification self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    RemoteNotificationData* record = RemoteRecordOf(self);
+    RemoteNotificationData* record = self.NativeRecord();
     return ScriptingStringFromEngineString(
         record != nullptr ? GetNotificationServices().GetRemoteNotificationText(record, kRemoteNotificationAlertBody)
                           : EngineString());
@@ -210,10 +258,10 @@ ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingObjectPt
     return nullptr;
 }
 
-ScriptingStringPtr RemoteNotification_Get_Custom_PropSoundName(ScriptingObjectPtr self)
+ScriptingStringPtr RemoteNotification_Get_Custom_PropSoundName(ScriptingRemoteNotification self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    RemoteNotificationData* record = RemoteRecordOf(self);
+    RemoteNotificationData* record = self.NativeRecord();
     return ScriptingStringFromEngineString(
         record != nullptr ? GetNotificationServices().GetRemoteNotificationText(record, kRemoteNotificationSoundName)
                           : EngineString());
@@ -221,23 +269,23 @@ ScriptingStringPtr RemoteNotification_Get_Custom_PropSoundName(ScriptingObjectPt
     return nullptr;
 }
 
-bool RemoteNotification_Get_Custom_PropHasAction(ScriptingObjectPtr self)
+bool RemoteNotification_Get_Custom_PropHasAction(ScriptingRemoteNotification self)
 {
-    RemoteNotificationData* record = RemoteRecordOf(self);
+    RemoteNotificationData* record = self.NativeRecord();
     return record == nullptr || GetNotificationServices().GetRemoteNotificationNumber(record, kRemoteNotificationHasAction) != 0;
 }
 
-int RemoteNotification_Get_Custom_PropApplicationIconBadgeNumber(ScriptingObjectPtr self)
+int RemoteNotification_Get_Custom_PropApplicationIconBadgeNumber(ScriptingRemoteNotification self)
 {
-    RemoteNotificationData* record = RemoteRecordOf(self);
+    RemoteNotificationData* record = self.NativeRecord();
     return record != nullptr ? GetNotificationServices().GetRemoteNotificationNumber(record, kRemoteNotificationBadgeNumber)
                              : 0;
 }
 
-ScriptingRef<ManagedClass::IDictionary> RemoteNotification_Get_Custom_PropUserInfo(ScriptingObjectPtr self)
+ScriptingRef<ManagedClass::IDictionary> RemoteNotification_Get_Custom_PropUserInfo(ScriptingRemoteNotification self)
 {
     ORVIX_ICALL_GUARD_BEGIN
-    RemoteNotificationData* record = RemoteRecordOf(self);
+    RemoteNotificationData* record = self.NativeRecord();
     return record != nullptr ? GetNotificationServices().GetRemoteNotificationUserInfo(record) : nullptr;
     ORVIX_ICALL_GUARD_END
     return nullptr;
@@ -281,19 +329,19 @@ ScriptingRef<ManagedClass::RemoteNotification> NotificationServices_CUSTOM_GetRe
     return object;
 }
 
-void NotificationServices_CUSTOM_ScheduleLocalNotification(ScriptingRef<ManagedClass::LocalNotification> notification)
+void NotificationServices_CUSTOM_ScheduleLocalNotification(ScriptingLocalNotification notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().ScheduleLocalNotification(handle);
 }
 
-void NotificationServices_CUSTOM_PresentLocalNotificationNow(ScriptingRef<ManagedClass::LocalNotification> notification)
+void NotificationServices_CUSTOM_PresentLocalNotificationNow(ScriptingLocalNotification notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().PresentLocalNotificationNow(handle);
 }
 
-void NotificationServices_CUSTOM_CancelLocalNotification(ScriptingRef<ManagedClass::LocalNotification> notification)
+void NotificationServices_CUSTOM_CancelLocalNotification(ScriptingLocalNotification notification)
 {
     if (LocalNotificationHandle* handle = ArgumentHandleOrRaise(notification))
         GetNotificationServices().CancelLocalNotification(handle);
