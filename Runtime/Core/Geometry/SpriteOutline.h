@@ -143,7 +143,7 @@ private:
 // pixels and shared where they coincide. Without paths the outputs are left as
 // they are and the result is false; false also when tessellation fails, with
 // both outputs empty.
-bool TriangulateSpriteOutline(const SpriteOutline& outline, dynamic_array<Vector2f>& outVertices,
+[[nodiscard]] bool TriangulateSpriteOutline(const SpriteOutline& outline, dynamic_array<Vector2f>& outVertices,
                               dynamic_array<int>& outIndices);
 
 // Index of the vertex within 0.00001 of (x, y) on both axes (the first such),

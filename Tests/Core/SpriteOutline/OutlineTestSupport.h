@@ -129,7 +129,8 @@ struct TestMesh
 inline TestMesh Triangulate(const SpriteOutline& outline)
 {
     TestMesh mesh;
-    TriangulateSpriteOutline(outline, mesh.vertices, mesh.indices);
+    // Cases check the outputs, which tell a refusal too (left empty).
+    (void)TriangulateSpriteOutline(outline, mesh.vertices, mesh.indices);
     return mesh;
 }
 
