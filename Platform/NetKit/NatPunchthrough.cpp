@@ -21,7 +21,8 @@ void SendConnectAt(RakPeer& peer, const SystemAddress& to, uint64_t otherGuid, c
     message.initiator = initiator;
     BitStream out;
     WriteNatConnectAt(out, message);
-    peer.Send(out, RELIABLE_ORDERED, 0, to, false);
+    // A refused message is lost like a dropped packet: the peers time out.
+    (void)peer.Send(out, RELIABLE_ORDERED, 0, to, false);
 }
 
 void Refuse(const Packet& packet, const char* reason)
@@ -49,7 +50,8 @@ bool NatPunchthroughServer::OnPacket(const Packet& packet)
         BitStream out;
         out.WriteU8(ID_NAT_TARGET_NOT_CONNECTED);
         out.WriteU64(target);
-        m_Peer.Send(out, RELIABLE_ORDERED, 0, packet.systemAddress, false);
+        // A refused answer is lost like a dropped packet: the requester times out.
+        (void)m_Peer.Send(out, RELIABLE_ORDERED, 0, packet.systemAddress, false);
         return true;
     }
     SendConnectAt(m_Peer, targetAddress, packet.guid, packet.systemAddress, false);

@@ -49,7 +49,7 @@ public:
 
     // Binds 0.0.0.0:port (0 picks a free port) with room for maxPeers
     // connections; false when the port is taken or the peer already runs.
-    bool Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs);
+    [[nodiscard]] bool Startup(unsigned maxPeers, uint16_t port, unsigned threadSleepMs);
     // Tells every connection (graceful disconnect), waits up to blockMs for
     // them to go, then stops the thread and frees the host.
     void Shutdown(unsigned blockMs);
@@ -62,7 +62,7 @@ public:
     void AddToBanList(const char* dottedAddress);
     void ClearBanList();
     // Secure connections are not available in this kit: logs and fails.
-    bool InitializeSecurity();
+    [[nodiscard]] bool InitializeSecurity();
 
     // Dotted numeric host only. The answer arrives as a packet (14, or a
     // refusal 15/18/22/23).
@@ -81,7 +81,7 @@ public:
     // Sends to target, or to everyone but target when broadcast. Only
     // handshaken connections get user data; a message of more than
     // kMaxMessageBytes is refused.
-    bool Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel, const SystemAddress& target,
+    [[nodiscard]] bool Send(const BitStream& data, PacketReliability reliability, unsigned orderingChannel, const SystemAddress& target,
               bool broadcast);
     bool Send(const unsigned char* data, size_t bytes, PacketReliability reliability, unsigned orderingChannel,
               const SystemAddress& target, bool broadcast);

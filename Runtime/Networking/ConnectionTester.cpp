@@ -176,7 +176,8 @@ int ConnectionTester::Update(uint16_t gamePort)
                     if (Verbose())
                         LogString(Format("Connection Tester requesting test on external IP and port %d", gamePort).c_str());
                 }
-                m_Peer->Send(request, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                // A refused request of a few bytes ends, like a lost one, in the test's timeout.
+                (void)m_Peer->Send(request, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
                 break;
             }
             case ID_CONNECTION_ATTEMPT_FAILED:

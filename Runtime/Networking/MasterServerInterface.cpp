@@ -253,7 +253,8 @@ void MasterServerInterface::SendRowUpdate(bool withRowID)
         return;
     RakNet::BitStream out;
     RakNet::WriteDatabaseUpdate(out, m_GameType, withRowID, static_cast<uint32_t>(m_RowID), m_Cells);
-    network->GetPeer().Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+    if (!network->GetPeer().Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false))
+        ErrorString("The host's row could not be sent to the master server");
 }
 
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,
@@ -325,7 +326,8 @@ void MasterServerInterface::UnregisterHost()
         {
             RakNet::BitStream out;
             RakNet::WriteDatabaseRemove(out, m_GameType, static_cast<uint32_t>(m_RowID));
-            peer.Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+            // A connected peer takes a removal of this size; the server also drops rows of hosts that leave.
+            (void)peer.Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
         }
     }
     m_RowID = -1;
@@ -353,7 +355,8 @@ void MasterServerInterface::QueryHostList(const std::string& gameType)
     {
         RakNet::BitStream out;
         RakNet::WriteDatabaseQuery(out, m_GameType);
-        m_QueryPeer->Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
+        // A connected peer takes a query of this size; a lost one ends in the poll's timeout.
+        (void)m_QueryPeer->Send(out, RakNet::RELIABLE_ORDERED, 0, m_MasterServerAddress, false);
         return;
     }
     ConnectQueryPeer();

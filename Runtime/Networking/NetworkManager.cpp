@@ -516,7 +516,8 @@ void NetworkManager::InitializeSecurity()
         ErrorString("You may not be connected when initializing security layer.");
         return;
     }
-    m_Peer->InitializeSecurity();
+    // The kit logs why it refuses; the call answers nothing to scripts.
+    (void)m_Peer->InitializeSecurity();
 }
 
 void NetworkManager::ShutdownForQuit()

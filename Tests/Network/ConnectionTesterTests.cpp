@@ -67,7 +67,7 @@ struct FakeTester
                     ++requests;
                     answer.WriteU8(ID_NAT_TYPE_DETECTION_RESULT);
                     answer.WriteU8(static_cast<uint8_t>(natType));
-                    peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                    EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                     break;
                 case ID_CONNECTION_TEST_REQUEST:
                 {
@@ -81,7 +81,7 @@ struct FakeTester
                     if (portBlocked)
                     {
                         answer.WriteU8(ID_CONNECTION_TEST_PORT_BLOCKED);
-                        peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                        EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                     }
                     else
                         peer.Connect("127.0.0.1", static_cast<uint16_t>(port), "");

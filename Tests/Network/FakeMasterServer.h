@@ -38,7 +38,7 @@ struct FakeMasterServer
         out.WriteU8(201);
         RakNet::WriteAddress(out, master);
         RakNet::WriteAddress(out, facilitator);
-        peer.Send(out, RakNet::RELIABLE_ORDERED, 0, lastSender, false);
+        EXPECT_TRUE(peer.Send(out, RakNet::RELIABLE_ORDERED, 0, lastSender, false));
     }
     void Step()
     {
@@ -64,7 +64,7 @@ struct FakeMasterServer
                     RakNet::BitStream answer;
                     answer.WriteU8(200);
                     answer.WriteU32(nextRowID);
-                    peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false);
+                    EXPECT_TRUE(peer.Send(answer, RakNet::RELIABLE_ORDERED, 0, packet.systemAddress, false));
                 }
             }
             else if (packet.data[0] == RakNet::ID_DATABASE_REMOVE_ROW)

@@ -53,7 +53,7 @@ struct Facilitator : Peer
     }
     void SendTo(const RakNet::SystemAddress& to, const RakNet::BitStream& message)
     {
-        peer.Send(message, RakNet::RELIABLE_ORDERED, 0, to, false);
+        EXPECT_TRUE(peer.Send(message, RakNet::RELIABLE_ORDERED, 0, to, false));
     }
 };
 

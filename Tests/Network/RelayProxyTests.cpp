@@ -38,7 +38,7 @@ struct FakeProxy : Peer
         out.WriteU8(kRelayedFromClient);
         RakNet::WriteAddress(out, client);
         out.WriteBytes(bytes, count);
-        peer.Send(out, RakNet::RELIABLE_ORDERED, 0, server, false);
+        EXPECT_TRUE(peer.Send(out, RakNet::RELIABLE_ORDERED, 0, server, false));
     }
     void Step() override
     {
@@ -52,7 +52,7 @@ struct FakeProxy : Peer
                 server = packet.systemAddress;
                 RakNet::BitStream reply;
                 WriteRelayServiceReply(reply, 2, relayPort);
-                peer.Send(reply, RakNet::RELIABLE_ORDERED, 0, server, false);
+                EXPECT_TRUE(peer.Send(reply, RakNet::RELIABLE_ORDERED, 0, server, false));
             }
             else if (id == kProxyClientInitialization)
             {
