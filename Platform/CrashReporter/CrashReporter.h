@@ -11,7 +11,7 @@
 
 // Creates the folder when needed; false (nothing installed) when it cannot
 // be made or the reporter is already installed.
-bool InstallCrashReporter(const char* folder);
+[[nodiscard]] bool InstallCrashReporter(const char* folder);
 void UninstallCrashReporter();
 bool IsCrashReporterInstalled();
 

@@ -150,7 +150,7 @@ public:
     // The solver from the core and the occluders from the visibility data,
     // each when given; false only for damaged occluders (a core without a
     // readable table leaves the system without a solver).
-    bool LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility);
+    [[nodiscard]] bool LoadPrecomputed(const RadSystemCore* core, const VisibilityData* visibility);
     // Direct light from the lights and the environment, then one bounce.
     void Solve(const WorkerProperties& properties, const std::map<Geo::GeoGuid, InputLight>& lights,
                const EnvironmentUpdate& environment);
@@ -390,11 +390,11 @@ public:
 
     // The command ring: reserve room, copy, commit, then wake the thread.
     // False when the copy could not be made: the command is dropped.
-    bool EnqueueCommand(const Command& command);
+    [[nodiscard]] bool EnqueueCommand(const Command& command);
     // Queued (then the wake event set) while the update thread runs;
     // executed at once on the caller's thread otherwise. False when it
     // could be neither.
-    bool Post(const Command& command);
+    [[nodiscard]] bool Post(const Command& command);
     void SetWakeEvent(int value);
 
     // Tables by GUID; null when absent.
@@ -440,7 +440,7 @@ public:
 
     // Starts the update thread (which starts the thread group's threads);
     // false when the thread could not be made.
-    bool StartUpdateThread();
+    [[nodiscard]] bool StartUpdateThread();
     // Ends the update thread after the commands posted before; nothing when
     // it is not running.
     void StopUpdateThread();
@@ -539,7 +539,7 @@ public:
     // and the caller keeps the object) for none, for one without a name of
     // its own (the zero or the invalid GUID), or when the add could not be
     // posted.
-    bool AddSystem(BaseSystem* system);
+    [[nodiscard]] bool AddSystem(BaseSystem* system);
     bool AddProbeSet(BaseProbeSet* probeSet);
     bool AddCubeMap(BaseCubeMap* cubeMap);
     // One update step: queued for a running update thread, else run now.

@@ -150,7 +150,7 @@ private:
 // Reads a local service's data from an XML property list; false (with the
 // reason) when the file cannot be read or is no such list. Photos and
 // images name PNG files relative to the list's folder.
-bool ReadLocalGameServiceData(const char* path, LocalGameServiceData& out, std::string& error);
+[[nodiscard]] bool ReadLocalGameServiceData(const char* path, LocalGameServiceData& out, std::string& error);
 
 // The installed service, or null when there is none. On first use the
 // service is made from the file the bundle names ("OrvixGameServiceFile",

@@ -272,7 +272,8 @@ int UIApplicationMain(int /*argc*/, char** /*argv*/, UIApplicationDelegate* dele
     NSRunLoop& runLoop = application.GetRunLoop();
     signal(SIGINT, OnTerminationSignal);
     signal(SIGTERM, OnTerminationSignal);
-    application.Launch();
+    // A delegate that declines the launch still gets the run loop, as on the device.
+    (void)application.Launch();
     application.BecomeActive();
     runLoop.Run();
     application.Terminate();

@@ -92,7 +92,7 @@ public:
     // --- The platform's events ------------------------------------------------
     // willFinishLaunching, then didFinishLaunching; false when either answered
     // NO. The options (not owned, may be null) are readable during the launch.
-    bool Launch(const UIApplicationLaunchOptions* options = nullptr);
+    [[nodiscard]] bool Launch(const UIApplicationLaunchOptions* options = nullptr);
     // Null outside Launch.
     const UIApplicationLaunchOptions* GetLaunchOptions() const { return m_LaunchOptions; }
     void BecomeActive();

@@ -16,7 +16,7 @@ JobFence& GetEvaluationFence(Animator& animator);
 // Skin matrices from the Animator's pose in the world: each bone's frame
 // seen from `rootNode` (its position and rotation), times its bind pose.
 // Without a pose every matrix is the identity and the failure is reported.
-bool ComputeAnimatorSkinMatrices(const Animator& animator, const uint16_t* nodes, uint32_t count, uint16_t rootNode,
+[[nodiscard]] bool ComputeAnimatorSkinMatrices(const Animator& animator, const uint16_t* nodes, uint32_t count, uint16_t rootNode,
                                  const Matrix4x4f* bindPoses, Matrix4x4f* out);
 // Skinned meshes reach the two above while installed.
 void InstallAnimatorSkinning(bool install);

@@ -12,7 +12,7 @@
 // <caches>/CrashReports; empty when there is no caches folder.
 EngineString GetCrashReportsFolder();
 // Starts our crash reporter on that folder; false (reported) when it cannot.
-bool StartCrashReporter();
+[[nodiscard]] bool StartCrashReporter();
 
 // Names the script method whose code holds the address; false when none does.
 class CrashFrameLookup

@@ -45,7 +45,8 @@ TEST(ShellStartup, WithoutMainDataTheLaunchEndsWithCode1)
         ASSERT_TRUE(PrepareShellData());
         std::filesystem::remove(MonoTest::DataFolder() + "/mainData");
         ShellRun run;
-        run.application.Launch();
+        // The case checks what the launch leaves behind, not its answer.
+        (void)run.application.Launch();
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.WithoutMainDataTheLaunchEndsWithCode1");
@@ -69,7 +70,8 @@ TEST(ShellStartup, AManagedRuntimeThatCannotStartEndsWithCode1)
         RuntimeThatCannotStart failing;
         ScopedServiceOverride<ScriptingServices> replace(GetScriptingServicesSlot(), failing);
         ShellRun run;
-        run.application.Launch();
+        // The case checks what the launch leaves behind, not its answer.
+        (void)run.application.Launch();
         return;
     }
     const ChildResult child = RunTestInFreshProcess("ShellStartup.AManagedRuntimeThatCannotStartEndsWithCode1");
