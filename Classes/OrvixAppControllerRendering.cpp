@@ -20,7 +20,8 @@
 void OrvixAppController::selectRenderingAPI()
 {
     // A second choice is reported by the OpenGL ES layer.
-    SelectRenderingAPI();
+    if (!SelectRenderingAPI())
+        ErrorString("[OrvixAppController selectRenderingApi] no rendering API could be selected");
     OrvixRenderingView::InitializeForAPI(OrvixSelectedRenderingAPI());
     if (OrvixSelectedRenderingAPI() == apiMetal)
         SetDisplaySurfaceBackend(&GetMetalDisplaySurfaceBackend());

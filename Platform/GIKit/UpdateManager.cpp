@@ -1142,7 +1142,8 @@ bool MultithreadCpuUpdateManager::SetWorkerProperties(const WorkerProperties& pr
         !(properties.temporalCoherenceThreshold >= 0.0f))
         return false;
     m_Properties = properties;
-    m_Worker.Post(WorkerFunctionParameterCommand<WorkerProperties>(&MultithreadCpuWorker::SetProperties, properties));
+    // Kept in m_Properties; only a copy of a few numbers can fail here.
+    (void)m_Worker.Post(WorkerFunctionParameterCommand<WorkerProperties>(&MultithreadCpuWorker::SetProperties, properties));
     return true;
 }
 
@@ -1200,6 +1201,7 @@ bool MultithreadCpuUpdateManager::AddCubeMap(BaseCubeMap* cubeMap)
 
 void MultithreadCpuUpdateManager::Update()
 {
-    m_Worker.Post(WorkerFunctionParameterCommand<int>(&MultithreadCpuWorker::UpdateStep, 0));
+    // A step that cannot be queued is taken by the next Update.
+    (void)m_Worker.Post(WorkerFunctionParameterCommand<int>(&MultithreadCpuWorker::UpdateStep, 0));
 }
 }

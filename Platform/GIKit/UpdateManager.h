@@ -390,11 +390,11 @@ public:
 
     // The command ring: reserve room, copy, commit, then wake the thread.
     // False when the copy could not be made: the command is dropped.
-    bool EnqueueCommand(const Command& command);
+    [[nodiscard]] bool EnqueueCommand(const Command& command);
     // Queued (then the wake event set) while the update thread runs;
     // executed at once on the caller's thread otherwise. False when it
     // could be neither.
-    bool Post(const Command& command);
+    [[nodiscard]] bool Post(const Command& command);
     void SetWakeEvent(int value);
 
     // Tables by GUID; null when absent.
@@ -539,7 +539,7 @@ public:
     // and the caller keeps the object) for none, for one without a name of
     // its own (the zero or the invalid GUID), or when the add could not be
     // posted.
-    bool AddSystem(BaseSystem* system);
+    [[nodiscard]] bool AddSystem(BaseSystem* system);
     bool AddProbeSet(BaseProbeSet* probeSet);
     bool AddCubeMap(BaseCubeMap* cubeMap);
     // One update step: queued for a running update thread, else run now.

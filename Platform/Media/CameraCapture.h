@@ -75,6 +75,6 @@ void OrvixCameraCapturePoll(void* capture);
 void OrvixCameraCaptureExtents(void* capture, int* width, int* height);
 // Copies the latest frame (BGRA) bottom row first. False when the size is
 // not the latest frame's or there is no frame.
-bool OrvixCameraCaptureReadToMemory(void* capture, void* destination, int width, int height);
+[[nodiscard]] bool OrvixCameraCaptureReadToMemory(void* capture, void* destination, int width, int height);
 int OrvixCameraCaptureVideoRotationDeg(void* capture, int orientation);
 bool OrvixCameraCaptureIsFlipped(void* capture);

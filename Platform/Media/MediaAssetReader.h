@@ -39,7 +39,7 @@ public:
     // The BGRA output over the open track: false, with nothing added, when
     // the converter cannot take the track's pixel format or picture size.
     // Without an output frames are decoded but carry no pixels.
-    bool AddOutput();
+    [[nodiscard]] bool AddOutput();
     bool HasOutput() const;
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] bool StartReading(double start, std::string& error);
     // The next frame at or after the start, false at the end or on a decode
     // error (Status tells which).
-    bool CopyNextFrame(MediaFrame& out);
+    [[nodiscard]] bool CopyNextFrame(MediaFrame& out);
     MediaReaderStatus Status() const { return m_Status; }
     void Cancel();
 

@@ -40,7 +40,7 @@ public:
     static bool CanPlayToTexture(const std::string& url);
     // Loads the asset; failures print "[prepareAsset]Error: ..." and leave
     // the player not ready. False only for an empty URL.
-    bool loadVideo(const std::string& url);
+    [[nodiscard]] bool loadVideo(const std::string& url);
     bool playToView();
     bool playToTexture();
     bool isPlaying() const;

@@ -282,7 +282,8 @@ void MTLRenderCommandEncoder::OnEnd()
         for (const MTLRenderPassColorAttachmentDescriptor& a : passCopy.colorAttachments)
         {
             if (a.texture && a.storeAction == MTLStoreActionMultisampleResolve && a.resolveTexture)
-                MTLResolveNow(*a.texture, a.slice, a.level, *a.resolveTexture, a.resolveSlice, a.resolveLevel);
+                // A mismatched pair is reported inside; the other attachments still resolve.
+                (void)MTLResolveNow(*a.texture, a.slice, a.level, *a.resolveTexture, a.resolveSlice, a.resolveLevel);
         }
     });
 }

@@ -113,7 +113,7 @@ typedef std::shared_ptr<MTLBlitCommandEncoder> MTLBlitCommandEncoderRef;
 void MTLGenerateMipmapsNow(MTLTexture& texture);
 // Averages the samples of a multisampled level into a single-sampled one of
 // the same format and size; false (after a report) when they do not match.
-bool MTLResolveNow(const MTLTexture& source, int sourceSlice, int sourceLevel, MTLTexture& destination,
+[[nodiscard]] bool MTLResolveNow(const MTLTexture& source, int sourceSlice, int sourceLevel, MTLTexture& destination,
                    int destinationSlice, int destinationLevel);
 
 class MTLCommandBuffer : public MTLObject

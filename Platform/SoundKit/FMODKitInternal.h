@@ -219,7 +219,7 @@ public:
     bool Open(int rate, int channels, unsigned int blockFrames, int blocks);
     bool IsOpen() const { return m_Handle != nullptr; }
     // Blocks until the device took the frames; false when it failed.
-    bool Write(const float* frames, unsigned int count);
+    [[nodiscard]] bool Write(const float* frames, unsigned int count);
     void Close();
 
 private:

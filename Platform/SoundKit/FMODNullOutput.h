@@ -47,7 +47,7 @@ void AppendCaptureCards(std::vector<RecordDriver>& drivers);
 
 // A record driver reading the WAV file at `path` (libsndfile's formats).
 // False with `error` set when the file is missing or not audio.
-bool MakeFileRecordDriver(const std::string& name, const std::string& path, RecordDriver& driver, std::string& error);
+[[nodiscard]] bool MakeFileRecordDriver(const std::string& name, const std::string& path, RecordDriver& driver, std::string& error);
 
 struct DeviceSettings
 {
@@ -87,7 +87,7 @@ void SetCallObserver(CallObserver observer, void* context);
 
 // Paced on request: the mixer thread mixes `blocks` blocks; returns after
 // they are in the capture. False when the system is not running.
-bool MixBlocks(FMOD::System* system, int blocks);
+[[nodiscard]] bool MixBlocks(FMOD::System* system, int blocks);
 // Moves up to `maxFrames` mixed frames (interleaved floats, output channel
 // count each) out of the capture; returns the frames moved.
 size_t ReadCaptured(FMOD::System* system, float* out, size_t maxFrames);

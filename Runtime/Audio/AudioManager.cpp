@@ -240,7 +240,8 @@ void AudioManager::MixFixedStep()
     if (blocks <= 0)
         return;
     m_FixedStepFramesOwed -= static_cast<double>(blocks) * blockLength;
-    FMODNullOutput::MixBlocks(m_FMODSystem, blocks);
+    // A system that is not running has nothing to mix; the owed frames are dropped with it.
+    (void)FMODNullOutput::MixBlocks(m_FMODSystem, blocks);
 }
 
 void AudioManager::FixedUpdate()

@@ -423,7 +423,8 @@ void Camera::SetCameraShaderProps(Glintor::PropertySheet* passContext)
     Matrix4x4f worldToCamera;
     MultiplyMatrices4x4(flip, GetWorldToCameraMatrix(), worldToCamera);
     Matrix4x4f cameraToWorld;
-    InvertMatrix3x4(worldToCamera, cameraToWorld);
+    // The camera's matrix is a rigid move with a flip, which always inverts.
+    (void)InvertMatrix3x4(worldToCamera, cameraToWorld);
     values.SetMatrix(kShaderMatWorldToCamera, worldToCamera);
     values.SetMatrix(kShaderMatCameraToWorld, cameraToWorld);
 

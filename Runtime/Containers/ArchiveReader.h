@@ -113,7 +113,7 @@ private:
     [[nodiscard]] bool ReadBlock(uint32_t block, uint64_t begin, uint64_t length, uint8_t* destination);
     // Whether a whole block's claimed lengths fit the limit and the file,
     // checked before its buffers are sized; reports the first failure.
-    bool CheckWholeBlockLengths(uint32_t block, uint64_t uncompressed, uint64_t stored) const;
+    [[nodiscard]] bool CheckWholeBlockLengths(uint32_t block, uint64_t uncompressed, uint64_t stored) const;
     // Reads at a position relative to the data offset; exactly `length` bytes or false.
     bool PositionedRead(uint64_t position, uint64_t length, void* destination);
 

@@ -89,8 +89,9 @@ void FileStream::DeleteStorage()
     EngineString storage = GetStorageDirectory();
     if (storage.empty() || !IsFileSystemCreated() || !DirectoryExists(storage.c_str()))
         return;
-    m_DataFile.Close();
-    m_LockFile.Close();
+    // The storage is deleted next; Close logs a failure of its own.
+    (void)m_DataFile.Close();
+    (void)m_LockFile.Close();
     m_CurrentEntry = -1;
     // Best effort: what cannot go now goes at the next clean-up.
     (void)DeletePath(storage.c_str());
@@ -281,7 +282,8 @@ void FileStream::WritePass(uint64_t position, const uint8_t* bytes, size_t lengt
         {
             // Abandoned: the stream has failed, and writing on would leave a hole.
             SetError(kFileStreamErrorWriteFile);
-            m_DataFile.Close();
+            // The stream has already failed; Close logs a failure of its own.
+            (void)m_DataFile.Close();
             m_CurrentEntry = -1;
             continue;
         }

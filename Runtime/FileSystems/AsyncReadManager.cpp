@@ -87,7 +87,8 @@ AsyncReadManagerImpl::AsyncReadManagerImpl()
     // Create reports a refusal itself; a constructor cannot pass it on.
     (void)m_WakeUp.Create();
     m_Thread.SetName("AsyncReadManager");
-    m_Thread.Run(ThreadMain, this);
+    // Run reports a refusal itself; a constructor cannot pass it on.
+    (void)m_Thread.Run(ThreadMain, this);
 }
 
 AsyncReadManagerImpl::~AsyncReadManagerImpl()
@@ -195,7 +196,8 @@ File* AsyncReadManagerImpl::OpenCached(const EngineString& path)
             oldest = i;
     CachedFile& slot = m_Files[oldest];
     if (slot.file.IsOpen())
-        slot.file.Close();
+        // A read-only file: Close logs its own failure and nothing is lost.
+        (void)slot.file.Close();
     if (slot.file.Open(path.c_str(), kFileReadPermission, kFileFlagNone))
     {
         slot.stamp = m_UseCounter;
@@ -211,7 +213,8 @@ File* AsyncReadManagerImpl::OpenCached(const EngineString& path)
 void AsyncReadManagerImpl::FreeSlot(CachedFile& slot)
 {
     if (slot.file.IsOpen())
-        slot.file.Close();
+        // A read-only file: Close logs its own failure and nothing is lost.
+        (void)slot.file.Close();
     slot.path.clear();
     slot.stamp = 0;
 }

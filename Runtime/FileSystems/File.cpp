@@ -17,7 +17,8 @@ File::File()
 
 File::~File()
 {
-    Close();
+    // A destructor cannot pass the failure on; Close has logged it.
+    (void)Close();
 }
 
 void File::Release(bool report, bool& closed)

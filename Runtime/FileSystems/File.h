@@ -25,7 +25,7 @@ public:
     [[nodiscard]] bool Open(const char* path, uint32_t mode, uint32_t flags = kFileFlagNone);
     // Logs "Closing file <path>" and answers false when the handler's close
     // fails; true otherwise, also when nothing was open.
-    bool Close();
+    [[nodiscard]] bool Close();
     bool IsOpen() const { return m_Entry != nullptr && m_Accessor != nullptr; }
 
     // Return the bytes read; the position ends behind them.

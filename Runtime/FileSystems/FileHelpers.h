@@ -45,4 +45,4 @@ bool RegistryDirectoryExists(const char* path);
 bool RegistryFileExists(const char* path);
 // False when a file is in the way, true when the directory exists; a failed
 // creation prints "CreateDirectory '%s' failed: %s\n".
-bool RegistryCreateDirectory(const char* path);
+[[nodiscard]] bool RegistryCreateDirectory(const char* path);

@@ -73,7 +73,7 @@ public:
     // Modes 1 to 3 create a missing file. Directories do not open.
     [[nodiscard]] bool Open(FileEntry& entry, uint32_t mode, uint32_t flags) override;
     // False when the entry is not open.
-    bool Close(FileEntry& entry) override;
+    [[nodiscard]] bool Close(FileEntry& entry) override;
     bool SetLength(FileEntry& entry, uint64_t length) override;
     // The open file's size, else the stored file's; 0 for a directory or nothing.
     uint64_t Size(const FileEntry& entry) override;

@@ -819,14 +819,16 @@ void GfxDeviceGLES::SendBuiltinMatrices(const GpuParameterSet& params, uint32_t 
                 value = m_State.world;
                 break;
             case kPerDrawMatWorld2Object:
-                InvertMatrix3x4(m_State.world, value);
+                // A singular matrix gives zeros, which the shader reads as no transform.
+                (void)InvertMatrix3x4(m_State.world, value);
                 break;
             case kPerDrawMatTransMV:
                 value = m_State.worldView;
                 value.Transpose();
                 break;
             case kPerDrawMatInvTransMV:
-                InvertMatrix3x4(m_State.worldView, value);
+                // A singular matrix gives zeros, which the shader reads as no transform.
+                (void)InvertMatrix3x4(m_State.worldView, value);
                 value.Transpose();
                 break;
             default:

@@ -52,7 +52,7 @@ private:
 // The program-binary cache in the caches folder: off when the driver cannot
 // store binaries or the caches folder is unknown (it never goes to the
 // file-system root). True when it is on.
-bool EnableProgramBinaryCache();
+[[nodiscard]] bool EnableProgramBinaryCache();
 void DisableProgramBinaryCache();
 // Deletes the folder with its contents and makes it again empty.
 void ClearProgramBinaryCache();

@@ -9,7 +9,7 @@
 // allow is skipped. False when none could: the API stays 0 and the graphics
 // device cannot be created. Choosing twice reports
 // "[OrvixAppController selectRenderingApi] called twice" and chooses again.
-bool SelectRenderingAPI();
+[[nodiscard]] bool SelectRenderingAPI();
 // True when the player settings' highest rendering API is -1 (no limit),
 // absent, or not lower than the API.
 bool IsRenderingAPIAllowed(int api);

@@ -54,7 +54,7 @@ public:
     ~FixedFunctionCacheMetal();
     // The pair for the key, generated and compiled on first use; false (a
     // program is none) when either cannot be made.
-    bool GetPrograms(const MTLDeviceRef& device, const FixedFunctionKey& key, FixedFunctionSourceFunction source,
+    [[nodiscard]] bool GetPrograms(const MTLDeviceRef& device, const FixedFunctionKey& key, FixedFunctionSourceFunction source,
                      GpuProgramMetal*& vertex, GpuProgramMetal*& fragment);
     const GpuParameterSet& GetVertexLayout() const { return *m_VertexLayout; }
     const GpuParameterSet& GetFragmentLayout() const { return *m_FragmentLayout; }

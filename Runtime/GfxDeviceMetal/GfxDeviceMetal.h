@@ -251,7 +251,7 @@ private:
     void BindTexture(ShaderType stage, int unit, TextureID texture);
     // The generated pair for the current fixed-function state, bound with its
     // built-in values; false when either program cannot be made.
-    bool SelectFixedFunctionPrograms(const VertexInputBindings& bindings);
+    [[nodiscard]] bool SelectFixedFunctionPrograms(const VertexInputBindings& bindings);
     template <class Buffer>
     void UpdateMetalBuffer(Buffer& buffer, int usage, int mode, const void* data, size_t size);
     template <class Buffer>

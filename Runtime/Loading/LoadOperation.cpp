@@ -34,8 +34,8 @@ bool LoadOperation::IsIntegratedEarly(int classID)
 void LoadOperation::OnObjectLoaded(Object* object, void* userData)
 {
     LoadOperation* operation = static_cast<LoadOperation*>(userData);
-    if (object != nullptr && IsIntegratedEarly(object->GetClassID()))
-        operation->m_Queue.Push(object->GetInstanceID());
+    if (object != nullptr && IsIntegratedEarly(object->GetClassID()) && !operation->m_Queue.Push(object->GetInstanceID()))
+        ErrorString("A loaded object could not be queued for integration");
     operation->SetProgress(operation->m_LoadingProgress);
 }
 

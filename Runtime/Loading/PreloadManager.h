@@ -69,7 +69,7 @@ public:
     // Main thread: integrates, as DrainAll does, until the operation is done
     // (those queued before it go first). False when it cannot get done: the
     // queue is held or the thread could not start, or it is not queued here.
-    bool DrainUntilDone(const PreloadManagerOperation& operation);
+    [[nodiscard]] bool DrainUntilDone(const PreloadManagerOperation& operation);
     bool HasWork();
     // Main thread: finishes what the thread took, joins the thread and drops
     // (cleanup, release) what it never took. The manager can be used again.

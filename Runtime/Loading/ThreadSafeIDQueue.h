@@ -35,7 +35,7 @@ public:
 
     // Producer only. False when the ID did not fit (maximum reached, or no
     // memory for a block); the ID is then not queued.
-    bool Push(int32_t instanceID);
+    [[nodiscard]] bool Push(int32_t instanceID);
     // Consumer only. False when nothing is readable.
     bool Pop(int32_t& outInstanceID);
     // Consumer only: bytes readable at the head block (a drained head that

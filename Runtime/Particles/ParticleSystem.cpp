@@ -192,7 +192,8 @@ void ParticleSystem::SetEmitterMatricesFromTransform()
     if (transform == nullptr)
         return;
     m_State.localToWorld = transform->GetLocalToWorldMatrixNoScale();
-    InvertMatrix3x4(m_State.localToWorld, m_State.worldToLocal);
+    // A singular emitter matrix gives zeros: world-space particles then collapse to its origin.
+    (void)InvertMatrix3x4(m_State.localToWorld, m_State.worldToLocal);
     m_State.emitterScale = transform->GetWorldScaleLossy();
 }
 

@@ -315,7 +315,8 @@ void ParticleSystemRenderer::SetupDrawParameters(ParticleSystem& system, const M
 {
     p.renderMode = m_RenderMode;
     p.positionMatrix = view * particleToWorld;
-    InvertMatrix3x4(view, p.normalMatrix);
+    // A singular view draws nothing; its zero normal matrix is never seen.
+    (void)InvertMatrix3x4(view, p.normalMatrix);
     p.velocityScale = m_VelocityScale;
     p.lengthScale = m_LengthScale;
     p.cameraVelocityScale = m_CameraVelocityScale;

@@ -136,7 +136,8 @@ uint32_t GetCacheSizeBudget(int cacheSize)
 SubstanceSystem::SubstanceSystem()
 {
     m_Worker.SetName("OrvixSubstanceThread");
-    m_Worker.Run(&SubstanceSystem::ThreadMain, this);
+    // Run reports a refusal itself; a constructor cannot pass it on.
+    (void)m_Worker.Run(&SubstanceSystem::ThreadMain, this);
     SetProcessorUsage(1);
 }
 

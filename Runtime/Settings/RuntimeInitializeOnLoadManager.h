@@ -53,7 +53,7 @@ public:
     // Calls the class's static method of that name (any parameter count)
     // without arguments; a managed exception is caught and logged by the
     // invoker. False when the class has no method of that name.
-    virtual bool InvokeStaticMethod(ScriptingClassPtr /*klass*/, const char* /*methodName*/) { return false; }
+    [[nodiscard]] virtual bool InvokeStaticMethod(ScriptingClassPtr /*klass*/, const char* /*methodName*/) { return false; }
 };
 
 EngineServiceSlot<IRuntimeInitializeMethodInvoker>& GetRuntimeInitializeMethodInvokerSlot();

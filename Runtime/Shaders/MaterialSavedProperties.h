@@ -22,4 +22,4 @@ void InitSavedTexEnv(OrvixTexEnv& env);
 Glintor::PropertySheet* CreateUndeclaredSheet(const OrvixPropertySheet& saved);
 // What a sheet binds for a texture object; false when the ID names no
 // texture the texture subsystem knows.
-bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out);
+[[nodiscard]] bool DescribeSheetTexture(int textureInstanceID, Glintor::SheetTexture& out);

@@ -35,7 +35,7 @@ public:
     const char* GetName() const override { return m_ShaderName.c_str(); }
     const EngineString& GetScriptClassName() const override { return m_ShaderName; }
     // Stores the text and parses it; true unless it fell back to the error shader.
-    bool SetScript(const EngineString& bytes, bool keepBinary) override;
+    [[nodiscard]] bool SetScript(const EngineString& bytes, bool keepBinary) override;
 
     // A new shader made from code with the text parsed; null when no object can be made.
     static Shader* CreateFromText(const EngineString& text);
@@ -93,7 +93,7 @@ public:
     // Drops the subshaders the device can no longer run; the shadow-caster
     // pass is found again, since the old one may have gone with them. False
     // when no subshader is left.
-    bool RemoveUnsupportedSubShaders();
+    [[nodiscard]] bool RemoveUnsupportedSubShaders();
 
 private:
     void FindShadowCasterPass();

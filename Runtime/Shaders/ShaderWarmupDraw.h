@@ -25,7 +25,7 @@ public:
     // False when nothing can be drawn: no device, no buffer chunk, or (with
     // `openFrame`, which begins a frame when none is open) a device that
     // cannot render.
-    bool Begin(bool openFrame);
+    [[nodiscard]] bool Begin(bool openFrame);
     // Applies the pass with the shader's defaults and the global keywords, and draws.
     void Draw(Glintor::Pass& pass, const Glintor::RuntimeShader& shader);
 

@@ -200,7 +200,8 @@ void TerrainData::OnCreatedOrLoaded(AwakeFromLoadMode)
     // still brings its splat settings, details and trees: they are checked too.
     if (m_Heightmap.GetHeightsArray().empty() && m_Heightmap.GetWidth() == 0)
         m_Heightmap.SetResolution(0);
-    ValidateLoadedData();
+    // Each repair is reported inside, naming the asset.
+    (void)ValidateLoadedData();
     m_SplatDatabase.InitAfterLoad();
     m_DetailDatabase.InitAfterLoad();
     m_TreeDatabase.RefreshPrototypeRenderData();
@@ -216,7 +217,8 @@ void TerrainData::OnLoadedOnLoadingThread()
 
 void TerrainData::CheckConsistency()
 {
-    ValidateLoadedData();
+    // Each repair is reported inside, naming the asset.
+    (void)ValidateLoadedData();
 }
 
 bool TerrainData::ValidateSplatResolutions()

@@ -50,7 +50,7 @@ public:
     // match are recomputed, detail patches that do not match are cleared and
     // trees naming missing prototypes are removed. Each repair is reported
     // with the asset's name. False when anything was repaired.
-    bool ValidateLoadedData();
+    [[nodiscard]] bool ValidateLoadedData();
 
 private:
     void NotifyUser(int instanceID, int flags, int treeIndex);

@@ -23,7 +23,7 @@ enum TreePrototypeKind
 struct TreePrototypeRenderData
 {
     // False (and kind Invalid) when the prefab cannot be drawn as a tree.
-    bool Set(PPtr<GameObject> prefab, float bendFactor, int context);
+    [[nodiscard]] bool Set(PPtr<GameObject> prefab, float bendFactor, int context);
     // True when the material has a billboard shader.
     bool SetupMaterial(int index, Orvix::Material& material);
     void DestroyMaterials();

@@ -244,7 +244,8 @@ void Font::SetFontNames(const std::vector<EngineString>& names)
     if (names == m_FontNames)
         return;
     m_FontNames = names;
-    ClearDynamicTexture();
+    // A texture that cannot be made is reported inside; the font then draws nothing.
+    (void)ClearDynamicTexture();
 }
 
 void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
@@ -277,7 +278,8 @@ void Font::OnCreatedOrLoaded(AwakeFromLoadMode mode)
     if (IsDynamic())
     {
         LoadFontData();
-        ClearDynamicTexture();
+        // A texture that cannot be made is reported inside; the font then draws nothing.
+        (void)ClearDynamicTexture();
         if (fromFile)
             InvokeFontTextureRebuilt(*this);
         else

@@ -163,7 +163,7 @@ public:
                                     const TextFormatTag* tags = nullptr, int tagCount = 0);
     // Empties the texture at m_TexWidth x m_TexHeight; false when that exceeds
     // the device's limit or the texture cannot be made.
-    bool ClearDynamicTexture();
+    [[nodiscard]] bool ClearDynamicTexture();
     // Doubles the shorter side (the height first); takes effect at the next clear.
     void GrowTexture(int maxSize);
     int GetGlyphTextureWidth() const { return m_TexWidth; }

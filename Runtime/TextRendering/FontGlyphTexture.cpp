@@ -152,7 +152,8 @@ void RebuildAllDynamicFontTextures()
     Object::FindAllDerivedObjects(ClassID_Font, &ids, false);
     for (size_t i = 0; i < ids.size(); ++i)
         if (Font* font = ObjectCast<Font>(Object::IDToPointer(ids[i])))
-            font->ClearDynamicTexture();
+            // A texture that cannot be made is reported inside; the font then draws nothing.
+            (void)font->ClearDynamicTexture();
     RefreshAllTextMeshes();
 }
 
@@ -184,7 +185,8 @@ Font* Font::CreateDynamicFont(const std::vector<EngineString>& names, int size)
     font->m_FontSize = size;
     font->m_DefaultMaterial = material;
     font->LoadFontData();
-    font->ClearDynamicTexture();
+    // A texture that cannot be made is reported inside; the font then draws nothing.
+    (void)font->ClearDynamicTexture();
     if (material != nullptr)
     {
         if (Object* shader = GetBuiltinResource<Object>(ClassID_Shader, "Font.shader"))

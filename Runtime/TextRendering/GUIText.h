@@ -30,7 +30,7 @@ public:
     // m_Font and m_Material, the font's material for a missing material, and
     // the default font's for what is still missing; false (with a report) when
     // the default font or its material cannot be loaded.
-    bool GetFontAndMaterial(Font*& font, Orvix::Material*& material);
+    [[nodiscard]] bool GetFontAndMaterial(Font*& font, Orvix::Material*& material);
     // The material the element draws with, as the element's own copy (made
     // once, named "<name> (Instance)", and kept in m_Material); null without one.
     Orvix::Material* GetInstantiatedMaterial();

@@ -172,7 +172,8 @@ void TextMesh::UpdateTextMesh()
         for (size_t s = 0; s < mesh->GetSubMeshCount(); ++s)
         {
             TransformAABB(source->GetSubMesh(s).localAABB, matrix, bounds);
-            mesh->SetSubMeshBounds(s, bounds);
+            // Cannot refuse: s counts the mesh's own submeshes.
+            (void)mesh->SetSubMeshBounds(s, bounds);
         }
         TransformAABB(source->GetLocalAABB(), matrix, bounds);
         mesh->SetBounds(bounds);

@@ -888,7 +888,8 @@ void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh&
                             kMeshTopologyTriangles, kMeshIndices16Bit | kMeshIndicesNoBounds);
             // NoBounds keeps the vertex range only; the box of the written
             // positions is the submesh's, as every written vertex is indexed.
-            mesh.SetSubMeshBounds(static_cast<size_t>(j), box.IsValid() ? AABB(box) : AABB());
+            // Cannot refuse: submesh j was just given its indices.
+            (void)mesh.SetSubMeshBounds(static_cast<size_t>(j), box.IsValid() ? AABB(box) : AABB());
         }
         mesh.SetBounds(meshBox.IsValid() ? AABB(meshBox) : AABB());
         mesh.MarkDataChanged(kUIVertexChannels, true);

@@ -730,7 +730,9 @@ Outcome OpenBundle(const std::string& bytes)
     outcome.nothingApplied = bundle == nullptr;
     outcome.what = bundle == nullptr ? "no bundle" : "an opened bundle";
     if (bundle != nullptr)
-        bundle->Unload(true);
+    {
+        EXPECT_TRUE(bundle->Unload(true));
+    }
     return outcome;
 }
 

@@ -136,7 +136,8 @@ void ReadMountedNodes(ArchiveReader& reader, FuzzPieceSizes& pieces, std::vector
                 break;
             done += read;
         }
-        file.Close();
+        // A read-only file; the target looks for crashes, not refusals.
+        (void)file.Close();
     }
     fileSystem->UnmountArchive(&reader);
 }

@@ -83,7 +83,8 @@ void RunBundleFuzzTarget(const uint8_t* data, size_t size)
             bundle->LoadAssetWithSubAssets("", ClassID_Object, loaded);
             bundle->GetMainAsset();
         }
-        bundle->Unload(true);
+        // The target looks for crashes, not refusals.
+        (void)bundle->Unload(true);
     }
     if (fromFile)
         // AbortOnLeftMemoryFiles below catches whatever stays.

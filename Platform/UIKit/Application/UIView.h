@@ -163,7 +163,7 @@ public:
     // one is already shown. This controller's view goes away meanwhile:
     // it hears viewWillDisappear and viewDidDisappear around the shown
     // one's viewWillAppear and viewDidAppear, and the reverse on dismissal.
-    bool PresentViewController(UIViewController* controller, bool animated);
+    [[nodiscard]] bool PresentViewController(UIViewController* controller, bool animated);
     void DismissViewController(bool animated);
     // The controller's view is about to be or was shown or taken away.
     virtual void viewWillAppear() {}

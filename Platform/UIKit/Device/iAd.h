@@ -84,7 +84,7 @@ public:
     bool isLoaded() const { return m_Loaded; }
     // Presents the ad over the controller (its view goes away until the
     // ad is dismissed); false when it is not loaded or cannot be shown.
-    bool presentFromViewController(UIViewController* controller);
+    [[nodiscard]] bool presentFromViewController(UIViewController* controller);
     // The controller the ad is shown over; null when not shown.
     UIViewController* GetPresenter() const { return m_Presenter; }
 

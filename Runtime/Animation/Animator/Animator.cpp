@@ -559,7 +559,8 @@ void Animator::RefreshCulling()
     if (Transform* transform = GetTransformPtr())
         CollectCullingRenderers(*transform, m_CullingRenderers);
     for (Renderer* renderer : m_CullingRenderers)
-        GetEventManager().AddEvent(renderer, &Animator::OnRendererEvent, this);
+        if (!GetEventManager().AddEvent(renderer, &Animator::OnRendererEvent, this))
+            ErrorString("Animator could not listen to a culling renderer: out of event memory");
     m_Visible = AnyRendererVisible(m_CullingRenderers);
 }
 

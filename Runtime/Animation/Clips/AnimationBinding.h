@@ -86,7 +86,7 @@ void BindCurves(const CurveIDSet& set, Transform& root, std::vector<BoundCurve>&
 [[nodiscard]] bool BindProperty(int classID, Object& object, const char* attribute, BoundCurve& bound);
 // Writes a float into a bound property of kind 5 to 13; false when a
 // material property cannot be written (no such material).
-bool SetBoundFloat(const BoundCurve& bound, float value);
+[[nodiscard]] bool SetBoundFloat(const BoundCurve& bound, float value);
 // After a write to a plain field (kinds 5 and 6): the object refreshes what
 // it derives from its fields.
 void NotifyBoundObject(const BoundCurve& bound, int mode);

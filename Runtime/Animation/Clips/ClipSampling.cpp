@@ -109,7 +109,8 @@ void SampleAnimation(Orvix::GameObject& gameObject, AnimationClip& clip, float t
         const int kind = GetCurveBindKind(bound);
         if (kind < kCurveFloat)
             continue; // a transform named through a float curve is not sampled here
-        SetBoundFloat(bound, curve.curve.EvaluateClamp(t));
+        // A property on a material that has gone is not written, as there is nothing to write to.
+        (void)SetBoundFloat(bound, curve.curve.EvaluateClamp(t));
         NotifyBoundObject(bound, 0x10);
     }
 }

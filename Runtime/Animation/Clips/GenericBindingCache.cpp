@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -470,7 +471,10 @@ AnimatorGenericBindings* CreateBindings(const AnimationSetBindings& set, Transfo
     }
 
     // A destroyed target is forgotten before the next write.
-    ForEachBoundObject(*result, [result](Object* object) { GetEventManager().AddEvent(object, &OnBoundObjectEvent, result); });
+    ForEachBoundObject(*result, [result](Object* object) {
+        if (!GetEventManager().AddEvent(object, &OnBoundObjectEvent, result))
+            ErrorString("Animation binding could not listen to a bound object: out of event memory");
+    });
     return result;
 }
 }

@@ -218,7 +218,8 @@ void WriteBlendedBinding(const BoundCurve& bound, int kind, size_t binding, cons
         any = true;
     }
     if (any)
-        SetBoundFloat(bound, sum);
+        // A property on a material that has gone is not written, as there is nothing to write to.
+        (void)SetBoundFloat(bound, sum);
 }
 }
 
@@ -380,7 +381,8 @@ void Animation::CollectCullingRenderers()
     if (Transform* transform = GetTransformPtr())
         ::CollectCullingRenderers(*transform, m_CullingRenderers);
     for (Renderer* renderer : m_CullingRenderers)
-        GetEventManager().AddEvent(renderer, &Animation::OnRendererEvent, this);
+        if (!GetEventManager().AddEvent(renderer, &Animation::OnRendererEvent, this))
+            ErrorString("Animation could not listen to a culling renderer: out of event memory");
     m_Visible = AnyRendererVisible(m_CullingRenderers);
 }
 

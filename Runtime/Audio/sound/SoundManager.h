@@ -154,7 +154,7 @@ private:
 
 // The kit's answer to starting a channel: false, with the warning or error
 // logged against object `instanceID`, unless it is FMOD_OK.
-bool ReportChannelStart(FMOD_RESULT result, int instanceID);
+[[nodiscard]] bool ReportChannelStart(FMOD_RESULT result, int instanceID);
 
 // The main-thread check every sound operation begins with: from another
 // thread it reports "Function <signature> may only be called from main

@@ -123,7 +123,7 @@ public:
     // object destroyed, so the caller must not touch it afterwards. Without
     // any storage the error "Resource file has already been unloaded." is
     // reported, the object stays alive and false is returned.
-    bool Unload(bool unloadAllLoadedObjects);
+    [[nodiscard]] bool Unload(bool unloadAllLoadedObjects);
 
     // --- Storage -------------------------------------------------------------------
     // Retains the new stream, releases the one held before.

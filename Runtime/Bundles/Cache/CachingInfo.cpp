@@ -159,7 +159,8 @@ size_t WriteInfoFile(const char* folder, const EngineString& text)
         const bool closed = file.Close();
         complete = written && closed && MoveFileOrDirectory(staged, path);
     }
-    folderLock.Close();
+    // An empty lock file: Close logs its own failure and nothing is lost.
+    (void)folderLock.Close();
     // Best effort: a staging folder left behind is cleared at the next clean-up.
     (void)DeletePath(staging.c_str());
     if (!complete)

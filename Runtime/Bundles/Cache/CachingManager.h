@@ -70,7 +70,7 @@ namespace Caching
 // Whether its folder holds a readable "__info".
 bool IsVersionCached(const char* url, const Hash128& version);
 // Stamps it with the current time (info file and index). False when not cached.
-bool MarkAsUsed(const char* url, const Hash128& version);
+[[nodiscard]] bool MarkAsUsed(const char* url, const Hash128& version);
 // Sets or clears the backup exclusion of each of its files.
 void SetNoBackupFlag(const char* url, const Hash128& version, bool on);
 }

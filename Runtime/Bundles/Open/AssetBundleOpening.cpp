@@ -137,7 +137,8 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
         ReportError(message);
         if (HasUnloadableStorage(*bundle))
         {
-            bundle->Unload(true);
+            // Cannot refuse: the storage was checked just above.
+            (void)bundle->Unload(true);
         }
         else
         {

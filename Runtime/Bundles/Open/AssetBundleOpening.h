@@ -50,7 +50,7 @@ AssetBundle* FindOrCreateBundleObject(const char* name, const char* mainPath, Ar
 
 // Bundles made by builds of another runtime version carry no compatibility
 // stamp. Fails with the message for them.
-bool CheckRuntimeCompatibility(const AssetBundle& bundle, const char* name, EngineString& message);
+[[nodiscard]] bool CheckRuntimeCompatibility(const AssetBundle& bundle, const char* name, EngineString& message);
 // The stored type hashes of an attached serialized file against the running
 // build's (BuildSettings; zero hashes when it lists none). A file with type
 // trees always passes: its layouts are converted when read.

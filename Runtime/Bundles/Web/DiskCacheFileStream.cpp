@@ -99,7 +99,8 @@ bool FailStorage(const char*& outError, const char* message)
     writtenBytes += infoSize;
 
     folderLock.Release(false);
-    lockFile.Close();
+    // An empty lock file: Close logs its own failure and nothing is lost.
+    (void)lockFile.Close();
     // Best effort: a lock file left behind only marks the folder as in use.
     (void)DeletePath(JoinPath(storage, kCacheLockFileName).c_str());
 

@@ -98,7 +98,8 @@ bool WWWCached::IsTransferDone()
                 // holding its cache folder until the request goes.
                 SetError(message.c_str());
                 m_BundleTaken = true;
-                bundle->Unload(true);
+                // Only a bundle without storage refuses, with its own report.
+                (void)bundle->Unload(true);
                 m_Finished = true;
                 return false;
             }
@@ -197,7 +198,8 @@ void WWWCached::UnloadUntakenBundle()
     m_BundleTaken = true;
     AssetBundle* bundle = GetCachedBundle();
     if (bundle != nullptr)
-        bundle->Unload(true);
+        // Only a bundle without storage refuses, with its own report.
+        (void)bundle->Unload(true);
 }
 
 void WWWCached::Abort()

@@ -64,7 +64,7 @@ private:
     // Waits for the cached load, then unloads its bundle unless it was handed out.
     void UnloadUntakenBundle();
     // Integrates until the cached load is done; false when it cannot finish.
-    bool WaitForCacheOperation();
+    [[nodiscard]] bool WaitForCacheOperation();
 
     EngineString m_URL;
     bool m_FromDownload;                        // a download into the cache finished; loading from the cache

@@ -29,7 +29,7 @@ public:
     bool  Contains(const void* p) override;
     size_t GetPtrSize(const void* p) override;
     // Runs the heap check and walk over every pool; false when a pool is damaged.
-    bool  CheckIntegrity() override;
+    [[nodiscard]] bool  CheckIntegrity() override;
 
     // The size a request is raised to before the TLSF search: the alignment,
     // then above 32 bytes the step of its TLSF size class, 2^(floor(log2) - 5).

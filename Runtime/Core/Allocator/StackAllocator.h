@@ -65,7 +65,7 @@ public:
     // Replaces the block by one of the given size; refused (false) while the
     // stack holds allocations, above kMaxBlockSize, or when the system cannot
     // supply it.
-    bool SetBlockSize(size_t size);
+    [[nodiscard]] bool SetBlockSize(size_t size);
     // From now on nothing more fits: every request overflows. The manager's
     // shutdown retires the stacks of threads still running this way.
     void Retire() { m_UserLimit.store(0, std::memory_order_relaxed); }

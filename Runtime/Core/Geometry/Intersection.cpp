@@ -156,7 +156,8 @@ bool IntersectSphereTransformedAABB(const AABB& localBox, const Matrix4x4f& loca
         // Face normals of the skewed box: the inverse transpose of the unit-axis basis.
         Matrix4x4f basis, inverse;
         basis.SetBasis(axes[0], axes[1], axes[2]);
-        InvertMatrix3x4(basis, inverse);
+        // A singular basis gives zero normals, which the length check below turns into empty axes.
+        (void)InvertMatrix3x4(basis, inverse);
         inverse.Transpose();
         Vector3f normals[3] = { inverse.GetAxisX(), inverse.GetAxisY(), inverse.GetAxisZ() };
         for (int i = 0; i < 3; ++i)

@@ -26,7 +26,7 @@ void CityBlockDistanceTransform(const BitGrid& grid, int* distances);
 
 // Sets every pixel within `dilation` (city-block) of a set pixel. False when the
 // distance buffer cannot be had.
-bool DilateBitGrid(BitGrid& grid, int dilation, MemLabelIdentifier label);
+[[nodiscard]] bool DilateBitGrid(BitGrid& grid, int dilation, MemLabelIdentifier label);
 
 // Builds the (width + 1) x (height + 1) corner grid of the pixels whose alpha is
 // above the tolerance, dilated first when dilation > 0. False when memory ran out.

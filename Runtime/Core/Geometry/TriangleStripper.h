@@ -72,7 +72,7 @@ public:
     void AddTriangle(uint32_t v0, uint32_t v1, uint32_t v2);
     // Links the triangles that share an edge; false when an edge is shared
     // by more than two triangles. Frees the edge records.
-    bool Link();
+    [[nodiscard]] bool Link();
 
     size_t GetTriangleCount() const { return m_Triangles.size(); }
     const Triangle& GetTriangle(size_t index) const { return m_Triangles[index]; }

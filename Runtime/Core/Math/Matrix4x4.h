@@ -102,7 +102,7 @@ inline Matrix4x4f operator*(const Matrix4x4f& a, const Matrix4x4f& b)
 
 // Affine inverse: the bottom row of in is taken as (0, 0, 0, 1) and never read. Fails
 // (out all zeros) when the squared determinant is below 1e-25. in and out must differ.
-bool InvertMatrix3x4(const Matrix4x4f& in, Matrix4x4f& out);
+[[nodiscard]] bool InvertMatrix3x4(const Matrix4x4f& in, Matrix4x4f& out);
 // All sixteen elements within tolerance (a NaN fails).
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float tolerance = Vector3f::epsilon);
 

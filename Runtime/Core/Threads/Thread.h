@@ -63,7 +63,7 @@ public:
     // Starts the OS thread. stackSize 0 takes the platform default. Returns
     // false (after reporting) when the OS refused to create the thread; the
     // thread is then not running.
-    bool Run(ThreadEntryFunction entry, void* userData, size_t stackSize = 0, int affinityMask = -1);
+    [[nodiscard]] bool Run(ThreadEntryFunction entry, void* userData, size_t stackSize = 0, int affinityMask = -1);
     // Optionally asks the body to quit, then joins it. Joining a thread that
     // never ran, or a second time, does nothing.
     void WaitForExit(bool signalQuit = true);

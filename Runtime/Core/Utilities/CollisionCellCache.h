@@ -23,7 +23,7 @@ public:
 
     // Inserts the entry, or replaces the plane and integers of the entry
     // already under the same key. Returns false only when memory ran out.
-    bool Store(const float position[3], const float normal[3], const float plane[4], int data0, int data1,
+    [[nodiscard]] bool Store(const float position[3], const float normal[3], const float plane[4], int data0, int data1,
                float cellSize);
     // Whether the key is present; fills the outputs when it is.
     bool Lookup(const float position[3], const float normal[3], float plane[4], int* data0, int* data1,

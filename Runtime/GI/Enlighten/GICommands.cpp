@@ -2,7 +2,8 @@
 
 void PostCommand(Enlighten::IUpdateManager& manager, const Enlighten::Command& command)
 {
-    manager.GetWorker().Post(command);
+    // Only a command that cannot be copied is refused; callers answer nothing.
+    (void)manager.GetWorker().Post(command);
 }
 
 void PostCopyInputLighting(Enlighten::IUpdateManager& manager, const Enlighten::CopyInputLightingBufferInfo& info)

@@ -50,7 +50,7 @@ struct GIMetaRenderer
 // graphics device and reports its absence; both fail without a render
 // texture. A terrain draws the terrain module's unit quad with its base-map
 // material.
-bool RenderGIAlbedo(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest, int dilations,
+[[nodiscard]] bool RenderGIAlbedo(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest, int dilations,
                     int halvings, unsigned int renderFlags, bool postProcess, const unsigned int* texelIDs);
 bool RenderGIEmission(int width, int height, const GIMetaRenderer* records, int count, unsigned char* dest,
                       int dilations, int halvings, unsigned int renderFlags, bool postProcess,

@@ -43,7 +43,8 @@ void HLRTThreadGroup::StartThreads()
         if (!context->workSemaphore.Reset())
             continue;
         context->thread->SetName("EnlightenWorker");
-        context->thread->Run(&WorkerMain, context);
+        // Run reports a refusal itself; a worker set-up cannot pass it on.
+        (void)context->thread->Run(&WorkerMain, context);
     }
 }
 

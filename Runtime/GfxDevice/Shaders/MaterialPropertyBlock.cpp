@@ -165,7 +165,8 @@ void MaterialPropertyBlock::SetColorComponent(int name, float value, int cols, i
 
 void MaterialPropertyBlock::SetVector(int name, const float value[4])
 {
-    SetWords(name, value, 1, 4);
+    // A shape conflict is reported inside; the setters answer nothing.
+    (void)SetWords(name, value, 1, 4);
 }
 
 void MaterialPropertyBlock::SetColor(int name, const float value[4])
@@ -177,7 +178,8 @@ void MaterialPropertyBlock::SetColor(int name, const float value[4])
 
 void MaterialPropertyBlock::SetMatrix(int name, const Matrix4x4f& value)
 {
-    SetWords(name, value.GetPtr(), 4, 4);
+    // A shape conflict is reported inside; the setters answer nothing.
+    (void)SetWords(name, value.GetPtr(), 4, 4);
 }
 
 void MaterialPropertyBlock::SetTexture(int name, int dimension, TextureID texture)

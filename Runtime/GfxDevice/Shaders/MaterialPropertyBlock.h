@@ -89,7 +89,7 @@ private:
     // The first entry of the name, -1 when none.
     int FindEntry(int name) const;
     // Replace-or-append of a whole 1x1, 1x4 or 4x4 value; false on a shape conflict.
-    bool SetWords(int name, const void* words, int rows, int cols);
+    [[nodiscard]] bool SetWords(int name, const void* words, int rows, int cols);
 
     dynamic_array<MaterialPropertyDesc> m_Properties;
     dynamic_array<uint32_t> m_Values;

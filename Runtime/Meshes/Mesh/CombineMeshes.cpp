@@ -961,13 +961,15 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
         target.RecalculateBounds();
     else if (mergeSubMeshes)
     {
-        target.SetSubMeshBounds(0, byProducts.mergedUsed.Box());
+        // Cannot refuse: a merged target has its one submesh.
+        (void)target.SetSubMeshBounds(0, byProducts.mergedUsed.Box());
         target.SetBounds(byProducts.whole.Box());
     }
     else
     {
         for (size_t j = 0; j < byProducts.used.size(); ++j)
-            target.SetSubMeshBounds(j, byProducts.used[j].Box());
+            // Cannot refuse: the target was given one submesh per used entry.
+            (void)target.SetSubMeshBounds(j, byProducts.used[j].Box());
         target.SetBounds(byProducts.whole.Box());
     }
     target.ApplyDeviceVertexFormats();

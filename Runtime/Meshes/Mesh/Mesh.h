@@ -173,7 +173,7 @@ public:
     void RecalculateSubMeshBounds(size_t submesh);
     // Bounds the caller already knows (as the recalculation would give them);
     // false with an error for a submesh the mesh does not have.
-    bool SetSubMeshBounds(size_t submesh, const AABB& bounds);
+    [[nodiscard]] bool SetSubMeshBounds(size_t submesh, const AABB& bounds);
     // For a caller that writes triangle lists itself: the mesh gets `count`
     // triangle-list submeshes, packed in order, submesh i sized for
     // `indexCounts[i]` indices, with empty vertex ranges and default bounds.

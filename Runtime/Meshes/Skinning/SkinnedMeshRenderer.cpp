@@ -473,7 +473,8 @@ void SkinnedMeshRenderer::BindToAnimator()
             return;
     }
     m_CachedAnimator = animator;
-    GetEventManager().AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this);
+    if (!GetEventManager().AddEvent(animator, &SkinnedMeshRenderer::OnAnimatorEvent, this))
+        ErrorString("SkinnedMeshRenderer could not listen to its Animator: out of event memory");
     m_SkeletonIndices.resize(hashes.size());
     if (!AnimatorHooks()->MapBoneHashes(*animator, hashes.data(), static_cast<int>(hashes.size()),
                                         m_SkeletonIndices.data()))

@@ -98,7 +98,7 @@ public:
     // not resolve); false when none resolves or `count` is outside 1..bones.
     // Without bone transforms, the bones of the Animator's skeleton (false
     // when there is none to bind to).
-    bool GetBoneMatrices(int count, Matrix4x4f* out);
+    [[nodiscard]] bool GetBoneMatrices(int count, Matrix4x4f* out);
     // The job record of this frame's skinning, or null when there is nothing
     // to skin (see the flags above).
     SkinMeshInfo* PrepareSkin(int flags, JobBatchDispatcher* batch);
@@ -136,13 +136,13 @@ private:
     void HandSkinToCloth(const SkinMeshInfo& info, bool writeBack);
     // Hands the record to the device: skins it on the device at once, or
     // appends a CPU job record for ScheduleSkinningJobs. False when nothing was appended.
-    bool QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceRecord, struct SkinningJobRecord* out);
+    [[nodiscard]] bool QueueSkinOnDevice(SkinMeshInfo* info, bool lastDeviceRecord, struct SkinningJobRecord* out);
     void ReleaseSkinBinding();
     void DropAnimatorBinding();
     bool GetAnimatorBoneMatrices(int count, Matrix4x4f* out);
     // Queues the job writing the record's skin matrices from the Animator's
     // pose, after the job its fence holds; false when it cannot be made.
-    bool ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, SkinMeshInfo* info, JobBatchDispatcher* batch);
+    [[nodiscard]] bool ScheduleAnimatorSkinning(Mesh& mesh, int boneCount, SkinMeshInfo* info, JobBatchDispatcher* batch);
     static void OnAnimatorEvent(void* userData, Object* animator, int eventKind);
     void UpdateVisibleListMembership();
     bool CanSkinOnDevice() const;

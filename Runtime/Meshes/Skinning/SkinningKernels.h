@@ -48,7 +48,7 @@ void ApplyBlendShapes(const SkinMeshInfo& info, unsigned char* destination);
 
 // The vector kernel for the record's case, chosen once by what the processor
 // offers (AVX2, then SSE4.1); false when no vector kernel takes the layout.
-bool SkinVerticesVector(const SkinMeshInfo& info);
+[[nodiscard]] bool SkinVerticesVector(const SkinMeshInfo& info);
 // The scalar reference: any layout, through the recorded strides and offsets.
 void SkinVerticesScalar(const SkinMeshInfo& info);
 
@@ -66,7 +66,7 @@ enum SkinningKernelSet
 };
 SkinningKernelSet GetBestSkinningKernelSet();
 // False when the processor lacks the set (nothing runs then).
-bool SkinVerticesWithKernelSet(const SkinMeshInfo& info, SkinningKernelSet set);
+[[nodiscard]] bool SkinVerticesWithKernelSet(const SkinMeshInfo& info, SkinningKernelSet set);
 
 struct BoneInfluence;
 // The influence stream for `bonesPerVertex` (1, 2 or 4) over `vertexCount`

@@ -170,7 +170,8 @@ void ForceModule::GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, flo
     if (inWorldSpace)
     {
         Matrix4x4f worldToLocal;
-        InvertMatrix3x4(localToWorld, worldToLocal);
+        // A singular emitter matrix collapses the bounds to its origin, as it collapses the particles.
+        (void)InvertMatrix3x4(localToWorld, worldToLocal);
         AABB local;
         TransformAABBByCorners(AABB(box.GetCenter(), (box.m_Max - box.m_Min) * 0.5f), worldToLocal, local);
         box.m_Min = local.GetMin();

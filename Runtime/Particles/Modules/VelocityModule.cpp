@@ -131,7 +131,8 @@ void VelocityModule::GetBounds(MinMaxAABB& box, const Matrix4x4f& localToWorld, 
     if (inWorldSpace)
     {
         Matrix4x4f worldToLocal;
-        InvertMatrix3x4(localToWorld, worldToLocal);
+        // A singular emitter matrix collapses the bounds to its origin, as it collapses the particles.
+        (void)InvertMatrix3x4(localToWorld, worldToLocal);
         AABB local;
         TransformAABB(AABB(box.GetCenter(), (box.m_Max - box.m_Min) * 0.5f), worldToLocal, local);
         box.m_Min = local.GetMin();

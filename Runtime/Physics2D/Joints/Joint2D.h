@@ -91,7 +91,7 @@ protected:
     Rigidbody2D* GetConnectedRigidbody() const;
     // Body A (the own rigidbody's, made when missing) and body B (the connected one's, or the
     // ground body); false when there is no world or no own rigidbody.
-    bool GetJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
+    [[nodiscard]] bool GetJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
     // CanCreateJoint, then GetJointBodies.
     [[nodiscard]] bool PrepareJointBodies(b2Body*& bodyA, b2Body*& bodyB) const;
     // Bodies, user data and collide flag onto `def`, then the joint; both bodies woken.

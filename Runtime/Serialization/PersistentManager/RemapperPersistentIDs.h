@@ -51,7 +51,7 @@ public:
     // out is registered and keeps its meaning after the block ends. False
     // when the range does not fit in a positive 32-bit ID (the caller then
     // hands out IDs one by one).
-    bool BeginPreallocatedBlock(int fileIndex, int64_t maxPathID);
+    [[nodiscard]] bool BeginPreallocatedBlock(int fileIndex, int64_t maxPathID);
     // The reserved ID of a path ID of the active block (entered in the maps);
     // 0 when no block is active or the path ID lies outside it.
     int ClaimPreallocated(int64_t pathID);

@@ -29,7 +29,7 @@ public:
     void InsertPassAtFront(Pass* pass);
     // Drops the passes the device cannot draw; false when the subshader is
     // unusable. `shadowPassSeen` is shared by all subshaders of a shader.
-    bool RemoveUnsupportedPasses(const PropertySheet* sheet, bool& shadowPassSeen);
+    [[nodiscard]] bool RemoveUnsupportedPasses(const PropertySheet* sheet, bool& shadowPassSeen);
     void ComputeRenderInfo();
     void PreparePasses(const PropertySheet* sheet);
 

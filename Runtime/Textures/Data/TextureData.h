@@ -17,7 +17,7 @@ const int kMaxTextureSide = 16384;
 // Reports "Texture has out of range width / height" or "TextureFormat is
 // invalid!", naming the texture `context` (an instance ID, 0 for none), and
 // gives false when a new texture cannot have these parameters.
-bool CheckTextureParameters(int width, int height, int format, int context = 0);
+[[nodiscard]] bool CheckTextureParameters(int width, int height, int format, int context = 0);
 
 // Bytes of one image: the whole mip chain with mipMaps, else the top level.
 // False (no message) when the size or imageCount of them do not fit the

@@ -94,7 +94,7 @@ public:
 
     // Vertices in rectangle pixels, triangle indices. False (logged with the
     // sprite as context, nothing changed) when the data is refused.
-    bool OverrideGeometry(const Vector2f* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
+    [[nodiscard]] bool OverrideGeometry(const Vector2f* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
 
     // (x min, y min, x max, y max) in texture coordinates.
     Vector4f GetOuterUV() const;

@@ -37,7 +37,7 @@ public:
     // SetResolutionImmediate, clears it and answers true.
     [[nodiscard]] bool ApplyPendingResolution() override;
     // Changes the screen at once; the base cannot and answers false.
-    virtual bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate);
+    [[nodiscard]] virtual bool SetResolutionImmediate(int width, int height, bool fullScreen, int refreshRate);
     // The screen's size with refresh rate 0 (not known).
     virtual ScreenResolution GetCurrentResolution();
     // The pending full-screen value alone: 1 full screen, any other value windowed.

@@ -214,7 +214,7 @@ TEST_F(AudioKitThreadsFixture, AStopDuringAReadReturnsAfterTheRead)
     FMOD::Channel* channel = nullptr;
     ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
     s_SlowReads = 0;
-    std::thread mixing([this] { FMODNullOutput::MixBlocks(system, 1); });
+    std::thread mixing([this] { EXPECT_TRUE(FMODNullOutput::MixBlocks(system, 1)); });
     while (!s_InSlowRead)
         std::this_thread::yield();
     ASSERT_EQ(FMOD_OK, channel->stop());

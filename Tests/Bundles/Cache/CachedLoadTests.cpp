@@ -76,7 +76,7 @@ protected:
 
     // Unloads the test's bundle: out of the table, its cached files'
     // redirects gone, destroyed.
-    static void DestroyBundle(AssetBundle* bundle) { bundle->Unload(false); }
+    static void DestroyBundle(AssetBundle* bundle) { EXPECT_TRUE(bundle->Unload(false)); }
 
     Hash128 m_Version;
     std::string m_Entry;

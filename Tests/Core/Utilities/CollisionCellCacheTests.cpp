@@ -139,7 +139,7 @@ TEST(CollisionCellCache, ClearDropsEverything)
     {
         float p[3];
         Position(i, p);
-        cache.Store(p, n, plane, i, i, 1.0f);
+        EXPECT_TRUE(cache.Store(p, n, plane, i, i, 1.0f));
     }
     EXPECT_GT(cache.GetBucketCount(), 32u);
     cache.Clear();

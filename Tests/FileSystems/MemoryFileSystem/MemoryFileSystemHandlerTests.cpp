@@ -262,8 +262,8 @@ TEST_F(MemoryFileSystemTest, OneWriterExcludesReadersAndOtherWriters)
     EXPECT_EQ(static_cast<uint32_t>(MemoryFileSystem::kNodeIdle), fs.GetState("mem:/f"));
     EXPECT_TRUE(fs.Open(reader, kFileReadPermission, 0));
     EXPECT_TRUE(fs.Open(secondWriter, kFileWritePermission, 0));
-    fs.Close(reader);
-    fs.Close(secondWriter);
+    EXPECT_TRUE(fs.Close(reader));
+    EXPECT_TRUE(fs.Close(secondWriter));
 }
 
 TEST_F(MemoryFileSystemTest, AWriterMayJoinReadersAndTheyShareTheContents)
@@ -290,9 +290,9 @@ TEST_F(MemoryFileSystemTest, AWriterMayJoinReadersAndTheyShareTheContents)
     EXPECT_EQ(4u, fs.Position(second));
     EXPECT_EQ(3u, fs.Position(writer));
 
-    fs.Close(first);
-    fs.Close(second);
-    fs.Close(writer);
+    EXPECT_TRUE(fs.Close(first));
+    EXPECT_TRUE(fs.Close(second));
+    EXPECT_TRUE(fs.Close(writer));
     EXPECT_EQ(static_cast<uint32_t>(MemoryFileSystem::kNodeIdle), fs.GetState("mem:/f"));
 }
 
@@ -311,8 +311,8 @@ TEST_F(MemoryFileSystemTest, TheWriterClosingBeforeAReaderUnlocksTheFile)
     EXPECT_EQ(static_cast<uint32_t>(MemoryFileSystem::kNodeOpenForReading), fs.GetState("mem:/f"));
     FileEntry another = Entry("mem:/f");
     EXPECT_TRUE(fs.Open(another, kFileReadPermission, 0));
-    fs.Close(another);
-    fs.Close(reader);
+    EXPECT_TRUE(fs.Close(another));
+    EXPECT_TRUE(fs.Close(reader));
     EXPECT_EQ(static_cast<uint32_t>(MemoryFileSystem::kNodeIdle), fs.GetState("mem:/f"));
 }
 
@@ -327,7 +327,7 @@ TEST_F(MemoryFileSystemTest, ReopeningAnOpenEntryClosesItsFirstFile)
     EXPECT_EQ(static_cast<uint32_t>(MemoryFileSystem::kNodeIdle), fs.GetState("mem:/f"));
     FileEntry writer = Entry("mem:/f");
     EXPECT_TRUE(fs.Open(writer, kFileWritePermission, 0));
-    fs.Close(writer);
+    EXPECT_TRUE(fs.Close(writer));
 }
 
 TEST_F(MemoryFileSystemTest, ADeletedFileStaysReadableWhileOpen)
@@ -355,7 +355,7 @@ TEST_F(MemoryFileSystemTest, ADeletedFileStaysReadableWhileOpen)
     EXPECT_TRUE(fs.IsLocked(writer));
     FileEntry secondWriter = Entry("mem:/f");
     EXPECT_FALSE(fs.Open(secondWriter, kFileWritePermission, 0));
-    fs.Close(writer);
+    EXPECT_TRUE(fs.Close(writer));
     EXPECT_EQ("new", Get("mem:/f"));
 }
 

@@ -38,7 +38,8 @@ void TurnEmitter(ParticleSystemRuntimeState& state)
 {
     const float h = std::sqrt(0.5f);
     state.localToWorld.SetTR(Vector3f(4.0f, 0.0f, 0.0f), Quaternionf(0.0f, h, 0.0f, h));
-    InvertMatrix3x4(state.localToWorld, state.worldToLocal);
+    // The fixtures' matrices are rigid moves, which always invert.
+    (void)InvertMatrix3x4(state.localToWorld, state.worldToLocal);
 }
 
 void SetConstant(MinMaxCurve& curve, float v) { curve.SetScalar(v); }

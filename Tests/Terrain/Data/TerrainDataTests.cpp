@@ -331,7 +331,8 @@ TEST_F(TerrainDataTest, TruncatedStreamReadsWithoutCrashingAndValidates)
         part.assign(bytes.data(), bytes.data() + cut);
         CapturedConsole console;
         (void)ReadObjectFromVector(*destination, part, 0);
-        destination->ValidateLoadedData();
+        // The case checks the repaired data and its reports.
+        (void)destination->ValidateLoadedData();
         const Heightmap& map = destination->GetHeightmap();
         EXPECT_EQ(static_cast<size_t>(map.GetWidth()) * map.GetHeight(), map.GetHeightsArray().size()) << cut;
         EXPECT_EQ(static_cast<size_t>(map.GetPatchCount()), map.GetPrecomputedErrorArray().size()) << cut;

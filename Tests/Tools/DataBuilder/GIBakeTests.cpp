@@ -136,8 +136,8 @@ struct BakedLevel : ClassesReady
         Enlighten::SystemAlbedoData albedo;
         albedo.albedo = runtime->GetDataStore().GetAlbedoBuffer(*data);
         albedo.emission = runtime->GetDataStore().GetEmissionBuffer(*data);
-        manager->GetWorker().Post(Enlighten::SetParameterCommand<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
-            ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetAlbedoData, albedo));
+        EXPECT_TRUE(manager->GetWorker().Post(Enlighten::SetParameterCommand<Enlighten::BaseSystem, Enlighten::SystemAlbedoData>(
+            ToGeoGuid(kitGuid), &Enlighten::BaseSystem::SetAlbedoData, albedo)));
     }
 
     GIFileFixtures::ScopedGIFolder folder;
@@ -245,12 +245,12 @@ TEST(GIBake, AWallBetweenRoomsShadesALampsDirectLight)
         lamp.record.position[2] = at.z;
         lamp.record.range = 20.0f;
         lamp.record.color[0] = lamp.record.color[1] = lamp.record.color[2] = 3.0f;
-        manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::InputLightUpdate>(
-            &Enlighten::MultithreadCpuWorker::UpdateLight, lamp));
+        EXPECT_TRUE(manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::InputLightUpdate>(
+            &Enlighten::MultithreadCpuWorker::UpdateLight, lamp)));
         level.runtime->Update();
         void* copy = nullptr;
-        manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
-            &Enlighten::MultithreadCpuWorker::CopyInputLighting, Enlighten::CopyInputLightingBufferInfo{kitSystem, &copy}));
+        EXPECT_TRUE(manager->GetWorker().Post(Enlighten::WorkerFunctionParameterCommand<Enlighten::CopyInputLightingBufferInfo>(
+            &Enlighten::MultithreadCpuWorker::CopyInputLighting, Enlighten::CopyInputLightingBufferInfo{kitSystem, &copy})));
         manager->FlushCommands();
         std::vector<float> lit;
         if (copy != nullptr)
