@@ -126,8 +126,8 @@ constexpr uint32_t RowNodeFlags()
 {
     return std::is_same<T, Vector2f>::value || std::is_same<T, Vector3f>::value || std::is_same<T, Vector4f>::value ||
                    std::is_same<T, Quaternionf>::value || std::is_same<T, ColorRGBAf>::value
-               ? kMetaFlagVectorValue
-               : 0;
+               ? static_cast<uint32_t>(kMetaFlagVectorValue)
+               : 0u;
 }
 
 namespace
