@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "Platform/GIKit/KitObjects.h"
 #include "Platform/GIKit/UpdateManager.h"
@@ -12,6 +17,7 @@
 #include "Runtime/GI/Enlighten/HLRTThreadGroup.h"
 #include "Runtime/GI/Enlighten/OrvixGeoStream.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/GI/GIFileFixtures.h"
 
 namespace kit_solve_tests
@@ -498,5 +504,68 @@ TEST_F(KitSolveTest, TheUpdateThreadSolvesThroughTheThreadGroup)
     // One bounce, at the default bounce scale, reached the second point.
     EXPECT_FLOAT_EQ(0.4f * manager->GetWorkerProperties().bounceScale, exitance[4]);
     manager->Release();
+}
+
+// Hands out a fixed number of tasks to whichever thread asks.
+struct CountedTasks : Enlighten::TaskProcessor
+{
+    explicit CountedTasks(int count) : left(count) {}
+    bool ProcessNextTask(int) override
+    {
+        if (left.fetch_sub(1) <= 0)
+            return false;
+        done.fetch_add(1);
+        return true;
+    }
+    std::atomic<int> left;
+    std::atomic<int> done{0};
+};
+
+int NoWork(void*)
+{
+    return 0;
+}
+
+// With no room for a thread's stack, no worker starts: the caller runs their
+// records, so the phase ends with every task done instead of waiting forever
+// for workers that are not there.
+TEST(HLRTThreadGroupTest, TheTasksOfWorkersWhoseThreadsCouldNotStartStillRun)
+{
+#if defined(ORVIX_SANITIZE) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's reservations do not fit under an address-space cap";
+#endif
+    const ChildResult child = RunInChild([] {
+        alarm(60); // ends a phase that never returns
+        long pages = 0;
+        FILE* statm = fopen("/proc/self/statm", "r");
+        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+            return 3;
+        fclose(statm);
+        rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return 4;
+        Thread probe;
+        if (probe.Run(&NoWork, nullptr))
+        {
+            probe.WaitForExit(false);
+            return 5; // the cap leaves room for a thread: nothing to show
+        }
+        HLRTThreadGroup group(3);
+        group.StartThreads();
+        CountedTasks processor(12);
+        Enlighten::ThreadGroupTask tasks[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            tasks[i].processor = &processor;
+            tasks[i].threadIndex = i;
+        }
+        group.ExecuteTasks(tasks, "test");
+        group.StopThreads();
+        return processor.done.load() == 12 ? 0 : 1;
+    });
+    EXPECT_FALSE(child.signalled) << child.output;
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 }

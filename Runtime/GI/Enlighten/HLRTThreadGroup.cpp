@@ -43,8 +43,9 @@ void HLRTThreadGroup::StartThreads()
         if (!context->workSemaphore.Reset())
             continue;
         context->thread->SetName("EnlightenWorker");
-        // Run reports a refusal itself; a worker set-up cannot pass it on.
-        (void)context->thread->Run(&WorkerMain, context);
+        // Run reports a refusal itself; a worker that never started has its
+        // tasks run by the caller of ExecuteTasks instead.
+        context->running = context->thread->Run(&WorkerMain, context);
     }
 }
 
@@ -89,15 +90,22 @@ void HLRTThreadGroup::ExecuteTasks(Enlighten::ThreadGroupTask* tasks, const char
     for (int i = 0; i < count; ++i)
     {
         WorkerContext* context = m_Contexts[i];
-        if (context == nullptr)
+        if (context == nullptr || !context->running)
             continue;
         context->task = &tasks[i];
         (void)context->doneSemaphore.Reset();
         context->workSemaphore.Signal();
     }
+    // A worker whose thread could not start would never signal done: its
+    // record runs here, so the phase still ends with every task done.
     for (int i = 0; i < count; ++i)
     {
-        if (m_Contexts[i] != nullptr)
+        if (m_Contexts[i] == nullptr || !m_Contexts[i]->running)
+            RunTaskLoop(tasks[i]);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_Contexts[i] != nullptr && m_Contexts[i]->running)
             m_Contexts[i]->doneSemaphore.WaitForSignal();
     }
 }
@@ -107,12 +115,13 @@ void HLRTThreadGroup::StopThreads()
     for (size_t i = 0; i < m_Contexts.size(); ++i)
     {
         WorkerContext* context = m_Contexts[i];
-        if (context == nullptr || context->thread == nullptr)
+        if (context == nullptr || context->thread == nullptr || !context->running)
             continue;
         context->thread->SignalQuit();
         std::atomic_thread_fence(std::memory_order_seq_cst);
         context->workSemaphore.Signal();
         context->thread->WaitForExit(false);
+        context->running = false;
     }
 }
 

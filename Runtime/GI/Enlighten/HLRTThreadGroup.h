@@ -25,6 +25,7 @@ private:
     {
         Thread* thread = nullptr;
         Enlighten::ThreadGroupTask* task = nullptr;
+        bool running = false; // its thread started
         CountingSemaphore workSemaphore;
         CountingSemaphore doneSemaphore;
     };
