@@ -30,7 +30,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
-#include "Tools/DataBuilder/MetalPrograms.h"
+#include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 
 namespace two_devices
 {

@@ -21,8 +21,8 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
-#include "Tools/DataBuilder/AssetsFolder.h"
-#include "Tools/DataBuilder/BuildSession.h"
+#include "Tools/DataBuilder/Session/AssetsFolder.h"
+#include "Tools/DataBuilder/Session/BuildSession.h"
 
 namespace fs = std::filesystem;
 

@@ -28,7 +28,7 @@
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/EngineBlitResources.h"
-#include "Tools/DataBuilder/MetalPrograms.h"
+#include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 
 namespace
 {

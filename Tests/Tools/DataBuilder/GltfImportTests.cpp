@@ -18,7 +18,7 @@
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/GltfImport.h"
+#include "Tools/DataBuilder/Meshes/GltfImport.h"
 
 namespace gltf_import_tests
 {

@@ -29,8 +29,8 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/SourceFields.h"
-#include "Tools/DataBuilder/SourceValue.h"
+#include "Tools/DataBuilder/Sources/SourceFields.h"
+#include "Tools/DataBuilder/Sources/SourceValue.h"
 
 namespace source_round_trip_tests
 {
