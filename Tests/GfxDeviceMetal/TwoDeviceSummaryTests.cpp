@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Shaders/GpuProgram.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 

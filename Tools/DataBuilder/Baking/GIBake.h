@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 // One static renderer's world-space triangles.

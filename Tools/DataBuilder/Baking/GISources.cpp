@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

@@ -1,5 +1,5 @@
 #include "Tools/DataBuilder/Graphics/MetalPrograms.h"
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <set>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 #include "Runtime/Navigation/NavMeshData.h"
 

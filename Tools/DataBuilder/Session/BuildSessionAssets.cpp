@@ -18,7 +18,7 @@
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"

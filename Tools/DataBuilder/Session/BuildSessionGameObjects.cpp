@@ -14,7 +14,7 @@
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoScriptCache.h"

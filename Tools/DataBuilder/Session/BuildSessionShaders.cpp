@@ -17,7 +17,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

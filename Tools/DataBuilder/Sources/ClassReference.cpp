@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"

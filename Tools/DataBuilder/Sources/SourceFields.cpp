@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
