@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 #include "Platform/UIKit/Application/UITouch.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class UIView;
 

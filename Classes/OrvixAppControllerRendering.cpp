@@ -11,7 +11,7 @@
 #include "Platform/UIKit/Display/NativeWindow.h"
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
 #include "Runtime/Scene/Player/FrameRate.h"

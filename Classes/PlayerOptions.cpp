@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace
 {

@@ -27,7 +27,7 @@
 #include "Runtime/Animation/Kernel/MuscleClip.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "bench/AllocationReport.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/EngineSetup.h"

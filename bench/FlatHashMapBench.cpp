@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Core/Utilities/FlatHashMap.h"
+#include "Runtime/Core/Utilities/Containers/FlatHashMap.h"
 #include "bench/PeerTable.h"
 
 namespace

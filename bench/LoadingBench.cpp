@@ -19,7 +19,7 @@
 #include <vector>
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectUtility.h"
 #include "Runtime/Scene/Transform/Transform.h"

@@ -38,7 +38,7 @@
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/FramePixels.h"
-#include "Tools/DataBuilder/BuiltinMeshes.h"
+#include "Tools/DataBuilder/Meshes/BuiltinMeshes.h"
 #include "bench/AllocationReport.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/BoardBenchData.h"

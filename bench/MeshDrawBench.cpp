@@ -30,7 +30,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Transform/Transform.h"
-#include "Tools/DataBuilder/BuiltinMeshes.h"
+#include "Tools/DataBuilder/Meshes/BuiltinMeshes.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/GLESBenchFrame.h"
 #include "bench/EngineSetup.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
-#include "Tools/DataBuilder/NavMeshBake.h"
+#include "Tools/DataBuilder/Navigation/NavMeshBake.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/Detour/DetourPeer.h"
 #include "bench/EngineSetup.h"

@@ -29,8 +29,8 @@
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Tools/DataBuilder/AnimationClipSources.h"
-#include "Tools/DataBuilder/FontSources.h"
+#include "Tools/DataBuilder/Animation/AnimationClipSources.h"
+#include "Tools/DataBuilder/Graphics/FontSources.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace

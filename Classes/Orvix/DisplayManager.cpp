@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/DisplayServices.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"

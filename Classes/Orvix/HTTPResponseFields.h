@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix);
 

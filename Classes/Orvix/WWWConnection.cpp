@@ -12,7 +12,7 @@
 #include "Runtime/Bundles/Web/WebRequestServices.h"
 #include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 namespace
 {

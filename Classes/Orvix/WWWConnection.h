@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Bundles/Web/WWW.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The shell's web requests over libcurl.
 //

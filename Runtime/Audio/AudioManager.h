@@ -6,7 +6,7 @@
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 #include "Runtime/Audio/AudioList.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/CameraEventHooks.h"
 
-#include "Runtime/Core/Utilities/CallbackArray.h"
+#include "Runtime/Core/Utilities/Containers/CallbackArray.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include "Runtime/Containers/ArchiveReadFile.h"
 #include "Runtime/Containers/ArchiveReader.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileEntry.h"
 
 static ArchiveReadFile* OpenFileOf(const FileEntry& entry)

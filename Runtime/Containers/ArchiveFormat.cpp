@@ -1,5 +1,5 @@
 #include "Runtime/Containers/ArchiveFormat.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include <cstring>
 
 namespace

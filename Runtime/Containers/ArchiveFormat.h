@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The bytes of the container family that carries asset bundles and streamed
 // player data. Every integer is big-endian (a u64 high word first), strings

@@ -8,8 +8,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogAssertHooks.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 
 namespace

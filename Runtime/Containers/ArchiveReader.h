@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
 
 class Decompressor;

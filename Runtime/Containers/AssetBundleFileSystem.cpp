@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 #include "Runtime/Containers/ArchiveFileSystem.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"

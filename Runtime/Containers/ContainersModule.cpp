@@ -4,7 +4,7 @@
 #include "Runtime/Containers/CompressedFileStream.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Containers/FileStreamMessages.h"
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/FileSystems/File.h"
 
 // One file of a streamed container's directory. It occupies [start, end) of

@@ -8,8 +8,8 @@
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class FileStream;
 struct StreamFileEntry;

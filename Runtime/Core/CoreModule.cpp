@@ -6,9 +6,9 @@
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 void RegisterEngineModule_Core()
 {

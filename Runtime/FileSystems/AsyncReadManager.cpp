@@ -4,8 +4,8 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/FileSystems/File.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Runtime/Core/Threads/CountingSemaphore.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 enum AsyncReadStatus
 {

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <set>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 // DirectoryExists, FileExists and CreateDirectory are declared with the core
 // services; once the registry exists they answer through it (below).
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 
 // One-call helpers on path strings. They bind the path as given (relative
 // local paths resolve against the current directory when bound) and work

@@ -2,7 +2,7 @@
 #include "Runtime/FileSystems/FileEntry.h"
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssertHooks.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The handler interface that every file system of the engine implements
 // (local files, memory files, bundle redirects, archives), and the small

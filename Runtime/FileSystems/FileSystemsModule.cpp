@@ -1,7 +1,7 @@
 // The file systems' registration (see Core/Startup/EngineModules.def).
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/FileSystems/FileSystem.h"
 
 void RegisterEngineModule_FileSystems()

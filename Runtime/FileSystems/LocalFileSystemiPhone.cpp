@@ -4,9 +4,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 
 static bool IsFolder(const char* path)
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // Block size of every memory file made by the engine.
 constexpr uint32_t kMemoryFileBlockSize = 4096;

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/MemoryFileData.h"
 

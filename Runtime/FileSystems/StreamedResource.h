@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // A byte range inside a resource file that is read apart from the object
 // that names it (audio clips keep their sound data this way). Serialized as

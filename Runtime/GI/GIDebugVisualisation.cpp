@@ -13,7 +13,7 @@
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 
 namespace

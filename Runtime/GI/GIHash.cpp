@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Core/Utilities/RuntimeScratch.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
 #include "Runtime/GI/GIHash.h"
 #include "Runtime/GI/GISceneManagerClient.h"
 #include "Runtime/Lighting/Light.h"

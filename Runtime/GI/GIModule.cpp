@@ -3,7 +3,7 @@
 #include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GIMetaPass.h"
 #include "Runtime/GI/GIDebugVisualisation.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 
 // A light as GI change detection sees it: its GI hash and the instance ID

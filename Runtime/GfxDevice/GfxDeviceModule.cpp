@@ -3,7 +3,7 @@
 // which installs the engine's device services once it exists.
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Platform/UIKit/Display/OrvixGLES.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/GfxDevice/Capture/ImagePNG.h"
 #include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"

@@ -2,7 +2,7 @@
 #include <array>
 #include <map>
 #include "Runtime/GfxDevice/Device/GfxDeviceCallLists.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Shaders/FixedFunctionKey.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"

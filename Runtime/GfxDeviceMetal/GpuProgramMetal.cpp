@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/HalfFloat.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
 GpuProgramMetal::GpuProgramMetal(MTLFunctionRef function, ShaderType stage) : m_Function(std::move(function)), m_Stage(stage)

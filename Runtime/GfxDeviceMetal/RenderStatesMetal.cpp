@@ -8,7 +8,7 @@
 
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDeviceMetal/FixedFunctionProgramMetal.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Threads/CommandStreamBuffer.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceStats.h"
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Objects/ThreadSharedObject.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 
 class CommandStreamBuffer;

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The native records behind the managed GUIStyle, GUIStyleState and
 // RectOffset. Only the data and its stored form live here; drawing,

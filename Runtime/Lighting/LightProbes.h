@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Three rows, four columns, kept column by column (stored row by row as "e00".."e23").

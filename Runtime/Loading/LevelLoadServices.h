@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Loading/PreloadData.h"
 
 class LoadedObjectQueue;

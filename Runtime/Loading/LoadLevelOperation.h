@@ -1,6 +1,6 @@
 #pragma once
 #include <atomic>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Loading/ThreadSafeIDQueue.h"
 

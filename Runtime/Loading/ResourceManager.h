@@ -4,8 +4,8 @@
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"

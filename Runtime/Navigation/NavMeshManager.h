@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Navigation/NavMesh/NavMeshTypes.h"
 
 class CrowdManager;

@@ -4,7 +4,7 @@
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Platform/NetKit/RakPeer.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Networking/NetworkAddresses.h"
 #include "Runtime/Networking/NetworkManager.h"
 

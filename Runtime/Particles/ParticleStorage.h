@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // One world collision of a particle as the collision module records it. 44 bytes.
 struct ParticleCollisionEventRecord

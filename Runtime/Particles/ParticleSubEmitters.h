@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 
 class ParticleSystem;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject/ListenerList.h"

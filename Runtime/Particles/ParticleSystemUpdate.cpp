@@ -7,7 +7,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
-#include "Runtime/Core/Utilities/RuntimeScratch.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"

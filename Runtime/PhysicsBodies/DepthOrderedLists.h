@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 
 // The bodies of a physics world by the depth of their transform in the
 // hierarchy: poses are written back list 0 first, so a parent body's

@@ -11,7 +11,7 @@
 #include "Platform/ProceduralKit/ProceduralKit.h"
 #include "Runtime/ProceduralMaterials/ProceduralTexture.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Shaders/Material.h"
 
 class SubstanceArchive;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 184: one ProceduralKit package as the content tools produced it,

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
 
 // One computed output as the kit delivers it. In memory the pixel field is

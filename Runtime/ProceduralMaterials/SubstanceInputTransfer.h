@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/ProceduralMaterials/SubstanceInput.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Runtime/Textures/Texture/Texture2D.h"

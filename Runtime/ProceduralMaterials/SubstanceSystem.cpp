@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 #include "Runtime/Scene/Managers/TimeManager.h"
 

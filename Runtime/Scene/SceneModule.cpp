@@ -3,7 +3,7 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/WindZoneServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Meshes/Billboards/BillboardBatchManager.h"

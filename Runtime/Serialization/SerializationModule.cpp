@@ -1,7 +1,7 @@
 // The serialization area's registration (see Core/Startup/EngineModules.def).
 
 #include "Runtime/Core/Startup/EngineModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TypeTreeConverters.h"
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/Core/Utilities/Environment/VersionNumber.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

@@ -3,9 +3,9 @@
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 typedef std::vector<EngineString, stl_allocator<EngineString, kMemManager> > SettingsStringArray;

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

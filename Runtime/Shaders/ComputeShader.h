@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/GfxDevice/Shaders/ComputeResources.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

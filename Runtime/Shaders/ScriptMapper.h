@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class Shader;

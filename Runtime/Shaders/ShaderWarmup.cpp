@@ -5,8 +5,8 @@
 #include <set>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/GfxDevice/Batching/DrawUtil.h"
 #include "Runtime/GfxDevice/Batching/DynamicVBO.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Xorshift128Random.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"

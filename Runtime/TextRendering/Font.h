@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

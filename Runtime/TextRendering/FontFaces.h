@@ -2,8 +2,8 @@
 #include <map>
 #include <vector>
 
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/SystemFontTable.h"
+#include "Runtime/Core/Utilities/Environment/SystemFontTable.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 struct FT_FaceRec_;
 struct FT_LibraryRec_;

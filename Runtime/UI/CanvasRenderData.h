@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/UI/CanvasBatching.h"
 
 namespace UI

@@ -3,8 +3,8 @@
 // folders are given: what screenshots and caches write into in tests.
 #include <string>
 
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Tests/Common/TestTempFolder.h"
 
 // A fresh folder in the test's temporary folder, removed with everything in

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/FileSystems/FileAccessor.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/LocalFileSystemHandler.h"

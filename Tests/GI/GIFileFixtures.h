@@ -15,7 +15,7 @@
 
 #include "Platform/GIKit/GeoCore.h"
 #include "Platform/GIKit/KitObjects.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/RadiosityDataStore.h"
 #include "Tests/Common/TestTempFolder.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 
 namespace guid_array_tests

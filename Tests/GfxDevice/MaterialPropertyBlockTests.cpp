@@ -5,7 +5,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Tests/Common/CapturedConsole.h"

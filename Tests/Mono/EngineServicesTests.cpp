@@ -15,7 +15,7 @@
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Core/Managers/RandomState.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/ShaderServices.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/SceneRendering/Settings/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Textures/Texture/Texture.h"
 #include "Tests/Common/ClassesReady.h"

@@ -2,7 +2,7 @@
 // and the hashes it caches.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/SceneRendering/Wind/SpeedTreeWindAsset.h"
 #include "Tests/Common/ClassesReady.h"
 #include "Tests/Scene/Transfer/SceneTransferSupport.h"

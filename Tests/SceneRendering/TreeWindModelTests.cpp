@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/SceneRendering/Wind/SpeedTreeWind.h"
 
 namespace tree_wind_model_tests

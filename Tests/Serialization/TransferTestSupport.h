@@ -47,7 +47,7 @@ private:
 };
 
 #include <cstring>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheReader.h"
 #include "Runtime/Serialization/CachedIO/MemoryCacheWriter.h"
 #include "Runtime/Serialization/Transfer/SequentialReader.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/Core/Utilities/Environment/VersionNumber.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"

@@ -9,7 +9,7 @@
 
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 
 class BundleFolderFixture : public ::testing::Test
 {

@@ -11,7 +11,7 @@
 #include "Classes/ShellEntry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/Environment/CommandLine.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"
 

@@ -10,7 +10,7 @@
 #include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Platform/UIKit/Application/UIApplication.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Mono/MonoTestSupport.h"
 

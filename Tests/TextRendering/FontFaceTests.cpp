@@ -7,7 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/TextRendering/FontTestSupport.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Tests/Common/CapturedConsole.h"

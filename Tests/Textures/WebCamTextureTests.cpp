@@ -12,7 +12,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"

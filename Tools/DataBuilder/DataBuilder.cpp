@@ -16,13 +16,13 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
-#include "Tools/DataBuilder/AssetsFolder.h"
-#include "Tools/DataBuilder/BuildSession.h"
+#include "Tools/DataBuilder/Session/AssetsFolder.h"
+#include "Tools/DataBuilder/Session/BuildSession.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
-#include "Tools/DataBuilder/ClassReference.h"
 #include "Tools/DataBuilder/DataBuilder.h"
-#include "Tools/DataBuilder/ProjectBuild.h"
+#include "Tools/DataBuilder/Session/ProjectBuild.h"
+#include "Tools/DataBuilder/Sources/ClassReference.h"
 
 namespace
 {

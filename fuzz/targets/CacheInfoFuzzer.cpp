@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "Runtime/Bundles/Cache/CachingInfo.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "fuzz/FuzzTargets.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/Environment/CommandLine.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

@@ -23,7 +23,7 @@
 #include "Runtime/FileSystems/FileSystemHandler.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/OrvixGeoStream.h"
-#include "Tools/DataBuilder/GIBake.h"
+#include "Tools/DataBuilder/Baking/GIBake.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"
 

@@ -18,8 +18,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/GfxDeviceGLES/GlslGpuProgramGLES.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/FuzzTargets.h"

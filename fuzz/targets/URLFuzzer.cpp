@@ -21,8 +21,8 @@
 #include "Runtime/Bundles/Web/WWW.h"
 #include "Runtime/Bundles/Web/WebRequestURL.h"
 #include "Runtime/Containers/ArchiveFormat.h"
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/RuntimeScratch.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/FramePhases.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 using namespace trovel;
 

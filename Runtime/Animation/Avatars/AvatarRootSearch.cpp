@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Scene/Transform/Transform.h"
 
 namespace

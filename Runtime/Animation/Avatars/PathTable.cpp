@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace

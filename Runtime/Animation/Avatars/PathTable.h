@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The table that turns path hashes stored in an avatar or controller blob
 // back into their texts (m_TOS). A path hash is zlib's CRC-32 of the text,

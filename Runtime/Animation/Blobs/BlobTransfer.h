@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Animation/Kernel/OffsetPtr.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 

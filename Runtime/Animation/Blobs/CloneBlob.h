@@ -5,7 +5,7 @@
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/Kernel/KernelMath.h"
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // CloneBlob: the deep copy of a blob into one contiguous block, walking the
 // same field lists as the stored form (BlobRecord<R>::Transfer). Records are

@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

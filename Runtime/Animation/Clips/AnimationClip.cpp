@@ -14,8 +14,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

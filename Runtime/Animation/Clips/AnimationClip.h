@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 class AnimationState;

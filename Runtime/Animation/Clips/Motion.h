@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/GameObject/ListenerList.h"
 
 class AnimationClip;

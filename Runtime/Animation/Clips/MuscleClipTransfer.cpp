@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/ValueArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 // The kernel's value records as the transfer machinery sees them; kept here so

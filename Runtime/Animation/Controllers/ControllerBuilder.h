@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 namespace trovel
 {

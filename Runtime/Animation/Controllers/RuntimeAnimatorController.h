@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

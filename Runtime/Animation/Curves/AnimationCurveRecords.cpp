@@ -4,7 +4,7 @@
 #include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 template<class TransferFunction>

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/PackedBitVector.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

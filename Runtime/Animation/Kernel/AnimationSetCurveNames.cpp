@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 namespace trovel
 {

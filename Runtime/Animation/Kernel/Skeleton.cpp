@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace trovel
 {

@@ -5,8 +5,8 @@
 #include <mutex>
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace trovel
 {

@@ -16,7 +16,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Runtime/Scene/GameObject/GameObject.h"

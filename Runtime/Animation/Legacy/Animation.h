@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

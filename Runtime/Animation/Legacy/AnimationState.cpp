@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Transform/Transform.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 
 class Animation;
 class AnimationClip;

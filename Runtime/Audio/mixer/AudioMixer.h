@@ -3,7 +3,7 @@
 
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Core/Utilities/Hashing/GUID.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

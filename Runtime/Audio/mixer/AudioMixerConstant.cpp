@@ -5,7 +5,7 @@
 
 #include "Runtime/Animation/Kernel/TrovelAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 namespace audiomixer
 {

@@ -5,7 +5,7 @@
 
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 namespace
 {

@@ -14,10 +14,10 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 
 // What a bundle build knows of one bundle.
 struct AssetBundleInfo

@@ -1,7 +1,7 @@
 #include "Runtime/Bundles/AssetBundle/AssetBundlePaths.h"
 
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <string_view>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Where the inner files of a bundle live: every inner file of a bundle is
 // reached as "archive:/" + folder + file name, the folder coming from the

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // What a bundle needs of the storages its files can live in besides an
 // opened archive: the download stream that unpacked them and the

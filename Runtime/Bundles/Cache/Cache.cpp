@@ -5,8 +5,8 @@
 #include "Runtime/Bundles/Cache/CachingManager.h"
 #include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace

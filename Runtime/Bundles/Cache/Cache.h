@@ -8,7 +8,7 @@
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // One cached download in a cache's index.
 struct CacheIndexEntry

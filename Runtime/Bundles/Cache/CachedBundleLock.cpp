@@ -7,8 +7,8 @@
 #include "Runtime/Bundles/Cache/Cache.h"
 #include "Runtime/Bundles/Cache/CachingManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace
 {

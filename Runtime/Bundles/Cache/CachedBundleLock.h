@@ -1,8 +1,8 @@
 #pragma once
 #include "Runtime/Bundles/AssetBundle/AssetBundleStorage.h"
 #include "Runtime/Bundles/Cache/CachingInfo.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // A folder's "__lock" file, kept open while the folder must not be deleted
 // (a loaded bundle's entry, a download being written).

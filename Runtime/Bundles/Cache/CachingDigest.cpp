@@ -1,7 +1,7 @@
 #include "Runtime/Bundles/Cache/CachingDigest.h"
 #include <openssl/evp.h>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 EngineString SHA1Hex(const void* bytes, size_t length)
 {

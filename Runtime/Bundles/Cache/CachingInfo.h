@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The two "__info" text files of the download cache.
 //

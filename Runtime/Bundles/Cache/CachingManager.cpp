@@ -5,9 +5,9 @@
 #include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Bundles/Cache/CachingPaths.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace

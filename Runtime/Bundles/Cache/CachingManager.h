@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class Cache;
 struct Hash128;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class ArchiveReader;
 class AssetBundle;

@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cstdint>
 #include "Runtime/Bundles/Cache/CachingInfo.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Loading/AsyncOperation.h"
 
 class AssetBundle;

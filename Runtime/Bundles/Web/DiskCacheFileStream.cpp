@@ -8,8 +8,8 @@
 #include "Runtime/Containers/FileStreamMessages.h"
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include "Runtime/Bundles/Cache/CachedBundleLock.h"
 #include "Runtime/Containers/CompressedFileStream.h"
 #include "Runtime/Containers/UncompressedFileStream.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The disk-cache variants of the file streams: a download made for the
 // download cache writes its files into a fresh temporary folder ("Temp/<id>"

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 namespace
 {

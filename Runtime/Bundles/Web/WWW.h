@@ -7,8 +7,8 @@
 #include <mutex>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class AssetBundle;
 class WebStream;

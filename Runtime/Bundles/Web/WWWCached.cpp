@@ -8,7 +8,7 @@
 #include "Runtime/Containers/WebStream.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/PreloadManager.h"
 
 WWWCached::WWWCached(const char* url, const Hash128& version, uint32_t crc)

@@ -1,6 +1,6 @@
 #pragma once
 #include <string_view>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The URL as it may appear in a log or a message: without the user part of
 // its authority ("scheme://user:password@host/..." gives

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // A pool of equal-sized blocks carved from pages taken from the memory
 // manager. Free blocks form a list threaded through their first word. Pages

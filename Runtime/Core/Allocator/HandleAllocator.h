@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // Hands out 32-bit handles: version in the top 8 bits, slot index in the low
 // 24 bits, so a stale handle is detected instead of dereferenced.

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include <cmath>
 
 static_assert(alignof(Vector3f) == alignof(float), "FrustumGeometry.h names dynamic_array<Vector3f> by its alignment");

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 struct ColorRGBA32;
 struct Rectf;

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 // Memory ordering: every compare-and-swap, exchange and add on the headers,
 // counts and containers is sequentially consistent, so each is a full barrier

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The logger's entry points that take engine strings: the message hooks, the
 // once-only report and the console log path.

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/CallbackArray.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Containers/CallbackArray.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <utility>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Quaternion.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // The handlers one class declared (or inherited), indexed by message ID.
 struct ClassMessageHandlers

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Utilities/FlatHashMap.h"
+#include "Runtime/Core/Utilities/Containers/FlatHashMap.h"
 
 class Object;
 

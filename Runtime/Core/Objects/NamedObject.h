@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Objects/EditorExtension.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/SharedNameString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/SharedNameString.h"
 
 // Class 130 (abstract): an object with a name (assets).
 class NamedObject : public EditorExtension

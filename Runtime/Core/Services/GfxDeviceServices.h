@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // What the engine asks of the graphics device. The device installs its
 // implementation when it is created; until then the default stands for a

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 typedef struct _MonoObject* ScriptingObjectPtr;
 class LocalNotificationHandle;

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // One display mode: 12 bytes, the layout of the managed Resolution.
 struct ScreenResolution

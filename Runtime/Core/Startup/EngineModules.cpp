@@ -2,8 +2,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 // The registration functions are referenced weakly: a program that does not
 // link a subsystem's library finds a null address and skips it, so the core

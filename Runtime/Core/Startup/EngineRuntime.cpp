@@ -16,8 +16,8 @@
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 
 namespace
 {

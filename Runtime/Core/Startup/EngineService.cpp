@@ -1,7 +1,7 @@
 #include "Runtime/Core/Startup/EngineService.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 void ReportServiceAlreadyInstalled(const char* interfaceName)
 {

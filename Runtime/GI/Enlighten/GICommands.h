@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/GIKit/UpdateManager.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 
 // How the runtime hands changes to the kit's update manager once it owns the
 // objects: commands run on its update thread, or at once while that thread

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Platform/GIKit/GeoCore.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class FileAccessor;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Platform/GIKit/GeoCore.h"
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/GI/Enlighten/GICommands.h"
 #include "Runtime/GI/Enlighten/GITextures.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 
 class RadiosityDataStore;
 struct ColorRGBAf;

@@ -2,7 +2,7 @@
 #include "Platform/GIKit/ThreadGroup.h"
 #include "Runtime/Core/Threads/CountingSemaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // The "EnlightenWorker" threads that run the kit's tasks of each phase in
 // parallel. Per thread one work semaphore (update thread to worker) and one

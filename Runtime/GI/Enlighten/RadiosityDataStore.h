@@ -2,7 +2,7 @@
 #include <map>
 
 #include "Platform/GIKit/KitObjects.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 

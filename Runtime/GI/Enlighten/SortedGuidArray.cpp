@@ -1,6 +1,6 @@
 #include "Runtime/GI/Enlighten/SortedGuidArray.h"
 
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 
 Hash128 HashGuidSequence(const Hash128* firstGuid, size_t count, size_t stride)
 {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 
 // GI GUIDs are ordered by the unsigned little-endian word in bytes 0-7, then
 // the one in bytes 8-15.

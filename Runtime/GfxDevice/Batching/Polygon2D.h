@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 class Object;
 

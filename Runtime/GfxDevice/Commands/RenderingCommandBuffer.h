@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class MaterialPropertyBlock;
 class Object;

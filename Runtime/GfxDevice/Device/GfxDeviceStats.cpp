@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 GfxDeviceStats::GfxDeviceStats()
     : m_ScreenWidth(64), m_ScreenHeight(64), m_FrontBPP(4), m_BackBPP(4), m_DepthBPP(4), m_Samples(0),

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The process-wide record of what the graphics device can do, filled once
 // when the device is created and read by the whole engine. A field no rule

@@ -6,7 +6,7 @@
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 
 namespace

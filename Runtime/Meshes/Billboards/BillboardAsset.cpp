@@ -1,7 +1,7 @@
 #include "Runtime/Meshes/Billboards/BillboardAsset.h"
 
 #include "Runtime/Core/Objects/ClassRegistration.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include <type_traits>
 
 #include "Runtime/Serialization/Transfer/MathTransfer.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Core/Math/Float4Lanes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Meshes/Mesh/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh/IndexLanes.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"

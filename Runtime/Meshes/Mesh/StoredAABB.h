@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Meshes/Mesh/StoredArray.h"
 
 // Bounds as stored: m_Center, then m_Extent, under the type "AABB".

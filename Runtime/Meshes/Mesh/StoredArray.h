@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/StoredArray.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

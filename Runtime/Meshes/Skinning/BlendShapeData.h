@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/SharedNameString.h"
+#include "Runtime/Core/Utilities/Strings/SharedNameString.h"
 
 // A mesh's blend shapes: named channels, each a run of frames, each frame a
 // run of sparse per-vertex deltas. Reads take the records as stored; the

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/IMGUI/GUIListNode.h"
 #include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"

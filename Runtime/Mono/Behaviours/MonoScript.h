@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Scene/Scripting/TextAsset.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"

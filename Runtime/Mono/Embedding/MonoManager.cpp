@@ -8,7 +8,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Mono/Embedding/ScriptingManager.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

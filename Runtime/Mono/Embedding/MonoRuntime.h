@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include <vector>
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoScript.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include "Runtime/Core/Startup/EngineService.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // The internal-call table: every extern method of the managed engine
 // interface has one native body, registered under its full managed name

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class Object;

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Mono/Embedding/MonoIncludes.h"

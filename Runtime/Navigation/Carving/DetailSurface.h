@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 struct TileHeader;
 struct TilePoly;

@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Geometry/Plane.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // Finds points within a tolerance of each other through a hash of cells ten tolerances wide.
 class VertexWeldHash

@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 
 class NavMeshManager;

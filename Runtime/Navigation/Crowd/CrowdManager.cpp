@@ -6,7 +6,7 @@
 #include <new>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Navigation/Carving/ObstacleShapeGeometry.h"
 #include "Runtime/Navigation/Crowd/AgentHashGrid.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"

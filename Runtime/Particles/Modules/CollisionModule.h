@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Scene/GameObject/ComponentTransfer.h"
 #include "Runtime/Serialization/Transfer/BitField.h"

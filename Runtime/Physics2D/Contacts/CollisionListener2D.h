@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Utilities/FlatHashMap.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/FlatHashMap.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 class b2Fixture;
 class b2World;

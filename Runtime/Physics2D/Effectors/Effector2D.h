@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"

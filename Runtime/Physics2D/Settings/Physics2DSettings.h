@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Physics3D/Colliders/ColliderHandles.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 class Object;
 struct Matrix4x4f;

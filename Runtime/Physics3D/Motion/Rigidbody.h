@@ -3,8 +3,8 @@
 
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 #include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

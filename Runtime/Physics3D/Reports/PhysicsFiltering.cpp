@@ -3,8 +3,8 @@
 #include "Runtime/Physics3D/Reports/PhysicsFiltering.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/LayerCollisionMatrix.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Collision/LayerCollisionMatrix.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Colliders/ColliderHandles.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"

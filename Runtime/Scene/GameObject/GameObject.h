@@ -3,9 +3,9 @@
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/SharedNameString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/SharedNameString.h"
 
 struct MessageDescriptor;
 struct MessageData;

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class Object;
 class Transform;

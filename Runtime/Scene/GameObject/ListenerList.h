@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 class Object;
 class ListenerList;

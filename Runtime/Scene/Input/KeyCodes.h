@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Key codes number every digital input: keys, mouse buttons and joystick
 // buttons. 0 is "none"; valid codes are 1-569.

@@ -17,8 +17,8 @@
 #include "Runtime/Serialization/Transfer/SequentialReader.h"
 #include "Runtime/Serialization/Transfer/SequentialWriter.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/RuntimeScratch.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
 
 using Orvix::Component;
 using Orvix::GameObject;

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Scene/GameObject/Component.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectUtilityHelpers.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Game objects store a tag number and a layer index, renderers and canvases a
 // sorting layer's unique ID; the tag manager owns the names behind them.

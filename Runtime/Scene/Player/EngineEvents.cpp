@@ -1,6 +1,6 @@
 #include "Runtime/Scene/Player/EngineEvents.h"
 
-#include "Runtime/Core/Utilities/CallbackArray.h"
+#include "Runtime/Core/Utilities/Containers/CallbackArray.h"
 
 namespace
 {

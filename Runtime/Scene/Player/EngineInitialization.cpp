@@ -13,7 +13,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/LoadLevelOperation.h"

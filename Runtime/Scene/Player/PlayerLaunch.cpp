@@ -7,7 +7,7 @@
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/Scene/Player/PlayerLoop.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The shell's part of the player's life, as far as the engine offers it
 // today: launch, the frame loop with its quit check, and termination. The

@@ -22,7 +22,7 @@
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Threads/HighResolutionClock.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"
 #include "Runtime/Scene/Managers/DelayedCallManager.h"

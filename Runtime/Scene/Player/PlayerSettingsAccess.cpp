@@ -1,7 +1,7 @@
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/Core/Utilities/Environment/VersionNumber.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // What the player reads of the build settings (manager 10) and the player
 // settings (manager 0). The settings subsystem installs its own access;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 
 namespace
 {

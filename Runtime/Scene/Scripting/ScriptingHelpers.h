@@ -2,7 +2,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 // Native code reaches the managed runtime only through these helpers, which

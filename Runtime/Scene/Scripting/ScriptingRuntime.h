@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Handles of the managed runtime, opaque to native code. The names match the
 // runtime's own structures so the bridge hands them over without casts.

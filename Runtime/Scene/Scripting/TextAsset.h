@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/Objects/NamedObject.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 49: a plain text (or raw bytes) resource and the path it came from;

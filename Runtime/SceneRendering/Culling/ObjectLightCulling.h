@@ -4,7 +4,7 @@
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Lighting/ForwardLights.h"
 
 struct ActiveLights;

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/IntrusiveList.h"
+#include "Runtime/Core/Utilities/Containers/IntrusiveList.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // Class 220: marks where light probes were placed. The baked probes live in

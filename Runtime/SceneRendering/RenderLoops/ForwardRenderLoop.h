@@ -4,7 +4,7 @@
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
 #include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 
 class BaseRenderer;

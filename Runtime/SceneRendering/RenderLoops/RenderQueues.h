@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 struct VisibleRenderNode;
 struct VertexInputBindings;

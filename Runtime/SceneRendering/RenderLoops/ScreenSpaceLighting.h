@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
 
 class Object;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Scene/GameObject/ListenerList.h"
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // One quality level. CheckConsistency keeps the ranges noted beside the fields.

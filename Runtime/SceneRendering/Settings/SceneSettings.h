@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Managers/GameManager.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
 #include "Runtime/Bundles/Open/AssetBundleOpeningScriptInterface.h"
 #include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Mono/Interop/AsyncOperationObjects.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"

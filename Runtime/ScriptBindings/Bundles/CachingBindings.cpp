@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Bundles/Cache/CachingScriptInterface.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"

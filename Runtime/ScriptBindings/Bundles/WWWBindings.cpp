@@ -11,7 +11,7 @@
 #include "Runtime/Bundles/Web/WWWScriptInterface.h"
 #include "Runtime/Core/Managers/Interfaces/IAudio.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Mono/Interop/NativeHandleObjects.h"

@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.Behaviour and OrvixEngine.MonoBehaviour.
 
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Mono/Behaviours/Coroutine.h"
 #include "Runtime/Mono/Interop/NativeHandleObjects.h"

@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.PlayerPrefs over the platform's preference
 // store. A null key or string arrives as the empty string.
 
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 

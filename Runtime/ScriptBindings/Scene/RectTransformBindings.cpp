@@ -9,7 +9,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Interop/ComponentQueries.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"

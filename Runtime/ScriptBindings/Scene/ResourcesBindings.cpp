@@ -1,7 +1,7 @@
 // Internal calls of OrvixEngine.Resources over the resource manager.
 
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/LoadOperation.h"
 #include "Runtime/Loading/ResourceManager.h"

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Services/ScreenServices.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

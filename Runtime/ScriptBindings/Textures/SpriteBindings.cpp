@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"

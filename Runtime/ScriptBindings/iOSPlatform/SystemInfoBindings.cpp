@@ -3,7 +3,7 @@
 
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"

@@ -2,7 +2,7 @@
 // device answers. What the platform cannot give is "", except the advertising
 // identifier, which scripts test against null.
 
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Serialization/CachedIO/BlockReader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/SerializedFile/ResourceImage.h"
 
 BlockReader::BlockReader()

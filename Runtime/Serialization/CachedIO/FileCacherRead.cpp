@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/CachedIO/FileCacherRead.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/FileEntry.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 

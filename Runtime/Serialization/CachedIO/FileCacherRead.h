@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/Serialization/CachedIO/CacheReaderBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/CachedIO/CacheWriterBase.h"
 
 // Writes into one growable byte array (not owned) in blocks of 256 bytes.

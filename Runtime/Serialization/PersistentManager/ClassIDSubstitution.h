@@ -1,6 +1,6 @@
 #pragma once
 #include <deque>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 
 // The path of the default resources as a file's external names it (matched

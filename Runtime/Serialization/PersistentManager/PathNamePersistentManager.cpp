@@ -1,5 +1,5 @@
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/FileSystems/AsyncReadManager.h"
 
 PathNamePersistentManager::PathNamePersistentManager() {}

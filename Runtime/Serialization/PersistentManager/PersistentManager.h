@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include "Runtime/Core/Objects/PersistentManagerServices.h"
 #include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/PersistentManager/RemapperPersistentIDs.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The bytes of a companion resource file (".resG", ".res" or ".resS"):
 // either the whole file read into a buffer aligned to 16, or, for the

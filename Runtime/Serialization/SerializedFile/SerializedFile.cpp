@@ -3,7 +3,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Serialization/PersistentManager/ClassIDSubstitution.h"
 #include "Runtime/Serialization/CachedIO/FileCacherRead.h"
 #include "Runtime/Serialization/SerializedFile/ResourceImage.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/DereferenceMode.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 
 class CacheReaderBase;

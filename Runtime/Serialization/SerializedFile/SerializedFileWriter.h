@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_set>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 
 class Object;

@@ -16,9 +16,9 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 
 class Object;

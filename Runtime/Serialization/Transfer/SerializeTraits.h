@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/SharedNameString.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/SharedNameString.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 // How a field type is transferred, independent of the transfer class:

@@ -2,7 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <type_traits>
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/CachedIO/BlockReader.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 
 #include "Runtime/Core/Objects/Object.h"
 

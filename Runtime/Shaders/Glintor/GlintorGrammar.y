@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Glintor/ParseContext.h"
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace Glintor
 {

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/MurmurHash.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace
 {

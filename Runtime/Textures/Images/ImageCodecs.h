@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Textures/Images/Image.h"
 
 // PNG and JPEG coding over libpng and libjpeg-turbo. Files are top row first;

@@ -4,7 +4,7 @@
 
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
 
 namespace Glintor

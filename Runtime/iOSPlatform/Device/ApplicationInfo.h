@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class PlistValue;
 

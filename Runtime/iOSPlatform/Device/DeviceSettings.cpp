@@ -14,7 +14,7 @@
 #include "Platform/UIKit/Foundation/PropertyList.h"
 #include "Platform/UIKit/Application/UIDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 
 namespace
 {

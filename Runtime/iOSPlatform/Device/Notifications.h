@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 #include "Platform/UIKit/Application/UILocalNotification.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The native side of the scripts' notification classes: a handle around one
 // local notification, the parsed record of a remote notification, the remote

@@ -1,8 +1,8 @@
 #pragma once
 #include <map>
 #include <memory>
-#include "Runtime/Core/Utilities/EngineString.h"
-#include "Runtime/Core/Utilities/SystemFontTable.h"
+#include "Runtime/Core/Utilities/Environment/SystemFontTable.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 class PlistValue;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/SystemFontTable.h"
+#include "Runtime/Core/Utilities/Environment/SystemFontTable.h"
 
 struct PlatformVersionFlags;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <vector>
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Connected game controllers as the engine's joysticks: the controller at
 // list position i is joystick i + 1; its buttons are the keys

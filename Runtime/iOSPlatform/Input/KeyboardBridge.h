@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/UIKit/Application/UIView.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The engine's side of the on-screen keyboard: the calls that open, read and
 // close it, over the shell's single keyboard delegate. Main thread.

@@ -8,7 +8,7 @@
 #include "Platform/CrashReporter/CrashReporter.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/Mono/Embedding/ManagedCodeLookup.h"
 
 namespace

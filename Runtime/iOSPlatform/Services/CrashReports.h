@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Crash reports an earlier run left in <caches>/CrashReports, read as
 // crash-log text. Frames of this very executable are named after the

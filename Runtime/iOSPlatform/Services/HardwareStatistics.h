@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // The one-time description of the device and the build sent to a statistics
 // endpoint. Nothing is sent unless the bundle names both an https endpoint

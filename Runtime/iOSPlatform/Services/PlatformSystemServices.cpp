@@ -16,7 +16,7 @@
 #include "Platform/UIKit/Foundation/NSNotificationCenter.h"
 #include "Platform/UIKit/Application/UIApplication.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
 namespace

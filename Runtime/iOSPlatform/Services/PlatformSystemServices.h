@@ -2,7 +2,7 @@
 #include <cstddef>
 
 // Small platform services the engine calls from many places. The monotonic
-// clock is GetTimeSinceStartup (Core/Utilities/PlatformServices.h).
+// clock is GetTimeSinceStartup (Core/Utilities/Environment/PlatformServices.h).
 
 // 0 not reachable, 1 through the carrier's data network, 2 through a local
 // area network. Here: 2 when an interface other than loopback is up with an

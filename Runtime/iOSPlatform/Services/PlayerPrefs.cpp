@@ -11,8 +11,8 @@
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/iOSPlatform/Services/StringBridging.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 
 namespace
 {

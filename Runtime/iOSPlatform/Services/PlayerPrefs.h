@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Player preferences: integers, floats and texts under text keys, kept in
 // the standard user defaults (Platform/UIKit/Foundation/NSUserDefaults.h) with no copy

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Services/NotificationServices.h"
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
 #include "Runtime/iOSPlatform/Player/CaptureAuthorization.h"
 #include "Runtime/iOSPlatform/Services/CrashReports.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 // The engine asks the shell through its service interfaces
-// (Core/Services/ScreenServices.h, Core/Utilities/PlatformServices.h), whose
+// (Core/Services/ScreenServices.h, Core/Utilities/Environment/PlatformServices.h), whose
 // names come from the engine's side. The shell's implementations map them to
 // the shell's own functions, in this one place:
 //   ScreenServices                                 -> ScreenManagerIPhone (its SetDisplayLinkFrameRate

@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/UIKit/Foundation/NSString.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // Between the platform's strings and the engine's byte strings (the player
 // preferences keep their texts as platform strings).

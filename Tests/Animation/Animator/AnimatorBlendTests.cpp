@@ -26,7 +26,7 @@
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Tests/Animation/AnimationTestSupport.h"

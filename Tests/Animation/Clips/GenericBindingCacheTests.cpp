@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/ClipSampling.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"

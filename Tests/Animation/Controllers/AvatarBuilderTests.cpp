@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

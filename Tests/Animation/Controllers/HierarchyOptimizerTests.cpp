@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Avatars/HierarchyOptimizer.h"
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"

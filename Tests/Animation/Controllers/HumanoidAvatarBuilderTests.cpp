@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Kernel/AvatarRecords.h"
 #include "Runtime/Animation/Kernel/HumanBody.h"
 #include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 
 namespace humanoid_avatar_builder_tests

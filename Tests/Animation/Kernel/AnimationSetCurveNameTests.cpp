@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 namespace animation_set_curve_name_tests
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Audio/AudioEffectDefinition.h"
 #include "Runtime/Audio/AudioKitResult.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/Environment/CommandLine.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Audio/AudioTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"

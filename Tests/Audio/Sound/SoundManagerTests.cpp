@@ -1,5 +1,5 @@
 #include <cmath>
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Tests/Audio/AudioTestSupport.h"
 
 namespace sound_manager_tests

@@ -3,7 +3,7 @@
 
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
 #include "Runtime/Bundles/AssetBundle/AssetBundleManifest.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"
 #include "Tests/Settings/SettingsTestSupport.h"
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"

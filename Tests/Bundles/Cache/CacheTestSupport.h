@@ -18,7 +18,7 @@
 #include "Runtime/Bundles/Cache/CachingInfo.h"
 #include "Runtime/Bundles/Cache/CachingManager.h"
 #include "Runtime/Bundles/Cache/CachingPaths.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

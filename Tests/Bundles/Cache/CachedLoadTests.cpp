@@ -1,7 +1,7 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
 #include "Runtime/Bundles/Cache/CachedBundleLock.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Core/Utilities/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 #include "Runtime/Bundles/AssetBundle/AssetBundle.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"

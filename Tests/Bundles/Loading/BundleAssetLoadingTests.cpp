@@ -1,5 +1,5 @@
 #include "Runtime/Bundles/Loading/LoadAssetBundleOperation.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Bundles/Loading/BundleLoadingTestSupport.h"
 #include "Tests/Bundles/Common/AssetBundleVersion1.h"

@@ -10,7 +10,7 @@
 #include <vector>
 #include "Runtime/Containers/FileStream.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/FileSystems/FileSystem.h"
 #include "Runtime/FileSystems/FileSystemHandler.h"

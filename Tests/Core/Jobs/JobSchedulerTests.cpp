@@ -15,7 +15,7 @@
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Jobs/JobFenceBatch.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 namespace job_scheduler_tests
 {

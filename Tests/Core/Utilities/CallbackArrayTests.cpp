@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Core/Utilities/CallbackArray.h"
+#include "Runtime/Core/Utilities/Containers/CallbackArray.h"
 #include "Tests/Common/CapturedConsole.h"
 
 namespace callback_array_tests

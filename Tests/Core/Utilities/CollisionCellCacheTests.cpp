@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/CollisionCellCache.h"
-#include "Runtime/Core/Utilities/MurmurHash.h"
+#include "Runtime/Core/Utilities/Collision/CollisionCellCache.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
 
 namespace collision_cell_cache_tests
 {

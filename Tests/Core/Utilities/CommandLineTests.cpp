@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/CommandLine.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
 namespace command_line_tests

@@ -6,7 +6,7 @@
 #include "Platform/Memory/PlatformString.h"
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapManager.h"
-#include "Runtime/Core/Utilities/EngineString.h"
+#include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 namespace engine_string_tests
 {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Runtime/Core/Utilities/FlatHashMap.h"
+#include "Runtime/Core/Utilities/Containers/FlatHashMap.h"
 
 namespace flat_hash_map_tests
 {

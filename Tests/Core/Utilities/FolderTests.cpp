@@ -4,10 +4,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "Runtime/Core/Utilities/FileSystemServices.h"
-#include "Runtime/Core/Utilities/Folders.h"
-#include "Runtime/Core/Utilities/PathNameUtility.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/Folders.h"
+#include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 

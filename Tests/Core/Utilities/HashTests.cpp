@@ -2,11 +2,11 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include "Runtime/Core/Utilities/CRC32.h"
-#include "Runtime/Core/Utilities/GUID.h"
-#include "Runtime/Core/Utilities/Hash128.h"
-#include "Runtime/Core/Utilities/MurmurHash.h"
-#include "Runtime/Core/Utilities/SpookyHash.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/GUID.h"
+#include "Runtime/Core/Utilities/Hashing/Hash128.h"
+#include "Runtime/Core/Utilities/Hashing/MurmurHash.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 
 namespace hash_tests
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
-#include "Runtime/Core/Utilities/RuntimeInitializeRegistry.h"
+#include "Runtime/Core/Utilities/Environment/RuntimeInitializeRegistry.h"
 
 namespace runtime_initialize_tests
 {

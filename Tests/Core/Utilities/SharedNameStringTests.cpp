@@ -5,8 +5,8 @@
 #include <vector>
 #include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/Core/Memory/HeapManager.h"
-#include "Runtime/Core/Utilities/CommonStrings.h"
-#include "Runtime/Core/Utilities/SharedNameString.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/SharedNameString.h"
 
 namespace shared_name_string_tests
 {

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/Core/Utilities/Environment/VersionNumber.h"
 
 namespace version_tests
 {

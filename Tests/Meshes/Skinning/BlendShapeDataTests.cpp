@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/Skinning/SkinningKernels.h"
 #include "Tests/Serialization/TransferTestSupport.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Runtime/Scene/Player/PlayerSettingsAccess.h"
 #include "Tests/Scene/Lifecycle/LifecycleTestSupport.h"

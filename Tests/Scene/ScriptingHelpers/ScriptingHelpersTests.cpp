@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Scene/ScriptingHelpers/FakeScriptingRuntime.h"
 #include "Tests/Scene/Tags/MessageLog.h"

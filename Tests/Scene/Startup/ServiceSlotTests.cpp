@@ -36,7 +36,7 @@
 #include "Runtime/Core/Services/SocialServices.h"
 #include "Runtime/Core/Services/TextRenderingServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/Loading/LevelLoadServices.h"
 #include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"

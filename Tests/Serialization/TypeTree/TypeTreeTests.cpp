@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Core/Utilities/CommonStrings.h"
+#include "Runtime/Core/Utilities/Strings/CommonStrings.h"
 #include "Runtime/Serialization/Transfer/SwapEndian.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeGenerator.h"

@@ -9,7 +9,7 @@
 
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/PropertyList.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/iOSPlatform/Device/ApplicationInfo.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Tests/Common/CapturedConsole.h"

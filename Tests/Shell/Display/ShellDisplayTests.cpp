@@ -36,7 +36,7 @@
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Shell/EngineBlitResources.h"
 #include "Tests/Shell/ShellTestSupport.h"
-#include "Tools/DataBuilder/MetalPrograms.h"
+#include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 
 namespace shell_display_tests
 {

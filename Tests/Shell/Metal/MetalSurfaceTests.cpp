@@ -10,7 +10,7 @@
 #include "Classes/Orvix/GlesHelper.h"
 #include "Classes/Orvix/MetalHelper.h"
 #include "Platform/Metal/MTLDeviceLoader.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/GfxDevice/Capture/ScreenshotCapture.h"
 #include "Tests/Common/DocumentsFolderShell.h"
 #include "Tests/Common/FramePixels.h"
@@ -28,7 +28,7 @@
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/EngineBlitResources.h"
-#include "Tools/DataBuilder/MetalPrograms.h"
+#include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/GameKit/GameKitViews.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/GameCenter.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Runtime/Bundles/Web/WebRequestServices.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/CommandLine.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/HardwareStatistics.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/ServiceTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Platform/UIKit/Application/UIDevice.h"
-#include "Runtime/Core/Utilities/FileSystemServices.h"
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Shell/BundleFolderFixture.h"
 

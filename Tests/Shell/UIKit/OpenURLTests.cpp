@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/PlayerPrefs.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Runtime/iOSPlatform/Services/StringBridging.h"

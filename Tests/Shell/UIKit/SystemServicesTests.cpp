@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "Platform/UIKit/Application/UIApplication.h"
-#include "Runtime/Core/Utilities/PlatformServices.h"
+#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 

@@ -18,7 +18,7 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/BuiltinMeshes.h"
+#include "Tools/DataBuilder/Meshes/BuiltinMeshes.h"
 
 namespace builtin_mesh_pixel_tests
 {

@@ -21,7 +21,7 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/SceneRendering/Settings/LightmapSettings.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/GIBake.h"
+#include "Tools/DataBuilder/Baking/GIBake.h"
 
 namespace gi_bake_tests
 {

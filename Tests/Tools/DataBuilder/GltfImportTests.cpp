@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/GltfImport.h"
+#include "Tools/DataBuilder/Meshes/GltfImport.h"
 
 namespace gltf_import_tests
 {

@@ -9,7 +9,7 @@
 
 #include "Runtime/Lighting/LightProbes.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/LightProbeSources.h"
+#include "Tools/DataBuilder/Baking/LightProbeSources.h"
 
 namespace light_probe_source_tests
 {

@@ -18,7 +18,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/MetalCheck.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/MetalPrograms.h"
+#include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 
 namespace metal_program_tests
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/NavMeshBake.h"
+#include "Tools/DataBuilder/Navigation/NavMeshBake.h"
 
 namespace nav_mesh_bake_tests
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/NavMeshBake.h"
+#include "Tools/DataBuilder/Navigation/NavMeshBake.h"
 
 namespace nav_mesh_search_order_tests
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Core/Objects/Object.h"
-#include "Runtime/Core/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
@@ -29,8 +29,8 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
-#include "Tools/DataBuilder/SourceFields.h"
-#include "Tools/DataBuilder/SourceValue.h"
+#include "Tools/DataBuilder/Sources/SourceFields.h"
+#include "Tools/DataBuilder/Sources/SourceValue.h"
 
 namespace source_round_trip_tests
 {

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include "Tools/DataBuilder/Sources/SourceValue.h"
+
+class Object;
+
+// An AnimatorController's "controller": parameters, and per layer its states
+// (each playing a referenced clip, or nothing) and transitions. Compiles it
+// into the controller's blob with its path table, and gives in `fields` the
+// object's fields with the clip list (the distinct motions, in order of first
+// use) added, for the builder to resolve like any other fields. `givenFields`
+// (or null) are the object's own "fields", which may not set what
+// "controller" makes.
+bool MakeControllerSource(Object& object, const SourceValue& controller, const SourceValue* givenFields,
+                          SourceValue& fields, std::string& problem);

@@ -1,0 +1,244 @@
+#include "Tools/DataBuilder/Session/ProjectBuild.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Tools/DataBuilder/DataBuilder.h"
+
+namespace fs = std::filesystem;
+
+// The engine's build gives these (Tools/CMakeLists.txt).
+static const ProjectBuildEngine kBuildEngine = {
+    ORVIX_DATABUILDER_ASSETS, ORVIX_DATABUILDER_ENGINE_MANAGED, ORVIX_DATABUILDER_MCS,
+    ORVIX_DATABUILDER_MCS_FLAGS, ORVIX_DATABUILDER_PLAYER, ORVIX_DATABUILDER_STARTER};
+
+const ProjectBuildEngine& GetProjectBuildEngine()
+{
+    return kBuildEngine;
+}
+
+namespace
+{
+const char kProgram[] = "orvix-databuilder";
+const char* const kEngineAssemblies[] = {"OrvixEngine.dll", "OrvixEngine.UI.dll"};
+const char kGameAssembly[] = "Assembly-CSharp.dll";
+
+int Refuse(const std::string& reason)
+{
+    fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+    return 1;
+}
+
+// The project's scripts, relative to the project folder, in byte order.
+std::vector<std::string> ListScripts(const fs::path& project, std::error_code& failure)
+{
+    std::vector<std::string> scripts;
+    for (fs::recursive_directory_iterator it(project / "Assets", failure), end; !failure && it != end;
+         it.increment(failure))
+    {
+        std::error_code entryFailure;
+        if (it->is_regular_file(entryFailure) && it->path().extension() == ".cs")
+            scripts.push_back(it->path().lexically_relative(project).generic_string());
+    }
+    std::sort(scripts.begin(), scripts.end());
+    return scripts;
+}
+
+// Runs the compiler in the project folder, so its messages name the scripts
+// as the project does ("Assets/Scripts/Spin.cs(12,9): error ..."). No shell:
+// the arguments reach the compiler as they are. The compiler's exit code, or
+// -1 when it cannot be run.
+int RunCompiler(const ProjectBuildEngine& engine, const fs::path& project, const std::vector<std::string>& scripts,
+                const fs::path& output)
+{
+    std::vector<std::string> arguments{engine.compiler};
+    std::istringstream flags(engine.compilerFlags);
+    for (std::string flag; flags >> flag;)
+        arguments.push_back(flag);
+    arguments.push_back("-out:" + output.string());
+    for (const char* assembly : kEngineAssemblies)
+        arguments.push_back("-r:" + (fs::path(engine.managedFolder) / assembly).string());
+    arguments.insert(arguments.end(), scripts.begin(), scripts.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        if (chdir(project.c_str()) == 0)
+            execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (!WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+}
+
+// Puts the player beside the data: a hard link when the file systems allow,
+// else a copy.
+bool PlacePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, std::string& error)
+{
+    const fs::path target = bundle / fs::path(engine.player).filename();
+    std::error_code failure;
+    if (fs::exists(target, failure) && fs::equivalent(target, engine.player, failure))
+        return true;
+    const fs::path placing = bundle / (".placing-" + target.filename().string());
+    fs::remove(placing, failure);
+    fs::create_hard_link(engine.player, placing, failure);
+    if (failure)
+    {
+        failure.clear();
+        fs::copy_file(engine.player, placing, failure);
+    }
+    if (!failure)
+        fs::rename(placing, target, failure);
+    if (failure)
+    {
+        fs::remove(placing, failure);
+        error = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\"";
+        return false;
+    }
+    return true;
+}
+
+// The compiled scripts and the engine's assemblies, in a folder beside the
+// data that the data build moves in.
+bool MakeManagedFolder(const ProjectBuildEngine& engine, const fs::path& project, const fs::path& managed,
+                       std::string& error)
+{
+    std::error_code failure;
+    for (const char* assembly : kEngineAssemblies)
+        for (const std::string& suffix : {std::string(), std::string(".mdb")})
+        {
+            const fs::path from = fs::path(engine.managedFolder) / (assembly + suffix);
+            if (suffix.empty() && !fs::exists(from, failure))
+            {
+                error = "the engine's assembly \"" + from.string() + "\" is missing: build the engine first";
+                return false;
+            }
+            if (fs::exists(from, failure))
+                fs::copy_file(from, managed / (assembly + suffix), failure);
+            if (failure)
+            {
+                error = "\"" + from.string() + "\" cannot be copied: " + failure.message();
+                return false;
+            }
+        }
+    const std::vector<std::string> scripts = ListScripts(project, failure);
+    if (failure)
+    {
+        error = "the scripts below \"" + (project / "Assets").string() + "\" cannot be listed: " + failure.message();
+        return false;
+    }
+    if (scripts.empty())
+        return true;
+    const int status = RunCompiler(engine, project, scripts, managed / kGameAssembly);
+    if (status < 0)
+    {
+        error = "the C# compiler \"" + std::string(engine.compiler) + "\" cannot be run";
+        return false;
+    }
+    if (status != 0)
+    {
+        error = "the project's scripts do not compile (the compiler's messages are above)";
+        return false;
+    }
+    return true;
+}
+}
+
+int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine& engine)
+{
+    std::error_code failure;
+    const fs::path project = fs::absolute(projectFolder, failure).lexically_normal();
+    if (failure || !fs::is_regular_file(project / "Assets" / "ProjectSettings.json", failure))
+        return Refuse("\"" + std::string(projectFolder) +
+                      "\" holds no Assets/ProjectSettings.json: it is no project (make one with --new)");
+    const fs::path bundle = project / "Build";
+    const fs::path data = bundle / "Data";
+    const bool madeBundle = !fs::exists(bundle, failure);
+    fs::create_directories(bundle, failure);
+    if (failure)
+        return Refuse("\"" + bundle.string() + "\" cannot be made: " + failure.message());
+
+    // The scripts compile into a "Managed" folder of a staging folder beside
+    // the data, which the data build reads them from and then moves in.
+    std::string pattern = (bundle / ".compiling-XXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr)
+        return Refuse("no folder to compile in can be made in \"" + bundle.string() + "\"");
+    const fs::path staging = pattern;
+    const fs::path managed = staging / "Managed";
+    const bool hadData = fs::exists(data, failure);
+    std::string error;
+    bool built = fs::create_directory(managed, failure) && MakeManagedFolder(engine, project, managed, error);
+    if (failure)
+        error = "\"" + managed.string() + "\" cannot be made: " + failure.message();
+    if (built)
+    {
+        DataBuilderOptions options;
+        options.assetsFolder = (project / "Assets").c_str();
+        options.engineAssetsFolder = engine.assetsFolder;
+        options.managedFolder = managed.c_str();
+        options.installManagedFolder = true;
+        DataBuilderReport report;
+        EngineString buildError;
+        built = BuildPlayerData(data.c_str(), options, &report, buildError);
+        if (!built)
+            error = buildError.c_str();
+        else if (!quiet)
+            printf("%s: built %zu sources of %s into %s\n", kProgram, report.sourceCount, project.c_str(), data.c_str());
+    }
+    fs::remove_all(staging, failure);
+    if (built)
+        built = PlacePlayer(engine, bundle, error);
+    if (!built)
+    {
+        if (!hadData && fs::is_directory(data, failure) && fs::is_empty(data, failure))
+            fs::remove(data, failure);
+        if (madeBundle && fs::is_empty(bundle, failure))
+            fs::remove(bundle, failure);
+        return Refuse(error + "; \"" + bundle.string() + "\" is left as it was");
+    }
+    if (!quiet)
+        printf("%s: run it with %s\n", kProgram, (bundle / fs::path(engine.player).filename()).c_str());
+    return 0;
+}
+
+int MakeNewProject(const char* folder, const ProjectBuildEngine& engine)
+{
+    std::error_code failure;
+    const fs::path target = fs::absolute(folder, failure).lexically_normal();
+    if (failure)
+        return Refuse("\"" + std::string(folder) + "\" is not a usable path");
+    if (fs::exists(target, failure) && !(fs::is_directory(target, failure) && fs::is_empty(target, failure)))
+        return Refuse("\"" + std::string(folder) + "\" exists and is not an empty folder");
+    if (!fs::is_directory(engine.starter, failure))
+        return Refuse("the starter project \"" + std::string(engine.starter) + "\" is missing");
+    fs::create_directories(target, failure);
+    if (!failure)
+        fs::copy(engine.starter, target, fs::copy_options::recursive, failure);
+    if (failure)
+        return Refuse("the starter cannot be copied into \"" + target.string() + "\": " + failure.message());
+    printf("%s: made the project %s; build it with: %s --project %s\n", kProgram, target.c_str(), kProgram, folder);
+    return 0;
+}
