@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tests/Common/TestTempFolder.h"
@@ -30,7 +31,23 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-// The documents people read: the README and everything below docs/.
+// The checkout's top-level folders, build folders and hidden ones left out.
+std::vector<fs::path> SourceFolders()
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(kSourceFolder, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && name.rfind("build", 0) != 0 && name[0] != '.')
+            folders.push_back(it->path());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// The documents people read: the README, everything below docs/, and the
+// README of every folder of the code (Runtime/README.md, ...).
 std::vector<fs::path> DocumentFiles()
 {
     std::vector<fs::path> files{kSourceFolder / "README.md"};
@@ -38,6 +55,14 @@ std::vector<fs::path> DocumentFiles()
     for (fs::recursive_directory_iterator it(kSourceFolder / "docs", error), end; !error && it != end; it.increment(error))
         if (it->is_regular_file() && it->path().extension() == ".md")
             files.push_back(it->path());
+    for (const fs::path& folder : SourceFolders())
+    {
+        if (folder.filename() == "docs")
+            continue;
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->is_regular_file() && it->path().filename() == "README.md")
+                files.push_back(it->path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -174,6 +199,95 @@ TEST(Documents, RelativeLinksLeadToFiles)
             EXPECT_TRUE(fs::exists(file.parent_path() / target)) << file << " links to " << target;
         }
     }
+}
+
+bool IsPathCharacter(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/';
+}
+
+bool IsEngineSourceName(const std::string& word)
+{
+    for (const char* suffix : {".h", ".cpp", ".def", ".cmake", ".allow"})
+        if (word.size() > strlen(suffix) && word.compare(word.size() - strlen(suffix), std::string::npos, suffix) == 0)
+            return true;
+    return false;
+}
+
+// The words of `text` that name a file or folder of the checkout: a path whose
+// first folder is a top-level folder of the checkout, or, in a document below
+// the top, a folder beside the document (Runtime/README.md names
+// `Core/Startup/...`). Assets/ is left out at the top: the guide's `Assets/...`
+// are a game project's. A word with a placeholder (`<area>`, `*.cs`) is no name, and
+// relative links (`../docs/...`) are the link test's.
+std::vector<std::pair<std::string, fs::path> > NamedPaths(const fs::path& document, const std::string& text)
+{
+    std::vector<std::pair<std::string, fs::path> > named;
+    const fs::path documentFolder = document.parent_path();
+    for (size_t at = 0; at < text.size();)
+    {
+        if (!IsPathCharacter(text[at]) || (at > 0 && (IsPathCharacter(text[at - 1]) || text[at - 1] == '<' || text[at - 1] == '*')))
+        {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && IsPathCharacter(text[end]))
+            ++end;
+        std::string word = text.substr(at, end - at);
+        const bool placeholder = end < text.size() && (text[end] == '<' || text[end] == '*' || text[end] == '{');
+        at = end;
+        while (!word.empty() && (word.back() == '.' || word.back() == '-'))
+            word.pop_back();
+        const size_t slash = word.find('/');
+        if (placeholder || slash == std::string::npos || word[0] == '.' || word[0] == '/' || word.find("//") != std::string::npos)
+            continue;
+        const std::string first = word.substr(0, slash);
+        std::error_code error;
+        if (documentFolder != kSourceFolder && fs::is_directory(documentFolder / first, error))
+            named.emplace_back(word, documentFolder / word);
+        else if (first != "Assets" && first.rfind("build", 0) != 0 && fs::is_directory(kSourceFolder / first, error))
+            named.emplace_back(word, kSourceFolder / word);
+        else if (IsEngineSourceName(word))
+            // The code's own files are named only in the code's folders: a
+            // folder renamed away leaves its old name unresolved.
+            named.emplace_back(word, documentFolder / word);
+    }
+    return named;
+}
+
+// A file a document names by its path is there: a moved or renamed file fails
+// here until the documents follow it.
+TEST(Documents, NamedFilesAndFoldersExist)
+{
+    size_t checked = 0;
+    for (const fs::path& file : DocumentFiles())
+        for (const std::pair<std::string, fs::path>& named : NamedPaths(file, ReadText(file)))
+        {
+            ++checked;
+            EXPECT_TRUE(fs::exists(named.second)) << fs::relative(file, kSourceFolder) << " names " << named.first;
+        }
+    // The guides name the code's files; none found means the reading broke.
+    EXPECT_GT(checked, 0u);
+}
+
+TEST(Documents, PathWordsAreReadAsTheDocumentsMeanThem)
+{
+    const fs::path runtimeReadme = kSourceFolder / "Runtime" / "README.md";
+    const std::string text = "see `Core/Startup/EngineModules.def`, Tests/Common/ChildProcess.h and (Platform/Math/HalfFloat.h).\n"
+                             "not `Assets/ProjectSettings.json`, `ScriptBindings/<Area>/`, `Assets/**/*.cs`, "
+                             "`build/docs/reference/` or ../docs/README.md; `Scenes/Main.scene.json` is a project's; "
+                             "`OldArea/Moved.h` was a folder of the code.";
+    std::vector<std::string> words;
+    for (const std::pair<std::string, fs::path>& named : NamedPaths(runtimeReadme, text))
+        words.push_back(named.first);
+    EXPECT_EQ(words, (std::vector<std::string>{"Core/Startup/EngineModules.def", "Tests/Common/ChildProcess.h",
+                                               "Platform/Math/HalfFloat.h", "OldArea/Moved.h"}));
+    // At the top, Core/ is no folder of the checkout: the name is read from there, and is missing.
+    const std::vector<std::pair<std::string, fs::path> > top = NamedPaths(kSourceFolder / "README.md", "`Core/Startup/EngineModules.def`");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].second, kSourceFolder / "Core/Startup/EngineModules.def");
+    EXPECT_FALSE(fs::exists(top[0].second));
 }
 
 TEST(GeneratedReference, ListsTheBuildersFieldsAndTheScriptMembers)
