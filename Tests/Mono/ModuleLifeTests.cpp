@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
 #include "Runtime/FileSystems/FileSystem.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
@@ -228,28 +230,32 @@ struct CallbackList
     std::function<int(const char*)> ownedBy;
 };
 
+// One entry per list of a kind, named with the list's number.
+template<class List>
+void AddEachList(std::vector<CallbackList>& lists, const std::string& kind, int count, int (*total)(List),
+                 int (*ownedBy)(List, const char*))
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const List list = static_cast<List>(i);
+        lists.push_back({kind + " " + std::to_string(i), [=] { return total(list); },
+                         [=](const char* owner) { return ownedBy(list, owner); }});
+    }
+}
+
 std::vector<CallbackList> AllCallbackLists()
 {
     std::vector<CallbackList> lists;
-    for (int i = 0; i < kFramePhaseCount; ++i)
-    {
-        const FramePhase phase = static_cast<FramePhase>(i);
-        lists.push_back({std::string("frame phase ") + GetFramePhaseName(phase),
-                         [phase] { return GetFramePhaseCallbackCount(phase); },
-                         [phase](const char* owner) { return GetFramePhaseCallbackCount(phase, owner); }});
-    }
-    for (int i = 0; i < kEngineEventCount; ++i)
-    {
-        const EngineEvent event = static_cast<EngineEvent>(i);
-        lists.push_back({"engine event " + std::to_string(i), [event] { return GetEngineEventCallbackCount(event); },
-                         [event](const char* owner) { return GetEngineEventCallbackCount(event, owner); }});
-    }
-    for (int i = 0; i < kModuleCallbackListCount; ++i)
-    {
-        const ModuleCallbackList list = static_cast<ModuleCallbackList>(i);
-        lists.push_back({"module list " + std::to_string(i), [list] { return GetModuleCallbackCount(list); },
-                         [list](const char* owner) { return GetModuleCallbackCount(list, owner); }});
-    }
+    AddEachList<FramePhase>(lists, "frame phase", kFramePhaseCount, &GetFramePhaseCallbackCount,
+                            &GetFramePhaseCallbackCount);
+    AddEachList<EngineEvent>(lists, "engine event", kEngineEventCount, &GetEngineEventCallbackCount,
+                             &GetEngineEventCallbackCount);
+    AddEachList<ModuleCallbackList>(lists, "module list", kModuleCallbackListCount, &GetModuleCallbackCount,
+                                    &GetModuleCallbackCount);
+    AddEachList<CameraEngineEvent>(lists, "camera event", kCameraEngineEventCount, &GetCameraEventCallbackCount,
+                                   &GetCameraEventCallbackCount);
+    AddEachList<GfxDeviceHookList>(lists, "device hooks", kGfxDeviceHookListCount, &GetGfxDeviceHookCount,
+                                   &GetGfxDeviceHookCount);
     lists.push_back({"runtime initialisation", [] { return GetRuntimeInitializeCount(); },
                      [](const char* owner) { return GetRuntimeInitializeCount(owner); }});
     return lists;
