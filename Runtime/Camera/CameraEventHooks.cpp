@@ -39,6 +39,16 @@ void RunCameraEventCallbacks(CameraEngineEvent event, Camera& camera)
     s_CameraEvents[event].Run(camera);
 }
 
+int GetCameraEventCallbackCount(CameraEngineEvent event)
+{
+    return IsValidCameraEvent(event) ? s_CameraEvents[event].Size() : 0;
+}
+
+int GetCameraEventCallbackCount(CameraEngineEvent event, const char* module)
+{
+    return IsValidCameraEvent(event) ? s_CameraEvents[event].SizeOwnedBy(module) : 0;
+}
+
 void ClearCameraEventCallbacks()
 {
     for (auto& callbacks : s_CameraEvents)

@@ -30,5 +30,9 @@ bool AddCameraEventCallback(CameraEngineEvent event, CameraEventCallback callbac
 // Removes every entry equal to the callback.
 void RemoveCameraEventCallback(CameraEngineEvent event, CameraEventCallback callback);
 void RunCameraEventCallbacks(CameraEngineEvent event, Camera& camera);
+// The callbacks an event holds; with a module, those added while its start
+// ran ("": outside any module's start) (tests).
+int GetCameraEventCallbackCount(CameraEngineEvent event);
+int GetCameraEventCallbackCount(CameraEngineEvent event, const char* module);
 // Empties every list (tests).
 void ClearCameraEventCallbacks();

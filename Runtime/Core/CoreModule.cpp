@@ -10,7 +10,9 @@
 #include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"
 
-void RegisterEngineModule_Core()
+namespace
+{
+void StartCore()
 {
     // The shared block pools first: later entries may allocate from them.
     AddRuntimeInitializeAndCleanup(CreateSharedPoolList, DestroySharedPoolList);
@@ -22,4 +24,27 @@ void RegisterEngineModule_Core()
     // Engine cleanup normally destroys the scheduler; this joins the workers
     // at runtime shutdown when it did not.
     AddRuntimeInitializeAndCleanup(nullptr, DestroyJobScheduler, kRuntimeOrderWorkers);
+}
+
+// In the order the runtime's shutdown runs the cleanups. An entry without a
+// start step is cleaned up here; the others are when their start has run.
+// Every module built on the core stops first.
+void StopCore()
+{
+    RemoveRuntimeInitializeAndCleanup(nullptr, DestroyJobScheduler);
+    DestroyJobScheduler();
+    RemoveRuntimeInitializeAndCleanup(nullptr, CleanupCopyBuffer);
+    CleanupCopyBuffer();
+    RemoveRuntimeInitializeAndCleanup(nullptr, CleanupFileSystemPaths);
+    CleanupFileSystemPaths();
+    RemoveRuntimeInitializeAndCleanup(InitializeObjectModule, CleanupObjectModule);
+    RemoveRuntimeInitializeAndCleanup(CreateEventManager, DestroyEventManager);
+    RemoveRuntimeInitializeAndCleanup(InitializeReportedMessages, CleanupReportedMessages);
+    RemoveRuntimeInitializeAndCleanup(CreateSharedPoolList, DestroySharedPoolList);
+}
+}
+
+void RegisterEngineModule_Core()
+{
+    DeclareEngineModule({"Core", &StartCore, &StopCore});
 }

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
+#include "Runtime/Camera/CameraEventHooks.h"
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Objects/EventManager.h"
+#include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
@@ -21,6 +27,8 @@
 #include "Runtime/Core/Managers/Interfaces/IRaycast.h"
 #include "Runtime/Core/Managers/Interfaces/ITerrainPhysics.h"
 #include "Runtime/Core/Managers/Interfaces/IUmbra.h"
+#include "Runtime/FileSystems/FileSystem.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
@@ -38,16 +46,29 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace module_life_tests
 {
 // Whether a module's managers are alive; null for a module that makes none.
+// The core and the file systems are walked in a child process (see below).
 struct ModuleRow
 {
     const char* name;
     bool (*managersAlive)();
+    bool walkedInChild = false;
 };
+
+bool CoreManagersAlive()
+{
+    return IsEventManagerCreated();
+}
+
+bool FileSystemsManagersAlive()
+{
+    return IsFileSystemCreated();
+}
 
 bool AnimationManagersAlive()
 {
@@ -144,6 +165,8 @@ bool UIManagersAlive()
 // Every module declared as one object. A module converted to the one shape
 // gets a row here, so its stop is checked.
 const ModuleRow kModuleRows[] = {
+    {"Core", &CoreManagersAlive, true},
+    {"FileSystems", &FileSystemsManagersAlive, true},
     {"Animation", &AnimationManagersAlive},
     {"Audio", &AudioManagersAlive},
     {"Bundles", &BundlesManagersAlive},
@@ -189,18 +212,54 @@ const ModuleRow* FindRow(const std::string& name)
 }
 
 // What the modules have put in place: installed slots and hooks with their
-// owners, callback counts of every list, and each class's registration.
+// owners, the callbacks of every list by the module whose start added them,
+// and each class's registration with the module that overrode it.
 struct Installed
 {
-    std::map<std::string, std::string> slots; // name -> owner
-    std::vector<int> counts;
+    std::map<std::string, std::string> slots;                    // name -> owner
+    std::map<std::string, int> totals;                           // list -> callbacks
+    std::map<std::string, std::map<std::string, int>> callbacks; // list -> owner -> callbacks (owners of none left out)
     std::vector<ClassCallbackFunction> classes;
-
-    bool operator==(const Installed& other) const
-    {
-        return slots == other.slots && counts == other.counts && classes == other.classes;
-    }
+    std::vector<std::string> classOwners;
 };
+
+struct CallbackList
+{
+    std::string name;
+    std::function<int()> total;
+    std::function<int(const char*)> ownedBy;
+};
+
+// One entry per list of a kind, named with the list's number.
+template<class List>
+void AddEachList(std::vector<CallbackList>& lists, const std::string& kind, int count, int (*total)(List),
+                 int (*ownedBy)(List, const char*))
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const List list = static_cast<List>(i);
+        lists.push_back({kind + " " + std::to_string(i), [=] { return total(list); },
+                         [=](const char* owner) { return ownedBy(list, owner); }});
+    }
+}
+
+std::vector<CallbackList> AllCallbackLists()
+{
+    std::vector<CallbackList> lists;
+    AddEachList<FramePhase>(lists, "frame phase", kFramePhaseCount, &GetFramePhaseCallbackCount,
+                            &GetFramePhaseCallbackCount);
+    AddEachList<EngineEvent>(lists, "engine event", kEngineEventCount, &GetEngineEventCallbackCount,
+                             &GetEngineEventCallbackCount);
+    AddEachList<ModuleCallbackList>(lists, "module list", kModuleCallbackListCount, &GetModuleCallbackCount,
+                                    &GetModuleCallbackCount);
+    AddEachList<CameraEngineEvent>(lists, "camera event", kCameraEngineEventCount, &GetCameraEventCallbackCount,
+                                   &GetCameraEventCallbackCount);
+    AddEachList<GfxDeviceHookList>(lists, "device hooks", kGfxDeviceHookListCount, &GetGfxDeviceHookCount,
+                                   &GetGfxDeviceHookCount);
+    lists.push_back({"runtime initialisation", [] { return GetRuntimeInitializeCount(); },
+                     [](const char* owner) { return GetRuntimeInitializeCount(owner); }});
+    return lists;
+}
 
 Installed TakeStock()
 {
@@ -208,25 +267,94 @@ Installed TakeStock()
     for (const EngineSlotRecord* slot = GetFirstEngineSlot(); slot != nullptr; slot = slot->GetNext())
         if (slot->IsInstalled())
             stock.slots[slot->GetName()] = slot->GetOwner();
-    for (int phase = 0; phase < kFramePhaseCount; ++phase)
-        stock.counts.push_back(GetFramePhaseCallbackCount(static_cast<FramePhase>(phase)));
-    for (int event = 0; event < kEngineEventCount; ++event)
-        stock.counts.push_back(GetEngineEventCallbackCount(static_cast<EngineEvent>(event)));
-    for (int list = 0; list < kModuleCallbackListCount; ++list)
-        stock.counts.push_back(GetModuleCallbackCount(static_cast<ModuleCallbackList>(list)));
-    stock.counts.push_back(GetRuntimeInitializeCount());
+    std::vector<std::string> owners = {""};
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        owners.push_back(GetDeclaredEngineModule(i)->name);
+    for (const CallbackList& list : AllCallbackLists())
+    {
+        stock.totals[list.name] = list.total();
+        for (const std::string& owner : owners)
+            if (const int count = list.ownedBy(owner.c_str()))
+                stock.callbacks[list.name][owner] = count;
+    }
     for (int id = 0; id < kClassIDCount; ++id)
+    {
         stock.classes.push_back(GetRegisterClassFunction(id));
+        stock.classOwners.push_back(GetRegisterClassOverrideOwner(id));
+    }
     return stock;
 }
 
-std::vector<std::string> OwnedBy(const Installed& stock, const std::string& module)
+// The stock as it was before `module` started: everything it installed gone,
+// everything the others installed in place.
+Installed WithoutModule(Installed stock, const std::string& module)
 {
-    std::vector<std::string> owned;
-    for (const auto& slot : stock.slots)
-        if (slot.second == module)
-            owned.push_back(slot.first);
-    return owned;
+    for (auto slot = stock.slots.begin(); slot != stock.slots.end();)
+        slot = slot->second == module ? stock.slots.erase(slot) : std::next(slot);
+    for (auto& list : stock.callbacks)
+    {
+        const auto owned = list.second.find(module);
+        if (owned == list.second.end())
+            continue;
+        stock.totals[list.first] -= owned->second;
+        list.second.erase(owned);
+    }
+    for (auto list = stock.callbacks.begin(); list != stock.callbacks.end();)
+        list = list->second.empty() ? stock.callbacks.erase(list) : std::next(list);
+    for (int id = 0; id < kClassIDCount; ++id)
+    {
+        if (stock.classOwners[id] != module)
+            continue;
+        stock.classOwners[id] = "";
+        stock.classes[id] = GetStandInRegisterFunction(id);
+    }
+    return stock;
+}
+
+// Every way `actual` differs from `expected`, one line each; empty when equal.
+std::string Differences(const Installed& expected, const Installed& actual)
+{
+    std::ostringstream out;
+    for (const auto& slot : expected.slots)
+        if (actual.slots.count(slot.first) == 0 || actual.slots.at(slot.first) != slot.second)
+            out << "slot " << slot.first << " of " << slot.second << " is not installed as before\n";
+    for (const auto& slot : actual.slots)
+        if (expected.slots.count(slot.first) == 0)
+            out << "slot " << slot.first << " of " << slot.second << " is installed\n";
+    for (const auto& total : expected.totals)
+    {
+        const auto found = actual.totals.find(total.first);
+        const int count = found != actual.totals.end() ? found->second : 0;
+        if (count != total.second)
+            out << total.first << ": " << count << " callbacks where " << total.second << " were\n";
+    }
+    std::map<std::string, std::map<std::string, int>> both = expected.callbacks;
+    both.insert(actual.callbacks.begin(), actual.callbacks.end());
+    for (const auto& list : both)
+    {
+        std::map<std::string, int> owners;
+        for (const auto* stock : {&expected, &actual})
+            if (stock->callbacks.count(list.first) != 0)
+                for (const auto& owner : stock->callbacks.at(list.first))
+                    owners[owner.first] = 0;
+        for (const auto& owner : owners)
+        {
+            auto countIn = [&](const Installed& stock) {
+                const auto found = stock.callbacks.find(list.first);
+                if (found == stock.callbacks.end() || found->second.count(owner.first) == 0)
+                    return 0;
+                return found->second.at(owner.first);
+            };
+            if (countIn(expected) != countIn(actual))
+                out << list.first << ": " << countIn(actual) << " callbacks of \"" << owner.first << "\" where "
+                    << countIn(expected) << " were\n";
+        }
+    }
+    for (int id = 0; id < kClassIDCount; ++id)
+        if (expected.classes[id] != actual.classes[id] || expected.classOwners[id] != actual.classOwners[id])
+            out << "class " << id << " registered by \"" << actual.classOwners[id] << "\" where \""
+                << expected.classOwners[id] << "\" had it\n";
+    return out.str();
 }
 
 // The engine as the player starts it: modules registered, managers made.
@@ -249,6 +377,8 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
         SCOPED_TRACE(module.name);
         const ModuleRow* row = FindRow(module.name);
         ASSERT_NE(nullptr, row) << "a declared module without a row in kModuleRows";
+        if (row->walkedInChild)
+            continue;
         ASSERT_TRUE(IsEngineModuleStarted(module));
         const Installed before = TakeStock();
         if (row->managersAlive != nullptr)
@@ -258,27 +388,81 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
 
         StopEngineModule(module);
         EXPECT_FALSE(IsEngineModuleStarted(module));
-        const Installed stopped = TakeStock();
-        EXPECT_TRUE(OwnedBy(stopped, module.name).empty()) << "a slot or hook of the module is still installed";
+        EXPECT_EQ("", Differences(WithoutModule(before, module.name), TakeStock()))
+            << "the stop left something of the module behind or took something of another";
         if (row->managersAlive != nullptr)
         {
             EXPECT_FALSE(row->managersAlive()) << "a manager of the module is still alive";
         }
-        for (size_t c = 0; c < before.counts.size(); ++c)
-            EXPECT_LE(stopped.counts[c], before.counts[c]) << "callback list " << c;
 
         CapturedConsole console;
         StartEngineModule(module);
         EXPECT_TRUE(IsEngineModuleStarted(module));
         EXPECT_EQ("", console.Text()) << "a second start installs nothing twice";
-        const Installed again = TakeStock();
-        EXPECT_EQ(before.slots, again.slots);
-        EXPECT_EQ(before.counts, again.counts) << "a callback added twice or not at all";
-        EXPECT_TRUE(before.classes == again.classes) << "a class registration not put back";
+        EXPECT_EQ("", Differences(before, TakeStock())) << "the start again did not put back what the first did";
         if (row->managersAlive != nullptr)
         {
             EXPECT_TRUE(row->managersAlive());
         }
+    }
+}
+
+// The core and the file systems carry everything else: the object tables and
+// pools this process runs on, the registry every file is reached through. A
+// module stops only once every module built on it has, as at shutdown, so
+// these two are walked in a child process that stops every module from the
+// last down to them, checking each stop, then starts them again.
+std::string WalkDownToAndStartAgain(const std::string& name)
+{
+    std::ostringstream out;
+    int first = -1;
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        if (name == GetDeclaredEngineModule(i)->name)
+            first = i;
+    if (first < 0)
+        return name + " is not declared\n";
+    const ModuleRow* row = FindRow(name);
+    std::vector<Installed> before(GetDeclaredEngineModuleCount());
+    for (int i = GetDeclaredEngineModuleCount() - 1; i >= first; --i)
+    {
+        const EngineModuleDefinition& module = *GetDeclaredEngineModule(i);
+        before[i] = TakeStock();
+        StopEngineModule(module);
+        const std::string left = Differences(WithoutModule(before[i], module.name), TakeStock());
+        if (!left.empty())
+            out << "the stop of " << module.name << ":\n" << left;
+    }
+    if (row->managersAlive())
+        out << "a manager of " << name << " is still alive\n";
+
+    // The modules above are not started again: with the core stopped, the
+    // class tables they register in are gone.
+    const EngineModuleDefinition& module = *GetDeclaredEngineModule(first);
+    CapturedConsole console;
+    StartEngineModule(module);
+    if (!console.Text().empty())
+        out << "the start again of " << name << " reported: " << console.Text() << "\n";
+    const std::string missing = Differences(before[first], TakeStock());
+    if (!missing.empty())
+        out << "the start again of " << name << ":\n" << missing;
+    if (!row->managersAlive())
+        out << "the start again of " << name << " made no manager\n";
+    return out.str();
+}
+
+TEST_F(ModuleLifeTest, TheCoreAndTheFileSystemsStopUnderTheModulesBuiltOnThemAndStartAgain)
+{
+    for (const ModuleRow& row : kModuleRows)
+    {
+        if (!row.walkedInChild)
+            continue;
+        SCOPED_TRACE(row.name);
+        const ChildResult result = RunInChild([&row] {
+            const std::string failures = WalkDownToAndStartAgain(row.name);
+            printf("%s", failures.c_str());
+            return failures.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(0, result.exitCode) << result.output;
     }
 }
 
@@ -301,5 +485,21 @@ TEST_F(ModuleLifeTest, AModulesSlotsAndHooksNameItAsTheirOwner)
     EXPECT_EQ("GfxDeviceGLES", stock.slots.at("PresentCapture"));
     EXPECT_EQ("GfxDeviceGLES", stock.slots.at("PresentNotify"));
     EXPECT_EQ("GfxDeviceThreaded", stock.slots.at("GfxDeviceClientFactory"));
+    // Installed by a runtime initialisation the module's start registered.
+    EXPECT_EQ("GI", stock.slots.at("EnlightenModule"));
+}
+
+TEST_F(ModuleLifeTest, CallbacksAndClassesNameTheModuleThatAddedThem)
+{
+    EXPECT_STREQ("Scene", GetRegisterClassOverrideOwner(ClassID_Transform));
+    EXPECT_STREQ("Physics", GetRegisterClassOverrideOwner(ClassID_Rigidbody));
+    EXPECT_STREQ("", GetRegisterClassOverrideOwner(ClassID_GameManager)) << "a core class has no override";
+    EXPECT_EQ(1, GetFramePhaseCallbackCount(kFramePhaseGlobalIllumination, "GI"));
+    // Added by the wind manager's creation, a runtime initialisation of the module.
+    EXPECT_EQ(1, GetFramePhaseCallbackCount(kFramePhaseWind, "SceneRendering"));
+    EXPECT_EQ(0, GetFramePhaseCallbackCount(kFramePhaseWind, ""));
+    EXPECT_EQ(1, GetRuntimeInitializeCount("FileSystems"));
+    EXPECT_EQ(GetModuleCallbackCount(kModuleStartList, "Physics"), GetModuleCallbackCount(kModuleCleanupList, "Physics"));
+    EXPECT_GT(GetModuleCallbackCount(kModuleStartList, "Physics"), 0);
 }
 }

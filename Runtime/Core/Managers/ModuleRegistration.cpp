@@ -147,6 +147,11 @@ int GetModuleCallbackCount(ModuleCallbackList list)
     return IsValidList(list) ? s_ModuleCallbacks[list].Size() : 0;
 }
 
+int GetModuleCallbackCount(ModuleCallbackList list, const char* module)
+{
+    return IsValidList(list) ? s_ModuleCallbacks[list].SizeOwnedBy(module) : 0;
+}
+
 void ClearModuleCallbacks(ModuleCallbackList list)
 {
     if (IsValidList(list))

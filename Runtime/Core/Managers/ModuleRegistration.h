@@ -36,6 +36,8 @@ bool AreModuleManagersStarted();
 // Calls every callback of the list in list order.
 void RunModuleCallbacks(ModuleCallbackList list, void* argument);
 int GetModuleCallbackCount(ModuleCallbackList list);
+// Those added while `module`'s start ran ("": outside any module's start).
+int GetModuleCallbackCount(ModuleCallbackList list, const char* module);
 // Empties a list (tests).
 void ClearModuleCallbacks(ModuleCallbackList list);
 

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ struct ClassCallbackOverride
     ClassCallbackFunction initializeClass;
     ClassCallbackFunction postInitializeClass;
     ClassCallbackFunction cleanupClass;
+    const char* owner;
 };
 
 // Zero-initialised static storage: valid before any static registrar runs.
@@ -29,13 +31,21 @@ void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerCl
     if (registerClass == nullptr)
         s_Overrides[classID] = ClassCallbackOverride();
     else
-        s_Overrides[classID] = ClassCallbackOverride{registerClass, initializeClass, postInitializeClass, cleanupClass};
+        s_Overrides[classID] = ClassCallbackOverride{registerClass, initializeClass, postInitializeClass, cleanupClass,
+                                                     GetInstallingEngineModule()};
 }
 
 void RemoveRegisterClassOverrides(const int* classIDs, size_t count)
 {
     for (size_t i = count; i > 0; --i)
         OverrideRegisterClassFunction(classIDs[i - 1], nullptr);
+}
+
+const char* GetRegisterClassOverrideOwner(int classID)
+{
+    if (classID < 0 || classID >= kClassIDCount || s_Overrides[classID].owner == nullptr)
+        return "";
+    return s_Overrides[classID].owner;
 }
 
 void RecordClassCallbacks(int classID)

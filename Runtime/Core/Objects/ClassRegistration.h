@@ -19,6 +19,9 @@ void OverrideRegisterClassFunction(int classID, ClassCallbackFunction registerCl
 
 // Removes the overrides of these classes, the last first (a module's stop).
 void RemoveRegisterClassOverrides(const int* classIDs, size_t count);
+// The module whose start installed the class's override ("" when it has none,
+// or when it was installed outside a module's start).
+const char* GetRegisterClassOverrideOwner(int classID);
 
 // Records a class's callbacks with the class registry: its registration
 // function (as GetRegisterClassFunction answers) and the class-level callbacks

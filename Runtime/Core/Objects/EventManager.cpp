@@ -26,6 +26,11 @@ void DestroyEventManager()
     s_EventManager = nullptr;
 }
 
+bool IsEventManagerCreated()
+{
+    return s_EventManager != nullptr;
+}
+
 EventManager& GetEventManager()
 {
     CreateEventManager();

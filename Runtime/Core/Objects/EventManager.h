@@ -67,3 +67,4 @@ EventManager& GetEventManager();
 // Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
 void CreateEventManager();
 void DestroyEventManager();
+bool IsEventManagerCreated();

@@ -254,6 +254,16 @@ void RunGfxDeviceHooks(GfxDeviceHookList list)
         s_DeviceHooks[list].Run();
 }
 
+int GetGfxDeviceHookCount(GfxDeviceHookList list)
+{
+    return IsGfxDeviceHookList(list) ? s_DeviceHooks[list].Size() : 0;
+}
+
+int GetGfxDeviceHookCount(GfxDeviceHookList list, const char* module)
+{
+    return IsGfxDeviceHookList(list) ? s_DeviceHooks[list].SizeOwnedBy(module) : 0;
+}
+
 void AddPluginRenderCallback(PluginRenderCallback callback)
 {
     if (callback != nullptr)

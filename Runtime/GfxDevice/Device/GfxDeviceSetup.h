@@ -96,6 +96,10 @@ typedef void (*GfxDeviceHook)();
 bool AddGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook);
 void RemoveGfxDeviceHook(GfxDeviceHookList list, GfxDeviceHook hook);
 void RunGfxDeviceHooks(GfxDeviceHookList list);
+// The hooks a list holds; with a module, those added while its start ran
+// ("": outside any module's start) (tests).
+int GetGfxDeviceHookCount(GfxDeviceHookList list);
+int GetGfxDeviceHookCount(GfxDeviceHookList list, const char* module);
 
 // Native plug-in render callbacks, in registration order.
 typedef void (*PluginRenderCallback)(int eventID);

@@ -70,3 +70,11 @@ int GetEngineEventCallbackCount(EngineEvent event)
     const CallbackArray<LevelAwakeCallback, kEngineEventCapacity>* awake = AwakeCallbacks(event);
     return s_EngineEvents[event].Size() + (awake != nullptr ? awake->Size() : 0);
 }
+
+int GetEngineEventCallbackCount(EngineEvent event, const char* module)
+{
+    if (!IsValidEvent(event))
+        return 0;
+    const CallbackArray<LevelAwakeCallback, kEngineEventCapacity>* awake = AwakeCallbacks(event);
+    return s_EngineEvents[event].SizeOwnedBy(module) + (awake != nullptr ? awake->SizeOwnedBy(module) : 0);
+}

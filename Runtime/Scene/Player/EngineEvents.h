@@ -42,3 +42,5 @@ void RemoveLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
 void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObjectQueue& queue, int mode);
 // The callbacks an event holds, plain and awake ones together (tests).
 int GetEngineEventCallbackCount(EngineEvent event);
+// Those added while `module`'s start ran ("": outside any module's start).
+int GetEngineEventCallbackCount(EngineEvent event, const char* module);

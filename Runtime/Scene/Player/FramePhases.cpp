@@ -38,6 +38,11 @@ int GetFramePhaseCallbackCount(FramePhase phase)
     return IsValidPhase(phase) ? s_FramePhases[phase].Size() : 0;
 }
 
+int GetFramePhaseCallbackCount(FramePhase phase, const char* module)
+{
+    return IsValidPhase(phase) ? s_FramePhases[phase].SizeOwnedBy(module) : 0;
+}
+
 const char* GetFramePhaseName(FramePhase phase)
 {
     return IsValidPhase(phase) ? kFramePhaseNames[phase] : "";

@@ -42,6 +42,8 @@ void RemoveFramePhaseCallback(FramePhase phase, FramePhaseCallback callback);
 // Calls the phase's callbacks in order; an empty phase costs one test.
 void RunFramePhase(FramePhase phase);
 int GetFramePhaseCallbackCount(FramePhase phase);
+// Those added while `module`'s start ran ("": outside any module's start).
+int GetFramePhaseCallbackCount(FramePhase phase, const char* module);
 // "TextRendering", "FixedPhysics", ...
 const char* GetFramePhaseName(FramePhase phase);
 // Empties every phase (tests).

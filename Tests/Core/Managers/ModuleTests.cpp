@@ -64,18 +64,19 @@ TEST(ModuleRegistration, EachModuleIsRegisteredOnceInListOrder)
 }
 
 // Each stand-in is one module object: its stop takes its class list's
-// callback out, and its start puts it back once.
+// callback out, and its start puts it back once. The core, declared first, is
+// walked where the engine's modules are (its stop ends this process's tables).
 TEST(ModuleRegistration, EachStandInStopsAndStartsAgainAsOneModule)
 {
     EnsureClassesRegistered();
-    const std::vector<std::string> expected = {"UI", "Animation", "Particles", "LegacyParticles", "Terrain",
+    const std::vector<std::string> expected = {"Core", "UI", "Animation", "Particles", "LegacyParticles", "Terrain",
                                                "Navigation", "TerrainPhysics", "Physics", "Physics2D", "Audio",
                                                "TextRendering", "Umbra"};
     std::vector<std::string> declared;
     for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
         declared.push_back(GetDeclaredEngineModule(i)->name);
     ASSERT_EQ(expected, declared);
-    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+    for (int i = 1; i < GetDeclaredEngineModuleCount(); ++i)
     {
         const EngineModuleDefinition& module = *GetDeclaredEngineModule(i);
         SCOPED_TRACE(module.name);

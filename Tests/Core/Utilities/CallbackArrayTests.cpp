@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Containers/CallbackArray.h"
 #include "Tests/Common/CapturedConsole.h"
 
@@ -119,5 +120,32 @@ TEST_F(CallbackArrayTest, AFullListRefusesTheNextCallbackAndKeepsTheFirstOnes)
     s_List.Clear();
     EXPECT_EQ("", Walk());
     EXPECT_EQ(0, s_List.Size());
+}
+
+// A callback counts under the module whose start added it, "" outside one; a
+// freed slot forgets its owner, and a callback added there has its own.
+TEST_F(CallbackArrayTest, EachCallbackCountsUnderTheModuleWhoseStartAddedIt)
+{
+    SetInstallingEngineModule("First");
+    AddAll({&A, &B});
+    SetInstallingEngineModule("Second");
+    AddAll({&C});
+    SetInstallingEngineModule(nullptr);
+    AddAll({&D});
+    EXPECT_EQ(2, s_List.SizeOwnedBy("First"));
+    EXPECT_EQ(1, s_List.SizeOwnedBy("Second"));
+    EXPECT_EQ(1, s_List.SizeOwnedBy(""));
+
+    s_List.Remove(&B);
+    EXPECT_EQ(1, s_List.SizeOwnedBy("First"));
+    SetInstallingEngineModule("Second");
+    AddAll({&B}); // into the slot the first module's B freed
+    SetInstallingEngineModule(nullptr);
+    EXPECT_EQ(1, s_List.SizeOwnedBy("First"));
+    EXPECT_EQ(2, s_List.SizeOwnedBy("Second"));
+    EXPECT_EQ("ABCD", Walk());
+    s_List.Clear();
+    EXPECT_EQ(0, s_List.SizeOwnedBy("Second"));
+    EXPECT_EQ(0, s_List.SizeOwnedBy(""));
 }
 }

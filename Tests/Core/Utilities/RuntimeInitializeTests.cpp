@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Environment/RuntimeInitializeRegistry.h"
 
 namespace runtime_initialize_tests
@@ -22,6 +23,12 @@ static void InitThatRegisters()
 {
     s_Log += "iReg ";
     s_Registry->Register(InitLate, nullptr, -5);
+}
+
+// Logs the module its initialisation runs as.
+static void InitNamesItsModule()
+{
+    s_Log += std::string("[") + GetInstallingEngineModule() + "] ";
 }
 
 class RuntimeInitialize : public ::testing::Test
@@ -100,6 +107,32 @@ TEST_F(RuntimeInitialize, HoldsOneHundredEntriesAndAbortsOnTheNext)
 static int s_GlobalInitCount = 0;
 static void GlobalInit() { ++s_GlobalInitCount; }
 static void GlobalCleanup() { fputs("global cleanup ran\n", stderr); }
+
+// An entry belongs to the module whose start registered it, and its
+// initialisation runs as that module's start, whenever the pass comes.
+TEST_F(RuntimeInitialize, EntriesBelongToTheRegisteringModuleAndInitialiseAsIt)
+{
+    SetInstallingEngineModule("First");
+    m_Registry.Register(InitNamesItsModule, CleanA, 0);
+    m_Registry.Register(nullptr, CleanB, 0);
+    SetInstallingEngineModule("Second");
+    m_Registry.Register(InitNamesItsModule, CleanC, 0);
+    SetInstallingEngineModule(nullptr);
+    m_Registry.Register(InitNamesItsModule, CleanD, 0);
+    EXPECT_EQ(2, m_Registry.GetCountOwnedBy("First"));
+    EXPECT_EQ(1, m_Registry.GetCountOwnedBy("Second"));
+    EXPECT_EQ(1, m_Registry.GetCountOwnedBy(""));
+
+    SetInstallingEngineModule("Third");
+    m_Registry.ExecuteInitializations();
+    EXPECT_EQ("[First] [Second] [] ", s_Log);
+    EXPECT_STREQ("Third", GetInstallingEngineModule()) << "the pass gives back the module it ran in";
+    SetInstallingEngineModule(nullptr);
+
+    m_Registry.Unregister(InitNamesItsModule, CleanA);
+    EXPECT_EQ(1, m_Registry.GetCountOwnedBy("First"));
+    EXPECT_EQ(1, m_Registry.GetCountOwnedBy("Second"));
+}
 
 TEST(RuntimeInitializeProcessTable, RunsAnEntryOnceAcrossPasses)
 {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstring>
+
 // Reports, as an error, that a callback list is full; the callback is not added.
 void ReportCallbackListFull(const char* listName, int capacity);
+// The module whose start is running, "" outside one: the owner a callback is
+// added under, so a test can tell what a module's stop left behind.
+const char* GetCallbackOwnerBeingAdded();
 
 // A fixed list of callback slots. Adding takes the first free slot, removing
 // frees a slot without moving the others, and a walk calls the slots in
@@ -14,7 +19,7 @@ template<class Function, int Capacity>
 class CallbackArray
 {
 public:
-    constexpr CallbackArray() : m_Callbacks{} {}
+    constexpr CallbackArray() : m_Callbacks{}, m_Owners{} {}
 
     bool Add(Function callback, const char* listName)
     {
@@ -25,6 +30,7 @@ public:
             if (slot == nullptr)
             {
                 slot = callback;
+                m_Owners[&slot - m_Callbacks] = GetCallbackOwnerBeingAdded();
                 return true;
             }
         }
@@ -35,15 +41,15 @@ public:
     // Frees every slot holding the callback.
     void Remove(Function callback)
     {
-        for (Function& slot : m_Callbacks)
-            if (slot == callback)
-                slot = nullptr;
+        for (int i = 0; i < Capacity; ++i)
+            if (m_Callbacks[i] == callback)
+                Free(i);
     }
 
     void Clear()
     {
-        for (Function& slot : m_Callbacks)
-            slot = nullptr;
+        for (int i = 0; i < Capacity; ++i)
+            Free(i);
     }
 
     // Calls every taken slot, in slot order, with the arguments.
@@ -66,8 +72,23 @@ public:
             taken += slot != nullptr;
         return taken;
     }
+    // The number of taken slots added while `owner`'s start ran ("": outside any).
+    int SizeOwnedBy(const char* owner) const
+    {
+        int taken = 0;
+        for (int i = 0; i < Capacity; ++i)
+            taken += m_Callbacks[i] != nullptr && std::strcmp(m_Owners[i], owner) == 0;
+        return taken;
+    }
     static constexpr int GetCapacity() { return Capacity; }
 
 private:
+    void Free(int slot)
+    {
+        m_Callbacks[slot] = nullptr;
+        m_Owners[slot] = nullptr;
+    }
+
     Function m_Callbacks[Capacity];
+    const char* m_Owners[Capacity]; // set with the callback, never null while it is
 };

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Utilities/Environment/RuntimeInitializeRegistry.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 void RuntimeInitializeRegistry::Register(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup, int order)
@@ -17,6 +19,15 @@ void RuntimeInitializeRegistry::Register(RuntimeInitializeCallback initialize, R
     e.initialize = initialize;
     e.cleanup = cleanup;
     e.done = false;
+    e.owner = GetInstallingEngineModule();
+}
+
+int RuntimeInitializeRegistry::GetCountOwnedBy(const char* module) const
+{
+    int count = 0;
+    for (int i = 0; i < m_Count; ++i)
+        count += std::strcmp(m_Entries[i].owner, module) == 0;
+    return count;
 }
 
 // Insertion sort: at most 100 entries, no allocation (this can run before the
@@ -48,7 +59,11 @@ void RuntimeInitializeRegistry::ExecuteInitializations()
             continue;
         RuntimeInitializeCallback callback = e.initialize;
         e.done = true;
+        // What it installs is the registering module's, as if its start had.
+        const char* const installing = GetInstallingEngineModule();
+        SetInstallingEngineModule(e.owner);
         callback();
+        SetInstallingEngineModule(installing);
     }
 }
 
@@ -104,6 +119,11 @@ void RemoveRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, Run
 int GetRuntimeInitializeCount()
 {
     return s_RuntimeInitializeRegistry.GetCount();
+}
+
+int GetRuntimeInitializeCount(const char* module)
+{
+    return s_RuntimeInitializeRegistry.GetCountOwnedBy(module);
 }
 
 void ExecuteRuntimeInitializations()

@@ -31,4 +31,6 @@ void RemoveRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, Run
 void ExecuteRuntimeInitializations();
 // The entries registered (tests).
 int GetRuntimeInitializeCount();
+// Those registered while `module`'s start ran ("": outside any module's start).
+int GetRuntimeInitializeCount(const char* module);
 void ExecuteRuntimeCleanups();

@@ -30,6 +30,8 @@ public:
     void Unregister(RuntimeInitializeCallback initialize, RuntimeInitializeCallback cleanup);
 
     int GetCount() const { return m_Count; }
+    // The entries registered while `module`'s start ran ("": outside any).
+    int GetCountOwnedBy(const char* module) const;
 
 private:
     struct Entry
@@ -38,6 +40,7 @@ private:
         RuntimeInitializeCallback initialize = nullptr; // may be null
         RuntimeInitializeCallback cleanup = nullptr;    // may be null
         bool done = false;
+        const char* owner = nullptr; // the module whose start registered it; never null once registered
     };
 
     void SortByOrder();
