@@ -335,13 +335,13 @@ void StartTextures()
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
     // Video players and cameras run on the engine's clock.
-    SetVideoPlayerClock(&GetTimeSinceStartup);
+    GetVideoPlayerClockHook().Install(&GetTimeSinceStartup);
 }
 
 // Without the module video players go back to their own steady clock.
 void StopTextures()
 {
-    SetVideoPlayerClock(nullptr);
+    GetVideoPlayerClockHook().Clear(&GetTimeSinceStartup);
     GetTextureServicesSlot().Uninstall(&s_TextureServices);
     RemoveEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     RemoveRegisterClassOverrides(kTexturesClasses, sizeof(kTexturesClasses) / sizeof(kTexturesClasses[0]));

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"
 
@@ -233,8 +234,8 @@ TEST(WebCamTextureCapture, ASyntheticCameraRunsAtItsRangesRateAFileCameraAtTheRe
     ASSERT_FALSE(folder.empty());
     const std::string clip = folder + "/cam.mkv";
     ASSERT_TRUE(WriteTestVideoClip(clip, 6, 4, 2, 30));
-    SetVideoPlayerClock(&CameraClock);
     SetCameraFrameCallback(&CountFrame);
+    ScopedPlatformHook<VideoPlayerClock> clock(GetVideoPlayerClockHook(), &CameraClock);
     {
         CameraList cameras("Cam:back");
         int count = 0;
@@ -251,7 +252,6 @@ TEST(WebCamTextureCapture, ASyntheticCameraRunsAtItsRangesRateAFileCameraAtTheRe
         EXPECT_NEAR(60, FramesInASecond(60), 1);
     }
     SetCameraFrameCallback(nullptr);
-    SetVideoPlayerClock(&GetTimeSinceStartup);
     std::filesystem::remove_all(folder);
 }
 
