@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Containers/Decompressor.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Startup/EngineService.h"
+#include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Shaders/GpuProgram.h"
 #include "Runtime/Mono/Behaviours/CollisionArguments.h"
 #include "Runtime/Networking/ConnectionTester.h"
 #include "Runtime/Networking/MasterServerInterface.h"
@@ -19,27 +22,45 @@
 
 namespace hook_slot_install_tests
 {
-// Two distinct stand-in functions of any hook's type.
+// Two distinct stand-ins of any hook's type: functions, or constant sets of functions.
 template<class Function>
 struct StandIns;
 
 template<class Result, class... Arguments>
 struct StandIns<Result (*)(Arguments...)>
 {
+    typedef Result (*Function)(Arguments...);
     static int calls;
-    static Result First(Arguments...)
+    static Result FirstCall(Arguments...)
     {
         calls += 1;
         return Result();
     }
-    static Result Second(Arguments...)
+    static Result SecondCall(Arguments...)
     {
         calls += 2;
         return Result();
     }
+    static Function First() { return &FirstCall; }
+    static Function Second() { return &SecondCall; }
 };
 template<class Result, class... Arguments>
 int StandIns<Result (*)(Arguments...)>::calls = 0;
+
+template<class Set>
+struct StandIns<const Set*>
+{
+    static const Set* First()
+    {
+        static const Set first{};
+        return &first;
+    }
+    static const Set* Second()
+    {
+        static const Set second{};
+        return &second;
+    }
+};
 
 // Installs a stand-in where the hook is empty, then offers a second function:
 // it must be refused with the hook's name, and the first must stay. What a
@@ -53,13 +74,13 @@ std::string SecondInstallIsRefused()
     Function first = previous;
     if (first == nullptr)
     {
-        first = &StandIns<Function>::First;
+        first = StandIns<Function>::First();
         if (!hook.Install(first))
             failures += "the empty hook refused its first function; ";
     }
     {
         CapturedConsole console;
-        if (hook.Install(&StandIns<Function>::Second))
+        if (hook.Install(StandIns<Function>::Second()))
             failures += "a second function was taken; ";
         const std::string expected = std::string("The hook ") + hook.GetName() +
                                      " is already installed; a second function is refused.";
@@ -99,8 +120,15 @@ const HookRow kHooks[] = {
     HOOK_ROW(ControllerHitObjectBuilder, GetControllerHitObjectBuilderHook, "ScriptBindings"),
     HOOK_ROW(LoadedLinksCheck, GetLoadedLinksCheckHook, "Scene"),
     HOOK_ROW(DecompressorFactory, GetDecompressorFactoryHook, ""),
+    HOOK_ROW(GfxDeviceFactory, GetGLES20DeviceFactoryHook, "GfxDeviceGLES"),
+    HOOK_ROW(GfxDeviceFactory, GetGLES30DeviceFactoryHook, "GfxDeviceGLES"),
+    HOOK_ROW(GfxDeviceFactory, GetMetalDeviceFactoryHook, "GfxDeviceMetal"),
+    HOOK_ROW(GpuProgramFactory, GetGLES3GpuProgramFactoryHook, "GfxDeviceGLES"),
+    HOOK_ROW(GpuProgramFactory, GetGLESGpuProgramFactoryHook, "GfxDeviceGLES"),
+    HOOK_ROW(GpuProgramFactory, GetMetalGpuProgramFactoryHook, "GfxDeviceMetal"),
     HOOK_ROW(UnreadableSerializedFileHandler, GetUnreadableSerializedFileHandlerHook, ""),
     HOOK_ROW(PlayMovieHook, GetPlayMovieHook, ""),
+    HOOK_ROW(const ScriptBindingHooks*, GetScriptBindingHook, ""),
     HOOK_ROW(StopMovieHook, GetStopMovieHook, ""),
     HOOK_ROW(ConnectionTester::Clock, ConnectionTester::GetClockHook, ""),
     HOOK_ROW(ConnectionTester::PublicAddressCheck, ConnectionTester::GetPublicAddressCheckHook, ""),
@@ -122,8 +150,9 @@ TEST(HookSlotInstall, EveryHookRefusesASecondFunctionAndKeepsWhatItsModuleInstal
             EXPECT_TRUE(record.IsInstalled()) << row.name << ": its module's start installs it";
             EXPECT_STREQ(row.owner, record.GetOwner()) << row.name;
         }
+        const bool installed = record.IsInstalled();
         EXPECT_EQ("", row.secondInstallIsRefused()) << row.name;
-        EXPECT_EQ(row.owner[0] != '\0', record.IsInstalled()) << row.name << ": put back as it was";
+        EXPECT_EQ(installed, record.IsInstalled()) << row.name << ": left as it was";
     }
 }
 }
