@@ -1,4 +1,5 @@
 // The textures' registration (see Core/Startup/EngineModules.def).
+#include "Platform/Media/CameraCapture.h"
 #include "Platform/Media/VideoPlayer.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -336,11 +337,13 @@ void StartTextures()
     GetTextureServicesSlot().Install(&s_TextureServices);
     // Video players and cameras run on the engine's clock.
     GetVideoPlayerClockHook().Install(&GetTimeSinceStartup);
+    GetCameraFrameCallbackHook().Install(&WebCamTexture::OnFrame);
 }
 
 // Without the module video players go back to their own steady clock.
 void StopTextures()
 {
+    GetCameraFrameCallbackHook().Clear(&WebCamTexture::OnFrame);
     GetVideoPlayerClockHook().Clear(&GetTimeSinceStartup);
     GetTextureServicesSlot().Uninstall(&s_TextureServices);
     RemoveEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
