@@ -79,7 +79,8 @@ ShellHandheldServices s_ShellHandheldServices;
 
 OrvixAppController::OrvixAppController()
 {
-    RegisterMovieHooks(&PlayFullScreenVideo, &StopFullScreenVideo);
+    (void)GetPlayMovieHook().Install(&PlayFullScreenVideo);
+    (void)GetStopMovieHook().Install(&StopFullScreenVideo);
     (void)GetHandheldServicesSlot().Install(&s_ShellHandheldServices);
     InstallShellAdvertisingServices();
 }
@@ -89,7 +90,8 @@ OrvixAppController::~OrvixAppController()
     GetHandheldServicesSlot().Uninstall(&s_ShellHandheldServices);
     UninstallShellAdvertisingServices();
     ResetFullScreenMovie();
-    RegisterMovieHooks(nullptr, nullptr);
+    GetStopMovieHook().Uninstall(&StopFullScreenVideo);
+    GetPlayMovieHook().Uninstall(&PlayFullScreenVideo);
     // The display manager's main connection points at this controller's window and view.
     if (m_MainDisplay != nullptr)
         DisplayManager::Destroy();

@@ -26,6 +26,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceThreaded/DeviceCommands.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "bench/BenchRatioReporter.h"
 #include "bench/GLESBenchFrame.h"
 
@@ -183,7 +184,8 @@ GfxDevice* MakeGLES30Device(int)
 // (84 bytes), executed by a device that only stores them.
 void BM_CommandStreamFrame(benchmark::State& state)
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeRecordingDevice);
+    const GfxDeviceFactory engineFactory = GetGLES30DeviceFactoryHook().Get();
+    ReplaceHook(GetGLES30DeviceFactoryHook(), &MakeRecordingDevice);
     GfxDeviceClient* client =
         static_cast<GfxDeviceClient*>(CreateDeviceClient(kGfxRendererOpenGLES30, kGfxClientThreaded | kGfxClientNoThread));
     const std::vector<Matrix4x4f> worlds = MakeWorlds();
@@ -199,7 +201,7 @@ void BM_CommandStreamFrame(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kDrawCount * (68 + 16));
     delete client;
     SetGfxDevice(nullptr);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeGLES30Device);
+    ReplaceHook(GetGLES30DeviceFactoryHook(), engineFactory != nullptr ? engineFactory : &MakeGLES30Device);
 }
 
 // As the worker's run: commands while published bytes are known to wait.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Media/VideoPlayer.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Common/TestVideoClip.h"
 #include "bench/BenchRatioReporter.h"
 
@@ -27,7 +28,7 @@ double BenchClock()
 
 void BM_PlayerCurFrameTexture(benchmark::State& state)
 {
-    SetVideoPlayerClock(&BenchClock);
+    ScopedPlatformHook<VideoPlayerClock> clock(GetVideoPlayerClockHook(), &BenchClock);
     s_Now = 0.0;
     VideoPlayer player;
     if (!player.loadVideo(s_Clip) || !player.playToTexture())
@@ -48,7 +49,6 @@ void BM_PlayerCurFrameTexture(benchmark::State& state)
         benchmark::DoNotOptimize(player.curFrameTexture());
         benchmark::DoNotOptimize(player.sampledFrame().get());
     }
-    SetVideoPlayerClock(nullptr);
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -23,8 +23,6 @@ static_assert(kCapturePresetHigh == kPresetCount, "the highest quality follows t
 // The synthetic camera's full picture: its largest preset.
 const CapturePreset kHighPreset = kPresets[kPresetCount - 1];
 
-std::atomic<CameraAuthorizationQuery> s_Authorization(nullptr);
-std::atomic<CameraFrameCallback> s_FrameCallback(nullptr);
 
 struct CameraCapture
 {
@@ -122,14 +120,16 @@ std::vector<CameraEntry> GetCameraEntries()
     return ParseCameraList(getenv("ORVIX_CAMERAS"));
 }
 
-void SetCameraAuthorizationQuery(CameraAuthorizationQuery query)
+PlatformHookSlot<CameraAuthorizationQuery>& GetCameraAuthorizationHook()
 {
-    s_Authorization.store(query);
+    static PlatformHookSlot<CameraAuthorizationQuery> s_Hook("CameraAuthorization");
+    return s_Hook;
 }
 
-void SetCameraFrameCallback(CameraFrameCallback callback)
+PlatformHookSlot<CameraFrameCallback>& GetCameraFrameCallbackHook()
 {
-    s_FrameCallback.store(callback);
+    static PlatformHookSlot<CameraFrameCallback> s_Hook("CameraFrameCallback");
+    return s_Hook;
 }
 
 int PickCapturePreset(int width, bool (*supported)(int presetIndex, void* data), void* data)
@@ -214,7 +214,7 @@ void OrvixCameraCaptureEnumDevices(void* userData, CameraDeviceCallback callback
 
 void* OrvixCameraCaptureInit(int deviceIndex, int width, int, int fps, void* userData)
 {
-    if (CameraAuthorizationQuery query = s_Authorization.load())
+    if (CameraAuthorizationQuery query = GetCameraAuthorizationHook().Get())
         if (query() != 1)
             return nullptr;
     const std::vector<CameraEntry> entries = GetCameraEntries();
@@ -295,7 +295,7 @@ void OrvixCameraCapturePoll(void* handle)
     const intptr_t texture = CMVideoSampling_SampleBuffer(&capture->sampling, frame, &width, &height);
     capture->width = int(width);
     capture->height = int(height);
-    if (CameraFrameCallback callback = s_FrameCallback.load())
+    if (CameraFrameCallback callback = GetCameraFrameCallbackHook().Get())
         callback(texture, capture->userData);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Hooks/PlatformHookSlot.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,12 +25,14 @@ std::vector<CameraEntry> GetCameraEntries();
 
 // Whether the camera may be used: 0 not decided, 1 granted, 2 refused. The
 // shell installs its authorisation state; without it access is granted, as
-// on platforms that have no such query.
+// on platforms that have no such query. Read on the capture thread.
 typedef int (*CameraAuthorizationQuery)();
-void SetCameraAuthorizationQuery(CameraAuthorizationQuery query);
+PlatformHookSlot<CameraAuthorizationQuery>& GetCameraAuthorizationHook();
 
+// Where captured frames go; the textures' module installs it at its start.
+// Called on the capture thread.
 typedef void (*CameraFrameCallback)(intptr_t texture, void* userData);
-void SetCameraFrameCallback(CameraFrameCallback callback);
+PlatformHookSlot<CameraFrameCallback>& GetCameraFrameCallbackHook();
 
 // Capture presets by width: 352, 640, 1280, 1920 (heights 288, 480, 720,
 // 1080). The nearest width to the request among those the camera supports;

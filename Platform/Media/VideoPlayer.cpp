@@ -15,7 +15,6 @@ double SteadyClock()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::atomic<VideoPlayerClock> s_Clock(&SteadyClock);
 std::atomic<bool> s_AudioRouteChanged(false);
 
 const char kFileScheme[] = "file://";
@@ -34,14 +33,16 @@ std::string PathOfFileUrl(const std::string& url)
 }
 }
 
-void SetVideoPlayerClock(VideoPlayerClock clock)
+PlatformHookSlot<VideoPlayerClock>& GetVideoPlayerClockHook()
 {
-    s_Clock.store(clock != nullptr ? clock : &SteadyClock);
+    static PlatformHookSlot<VideoPlayerClock> s_Hook("VideoPlayerClock");
+    return s_Hook;
 }
 
 double VideoPlayerClockNow()
 {
-    return s_Clock.load()();
+    VideoPlayerClock clock = GetVideoPlayerClockHook().Get();
+    return clock != nullptr ? clock() : SteadyClock();
 }
 
 void SetVideoAudioRouteChanged()

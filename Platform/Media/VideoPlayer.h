@@ -3,14 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Hooks/PlatformHookSlot.h"
 #include "Platform/Media/MediaAssetReader.h"
 #include "Platform/Media/VideoTextureCache.h"
 
-// The clock players run on, in seconds. The engine installs its own time at
-// start-up; until then (and in programs without the engine) a monotonic
-// clock is used.
+// The clock players run on, in seconds. The textures' module installs the
+// engine's time at its start and clears it at its stop; while empty (and in
+// programs without the engine) a monotonic clock is used.
 typedef double (*VideoPlayerClock)();
-void SetVideoPlayerClock(VideoPlayerClock clock);
+PlatformHookSlot<VideoPlayerClock>& GetVideoPlayerClockHook();
 double VideoPlayerClockNow();
 
 // Audio-route changes restart a player stopped by them (see curFrameTexture).

@@ -1,15 +1,9 @@
 #include "Runtime/Containers/Decompressor.h"
-#include <atomic>
 
-static std::atomic<DecompressorFactory> s_DecompressorFactory{nullptr};
+ORVIX_DEFINE_HOOK_SLOT(DecompressorFactory, DecompressorFactory)
 
 Decompressor* CreateDecompressor(uint32_t compressionType, int memoryLabel)
 {
-    DecompressorFactory factory = s_DecompressorFactory.load();
+    DecompressorFactory factory = GetDecompressorFactoryHook().Get();
     return factory != nullptr ? factory(compressionType, memoryLabel) : nullptr;
-}
-
-void SetDecompressorFactory(DecompressorFactory factory)
-{
-    s_DecompressorFactory.store(factory);
 }

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 // Decodes the stored bytes of archive blocks of one compression type. The
 // archive reader makes one per type on first use and owns it. Lengths are
 // in/out: given as available, returned as consumed and produced.
@@ -34,6 +36,7 @@ public:
 Decompressor* CreateDecompressor(uint32_t compressionType, int memoryLabel);
 
 typedef Decompressor* (*DecompressorFactory)(uint32_t compressionType, int memoryLabel);
-// Installs the factory behind CreateDecompressor; null restores "none". Only
-// readers that make a decompressor afterwards use it.
-void SetDecompressorFactory(DecompressorFactory factory);
+// The factory behind CreateDecompressor; empty answers "none". Only readers
+// that make a decompressor after an install use it. Tests install one to
+// swap the codec and take it out again.
+EngineHookSlot<DecompressorFactory>& GetDecompressorFactoryHook();

@@ -18,22 +18,22 @@ GfxDevice* CreateGLESDeviceOfRenderer(int renderer)
 
 void StartGfxDeviceGLES()
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES20, &CreateGLESDeviceOfRenderer);
+    GetGLES20DeviceFactoryHook().Install(&CreateGLESDeviceOfRenderer);
     GetPresentCaptureHook().Install(&CaptureGLESFrameForPresent);
     GetPresentNotifyHook().Install(&NotifyPresentOfCurrentDevice);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &CreateGLESDeviceOfRenderer);
-    SetGpuProgramFactory(kGpuProgramKindGLES3, &CreateGlslGpuProgramGLES);
-    SetGpuProgramFactory(kGpuProgramKindGLES, &CreateGlslGpuProgramGLES);
+    GetGLES30DeviceFactoryHook().Install(&CreateGLESDeviceOfRenderer);
+    GetGLES3GpuProgramFactoryHook().Install(&CreateGlslGpuProgramGLES);
+    GetGLESGpuProgramFactoryHook().Install(&CreateGlslGpuProgramGLES);
 }
 
 void StopGfxDeviceGLES()
 {
-    SetGpuProgramFactory(kGpuProgramKindGLES, nullptr);
-    SetGpuProgramFactory(kGpuProgramKindGLES3, nullptr);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+    GetGLESGpuProgramFactoryHook().Uninstall(&CreateGlslGpuProgramGLES);
+    GetGLES3GpuProgramFactoryHook().Uninstall(&CreateGlslGpuProgramGLES);
+    GetGLES30DeviceFactoryHook().Uninstall(&CreateGLESDeviceOfRenderer);
     GetPresentNotifyHook().Uninstall(&NotifyPresentOfCurrentDevice);
     GetPresentCaptureHook().Uninstall(&CaptureGLESFrameForPresent);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES20, nullptr);
+    GetGLES20DeviceFactoryHook().Uninstall(&CreateGLESDeviceOfRenderer);
 }
 }
 

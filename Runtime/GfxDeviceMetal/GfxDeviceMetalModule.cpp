@@ -17,14 +17,14 @@ GfxDevice* CreateMetalDeviceOfRenderer(int)
 
 void StartGfxDeviceMetal()
 {
-    SetGfxDeviceFactory(kGfxRendererMetal, &CreateMetalDeviceOfRenderer);
-    SetGpuProgramFactory(kGpuProgramKindMetal, &CreateGpuProgramMetal);
+    GetMetalDeviceFactoryHook().Install(&CreateMetalDeviceOfRenderer);
+    GetMetalGpuProgramFactoryHook().Install(&CreateGpuProgramMetal);
 }
 
 void StopGfxDeviceMetal()
 {
-    SetGpuProgramFactory(kGpuProgramKindMetal, nullptr);
-    SetGfxDeviceFactory(kGfxRendererMetal, nullptr);
+    GetMetalGpuProgramFactoryHook().Uninstall(&CreateGpuProgramMetal);
+    GetMetalDeviceFactoryHook().Uninstall(&CreateMetalDeviceOfRenderer);
 }
 } // namespace
 

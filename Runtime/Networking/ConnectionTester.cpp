@@ -19,8 +19,17 @@ time_t TesterWallClock()
     return time(nullptr);
 }
 
-ConnectionTester::Clock s_TesterClock = &TesterWallClock;
-ConnectionTester::PublicAddressCheck s_PublicAddressCheck = &HavePublicAddress;
+time_t TesterNow()
+{
+    ConnectionTester::Clock clock = ConnectionTester::GetClockHook().Get();
+    return clock != nullptr ? clock() : TesterWallClock();
+}
+
+bool PublicAddressAvailable()
+{
+    ConnectionTester::PublicAddressCheck check = ConnectionTester::GetPublicAddressCheckHook().Get();
+    return check != nullptr ? check() : HavePublicAddress();
+}
 
 bool Verbose()
 {
@@ -54,14 +63,16 @@ ConnectionTester::~ConnectionTester()
     m_Peer->Shutdown(0);
 }
 
-void ConnectionTester::SetPublicAddressCheck(PublicAddressCheck check)
+EngineHookSlot<ConnectionTester::PublicAddressCheck>& ConnectionTester::GetPublicAddressCheckHook()
 {
-    s_PublicAddressCheck = check != nullptr ? check : &HavePublicAddress;
+    static EngineHookSlot<PublicAddressCheck> s_Hook("ConnectionTesterPublicAddressCheck");
+    return s_Hook;
 }
 
-void ConnectionTester::SetClock(Clock clock)
+EngineHookSlot<ConnectionTester::Clock>& ConnectionTester::GetClockHook()
 {
-    s_TesterClock = clock != nullptr ? clock : &TesterWallClock;
+    static EngineHookSlot<Clock> s_Hook("ConnectionTesterClock");
+    return s_Hook;
 }
 
 void ConnectionTester::SetAddress(const RakNet::SystemAddress& address)
@@ -86,7 +97,7 @@ bool ConnectionTester::ConnectPeer()
 
 int ConnectionTester::Start(bool forceNAT, bool isServer, uint16_t gamePort)
 {
-    const time_t now = s_TesterClock();
+    const time_t now = TesterNow();
     if (m_Result == kError)
     {
         if (now - m_StartTime < kErrorRetrySeconds)
@@ -102,7 +113,7 @@ int ConnectionTester::Start(bool forceNAT, bool isServer, uint16_t gamePort)
         return kError;
     }
     m_StartTime = now;
-    if (!s_PublicAddressCheck() || forceNAT)
+    if (!PublicAddressAvailable() || forceNAT)
     {
         if (!m_Peer->IsConnected(m_Address))
         {
@@ -138,7 +149,7 @@ int ConnectionTester::Start(bool forceNAT, bool isServer, uint16_t gamePort)
 
 int ConnectionTester::Update(uint16_t gamePort)
 {
-    if (m_State != kIdle && s_TesterClock() - m_StartTime > kTestTimeoutSeconds)
+    if (m_State != kIdle && TesterNow() - m_StartTime > kTestTimeoutSeconds)
     {
         LogString("Timeout during connection test");
         m_State = kIdle;

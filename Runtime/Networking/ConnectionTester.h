@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Platform/NetKit/SystemAddress.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 namespace RakNet
 {
@@ -56,9 +57,10 @@ public:
 
     // Whether this machine has a public address; tests replace the check.
     typedef bool (*PublicAddressCheck)();
-    static void SetPublicAddressCheck(PublicAddressCheck check);
+    static EngineHookSlot<PublicAddressCheck>& GetPublicAddressCheckHook();
+    // The wall clock in whole seconds while empty; tests install their own.
     typedef time_t (*Clock)();
-    static void SetClock(Clock clock);
+    static EngineHookSlot<Clock>& GetClockHook();
 
 private:
     void Finish(int result);

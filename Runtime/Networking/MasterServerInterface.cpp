@@ -56,7 +56,11 @@ time_t WallClock()
     return time(nullptr);
 }
 
-MasterServerInterface::Clock s_Clock = &WallClock;
+time_t MasterServerNow()
+{
+    MasterServerInterface::Clock clock = MasterServerInterface::GetClockHook().Get();
+    return clock != nullptr ? clock() : WallClock();
+}
 
 RakNet::DatabaseUpdateCell NumericCell(const char* column, double value)
 {
@@ -134,9 +138,10 @@ void MasterServerInterface::SetDefaultMasterServerHost(const char* dotted)
     s_DefaultHost = dotted != nullptr ? dotted : "";
 }
 
-void MasterServerInterface::SetClock(Clock clock)
+EngineHookSlot<MasterServerInterface::Clock>& MasterServerInterface::GetClockHook()
 {
-    s_Clock = clock != nullptr ? clock : &WallClock;
+    static EngineHookSlot<Clock> s_Hook("MasterServerClock");
+    return s_Hook;
 }
 
 std::string MasterServerInterface::GetIPAddress() const
@@ -261,7 +266,7 @@ void MasterServerInterface::SendRowUpdate(bool withRowID)
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,
                                          const std::string& comment)
 {
-    const time_t now = s_Clock();
+    const time_t now = MasterServerNow();
     if (m_RegistrationPending || now - m_LastUpdateTime < kMinimumRegistrationGap)
         return;
     NetworkManager* network = GetNetworkManagerPtr();
@@ -310,7 +315,7 @@ void MasterServerInterface::HostUpdate()
     if (!ConnectForRegistration() || !RefreshCells())
         return;
     NetworkManager* network = GetNetworkManagerPtr();
-    m_LastUpdateTime = s_Clock();
+    m_LastUpdateTime = MasterServerNow();
     SendRowUpdate(m_RowID != -1);
     if (network != nullptr && network->GetDebugLevel() >= 1)
         LogString(m_RowID == -1 ? std::string("Sent new host update to master server").c_str()
@@ -340,7 +345,7 @@ void MasterServerInterface::UnregisterHost()
 
 void MasterServerInterface::QueryHostList(const std::string& gameType)
 {
-    m_LastQueryTime = s_Clock();
+    m_LastQueryTime = MasterServerNow();
     if (m_QueryPending)
         return;
     if (gameType.empty())
@@ -369,7 +374,7 @@ void MasterServerInterface::NetworkDisconnected()
 
 void MasterServerInterface::NetworkUpdate()
 {
-    const time_t now = s_Clock();
+    const time_t now = MasterServerNow();
     if (m_UpdateRate > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateRate && m_GameName.size() >= 2 &&
         !m_RegistrationPending)
         HostUpdate();

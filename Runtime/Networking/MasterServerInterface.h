@@ -12,6 +12,7 @@
 #include "Platform/NetKit/LightweightDatabase.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 namespace RakNet
@@ -80,9 +81,9 @@ public:
     // The endpoint used while no address is set: a dotted IPv4 address,
     // never resolved (empty: none).
     static void SetDefaultMasterServerHost(const char* dotted);
-    // The wall clock in whole seconds; tests move it.
+    // The wall clock in whole seconds while empty; tests install their own.
     typedef time_t (*Clock)();
-    static void SetClock(Clock clock);
+    static EngineHookSlot<Clock>& GetClockHook();
 
 private:
     [[nodiscard]] bool ResolveAddress();

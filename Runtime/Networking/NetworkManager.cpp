@@ -81,7 +81,11 @@ void BroadcastScriptMessage(const MessageDescriptor& message, bool hasArgument, 
         BroadcastToActiveGameObjects(message);
 }
 
-NetworkManager::ScriptMessageSink s_ScriptMessageSink = &BroadcastScriptMessage;
+void SinkScriptMessage(const MessageDescriptor& message, bool hasArgument, int argument)
+{
+    NetworkManager::ScriptMessageSink sink = NetworkManager::GetScriptMessageSinkHook().Get();
+    (sink != nullptr ? sink : &BroadcastScriptMessage)(message, hasArgument, argument);
+}
 
 uint8_t MessageIDOf(const RakNet::Packet& packet)
 {
@@ -160,24 +164,25 @@ void NetworkManager::MainThreadCleanup()
     GlobalGameManager::MainThreadCleanup();
 }
 
-void NetworkManager::SetScriptMessageSink(ScriptMessageSink sink)
+EngineHookSlot<NetworkManager::ScriptMessageSink>& NetworkManager::GetScriptMessageSinkHook()
 {
-    s_ScriptMessageSink = sink != nullptr ? sink : &BroadcastScriptMessage;
+    static EngineHookSlot<ScriptMessageSink> s_Hook("NetworkScriptMessageSink");
+    return s_Hook;
 }
 
 void NetworkManager::SendScriptMessageWith(const MessageDescriptor& message, int argument)
 {
-    s_ScriptMessageSink(message, true, argument);
+    SinkScriptMessage(message, true, argument);
 }
 
 void NetworkManager::SendScriptMessage(const MessageDescriptor& message) const
 {
-    s_ScriptMessageSink(message, false, 0);
+    SinkScriptMessage(message, false, 0);
 }
 
 void NetworkManager::SendScriptMessage(const MessageDescriptor& message, int argument) const
 {
-    s_ScriptMessageSink(message, true, argument);
+    SinkScriptMessage(message, true, argument);
 }
 
 void NetworkManager::Refuse(const RakNet::Packet& packet, const char* reason, const char* errorFormat) const
@@ -338,7 +343,11 @@ time_t ManagerWallClock()
     return time(nullptr);
 }
 
-NetworkManager::Clock s_ManagerClock = &ManagerWallClock;
+time_t ManagerNow()
+{
+    NetworkManager::Clock clock = NetworkManager::GetClockHook().Get();
+    return clock != nullptr ? clock() : ManagerWallClock();
+}
 
 bool StartClientPeer(RakNet::RakPeer& peer, int localPort)
 {
@@ -346,9 +355,10 @@ bool StartClientPeer(RakNet::RakPeer& peer, int localPort)
 }
 }
 
-void NetworkManager::SetClock(Clock clock)
+EngineHookSlot<NetworkManager::Clock>& NetworkManager::GetClockHook()
 {
-    s_ManagerClock = clock != nullptr ? clock : &ManagerWallClock;
+    static EngineHookSlot<Clock> s_Hook("NetworkManagerClock");
+    return s_Hook;
 }
 
 int NetworkManager::Connect(const char* ip, int remotePort, int localPort, const std::string& password)
@@ -401,7 +411,7 @@ int NetworkManager::Connect(const std::vector<std::string>& ips, int remotePort,
         return -3;
     }
     m_PingConnectPending = true;
-    m_PingConnectStart = s_ManagerClock();
+    m_PingConnectStart = ManagerNow();
     return 0;
 }
 
@@ -843,7 +853,7 @@ int NetworkManager::TestConnection(bool forceNAT, bool forceTest)
 void NetworkManager::NetworkUpdate()
 {
     m_Pings->Update();
-    if (m_PingConnectPending && s_ManagerClock() - m_PingConnectStart >= kPingConnectTimeoutSeconds)
+    if (m_PingConnectPending && ManagerNow() - m_PingConnectStart >= kPingConnectTimeoutSeconds)
     {
         m_PingConnectPending = false;
         FailedToConnect("Unable to connect internally to NAT target(s), no response.", -5);

@@ -15,6 +15,7 @@
 #include "Platform/NetKit/BitStream.h"
 #include "Platform/NetKit/SystemAddress.h"
 #include "Runtime/Core/Managers/GameManager.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Networking/NetworkViewIDAllocator.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
@@ -175,9 +176,10 @@ public:
     // The tester endpoint while no address is set: dotted IPv4, never resolved.
     static void SetDefaultConnectionTesterHost(const char* dotted);
     void SetMaxConnections(int count);
-    // Whole seconds, for the multi-address connect's time-out; tests replace it.
+    // Whole seconds, for the multi-address connect's time-out: the wall clock
+    // while empty; tests install their own.
     typedef time_t (*Clock)();
-    static void SetClock(Clock clock);
+    static EngineHookSlot<Clock>& GetClockHook();
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
     double GetTime() const;
@@ -250,10 +252,10 @@ public:
     void AddPing(PingRecord& ping);
     PingWorker& GetPingWorker() { return *m_Pings; }
 
-    // Where script messages go; the default sends them to every active game
-    // object.
+    // Where script messages go; while empty they go to every active game
+    // object. Tests install their own sink.
     typedef void (*ScriptMessageSink)(const MessageDescriptor& message, bool hasArgument, int argument);
-    static void SetScriptMessageSink(ScriptMessageSink sink);
+    static EngineHookSlot<ScriptMessageSink>& GetScriptMessageSinkHook();
     // Through the sink, for the network's other managers.
     static void SendScriptMessageWith(const MessageDescriptor& message, int argument);
 

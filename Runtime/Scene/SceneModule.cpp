@@ -13,6 +13,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Lifecycle/LoadedLinksCheck.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/Transform/RectTransform.h"
 #include "Runtime/Scene/GameObject/StandInComponents.h"
 #include "Runtime/Scene/Managers/TagManager.h"
@@ -49,7 +50,7 @@ void StartScene()
     // Last: stand-ins only for the component classes nothing registered so far.
     RegisterStandInComponentClasses();
 
-    InstallLoadedLinksCheck();
+    GetLoadedLinksCheckHook().Install(&CheckLoadedLinks);
     AddRuntimeInitializeAndCleanup(CreateComponentRules, DestroyComponentRules);
     AddRuntimeInitializeAndCleanup(CreateBehaviourManagers, DestroyBehaviourManagers);
     // Lets go of its pool before the shared pools are freed.
@@ -64,7 +65,7 @@ void StopScene()
     RemoveRuntimeInitializeAndCleanup(nullptr, ForgetNodePool);
     RemoveRuntimeInitializeAndCleanup(CreateBehaviourManagers, DestroyBehaviourManagers);
     RemoveRuntimeInitializeAndCleanup(CreateComponentRules, DestroyComponentRules);
-    RemoveLoadedLinksCheck();
+    GetLoadedLinksCheckHook().Uninstall(&CheckLoadedLinks);
     RemoveStandInComponentClasses();
     RemoveRegisterClassOverrides(kSceneClasses, sizeof(kSceneClasses) / sizeof(kSceneClasses[0]));
 }

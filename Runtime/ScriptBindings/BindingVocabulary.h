@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 #include "Runtime/Core/Objects/Object.h"
@@ -19,6 +20,8 @@
 //     function that starts with NativeOrRaise;
 //   - ScriptingRecordRef<Tag, Record>: a receiver of a managed-only class
 //     whose native record it looks up (RecordOrRaise());
+//     ScriptingSharedHandleRef<Tag, Stored, Locate>: the same for a pointer
+//     field the finalizer thread may take (HandleOrRaise(), Take());
 //     ReadNativeField / WriteNativeField: a property that is one field;
 //   - ScriptingRef<T> / ScriptingArrayOf<T> / ScriptingEnum<T>: a parameter
 //     or result of one managed class, array or enum type (ScriptingRef<Transform>::Native() is the
@@ -162,6 +165,53 @@ public:
     }
 };
 
+// A managed object of a class that keeps a native pointer in a field its
+// finalizer may take on the finalizer thread, so the field is read and
+// swapped atomically. Tag names the class; Stored is what the field holds;
+// Locate finds the field of an object (null for a null object or a class
+// without it); Native is what the body wants: Stored, or a class derived
+// from it (another class's pointer reads as none).
+template<class Tag, class Stored, std::atomic<Stored*>* (*Locate)(ScriptingObjectPtr), class Native = Stored>
+class ScriptingSharedHandleRef : public ScriptingRef<Tag>
+{
+public:
+    using ScriptingRef<Tag>::ScriptingRef;
+    std::atomic<Stored*>* Slot() const { return Locate(this->Get()); }
+    // The pointer; null for a null object, a cleared field or another class's pointer.
+    Native* NativeHandle() const
+    {
+        std::atomic<Stored*>* slot = Slot();
+        Stored* stored = slot != nullptr ? slot->load() : nullptr;
+        if constexpr (std::is_same<Native, Stored>::value)
+            return stored;
+        else
+            return dynamic_cast<Native*>(stored);
+    }
+    // The same, raising the managed NullReferenceException with `message` when there is none.
+    Native* HandleOrRaise(const char* message) const
+    {
+        Native* native = NativeHandle();
+        if (native == nullptr)
+            RaiseNullException("%s", message);
+        return native;
+    }
+    // Clears the field and answers what it held; null for a null object.
+    Stored* Take() const
+    {
+        std::atomic<Stored*>* slot = Slot();
+        return slot != nullptr ? slot->exchange(nullptr) : nullptr;
+    }
+};
+
+// The field of a class whose first (and only) instance field holds the
+// pointer; a derived class keeps its offset.
+template<class Stored>
+std::atomic<Stored*>* FirstFieldSharedHandle(ScriptingObjectPtr object)
+{
+    static_assert(sizeof(std::atomic<Stored*>) == sizeof(void*), "a plain pointer field");
+    return object != nullptr ? static_cast<std::atomic<Stored*>*>(GetNativeHandleFieldAddress(object)) : nullptr;
+}
+
 // A field of a looked-up native object or record, read as the managed Type;
 // Type() when there is none.
 template<class Type, class Native, class Owner, class Field>
@@ -288,6 +338,10 @@ struct InternalCallTypeOf<ScriptingRecordRef<Tag, Record>> : InternalCallTypeOf<
 };
 template<class Tag, class Record, const char* Field>
 struct InternalCallTypeOf<ScriptingFieldRecordRef<Tag, Record, Field>> : InternalCallTypeOf<ScriptingRef<Tag>>
+{
+};
+template<class Tag, class Stored, std::atomic<Stored*>* (*Locate)(ScriptingObjectPtr), class Native>
+struct InternalCallTypeOf<ScriptingSharedHandleRef<Tag, Stored, Locate, Native>> : InternalCallTypeOf<ScriptingRef<Tag>>
 {
 };
 // An array's element by its managed name: a class or struct by its own, a

@@ -4,8 +4,10 @@
 
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Mono/Behaviours/CollisionArguments.h"
 #include "Runtime/Mono/Behaviours/MonoScriptCache.h"
 #include "Runtime/Networking/NetworkScriptCalls.h"
+#include "Runtime/Physics3D/Controllers/CharacterController.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/TextRendering/Font.h"
 
@@ -15,6 +17,11 @@ NetworkScriptCalls& GetScriptNetworkCalls();
 void ReleaseAnimationStateScript(uint32_t handle);
 // Scripts told of a font's rebuilt glyph texture (TextRendering/FontBindings.cpp).
 void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font);
+// The scripts' arguments of collision messages and controller hits
+// (Physics3D/CollisionBindings.cpp, Physics2D/Collider2DBindings.cpp).
+ScriptingObjectPtr MakeManagedCollision(const MessageData& data);
+ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data);
+ScriptingObjectPtr MakeManagedControllerHit(CharacterController& mover, const ControllerHitRecord& record);
 
 namespace
 {
@@ -27,10 +34,16 @@ void StartScriptBindings()
     GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
     GetAnimationStateScriptReleaseHook().Install(&ReleaseAnimationStateScript);
     TextRenderingPrivate::GetFontTextureRebuiltHook().Install(&TellScriptsFontTextureRebuilt);
+    GetManagedCollisionMakerHook().Install(&MakeManagedCollision);
+    GetManagedCollision2DMakerHook().Install(&MakeManagedCollision2D);
+    GetControllerHitObjectBuilderHook().Install(&MakeManagedControllerHit);
 }
 
 void StopScriptBindings()
 {
+    GetControllerHitObjectBuilderHook().Uninstall(&MakeManagedControllerHit);
+    GetManagedCollision2DMakerHook().Uninstall(&MakeManagedCollision2D);
+    GetManagedCollisionMakerHook().Uninstall(&MakeManagedCollision);
     TextRenderingPrivate::GetFontTextureRebuiltHook().Uninstall(&TellScriptsFontTextureRebuilt);
     GetAnimationStateScriptReleaseHook().Uninstall(&ReleaseAnimationStateScript);
     GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);

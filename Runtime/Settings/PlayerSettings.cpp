@@ -39,17 +39,17 @@ void NormalizeTargetResolution(int32_t& value)
         value = 6;
 }
 
-int DesiredColorSpaceOfPlayerSettings()
-{
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings ? settings->GetDesiredColorSpace() : kGammaColorSpace;
-}
-
 Object* PlayerSettingsFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
     return NewObjectWithLabel<PlayerSettings>(label);
 }
 
+}
+
+int DesiredColorSpaceOfPlayerSettings()
+{
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings ? settings->GetDesiredColorSpace() : kGammaColorSpace;
 }
 
 void InitializeClass_PlayerSettings()
@@ -59,7 +59,6 @@ void InitializeClass_PlayerSettings()
     RegisterRenamedField("PlayerSettings", "iPhoneBundleIdentifier", "bundleIdentifier");
     RegisterRenamedField("PlayerSettings", "iPhoneBundleVersion", "bundleVersion");
     RegisterRenamedField("PlayerSettings", "enableHWStatistics", "submitAnalytics");
-    SetDesiredColorSpaceQuery(&DesiredColorSpaceOfPlayerSettings);
 }
 
 // Runs once the graphics device is up: the settings loaded at start get their cursor here.

@@ -142,5 +142,7 @@ PlayerSettings& GetPlayerSettings();
 
 void RegisterClass_PlayerSettings();
 void InitializeClass_PlayerSettings();
+// The colour space the loaded player settings ask for (gamma without them).
+int DesiredColorSpaceOfPlayerSettings();
 // Once the graphics device is up: the settings loaded at start get their cursor.
 void PostInitializeClass_PlayerSettings();

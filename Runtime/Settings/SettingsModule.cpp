@@ -1,5 +1,6 @@
 // The settings area's registration (see Core/Startup/EngineModules.def).
 
+#include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
@@ -17,10 +18,12 @@ void StartSettings()
     OverrideRegisterClassFunction(ClassID_PlayerSettings, &RegisterClass_PlayerSettings,
                                   &InitializeClass_PlayerSettings, &PostInitializeClass_PlayerSettings);
     OverrideRegisterClassFunction(ClassID_RuntimeInitializeOnLoadManager, &RegisterClass_RuntimeInitializeOnLoadManager);
+    GetDesiredColorSpaceQueryHook().Install(&DesiredColorSpaceOfPlayerSettings);
 }
 
 void StopSettings()
 {
+    GetDesiredColorSpaceQueryHook().Uninstall(&DesiredColorSpaceOfPlayerSettings);
     RemoveRegisterClassOverrides(kSettingsClasses, sizeof(kSettingsClasses) / sizeof(kSettingsClasses[0]));
 }
 }

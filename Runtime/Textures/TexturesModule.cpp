@@ -1,4 +1,5 @@
 // The textures' registration (see Core/Startup/EngineModules.def).
+#include "Platform/Media/CameraCapture.h"
 #include "Platform/Media/VideoPlayer.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -335,13 +336,15 @@ void StartTextures()
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     GetTextureServicesSlot().Install(&s_TextureServices);
     // Video players and cameras run on the engine's clock.
-    SetVideoPlayerClock(&GetTimeSinceStartup);
+    GetVideoPlayerClockHook().Install(&GetTimeSinceStartup);
+    GetCameraFrameCallbackHook().Install(&WebCamTexture::OnFrame);
 }
 
 // Without the module video players go back to their own steady clock.
 void StopTextures()
 {
-    SetVideoPlayerClock(nullptr);
+    GetCameraFrameCallbackHook().Clear(&WebCamTexture::OnFrame);
+    GetVideoPlayerClockHook().Clear(&GetTimeSinceStartup);
     GetTextureServicesSlot().Uninstall(&s_TextureServices);
     RemoveEngineEventCallback(kEngineEventGraphicsInitialized, &BuiltinTextures::Initialize);
     RemoveRegisterClassOverrides(kTexturesClasses, sizeof(kTexturesClasses) / sizeof(kTexturesClasses[0]));

@@ -8,20 +8,20 @@
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 class LinearColorSpace
 {
 public:
     LinearColorSpace()
         : m_Previous(GetManagerPtrFromContext(kPlayerSettingsIndex)), m_Settings(nullptr),
-          m_PreviousQuery(GetDesiredColorSpaceQuery())
+          m_Query(GetDesiredColorSpaceQueryHook(), &Linear)
     {
         if (m_Previous == nullptr)
         {
             m_Settings = Object::CreateByClassID(ClassID_PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault);
             SetManagerInContext(kPlayerSettingsIndex, static_cast<GameManager*>(m_Settings));
         }
-        SetDesiredColorSpaceQuery(&Linear);
         m_Installed = GetGfxDeviceServicesSlot().Install(&m_Device);
         EXPECT_EQ(kLinearColorSpace, GetActiveColorSpace());
     }
@@ -29,7 +29,6 @@ public:
     {
         if (m_Installed)
             GetGfxDeviceServicesSlot().Uninstall(&m_Device);
-        SetDesiredColorSpaceQuery(m_PreviousQuery);
         if (m_Settings != nullptr)
         {
             SetManagerInContext(kPlayerSettingsIndex, m_Previous);
@@ -47,7 +46,7 @@ private:
 
     GameManager* m_Previous;
     Object* m_Settings;
-    DesiredColorSpaceQuery m_PreviousQuery;
+    ScopedHookOverride<DesiredColorSpaceQuery> m_Query;
     Device m_Device;
     bool m_Installed;
 };

@@ -35,6 +35,7 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace
 {
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
         return Usage();
     EngineRuntimeStartup();
     EnsureClassesAndMessagesReady();
-    NetworkManager::SetScriptMessageSink(&PrintMessage);
+    ReplaceHook(NetworkManager::GetScriptMessageSinkHook(), &PrintMessage);
     NetworkManager* manager = ObjectCast<NetworkManager>(
         Object::CreateByClassID(ClassID_NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
     if (manager == nullptr)

@@ -53,3 +53,24 @@ void ReplaceHook(EngineHookSlot<Function>& hook, typename HookFunctionOf<Functio
     if (function != nullptr)
         hook.Install(function);
 }
+
+// Puts the test's function in a hook for its lifetime (null leaves it empty),
+// and puts back what was installed before (a module's function) afterwards.
+template<class Function>
+class ScopedHookOverride
+{
+public:
+    ScopedHookOverride(EngineHookSlot<Function>& hook, typename HookFunctionOf<Function>::Type function)
+        : m_Hook(hook), m_Previous(hook.Get())
+    {
+        ReplaceHook(m_Hook, function);
+    }
+    ~ScopedHookOverride() { ReplaceHook(m_Hook, m_Previous); }
+
+private:
+    ScopedHookOverride(const ScopedHookOverride&) = delete;
+    ScopedHookOverride& operator=(const ScopedHookOverride&) = delete;
+
+    EngineHookSlot<Function>& m_Hook;
+    Function m_Previous;
+};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Containers/Decompressor.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 
 // Big-endian field writer.
@@ -308,7 +309,7 @@ protected:
     }
     void TearDown() override
     {
-        SetDecompressorFactory(nullptr);
+        ReplaceHook(GetDecompressorFactoryHook(), nullptr);
         std::string command = "rm -rf '" + m_Root + "'";
         ASSERT_EQ(0, system(command.c_str()));
     }

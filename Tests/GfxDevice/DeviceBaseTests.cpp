@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
 namespace device_base_tests
@@ -36,7 +37,7 @@ GfxDevice* MakeRecordingDevice(int)
 // what the last frame drew is not counted again.
 TEST(GfxDeviceCreation, EachFramesStatisticsStartFromZero)
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeRecordingDevice);
+    ScopedHookOverride<GfxDeviceFactory> factory(GetGLES30DeviceFactoryHook(), &MakeRecordingDevice);
     ASSERT_TRUE(StartGraphicsDevice(3));
     GfxDevice& device = GetGfxDevice();
     for (int frame = 0; frame < 3; ++frame)
@@ -48,7 +49,6 @@ TEST(GfxDeviceCreation, EachFramesStatisticsStartFromZero)
         EXPECT_EQ(1, device.GetFrameStats().GetDrawStats().calls) << "frame " << frame;
     }
     DestroyGfxDevice();
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
 }
 
 std::string s_HookOrder;

@@ -5,6 +5,7 @@
 
 #include "Platform/Media/VideoPlayer.h"
 #include "Platform/Media/VideoTextureCache.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
@@ -62,8 +63,8 @@ TEST_F(GLESDeviceTest, EachFrameOfAPlayedClipReachesItsTexture)
     const int kFps = 4, kFrames = 8;
     ASSERT_TRUE(WriteTestVideoClip(clip, 8, 6, kFrames, kFps));
     s_ClipNow = 50.0;
-    SetVideoPlayerClock(&ClipClock);
     {
+        ScopedPlatformHook<VideoPlayerClock> clock(GetVideoPlayerClockHook(), &ClipClock);
         VideoPlayer player;
         ASSERT_TRUE(player.loadVideo("file://" + clip));
         ASSERT_TRUE(player.playToTexture());
@@ -86,7 +87,6 @@ TEST_F(GLESDeviceTest, EachFrameOfAPlayedClipReachesItsTexture)
         }
         gfx->UnregisterNativeTexture(texture);
     }
-    SetVideoPlayerClock(nullptr);
     std::filesystem::remove_all(folder);
 }
 }

@@ -311,7 +311,7 @@ TEST_F(SyncTest, FencesCountTheWorkersPassedFences)
 
 TEST_F(SyncTest, UnthreadedClientHasNoFences)
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeCountingRecordingDevice);
+    ReplaceHook(GetGLES30DeviceFactoryHook(), &MakeCountingRecordingDevice);
     MakeClient(0);
     client->PlaceCpuFence();
     EXPECT_EQ(client->NextCpuFenceId(), 0u);
@@ -367,7 +367,7 @@ TEST_F(SyncTest, CreationAnnouncesTheClientAndSetsTheThreadingMode)
 
 TEST_F(SyncTest, FailedRealDeviceLeavesNoClient)
 {
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+    ReplaceHook(GetGLES30DeviceFactoryHook(), nullptr);
     EXPECT_EQ(CreateDeviceClient(kGfxRendererOpenGLES30, kGfxClientThreaded), nullptr);
     EXPECT_EQ(GetGfxThreadingMode(), 0);
     EXPECT_FALSE(IsGfxDevicePresent());

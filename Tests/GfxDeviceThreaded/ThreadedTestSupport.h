@@ -17,6 +17,7 @@
 #include "Runtime/GfxDeviceThreaded/GfxDeviceClient.h"
 #include "Runtime/GfxDeviceThreaded/GfxDeviceWorker.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 // The recording device, counting what it does not record itself.
 class CountingRecordingDevice : public RecordingGfxDevice
@@ -115,7 +116,8 @@ class ThreadedClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetGfxDeviceFactory(kGfxRendererOpenGLES30, &MakeCountingRecordingDevice);
+        previousFactory = GetGLES30DeviceFactoryHook().Get();
+        ReplaceHook(GetGLES30DeviceFactoryHook(), &MakeCountingRecordingDevice);
         // Texture coordinates as a device reports them; the recording device sets none.
         savedTexCoords = GetGraphicsCaps().maxTexCoords;
         GetGraphicsCaps().maxTexCoords = 8;
@@ -126,9 +128,11 @@ protected:
         delete client;
         client = nullptr;
         SetGfxDevice(nullptr);
-        SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
+        ReplaceHook(GetGLES30DeviceFactoryHook(), previousFactory);
         SetGfxThreadingMode(0);
     }
+
+    GfxDeviceFactory previousFactory = nullptr;
 
     void MakeClient(int flags)
     {

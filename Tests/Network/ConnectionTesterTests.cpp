@@ -99,8 +99,8 @@ protected:
     void SetUp() override
     {
         NetworkSessionTest::SetUp();
-        ConnectionTester::SetClock(&FakeClock);
-        ConnectionTester::SetPublicAddressCheck(&FakePublicAddressCheck);
+        ReplaceHook(ConnectionTester::GetClockHook(), &FakeClock);
+        ReplaceHook(ConnectionTester::GetPublicAddressCheckHook(), &FakePublicAddressCheck);
         PublicAddress() = false;
         previous = GetManagerFromContext(kNetworkManagerIndex);
         testerPort = tester.Start();
@@ -117,8 +117,8 @@ protected:
         peer.reset();
         SetManagerInContext(kNetworkManagerIndex, previous);
         tester.peer.Shutdown(0);
-        ConnectionTester::SetClock(nullptr);
-        ConnectionTester::SetPublicAddressCheck(nullptr);
+        ReplaceHook(ConnectionTester::GetClockHook(), nullptr);
+        ReplaceHook(ConnectionTester::GetPublicAddressCheckHook(), nullptr);
         NetworkSessionTest::TearDown();
     }
     // Steps until the test has an answer; that answer.

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         NetworkSessionTest::SetUp();
-        MasterServerInterface::SetClock(&FakeClock);
+        ReplaceHook(MasterServerInterface::GetClockHook(), &FakeClock);
         previous = GetManagerFromContext(kMasterServerInterfaceIndex);
         master = ObjectCast<MasterServerInterface>(
             Object::CreateByClassID(ClassID_MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault));
@@ -58,7 +58,7 @@ protected:
         SetManagerInContext(kMasterServerInterfaceIndex, previous);
         DestroySingleObject(master);
         fake.peer.Shutdown(0);
-        MasterServerInterface::SetClock(nullptr);
+        ReplaceHook(MasterServerInterface::GetClockHook(), nullptr);
         NetworkSessionTest::TearDown();
     }
     // Steps the host, the interface and the fake until `done`.

@@ -30,11 +30,11 @@ protected:
     {
         NetworkSessionTest::SetUp();
         s_Now = 1000;
-        NetworkManager::SetClock(&TestClock);
+        ReplaceHook(NetworkManager::GetClockHook(), &TestClock);
     }
     void TearDown() override
     {
-        NetworkManager::SetClock(nullptr);
+        ReplaceHook(NetworkManager::GetClockHook(), nullptr);
         NetworkSessionTest::TearDown();
     }
 };

@@ -24,6 +24,7 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace NetworkSession
 {
@@ -151,10 +152,10 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
-        NetworkManager::SetScriptMessageSink(&RecordMessage);
+        ReplaceHook(NetworkManager::GetScriptMessageSinkHook(), &RecordMessage);
         Messages().clear();
     }
-    void TearDown() override { NetworkManager::SetScriptMessageSink(nullptr); }
+    void TearDown() override { ReplaceHook(NetworkManager::GetScriptMessageSinkHook(), nullptr); }
 
     // Starts `server` on a free port and returns the port.
     uint16_t StartServer(Peer& server, int connections = 8, const char* password = nullptr)

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/Glintor/SubShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace runtime_program_tests
 {
@@ -647,12 +648,13 @@ protected:
     {
         SetGfxDevice(&device);
         // The device library's own factory comes back for the next test.
-        m_PreviousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeTestGpuProgram);
+        m_PreviousFactory = GetGLES3GpuProgramFactoryHook().Get();
+        ReplaceHook(GetGLES3GpuProgramFactoryHook(), &MakeTestGpuProgram);
     }
     void TearDown() override
     {
         SetErrorRuntimeShader(nullptr);
-        SetGpuProgramFactory(kGpuProgramKindGLES3, m_PreviousFactory);
+        ReplaceHook(GetGLES3GpuProgramFactoryHook(), m_PreviousFactory);
         SetGfxDevice(nullptr);
     }
 

@@ -24,6 +24,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace shader_asset_tests
 {
@@ -203,7 +204,7 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenD
     ASSERT_TRUE(shader.IsSupported());
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    const GpuProgramFactory previousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
+    ScopedHookOverride<GpuProgramFactory> factory(GetGLES3GpuProgramFactoryHook(), &MakeRefusedGpuProgram);
     Glintor::Pass* pass = shader.GetRuntimeShader()->GetSubShader(0).m_Passes[0];
     Glintor::Program* program = new Glintor::Program(1, Glintor::kProgramStageVertex);
     program->AddSubProgram(new Glintor::SubProgram("!!GLES3 refused"));
@@ -216,7 +217,6 @@ TEST_F(ShaderAssetTest, AShaderWhoseProgramsFailWhenDrawnIsFilteredAgainAndThenD
     ProcessPendingShaders();
     EXPECT_FALSE(shader.IsSupported()) << "its only subshader could not be drawn";
     EXPECT_EQ(m_ErrorShader->GetRuntimeShader(), shader.GetRuntimeShader());
-    SetGpuProgramFactory(kGpuProgramKindGLES3, previousFactory);
     SetGfxDevice(nullptr);
 }
 
@@ -234,7 +234,7 @@ TEST_F(ShaderAssetTest, ASubShaderFilteredAwayTakesTheShadersCasterWithIt)
     ASSERT_EQ(shader.GetRuntimeShader()->GetSubShader(0).m_Passes[1], shader.GetShadowCasterPass(1, index));
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    const GpuProgramFactory previousFactory = SetGpuProgramFactory(kGpuProgramKindGLES3, &MakeRefusedGpuProgram);
+    ScopedHookOverride<GpuProgramFactory> factory(GetGLES3GpuProgramFactoryHook(), &MakeRefusedGpuProgram);
     Glintor::Pass* pass = shader.GetRuntimeShader()->GetSubShader(0).m_Passes[0];
     Glintor::Program* program = new Glintor::Program(1, Glintor::kProgramStageVertex);
     program->AddSubProgram(new Glintor::SubProgram("!!GLES3 refused"));
@@ -242,7 +242,6 @@ TEST_F(ShaderAssetTest, ASubShaderFilteredAwayTakesTheShadersCasterWithIt)
     program->Release();
     Glintor::GlobalShaderState globals;
     shader.ApplyPass(0, 0, 0, nullptr, globals);
-    SetGpuProgramFactory(kGpuProgramKindGLES3, previousFactory);
     SetGfxDevice(nullptr);
     ProcessPendingShaders();
 

@@ -9,6 +9,7 @@
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ClassesReady.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Tests/GfxDevice/RecordingDeviceTestSupport.h"
 
@@ -271,7 +272,7 @@ TEST_F(RenderTextureTest, StoppingTheDeviceFreesTheSurfacesAndTheNextDeviceMakes
 {
     RenderTexture* texture = Make(64, 32);
     SetGfxDevice(nullptr);
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, &SurfaceCountingDevice::Make);
+    ScopedHookOverride<GfxDeviceFactory> factory(GetGLES30DeviceFactoryHook(), &SurfaceCountingDevice::Make);
     for (int start = 0; start < 2; ++start)
     {
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
@@ -281,7 +282,6 @@ TEST_F(RenderTextureTest, StoppingTheDeviceFreesTheSurfacesAndTheNextDeviceMakes
         EXPECT_FALSE(texture->IsCreated()) << "start " << start;
         EXPECT_EQ(0, SurfaceCountingDevice::s_Live) << "start " << start;
     }
-    SetGfxDeviceFactory(kGfxRendererOpenGLES30, nullptr);
     SetGfxDevice(&device);
 }
 

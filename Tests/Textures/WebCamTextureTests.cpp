@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/Device/RecordingGfxDevice.h"
 #include "Runtime/Textures/Video/WebCamTexture.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"
 
@@ -78,7 +79,6 @@ public:
     ~CameraList()
     {
         unsetenv("ORVIX_CAMERAS");
-        SetCameraAuthorizationQuery(nullptr);
     }
 };
 
@@ -233,8 +233,8 @@ TEST(WebCamTextureCapture, ASyntheticCameraRunsAtItsRangesRateAFileCameraAtTheRe
     ASSERT_FALSE(folder.empty());
     const std::string clip = folder + "/cam.mkv";
     ASSERT_TRUE(WriteTestVideoClip(clip, 6, 4, 2, 30));
-    SetVideoPlayerClock(&CameraClock);
-    SetCameraFrameCallback(&CountFrame);
+    ScopedPlatformHook<CameraFrameCallback> frames(GetCameraFrameCallbackHook(), &CountFrame);
+    ScopedPlatformHook<VideoPlayerClock> clock(GetVideoPlayerClockHook(), &CameraClock);
     {
         CameraList cameras("Cam:back");
         int count = 0;
@@ -250,8 +250,6 @@ TEST(WebCamTextureCapture, ASyntheticCameraRunsAtItsRangesRateAFileCameraAtTheRe
         EXPECT_NEAR(10, FramesInASecond(10), 1);
         EXPECT_NEAR(60, FramesInASecond(60), 1);
     }
-    SetCameraFrameCallback(nullptr);
-    SetVideoPlayerClock(&GetTimeSinceStartup);
     std::filesystem::remove_all(folder);
 }
 
@@ -331,7 +329,7 @@ TEST(WebCamTextureCapture, StoppedOrRefusedCamerasGiveNoPixels)
     }
     {
         // The shell's authorisation refuses the camera: no capture.
-        SetCameraAuthorizationQuery([]() { return 2; });
+        ScopedPlatformHook<CameraAuthorizationQuery> refused(GetCameraAuthorizationHook(), []() { return 2; });
         WebCamTexture texture(kMemWebCam);
         texture.Play();
         EXPECT_FALSE(texture.IsCaptureCreated());

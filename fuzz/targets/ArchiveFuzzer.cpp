@@ -156,7 +156,9 @@ void RunArchiveFuzzTarget(const uint8_t* data, size_t size)
     FuzzInput input(data, size);
     const uint8_t mode = input.TakeByte();
     FuzzPieceSizes pieces(input.TakeU32());
-    SetDecompressorFactory((mode & 0x80) != 0 ? RunLengthFactory : nullptr);
+    const bool withCodec = (mode & 0x80) != 0;
+    if (withCodec)
+        GetDecompressorFactoryHook().Install(&RunLengthFactory);
     MountFuzzMemoryFileSystem();
     if (!WriteWholeFile(input.Rest(), input.RestSize(), kArchiveFuzzPath))
         abort();
@@ -189,7 +191,8 @@ void RunArchiveFuzzTarget(const uint8_t* data, size_t size)
         ReadMountedNodes(*reader, pieces, buffer);
     }
     delete reader;
-    SetDecompressorFactory(nullptr);
+    if (withCodec)
+        GetDecompressorFactoryHook().Uninstall(&RunLengthFactory);
     // AbortOnLeftMemoryFiles below catches whatever stays.
     (void)DeletePath(kArchiveFuzzPath);
     AbortOnLeftMemoryFiles("archive");

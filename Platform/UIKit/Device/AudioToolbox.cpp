@@ -1,17 +1,13 @@
 #include "Platform/UIKit/Device/AudioToolbox.h"
 
-namespace
+PlatformHookSlot<SystemSoundObserver>& GetSystemSoundObserverHook()
 {
-SystemSoundObserver s_SystemSoundObserver = nullptr;
+    static PlatformHookSlot<SystemSoundObserver> s_Hook("SystemSoundObserver");
+    return s_Hook;
 }
 
 void AudioServicesPlaySystemSound(SystemSoundID sound)
 {
-    if (s_SystemSoundObserver != nullptr)
-        s_SystemSoundObserver(sound);
-}
-
-void SetSystemSoundObserver(SystemSoundObserver observer)
-{
-    s_SystemSoundObserver = observer;
+    if (SystemSoundObserver observer = GetSystemSoundObserverHook().Get())
+        observer(sound);
 }

@@ -164,24 +164,20 @@ void ClearAnimatablePropertyCache()
     PropertyLists().clear();
 }
 
-namespace
-{
-const ScriptBindingHooks* s_ScriptBindingHooks = nullptr;
-}
-
-void SetScriptBindingHooks(const ScriptBindingHooks* hooks) { s_ScriptBindingHooks = hooks; }
+ORVIX_DEFINE_HOOK_SLOT(ScriptBinding, const ScriptBindingHooks*)
 
 Object* FindScriptComponent(Orvix::GameObject& gameObject, int scriptInstanceID)
 {
-    return s_ScriptBindingHooks != nullptr ? s_ScriptBindingHooks->findComponent(gameObject, scriptInstanceID) : nullptr;
+    const ScriptBindingHooks* hooks = GetScriptBindingHook().Get();
+    return hooks != nullptr ? hooks->findComponent(gameObject, scriptInstanceID) : nullptr;
 }
 
 void* FindScriptField(Object& component, uint32_t attributeID, int32_t& kind)
 {
     AnimatableProperty field;
     uint8_t* instance = reinterpret_cast<uint8_t*>(component.GetCachedScriptingObject());
-    if (s_ScriptBindingHooks == nullptr || instance == nullptr ||
-        !s_ScriptBindingHooks->findField(component, attributeID, field))
+    const ScriptBindingHooks* hooks = GetScriptBindingHook().Get();
+    if (hooks == nullptr || instance == nullptr || !hooks->findField(component, attributeID, field))
         return nullptr;
     kind = field.kind;
     return instance + field.offset;

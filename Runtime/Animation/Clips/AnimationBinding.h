@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
+#include "Runtime/Core/Startup/EngineService.h"
 
 class AnimationClip;
 class Object;
@@ -116,7 +117,7 @@ struct ScriptBindingHooks
     Object* (*findComponent)(Orvix::GameObject& gameObject, int scriptInstanceID);
     bool (*findField)(Object& component, uint32_t attributeID, AnimatableProperty& field);
 };
-void SetScriptBindingHooks(const ScriptBindingHooks* hooks);
+EngineHookSlot<const ScriptBindingHooks*>& GetScriptBindingHook();
 Object* FindScriptComponent(Orvix::GameObject& gameObject, int scriptInstanceID);
 // The address of the component's script field and its kind (kCurveFloat or kCurveBool); null for none.
 void* FindScriptField(Object& component, uint32_t attributeID, int32_t& kind);

@@ -3,13 +3,7 @@
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
 
-namespace
-{
-DesiredColorSpaceQuery s_DesiredColorSpace = nullptr;
-}
-
-void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query) { s_DesiredColorSpace = query; }
-DesiredColorSpaceQuery GetDesiredColorSpaceQuery() { return s_DesiredColorSpace; }
+ORVIX_DEFINE_HOOK_SLOT(DesiredColorSpaceQuery, DesiredColorSpaceQuery)
 
 bool IsLinearRenderingSupported()
 {
@@ -22,7 +16,8 @@ int GetActiveColorSpace()
         return kUninitializedColorSpace;
     if (!IsLinearRenderingSupported())
         return kGammaColorSpace;
-    if (s_DesiredColorSpace == nullptr)
+    DesiredColorSpaceQuery query = GetDesiredColorSpaceQueryHook().Get();
+    if (query == nullptr)
         return kGammaColorSpace;
-    return s_DesiredColorSpace() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
+    return query() == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 enum ColorSpace
 {
     kUninitializedColorSpace = -1,
@@ -11,10 +13,9 @@ enum ColorSpace
 // linear rendering support; otherwise the player settings' colour space.
 int GetActiveColorSpace();
 
-// The player settings answer the colour space they ask for; they install
-// their query when their class is initialised (null removes it).
+// The player settings answer the colour space they ask for; the settings'
+// module installs the query at its start and takes it out at its stop.
 typedef int (*DesiredColorSpaceQuery)();
-void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
-DesiredColorSpaceQuery GetDesiredColorSpaceQuery();
+EngineHookSlot<DesiredColorSpaceQuery>& GetDesiredColorSpaceQueryHook();
 // Whether the graphics device supports linear rendering; false without one.
 bool IsLinearRenderingSupported();

@@ -25,7 +25,6 @@ struct CursorState
 const float kHotspotTolerance = 0.000001f;
 
 CursorState* s_CursorState = nullptr;
-CursorTextureIDFunction s_TextureIDFunction = nullptr;
 
 CursorState& GetCursorState()
 {
@@ -42,8 +41,8 @@ CursorState& GetCursorState()
 
 uint32_t TextureID(Object& texture)
 {
-    if (s_TextureIDFunction != nullptr)
-        return s_TextureIDFunction(texture);
+    if (CursorTextureIDFunction function = GetCursorTextureIDHook().Get())
+        return function(texture);
     return static_cast<uint32_t>(texture.GetInstanceID());
 }
 }
@@ -110,4 +109,4 @@ bool FindCachedCursor(uint32_t textureID, CursorRecord& out)
 
 bool CursorStateExists() { return s_CursorState != nullptr; }
 
-void SetCursorTextureIDFunction(CursorTextureIDFunction function) { s_TextureIDFunction = function; }
+ORVIX_DEFINE_HOOK_SLOT(CursorTextureID, CursorTextureIDFunction)

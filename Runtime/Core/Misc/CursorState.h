@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 class Object;
 
 // The hardware mouse cursor: the default from the player settings, the one
@@ -41,4 +43,4 @@ bool CursorStateExists();
 // key of the cursor cache. Until one is installed a texture is keyed by its
 // instance ID, which is unique per texture just the same.
 typedef uint32_t (*CursorTextureIDFunction)(Object& texture);
-void SetCursorTextureIDFunction(CursorTextureIDFunction function);
+EngineHookSlot<CursorTextureIDFunction>& GetCursorTextureIDHook();

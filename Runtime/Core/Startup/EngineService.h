@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 // Reports that a second implementation of a service interface was installed
 // while one is in place; the second is refused.
@@ -106,25 +107,29 @@ private:
 // rule as a service slot: a module installs it from its start, a second
 // install while one is in place is reported and refused, and Uninstall with
 // the installed function empties it again. Get() is null while empty; the
-// caller then does what the engine does without the area.
+// caller then does what the engine does without the area. The function is
+// held atomically, so loading, decoding and kit threads may read it while the
+// main thread installs or takes it out.
 template<class Function>
 class EngineHookSlot : public EngineSlotRecord
 {
 public:
     explicit EngineHookSlot(const char* hookName) : EngineSlotRecord(hookName), m_Function(nullptr) {}
 
-    Function Get() const { return m_Function; }
+    Function Get() const { return m_Function.load(std::memory_order_acquire); }
 
     bool Install(Function function)
     {
-        if (function == nullptr || function == m_Function)
-            return function != nullptr;
-        if (m_Function != nullptr)
+        if (function == nullptr)
+            return false;
+        Function expected = nullptr;
+        if (!m_Function.compare_exchange_strong(expected, function, std::memory_order_acq_rel))
         {
+            if (expected == function)
+                return true;
             ReportHookAlreadyInstalled(GetName());
             return false;
         }
-        m_Function = function;
         MarkInstalled(true);
         return true;
     }
@@ -132,15 +137,15 @@ public:
     // Only the installed function can be taken out.
     void Uninstall(Function function)
     {
-        if (function != nullptr && function == m_Function)
-        {
-            m_Function = nullptr;
+        if (function == nullptr)
+            return;
+        Function expected = function;
+        if (m_Function.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
             MarkInstalled(false);
-        }
     }
 
 private:
-    Function m_Function;
+    std::atomic<Function> m_Function;
 };
 
 // Defines the accessor of a hook slot, `GetNameHook()`, in the .cpp that owns

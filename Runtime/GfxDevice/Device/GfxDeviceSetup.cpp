@@ -21,9 +21,6 @@ int s_ThreadingMode = 0;
 int s_ForcedThreading = 0;
 int s_ClientRequest = 0;
 
-enum { kMaxRendererType = 32 };
-GfxDeviceFactory s_DeviceFactories[kMaxRendererType] = {};
-
 const char* const kGfxDeviceHookListNames[kGfxDeviceHookListCount] = {"graphics device rebuild", "graphics device flush"};
 CallbackArray<GfxDeviceHook, 20> s_DeviceHooks[kGfxDeviceHookListCount];
 
@@ -162,11 +159,9 @@ int GetGfxClientRequest()
     return s_ClientRequest;
 }
 
-void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory)
-{
-    if (renderer >= 0 && renderer < kMaxRendererType)
-        s_DeviceFactories[renderer] = factory;
-}
+ORVIX_DEFINE_HOOK_SLOT(GLES20DeviceFactory, GfxDeviceFactory)
+ORVIX_DEFINE_HOOK_SLOT(GLES30DeviceFactory, GfxDeviceFactory)
+ORVIX_DEFINE_HOOK_SLOT(MetalDeviceFactory, GfxDeviceFactory)
 
 int GetRendererForRenderingAPI(int renderingAPI)
 {
@@ -181,9 +176,14 @@ int GetRendererForRenderingAPI(int renderingAPI)
 
 GfxDevice* CreateConcreteDevice(int renderer)
 {
-    if (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES30 && renderer != kGfxRendererMetal)
-        return nullptr;
-    GfxDeviceFactory factory = s_DeviceFactories[renderer];
+    GfxDeviceFactory factory = nullptr;
+    switch (renderer)
+    {
+        case kGfxRendererOpenGLES20: factory = GetGLES20DeviceFactoryHook().Get(); break;
+        case kGfxRendererOpenGLES30: factory = GetGLES30DeviceFactoryHook().Get(); break;
+        case kGfxRendererMetal: factory = GetMetalDeviceFactoryHook().Get(); break;
+        default: return nullptr;
+    }
     return factory != nullptr ? factory(renderer) : nullptr;
 }
 

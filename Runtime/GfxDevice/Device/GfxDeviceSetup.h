@@ -22,9 +22,12 @@ void DestroyRealGfxDevice();
 void SetGfxThreadingMode(int mode);
 int GetGfxThreadingMode();
 
-// A device library registers how it makes its renderer types.
+// How a device library makes its renderer types, one hook per renderer
+// type; the library's module installs them at its start.
 typedef GfxDevice* (*GfxDeviceFactory)(int renderer);
-void SetGfxDeviceFactory(int renderer, GfxDeviceFactory factory);
+EngineHookSlot<GfxDeviceFactory>& GetGLES20DeviceFactoryHook();
+EngineHookSlot<GfxDeviceFactory>& GetGLES30DeviceFactoryHook();
+EngineHookSlot<GfxDeviceFactory>& GetMetalDeviceFactoryHook();
 
 // The maker of the device client (the threaded device's library installs
 // it): CreateDeviceClient (renderer, flags).

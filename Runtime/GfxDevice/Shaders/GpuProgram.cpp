@@ -23,8 +23,6 @@ const char* const kOtherBackendPrefixes[] = {
     "sce_fp_rsx", "agal_vs", "agal_ps", "sce_vp_psp2", "sce_fp_psp2", "sce_vp_psm", "sce_fp_psm", "sce_vs",
     "sce_ps", "sce_hs", "sce_ds", "sce_gs", "!!ARBvp1.0", "3.0-!!ARBvp1.0", "!!ARBfp1.0", "3.0-!!ARBfp1.0"};
 
-GpuProgramFactory s_GpuProgramFactories[kGpuProgramKindUnknown + 1] = {};
-
 bool IsDirectiveSpace(char c)
 {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
@@ -480,14 +478,9 @@ VertexInputBindings& CreateGpuProgramOutput::GetBindings()
     return *bindings;
 }
 
-GpuProgramFactory SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory)
-{
-    if (kind < 0 || kind > kGpuProgramKindUnknown)
-        return nullptr;
-    const GpuProgramFactory previous = s_GpuProgramFactories[kind];
-    s_GpuProgramFactories[kind] = factory;
-    return previous;
-}
+ORVIX_DEFINE_HOOK_SLOT(GLES3GpuProgramFactory, GpuProgramFactory)
+ORVIX_DEFINE_HOOK_SLOT(GLESGpuProgramFactory, GpuProgramFactory)
+ORVIX_DEFINE_HOOK_SLOT(MetalGpuProgramFactory, GpuProgramFactory)
 
 namespace
 {
@@ -496,7 +489,14 @@ const int kGpuProgramErrorMode = kLogModeError | 512;
 
 GpuProgram* MakeProgramOfKind(GpuProgramKind kind, const char* source, CreateGpuProgramOutput& output)
 {
-    GpuProgramFactory factory = s_GpuProgramFactories[kind];
+    GpuProgramFactory factory = nullptr;
+    switch (kind)
+    {
+        case kGpuProgramKindGLES3: factory = GetGLES3GpuProgramFactoryHook().Get(); break;
+        case kGpuProgramKindGLES: factory = GetGLESGpuProgramFactoryHook().Get(); break;
+        case kGpuProgramKindMetal: factory = GetMetalGpuProgramFactoryHook().Get(); break;
+        default: break;
+    }
     return factory != nullptr ? factory(source, output) : nullptr;
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Utilities/Strings/EngineString.h"
 #include "Runtime/GfxDevice/Shaders/BuiltinShaderParams.h"
@@ -233,9 +234,11 @@ protected:
 
 // A device library makes the programs of its kind. The text given is the one
 // after the kind prefix (Metal programs receive the whole text).
+// One hook per kind a device library makes; its module installs them at its start.
 typedef GpuProgram* (*GpuProgramFactory)(const char* source, CreateGpuProgramOutput& output);
-// Answers the factory it replaces.
-GpuProgramFactory SetGpuProgramFactory(GpuProgramKind kind, GpuProgramFactory factory);
+EngineHookSlot<GpuProgramFactory>& GetGLES3GpuProgramFactoryHook();
+EngineHookSlot<GpuProgramFactory>& GetGLESGpuProgramFactoryHook();
+EngineHookSlot<GpuProgramFactory>& GetMetalGpuProgramFactoryHook();
 
 // The factory's dispatch by kind for a device of the renderer type (the
 // body of GfxDevice::CreateGpuProgram).

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 struct MessageData;
 typedef struct _MonoObject* ScriptingObjectPtr;
 
 // Collision messages carry a physics record that only the physics bindings
-// can turn into the scripts' argument. The bindings install the maker when
-// they register their internal calls; without it scripts receive null.
+// can turn into the scripts' argument. The bindings' module installs the
+// maker at its start; without it scripts receive null.
 typedef ScriptingObjectPtr (*ManagedCollisionMaker)(const MessageData& data);
-void SetManagedCollisionMaker(ManagedCollisionMaker maker);
-ManagedCollisionMaker GetManagedCollisionMaker();
+EngineHookSlot<ManagedCollisionMaker>& GetManagedCollisionMakerHook();
 // The same for 2D collision messages (parameter type 100007).
-void SetManagedCollision2DMaker(ManagedCollisionMaker maker);
-ManagedCollisionMaker GetManagedCollision2DMaker();
+EngineHookSlot<ManagedCollisionMaker>& GetManagedCollision2DMakerHook();

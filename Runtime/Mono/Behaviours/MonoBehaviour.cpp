@@ -1009,13 +1009,13 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
         }
         case kMessageParameterCollision:
         {
-            ManagedCollisionMaker maker = GetManagedCollisionMaker();
+            ManagedCollisionMaker maker = GetManagedCollisionMakerHook().Get();
             invocation.AddObject(maker != nullptr ? maker(data) : nullptr);
             break;
         }
         case kMessageParameterCollision2D:
         {
-            ManagedCollisionMaker maker = GetManagedCollision2DMaker();
+            ManagedCollisionMaker maker = GetManagedCollision2DMakerHook().Get();
             invocation.AddObject(maker != nullptr ? maker(data) : nullptr);
             break;
         }
@@ -1033,31 +1033,8 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
         StartCoroutineIfEnumerator(method, result);
 }
 
-namespace
-{
-ManagedCollisionMaker g_ManagedCollisionMaker = nullptr;
-ManagedCollisionMaker g_ManagedCollision2DMaker = nullptr;
-}
-
-void SetManagedCollisionMaker(ManagedCollisionMaker maker)
-{
-    g_ManagedCollisionMaker = maker;
-}
-
-ManagedCollisionMaker GetManagedCollisionMaker()
-{
-    return g_ManagedCollisionMaker;
-}
-
-void SetManagedCollision2DMaker(ManagedCollisionMaker maker)
-{
-    g_ManagedCollision2DMaker = maker;
-}
-
-ManagedCollisionMaker GetManagedCollision2DMaker()
-{
-    return g_ManagedCollision2DMaker;
-}
+ORVIX_DEFINE_HOOK_SLOT(ManagedCollisionMaker, ManagedCollisionMaker)
+ORVIX_DEFINE_HOOK_SLOT(ManagedCollision2DMaker, ManagedCollisionMaker)
 
 // --- Registration ---------------------------------------------------------------------------------
 

@@ -99,14 +99,14 @@ void RegisterMonoBehaviourPropertyBinding()
         return;
     s_MonoBehaviourPropertyBinding = new MonoBehaviourPropertyBinding();
     animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, s_MonoBehaviourPropertyBinding);
-    SetScriptBindingHooks(&kScriptBindingHooks);
+    GetScriptBindingHook().Install(&kScriptBindingHooks);
 }
 
 void CleanupMonoBehaviourPropertyBinding()
 {
     if (s_MonoBehaviourPropertyBinding == nullptr)
         return;
-    SetScriptBindingHooks(nullptr);
+    GetScriptBindingHook().Uninstall(&kScriptBindingHooks);
     GetAnimationModuleSlot().Get().RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
     delete s_MonoBehaviourPropertyBinding;
     s_MonoBehaviourPropertyBinding = nullptr;

@@ -25,8 +25,9 @@ int AsyncOperationPointerOffset(MonoClass* klass)
     }
     return -1;
 }
+}
 
-std::atomic<AsyncOperation*>* AsyncOperationSlot(ScriptingObjectPtr handle)
+std::atomic<AsyncOperation*>* AsyncOperationSlotOfObject(ScriptingObjectPtr handle)
 {
     if (handle == nullptr)
         return nullptr;
@@ -36,14 +37,13 @@ std::atomic<AsyncOperation*>* AsyncOperationSlot(ScriptingObjectPtr handle)
     static_assert(sizeof(std::atomic<AsyncOperation*>) == sizeof(void*), "a plain pointer field");
     return reinterpret_cast<std::atomic<AsyncOperation*>*>(reinterpret_cast<char*>(handle) + offset);
 }
-}
 
 ScriptingObjectPtr CreateAsyncOperationObject(AsyncOperation* operation, int commonClassIndex)
 {
     if (operation == nullptr)
         return nullptr;
     ScriptingObjectPtr handle = InstantiateCommonScriptingClass(commonClassIndex);
-    std::atomic<AsyncOperation*>* slot = AsyncOperationSlot(handle);
+    std::atomic<AsyncOperation*>* slot = AsyncOperationSlotOfObject(handle);
     if (slot == nullptr)
     {
         operation->Release();
@@ -51,18 +51,6 @@ ScriptingObjectPtr CreateAsyncOperationObject(AsyncOperation* operation, int com
     }
     slot->store(operation);
     return handle;
-}
-
-AsyncOperation* GetAsyncOperationOfObject(ScriptingObjectPtr handle)
-{
-    std::atomic<AsyncOperation*>* slot = AsyncOperationSlot(handle);
-    return slot != nullptr ? slot->load() : nullptr;
-}
-
-AsyncOperation* TakeAsyncOperationOfObject(ScriptingObjectPtr handle)
-{
-    std::atomic<AsyncOperation*>* slot = AsyncOperationSlot(handle);
-    return slot != nullptr ? slot->exchange(nullptr) : nullptr;
 }
 
 void SetScriptingObjectReferenceField(ScriptingObjectPtr object, const char* fieldName, ScriptingObjectPtr value)

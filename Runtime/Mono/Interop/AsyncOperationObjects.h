@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
 class AsyncOperation;
@@ -12,9 +14,8 @@ class AsyncOperation;
 // takes over the caller's reference; null, with the reference released, when
 // the class is missing. A null operation gives null.
 ScriptingObjectPtr CreateAsyncOperationObject(AsyncOperation* operation, int commonClassIndex);
-// The operation of a handle; null for a null handle or a zero pointer.
-AsyncOperation* GetAsyncOperationOfObject(ScriptingObjectPtr handle);
-// Clears the handle's pointer and answers what it held.
-AsyncOperation* TakeAsyncOperationOfObject(ScriptingObjectPtr handle);
+// The handle's pointer field, read and swapped atomically (the finalizer
+// thread takes it); null for a null handle or a class without the field.
+std::atomic<AsyncOperation*>* AsyncOperationSlotOfObject(ScriptingObjectPtr handle);
 // Stores a reference into the named instance field of the handle's class (or a base).
 void SetScriptingObjectReferenceField(ScriptingObjectPtr object, const char* fieldName, ScriptingObjectPtr value);

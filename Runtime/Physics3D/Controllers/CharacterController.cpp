@@ -98,7 +98,6 @@ physx::PxControllerManager* s_ControllerManager = nullptr;
 uint32_t s_ControllerGeneration = 0;
 ControllerFilterCallback s_ControllerFilter;
 ControllerHitReport s_HitReport;
-ControllerHitObjectBuilder s_HitObjectBuilder = nullptr;
 // On while a controller writes its own move back into its transform.
 bool s_WritingBack = false;
 
@@ -118,7 +117,8 @@ bool DispatchControllerHits(CharacterController& mover)
         MessageData data;
         data.type = kMessageParameterManagedObject;
         data.value.record = const_cast<ControllerHitRecord*>(&hit);
-        data.scriptingObject = s_HitObjectBuilder != nullptr ? s_HitObjectBuilder(mover, hit) : nullptr;
+        ControllerHitObjectBuilder builder = GetControllerHitObjectBuilderHook().Get();
+        data.scriptingObject = builder != nullptr ? builder(mover, hit) : nullptr;
         mover.SendMessageAny(kOnControllerColliderHit, data);
         if (mover.GetController() == nullptr)
         {
@@ -170,7 +170,7 @@ physx::PxQueryHitType::Enum ControllerContactFilter::preFilter(const physx::PxFi
     return physx::PxQueryHitType::eBLOCK;
 }
 
-void SetControllerHitObjectBuilder(ControllerHitObjectBuilder builder) { s_HitObjectBuilder = builder; }
+ORVIX_DEFINE_HOOK_SLOT(ControllerHitObjectBuilder, ControllerHitObjectBuilder)
 
 void CreateControllerManager()
 {

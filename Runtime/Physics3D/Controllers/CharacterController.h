@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 
 struct AnimatorMoveRecord;
@@ -25,7 +26,7 @@ struct ControllerHitRecord
 // Builds the managed ControllerColliderHit for a record; installed by the
 // scripting layer. Without one, native handlers still get the record.
 typedef ScriptingObjectPtr (*ControllerHitObjectBuilder)(CharacterController& mover, const ControllerHitRecord& record);
-void SetControllerHitObjectBuilder(ControllerHitObjectBuilder builder);
+EngineHookSlot<ControllerHitObjectBuilder>& GetControllerHitObjectBuilderHook();
 
 // Class 143: moves its game object as an upright capsule that collides with
 // the world but is not simulated. Scripts call Move with a displacement or

@@ -405,18 +405,9 @@ private:
     std::vector<std::pair<const Transform*, EngineString> > m_ChildReasons; // only damaged data fills it
 };
 
+}
+
 void CheckLoadedLinks(const char* source, LoadedObjectQueue& queue, bool mayRefuse)
 {
     LinksCheck(source, queue, mayRefuse).Run();
-}
-}
-
-void InstallLoadedLinksCheck()
-{
-    SetLoadedLinksCheck(&CheckLoadedLinks);
-}
-
-void RemoveLoadedLinksCheck()
-{
-    SetLoadedLinksCheck(nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Installs the check that refuses loaded game objects, components and
-// transforms whose links to each other do not hold (LoadedLinksCheck.cpp).
-void InstallLoadedLinksCheck();
-// Takes it out again (the scene module's stop).
-void RemoveLoadedLinksCheck();
+class LoadedObjectQueue;
+
+// Refuses loaded game objects, components and transforms whose links to each
+// other do not hold (LoadedLinksCheck.cpp); the scene module installs it as
+// the loaded links check at its start and takes it out at its stop.
+void CheckLoadedLinks(const char* source, LoadedObjectQueue& queue, bool mayRefuse);

@@ -36,15 +36,6 @@ int NarrowingClassID(int classID)
     return classID >= 0 ? classID : ClassID_Object;
 }
 
-// A request's operation; a handle without one raises rather than being read.
-AssetBundleCreateRequest* CreateRequestOrRaise(ScriptingObjectPtr self)
-{
-    AssetBundleCreateRequest* request = dynamic_cast<AssetBundleCreateRequest*>(GetAsyncOperationOfObject(self));
-    if (request == nullptr)
-        RaiseNullException("GetRef");
-    return request;
-}
-
 // The names an asset bundle or a manifest lists, as a managed string array.
 template<class Owner>
 ScriptingArrayPtr OwnedNameList(ScriptingRef<Owner> self, void (Owner::*list)(AssetBundleNameArray&) const)
@@ -227,17 +218,22 @@ ScriptingArrayOf<ScriptingStringPtr> AssetBundle_CUSTOM_GetAllScenePaths(Scripti
 
 // --- The create request -------------------------------------------------------------------
 
-ScriptingRef<AssetBundle> AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+// A request's operation; a handle without one raises rather than being read.
+typedef ScriptingSharedHandleRef<ManagedClass::AssetBundleCreateRequest, AsyncOperation, &AsyncOperationSlotOfObject,
+                                 AssetBundleCreateRequest>
+    AssetBundleCreateRequestHandleRef;
+
+ScriptingRef<AssetBundle> AssetBundleCreateRequest_Get_Custom_PropAssetBundle(AssetBundleCreateRequestHandleRef self)
 {
-    AssetBundleCreateRequest* request = CreateRequestOrRaise(self);
+    AssetBundleCreateRequest* request = self.HandleOrRaise("GetRef");
     if (request == nullptr)
         return nullptr;
     return ObjectToScriptingObject(AssetBundleCreateRequestScriptInterface::get_assetBundle(*request));
 }
 
-void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self)
+void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(AssetBundleCreateRequestHandleRef self)
 {
-    if (AssetBundleCreateRequest* request = CreateRequestOrRaise(self))
+    if (AssetBundleCreateRequest* request = self.HandleOrRaise("GetRef"))
         AssetBundleCreateRequestScriptInterface::DisableCompatibilityChecks(*request);
 }
 

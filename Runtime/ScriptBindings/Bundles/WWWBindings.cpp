@@ -22,29 +22,13 @@
 #include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 
+// The handle's only field holds the request; the finalizer thread may take
+// it while the main thread reads it.
+typedef ScriptingSharedHandleRef<ManagedClass::WWW, WWW, &FirstFieldSharedHandle<WWW>> WWWHandleRef;
+
 namespace
 {
 const char kWWWDisposedMessage[] = "WWW class has already been disposed.";
-
-// The handle's field, read and swapped atomically: the finalizer thread may
-// take it while the main thread reads it.
-std::atomic<WWW*>* WWWSlot(ScriptingObjectPtr self)
-{
-    if (self == nullptr)
-        return nullptr;
-    static_assert(sizeof(std::atomic<WWW*>) == sizeof(void*), "a plain pointer field");
-    // The first (and only) instance field; a derived class keeps its offset.
-    return static_cast<std::atomic<WWW*>*>(GetNativeHandleFieldAddress(self));
-}
-
-WWW* WWWOrRaise(ScriptingObjectPtr self)
-{
-    std::atomic<WWW*>* slot = WWWSlot(self);
-    WWW* request = slot != nullptr ? slot->load() : nullptr;
-    if (request == nullptr)
-        RaiseNullException("%s", kWWWDisposedMessage);
-    return request;
-}
 
 // What the runtime's end does with a request whose object was never
 // disposed nor finalized: stop its transfer, which holds it too, and let go.
@@ -53,9 +37,9 @@ void DestroyOwnedWWW(void* request)
     WWWScriptInterface::DestroyWWW(static_cast<WWW*>(request), true);
 }
 
-void StoreWWW(ScriptingObjectPtr self, WWW* request)
+void StoreWWW(WWWHandleRef self, WWW* request)
 {
-    std::atomic<WWW*>* slot = WWWSlot(self);
+    std::atomic<WWW*>* slot = self.Slot();
     if (slot == nullptr)
     {
         request->Release();
@@ -86,10 +70,9 @@ ScriptingArrayPtr NewByteArray(const std::vector<uint8_t>& bytes)
 
 // Dispose aborts a running transfer; the finalizer only lets go, on the
 // main thread (the last reference may stop a transfer of the main run loop).
-void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, bool cancel)
+void WWW_CUSTOM_DestroyWWW(WWWHandleRef self, bool cancel)
 {
-    std::atomic<WWW*>* slot = WWWSlot(self);
-    WWW* request = slot != nullptr ? slot->exchange(nullptr) : nullptr;
+    WWW* request = self.Take();
     if (request == nullptr)
         return;
     ForgetOwnedNativeHandleRecord(request);
@@ -99,7 +82,7 @@ void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, bool cancel)
         QueueMainThreadRelease(&ReleaseWWWOnMainThread, request);
 }
 
-void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArrayOf<uint8_t> postData,
+void WWW_CUSTOM_InitWWW(WWWHandleRef self, ScriptingStringPtr url, ScriptingArrayOf<uint8_t> postData,
                         ScriptingArrayOf<ScriptingStringPtr> headers)
 {
     ORVIX_ICALL_GUARD_BEGIN
@@ -122,7 +105,7 @@ void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, Scripti
     ORVIX_ICALL_GUARD_END
 }
 
-void WWW_CUSTOM_INTERNAL_CALL_WWW(ScriptingRef<ManagedClass::WWW> self, ScriptingStringPtr url, const Hash128* hash, uint32_t crc)
+void WWW_CUSTOM_INTERNAL_CALL_WWW(WWWHandleRef self, ScriptingStringPtr url, const Hash128* hash, uint32_t crc)
 {
     ORVIX_ICALL_GUARD_BEGIN
     StoreWWW(self, WWWScriptInterface::INTERNAL_CALL_WWW(ICallStringToCpp(url).c_str(), *hash, crc));
@@ -134,9 +117,9 @@ bool WWW_CUSTOM_enforceWebSecurityRestrictions(ScriptingObjectPtr /*self*/)
     return false;
 }
 
-ScriptingStringPtr WWW_Get_Custom_PropResponseHeadersString(ScriptingObjectPtr self)
+ScriptingStringPtr WWW_Get_Custom_PropResponseHeadersString(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -146,9 +129,9 @@ ScriptingStringPtr WWW_Get_Custom_PropResponseHeadersString(ScriptingObjectPtr s
 }
 
 // A copy once the transfer ended (with or without error), an empty array before.
-ScriptingArrayOf<uint8_t> WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
+ScriptingArrayOf<uint8_t> WWW_Get_Custom_PropBytes(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -164,9 +147,9 @@ ScriptingArrayOf<uint8_t> WWW_Get_Custom_PropBytes(ScriptingObjectPtr self)
 
 // A new texture holding the downloaded image; until the request is done, the
 // placeholder image that undecodable data gives.
-ScriptingRef<Texture2D> WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool markNonReadable)
+ScriptingRef<Texture2D> WWW_CUSTOM_GetTexture(WWWHandleRef self, bool markNonReadable)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -188,9 +171,9 @@ ScriptingRef<Texture2D> WWW_CUSTOM_GetTexture(ScriptingObjectPtr self, bool mark
 
 // A new clip over the download through the audio module (none without
 // audio); the threeD flag has no effect.
-ScriptingRef<AudioClip> WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self, bool, bool stream, bool compressed, ScriptingEnum<ManagedEnum::AudioType> audioType)
+ScriptingRef<AudioClip> WWW_CUSTOM_GetAudioClipInternal(WWWHandleRef self, bool, bool stream, bool compressed, ScriptingEnum<ManagedEnum::AudioType> audioType)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request))
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -200,9 +183,9 @@ ScriptingRef<AudioClip> WWW_CUSTOM_GetAudioClipInternal(ScriptingObjectPtr self,
     return nullptr;
 }
 
-void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingRef<Texture2D> texture)
+void WWW_CUSTOM_LoadImageIntoTexture(WWWHandleRef self, ScriptingRef<Texture2D> texture)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr || !WWWScriptInterface::CheckDataAccess(*request) || !WWWScriptInterface::get_isDone(*request))
         return;
     Texture2D* target = NativeOrRaise<Texture2D>(texture);
@@ -216,17 +199,17 @@ void WWW_CUSTOM_LoadImageIntoTexture(ScriptingObjectPtr self, ScriptingRef<Textu
     ORVIX_ICALL_GUARD_END
 }
 
-int WWW_Get_Custom_PropSize(ScriptingObjectPtr self)
+int WWW_Get_Custom_PropSize(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr || !WWWScriptInterface::get_isDone(*request))
         return 0;
     return WWWScriptInterface::get_size(*request);
 }
 
-ScriptingStringPtr WWW_Get_Custom_PropError(ScriptingObjectPtr self)
+ScriptingStringPtr WWW_Get_Custom_PropError(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -236,9 +219,9 @@ ScriptingStringPtr WWW_Get_Custom_PropError(ScriptingObjectPtr self)
     return nullptr;
 }
 
-bool WWW_Get_Custom_PropIsDone(ScriptingObjectPtr self)
+bool WWW_Get_Custom_PropIsDone(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     return request != nullptr && WWWScriptInterface::get_isDone(*request);
 }
 
@@ -256,27 +239,27 @@ ScriptingStringPtr WWW_CUSTOM_GetURL(ScriptingStringPtr url)
     return nullptr;
 }
 
-float WWW_Get_Custom_PropProgress(ScriptingObjectPtr self)
+float WWW_Get_Custom_PropProgress(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     return request != nullptr ? WWWScriptInterface::get_progress(*request) : 0.0f;
 }
 
-float WWW_Get_Custom_PropUploadProgress(ScriptingObjectPtr self)
+float WWW_Get_Custom_PropUploadProgress(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     return request != nullptr ? WWWScriptInterface::get_uploadProgress(*request) : 0.0f;
 }
 
-int WWW_Get_Custom_PropBytesDownloaded(ScriptingObjectPtr self)
+int WWW_Get_Custom_PropBytesDownloaded(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     return request != nullptr ? WWWScriptInterface::get_bytesDownloaded(*request) : 0;
 }
 
-ScriptingStringPtr WWW_Get_Custom_PropUrl(ScriptingObjectPtr self)
+ScriptingStringPtr WWW_Get_Custom_PropUrl(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -285,9 +268,9 @@ ScriptingStringPtr WWW_Get_Custom_PropUrl(ScriptingObjectPtr self)
     return nullptr;
 }
 
-ScriptingRef<AssetBundle> WWW_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+ScriptingRef<AssetBundle> WWW_Get_Custom_PropAssetBundle(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     if (request == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
@@ -296,15 +279,15 @@ ScriptingRef<AssetBundle> WWW_Get_Custom_PropAssetBundle(ScriptingObjectPtr self
     return nullptr;
 }
 
-ScriptingEnum<ManagedEnum::ThreadPriority> WWW_Get_Custom_PropThreadPriority(ScriptingObjectPtr self)
+ScriptingEnum<ManagedEnum::ThreadPriority> WWW_Get_Custom_PropThreadPriority(WWWHandleRef self)
 {
-    WWW* request = WWWOrRaise(self);
+    WWW* request = self.HandleOrRaise(kWWWDisposedMessage);
     return request != nullptr ? WWWScriptInterface::get_threadPriority(*request) : 0;
 }
 
-void WWW_Set_Custom_PropThreadPriority(ScriptingObjectPtr self, ScriptingEnum<ManagedEnum::ThreadPriority> priority)
+void WWW_Set_Custom_PropThreadPriority(WWWHandleRef self, ScriptingEnum<ManagedEnum::ThreadPriority> priority)
 {
-    if (WWW* request = WWWOrRaise(self))
+    if (WWW* request = self.HandleOrRaise(kWWWDisposedMessage))
         WWWScriptInterface::set_threadPriority(*request, priority);
 }
 

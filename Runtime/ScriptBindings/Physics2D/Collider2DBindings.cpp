@@ -45,6 +45,7 @@ char* Collision2DFieldAddress(ScriptingObjectPtr object, ScriptingClassPtr klass
     ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
     return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
 }
+}
 
 ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
 {
@@ -81,6 +82,8 @@ ScriptingObjectPtr MakeManagedCollision2D(const MessageData& data)
     return collision;
 }
 
+namespace
+{
 ScriptingArrayPtr NewVector2Array(const Vector2f* points, size_t count)
 {
     MonoManager* manager = GetMonoManagerPtr();
@@ -343,5 +346,4 @@ void RegisterInternalCalls_OrvixEngineCollider2D()
                          &ContactPoint2D_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
-    SetManagedCollision2DMaker(&MakeManagedCollision2D);
 }

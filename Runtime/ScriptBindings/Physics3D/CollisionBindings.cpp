@@ -26,6 +26,7 @@ char* CollisionFieldAddress(ScriptingObjectPtr object, ScriptingClassPtr klass, 
     ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
     return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
 }
+}
 
 ScriptingObjectPtr MakeManagedCollision(const MessageData& data)
 {
@@ -85,7 +86,6 @@ ScriptingObjectPtr MakeManagedControllerHit(CharacterController& mover, const Co
             std::memcpy(at, field.value, field.size);
     return hit;
 }
-}
 
 // --- OrvixEngine.ContactPoint ------------------------------------------------------------------
 
@@ -108,6 +108,4 @@ void RegisterInternalCalls_OrvixEngineCollision()
                          &ContactPoint_CUSTOM_ColliderFromInstanceId),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
-    SetManagedCollisionMaker(&MakeManagedCollision);
-    SetControllerHitObjectBuilder(&MakeManagedControllerHit);
 }

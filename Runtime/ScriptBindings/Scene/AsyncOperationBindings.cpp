@@ -8,16 +8,11 @@
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 
+typedef ScriptingSharedHandleRef<ManagedClass::AsyncOperation, AsyncOperation, &AsyncOperationSlotOfObject>
+    AsyncOperationHandleRef;
+
 namespace
 {
-AsyncOperation* AsyncOperationOrRaise(ScriptingObjectPtr self)
-{
-    AsyncOperation* operation = GetAsyncOperationOfObject(self);
-    if (operation == nullptr)
-        RaiseNullException("GetRef");
-    return operation;
-}
-
 void ReleaseAsyncOperationOnMainThread(void* operation)
 {
     static_cast<AsyncOperation*>(operation)->Release();
@@ -27,9 +22,9 @@ void ReleaseAsyncOperationOnMainThread(void* operation)
 // The finalizer: a handle made by a script's constructor holds nothing and
 // raises nothing. The last reference may free engine state, so the release
 // happens on the main thread.
-void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
+void AsyncOperation_CUSTOM_InternalDestroy(AsyncOperationHandleRef self)
 {
-    AsyncOperation* operation = TakeAsyncOperationOfObject(self);
+    AsyncOperation* operation = self.Take();
     if (operation == nullptr)
         return;
     if (CurrentThreadIsMainThread())
@@ -38,39 +33,39 @@ void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
         QueueMainThreadRelease(&ReleaseAsyncOperationOnMainThread, operation);
 }
 
-bool AsyncOperation_Get_Custom_PropIsDone(ScriptingObjectPtr self)
+bool AsyncOperation_Get_Custom_PropIsDone(AsyncOperationHandleRef self)
 {
-    AsyncOperation* operation = AsyncOperationOrRaise(self);
+    AsyncOperation* operation = self.HandleOrRaise("GetRef");
     return operation != nullptr && operation->IsDone();
 }
 
-float AsyncOperation_Get_Custom_PropProgress(ScriptingObjectPtr self)
+float AsyncOperation_Get_Custom_PropProgress(AsyncOperationHandleRef self)
 {
-    AsyncOperation* operation = AsyncOperationOrRaise(self);
+    AsyncOperation* operation = self.HandleOrRaise("GetRef");
     return operation != nullptr ? operation->GetProgress() : 0.0f;
 }
 
-int AsyncOperation_Get_Custom_PropPriority(ScriptingObjectPtr self)
+int AsyncOperation_Get_Custom_PropPriority(AsyncOperationHandleRef self)
 {
-    AsyncOperation* operation = AsyncOperationOrRaise(self);
+    AsyncOperation* operation = self.HandleOrRaise("GetRef");
     return operation != nullptr ? operation->GetPriority() : 0;
 }
 
-void AsyncOperation_Set_Custom_PropPriority(ScriptingObjectPtr self, int priority)
+void AsyncOperation_Set_Custom_PropPriority(AsyncOperationHandleRef self, int priority)
 {
-    if (AsyncOperation* operation = AsyncOperationOrRaise(self))
+    if (AsyncOperation* operation = self.HandleOrRaise("GetRef"))
         SetAsyncOperationPriorityChecked(*operation, priority);
 }
 
-bool AsyncOperation_Get_Custom_PropAllowSceneActivation(ScriptingObjectPtr self)
+bool AsyncOperation_Get_Custom_PropAllowSceneActivation(AsyncOperationHandleRef self)
 {
-    AsyncOperation* operation = AsyncOperationOrRaise(self);
+    AsyncOperation* operation = self.HandleOrRaise("GetRef");
     return operation != nullptr && operation->GetAllowSceneActivation();
 }
 
-void AsyncOperation_Set_Custom_PropAllowSceneActivation(ScriptingObjectPtr self, bool allow)
+void AsyncOperation_Set_Custom_PropAllowSceneActivation(AsyncOperationHandleRef self, bool allow)
 {
-    if (AsyncOperation* operation = AsyncOperationOrRaise(self))
+    if (AsyncOperation* operation = self.HandleOrRaise("GetRef"))
         operation->SetAllowSceneActivation(allow);
 }
 

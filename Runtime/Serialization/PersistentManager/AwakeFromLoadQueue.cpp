@@ -1,14 +1,11 @@
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include <algorithm>
-#include <atomic>
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/Object.h"
 
 namespace
 {
-std::atomic<LoadedLinksCheck> s_LinksCheck{nullptr};
-
 struct OrderedRecord
 {
     LoadedObjectQueue::Record record;
@@ -16,10 +13,7 @@ struct OrderedRecord
 };
 }
 
-void SetLoadedLinksCheck(LoadedLinksCheck check)
-{
-    s_LinksCheck.store(check);
-}
+ORVIX_DEFINE_HOOK_SLOT(LoadedLinksCheck, LoadedLinksCheck)
 
 LoadedObjectQueue::LoadedObjectQueue(MemLabelIdentifier label)
     : m_LinksChecked(false)
@@ -141,7 +135,7 @@ void LoadedObjectQueue::RefuseBrokenLinks(const char* source, bool mayRefuse)
     if (m_LinksChecked)
         return;
     m_LinksChecked = true;
-    if (LoadedLinksCheck check = s_LinksCheck.load())
+    if (LoadedLinksCheck check = GetLoadedLinksCheckHook().Get())
         check(source, *this, mayRefuse);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 class Object;
@@ -34,7 +35,7 @@ public:
     // Buckets 0 to 8; bucket 8 by script execution order. Objects that no
     // longer exist are skipped.
     void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency);
-    // Runs the installed links check once (see SetLoadedLinksCheck); `source`
+    // Runs the installed links check once (see GetLoadedLinksCheckHook); `source`
     // names the file in its reports and may be null. Without `mayRefuse` the
     // check only drops broken links: the objects linked to are not all in
     // this queue and must not be destroyed under their loader.
@@ -63,10 +64,11 @@ private:
 };
 
 // Called before a loaded batch wakes, to refuse the objects whose links to
-// each other do not hold (damaged files). Installed by the scene, which
-// knows game objects; null (the default) checks nothing.
+// each other do not hold (damaged files). Installed by the scene's module,
+// which knows game objects; empty (the default) checks nothing. Read on
+// loading threads.
 typedef void (*LoadedLinksCheck)(const char* source, LoadedObjectQueue& queue, bool mayRefuse);
-void SetLoadedLinksCheck(LoadedLinksCheck check);
+EngineHookSlot<LoadedLinksCheck>& GetLoadedLinksCheckHook();
 
 // The name the core and scene code use for the same queue.
 typedef LoadedObjectQueue AwakeFromLoadQueue;

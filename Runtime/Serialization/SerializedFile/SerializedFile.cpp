@@ -24,12 +24,7 @@ EngineString ResourceImagePath(const char* path, int kind)
     return result;
 }
 
-static std::atomic<UnreadableSerializedFileHandler> s_UnreadableFileHandler{nullptr};
-
-void SetUnreadableSerializedFileHandler(UnreadableSerializedFileHandler handler)
-{
-    s_UnreadableFileHandler.store(handler);
-}
+ORVIX_DEFINE_HOOK_SLOT(UnreadableSerializedFileHandler, UnreadableSerializedFileHandler)
 
 namespace
 {
@@ -135,7 +130,7 @@ bool RejectSerializedFile(const char* path, const char* reason)
 {
     EngineString message = Format("Failed to read the serialized file \"%s\": %s.", path, reason);
     ErrorString(message.c_str());
-    if (UnreadableSerializedFileHandler handler = s_UnreadableFileHandler.load())
+    if (UnreadableSerializedFileHandler handler = GetUnreadableSerializedFileHandlerHook().Get())
         handler(path);
     return false;
 }

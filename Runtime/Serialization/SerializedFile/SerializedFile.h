@@ -5,6 +5,7 @@
 #include <map>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/DereferenceMode.h"
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 
@@ -16,9 +17,10 @@ class MetadataCursor;
 class Object;
 
 // Told the path of every serialized file refused as unreadable, on whatever
-// thread read it; null for none. The player stops on a damaged data folder.
+// thread read it; empty for none. The player installs it to stop on a
+// damaged data folder.
 typedef void (*UnreadableSerializedFileHandler)(const char* path);
-void SetUnreadableSerializedFileHandler(UnreadableSerializedFileHandler handler);
+EngineHookSlot<UnreadableSerializedFileHandler>& GetUnreadableSerializedFileHandlerHook();
 class TypeTree;
 struct ResourceImage;
 

@@ -55,7 +55,6 @@ WebCamTexture::WebCamTexture(MemLabelIdentifier label)
 {
     // Frames reach the device as textures of their own.
     SetUsesFrameBuffer(false);
-    SetCameraFrameCallback(&WebCamTexture::OnFrame);
 }
 
 WebCamTexture::~WebCamTexture()

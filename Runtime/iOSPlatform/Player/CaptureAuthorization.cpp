@@ -34,7 +34,7 @@ int CameraAuthorization()
 }
 struct CameraAuthorizationInstaller
 {
-    CameraAuthorizationInstaller() { SetCameraAuthorizationQuery(&CameraAuthorization); }
+    CameraAuthorizationInstaller() { GetCameraAuthorizationHook().Install(&CameraAuthorization); }
 } s_CameraAuthorizationInstaller;
 }
 

@@ -33,9 +33,6 @@
 
 namespace
 {
-PlayMovieHook s_PlayMovieHook = nullptr;
-StopMovieHook s_StopMovieHook = nullptr;
-
 // The first file of the bundle's data folder that could not be read. Files
 // elsewhere (downloaded bundles, caches) are the scripts' business.
 struct DataFolderFailure
@@ -61,7 +58,7 @@ void WatchDataFolder(const EngineString& dataFolder)
     std::lock_guard<std::mutex> lock(s_DataFailure.mutex);
     snprintf(s_DataFailure.dataFolder, sizeof(s_DataFailure.dataFolder), "%s", dataFolder.c_str());
     s_DataFailure.unreadableFile[0] = '\0';
-    SetUnreadableSerializedFileHandler(&NoteUnreadableSerializedFile);
+    GetUnreadableSerializedFileHandlerHook().Install(&NoteUnreadableSerializedFile);
 }
 
 // Damaged data ends the run: whatever else was logged, the last line names the file.
@@ -248,24 +245,22 @@ void PlayerSendPauseFalse()
     BroadcastToActiveGameObjectsBool(kOnApplicationPause, false);
 }
 
-void RegisterMovieHooks(PlayMovieHook playFullScreenVideo, StopMovieHook stopFullScreenVideo)
-{
-    s_PlayMovieHook = playFullScreenVideo;
-    s_StopMovieHook = stopFullScreenVideo;
-}
+ORVIX_DEFINE_HOOK_SLOT(PlayMovie, PlayMovieHook)
+ORVIX_DEFINE_HOOK_SLOT(StopMovie, StopMovieHook)
 
 bool InvokePlayMovieHook(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode)
 {
-    if (s_PlayMovieHook == nullptr)
+    PlayMovieHook play = GetPlayMovieHook().Get();
+    if (play == nullptr)
         return false;
-    s_PlayMovieHook(path, r, g, b, a, controlMode, scalingMode);
+    play(path, r, g, b, a, controlMode, scalingMode);
     return true;
 }
 
 void InvokeResignActiveCallback()
 {
-    if (s_StopMovieHook != nullptr)
-        s_StopMovieHook();
+    if (StopMovieHook stop = GetStopMovieHook().Get())
+        stop();
 }
 
 void PlayerPreFrameInput()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 // The player entry points: how the application shell drives the engine.
 // All run on the main thread. A start-up step that fails prints
 // "   <reason>\n" to the console and ends the process with exit code 1; a
@@ -45,11 +47,12 @@ void PlayerSendPauseFalse();
 
 // The movie hooks: the first starts a full-screen movie (path or URL, the
 // background colour as 0-1 floats, the engine's control and scaling modes),
-// the second ends the playing one. Registered once by the movie player;
-// null for none.
+// the second ends the playing one. Installed by the shell's movie player;
+// empty for none.
 typedef void (*PlayMovieHook)(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode);
 typedef void (*StopMovieHook)();
-void RegisterMovieHooks(PlayMovieHook playFullScreenVideo, StopMovieHook stopFullScreenVideo);
+EngineHookSlot<PlayMovieHook>& GetPlayMovieHook();
+EngineHookSlot<StopMovieHook>& GetStopMovieHook();
 // Starts a movie through the first hook; false when none is registered.
 bool InvokePlayMovieHook(const char* path, float r, float g, float b, float a, int controlMode, int scalingMode);
 // Ends a playing full-screen movie (the second hook) when one is registered.

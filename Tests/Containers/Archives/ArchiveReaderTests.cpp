@@ -199,7 +199,7 @@ protected:
     {
         ArchiveReadTest::SetUp();
         DoublingDecompressor::ResetCounters();
-        SetDecompressorFactory(DoublingFactory);
+        ReplaceHook(GetDecompressorFactoryHook(), &DoublingFactory);
     }
     // One block per piece; `steps` marks blocks decoded in steps.
     std::string Build(const std::vector<std::string>& pieces, const std::vector<bool>& steps)
@@ -422,7 +422,7 @@ Decompressor* GatedFactory(uint32_t type, int)
 TEST_F(CompressedArchiveTest, ReadersOfABlockBeingFilledAreWokenWhenTheFillEnds)
 {
     OpenArchive(Build({Pattern(5000, 1), Pattern(3000, 2)}, {false, false}));
-    SetDecompressorFactory(GatedFactory); // the reader makes its codec on first use, after this
+    ReplaceHook(GetDecompressorFactoryHook(), &GatedFactory); // the reader makes its codec on first use, after this
     {
         std::lock_guard<std::mutex> lock(GatedDecompressor::mutex);
         GatedDecompressor::open = false;

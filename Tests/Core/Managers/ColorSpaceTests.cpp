@@ -4,6 +4,7 @@
 #include "Runtime/Core/Managers/GameManager.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace color_space_tests
@@ -31,7 +32,7 @@ TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
     Object* settings = Object::CreateByClassID(ClassID_PlayerSettings, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(nullptr, settings);
     SetManagerInContext(kPlayerSettingsIndex, static_cast<GameManager*>(settings));
-    SetDesiredColorSpaceQuery(&DesiredColorSpace);
+    ScopedHookOverride<DesiredColorSpaceQuery> query(GetDesiredColorSpaceQueryHook(), &DesiredColorSpace);
     s_Desired = kLinearColorSpace;
 
     // No device that renders linear: gamma even though the settings ask for linear.
@@ -45,7 +46,6 @@ TEST(ColorSpace, FollowsSettingsOnlyWhereLinearRenderingIsSupported)
     s_Desired = kGammaColorSpace;
     EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
 
-    SetDesiredColorSpaceQuery(nullptr);
     GetGfxDeviceServicesSlot().Uninstall(&device);
     SetManagerInContext(kPlayerSettingsIndex, previous);
     DeleteObjectLocked(settings);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Misc/CursorState.h"
 #include "Runtime/Core/Objects/EditorExtension.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Tests/Common/ServiceTestSupport.h"
 
 namespace cursor_state_tests
 {
@@ -25,11 +26,11 @@ protected:
         DestroyCursorState(); // every test starts without a state
         m_Arrow = NewTexture(700);
         m_Hand = NewTexture(701);
-        SetCursorTextureIDFunction(&DeviceID);
+        ReplaceHook(GetCursorTextureIDHook(), &DeviceID);
     }
     void TearDown() override
     {
-        SetCursorTextureIDFunction(nullptr);
+        ReplaceHook(GetCursorTextureIDHook(), nullptr);
         DestroyCursorState();
         DestroySingleObject(m_Arrow);
         DestroySingleObject(m_Hand);
@@ -128,7 +129,7 @@ TEST_F(CursorStateTest, DestroyFreesEverythingAndAFreshStateStartsEmpty)
 
 TEST_F(CursorStateTest, WithoutATextureLayerTexturesAreKeyedByInstanceID)
 {
-    SetCursorTextureIDFunction(nullptr);
+    ReplaceHook(GetCursorTextureIDHook(), nullptr);
     SetCursor(m_Hand, 1.0f, 1.0f);
     SetCursor(m_Arrow, 1.0f, 1.0f);
     EXPECT_EQ(GetCursorCacheSize(), 2u);

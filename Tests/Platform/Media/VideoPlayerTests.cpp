@@ -9,6 +9,7 @@
 #include "Platform/Media/VideoPlayer.h"
 #include "Platform/Metal/MTLResources.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/TestVideoClip.h"
 
@@ -33,11 +34,11 @@ protected:
         m_Clip = m_Folder + "/clip.mkv";
         ASSERT_TRUE(WriteTestVideoClip(m_Clip, 8, 6, kFrames, kFps));
         s_Now = 100.0;
-        SetVideoPlayerClock(&TestClock);
+        m_Clock.reset(new ScopedPlatformHook<VideoPlayerClock>(GetVideoPlayerClockHook(), &TestClock));
     }
     void TearDown() override
     {
-        SetVideoPlayerClock(nullptr);
+        m_Clock.reset();
         std::filesystem::remove_all(m_Folder);
     }
     std::string WriteFile(const char* name, const std::string& bytes)
@@ -58,6 +59,7 @@ protected:
     }
 
     std::string m_Folder;
+    std::unique_ptr<ScopedPlatformHook<VideoPlayerClock> > m_Clock;
     std::string m_Clip;
 };
 

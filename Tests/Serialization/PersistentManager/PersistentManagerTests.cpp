@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
 namespace persistent_manager_tests
@@ -543,10 +544,13 @@ TEST_F(PersistentManagerTest, AnObjectRefusedWhileItsBatchWakesIsNotReturned)
     WriteNumberedAssets(path, 2);
     const int kept = m_Manager->InstanceIDForLocalID(path.c_str(), 1);
     const int refused = m_Manager->InstanceIDForLocalID(path.c_str(), 2);
-    SetLoadedLinksCheck(&RefuseAssetsOfValue102);
-    Object* loadedRefused = LoadObjectByInstanceID(refused);
-    Object* loadedKept = LoadObjectByInstanceID(kept);
-    SetLoadedLinksCheck(nullptr);
+    Object* loadedRefused = nullptr;
+    Object* loadedKept = nullptr;
+    {
+        ScopedHookOverride<LoadedLinksCheck> check(GetLoadedLinksCheckHook(), &RefuseAssetsOfValue102);
+        loadedRefused = LoadObjectByInstanceID(refused);
+        loadedKept = LoadObjectByInstanceID(kept);
+    }
     EXPECT_EQ(nullptr, loadedRefused);
     EXPECT_EQ(nullptr, Object::IDToPointer(refused));
     ASSERT_NE(nullptr, loadedKept);

@@ -21,6 +21,7 @@
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/PlatformHookTestSupport.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace handheld_tests
@@ -279,10 +280,11 @@ TEST(Handheld, VibratePlaysTheVibrationSoundOnce)
     ASSERT_TRUE(PrepareShellData());
     ShellRun run;
     ASSERT_TRUE(run.Start());
-    SetSystemSoundObserver(&RecordSound);
-    ScriptingInvocation invocation;
-    MonoTest::CallProbe("ShellProbes", "Vibrate", invocation);
-    SetSystemSoundObserver(nullptr);
+    {
+        ScopedPlatformHook<SystemSoundObserver> observer(GetSystemSoundObserverHook(), &RecordSound);
+        ScriptingInvocation invocation;
+        MonoTest::CallProbe("ShellProbes", "Vibrate", invocation);
+    }
     ASSERT_EQ(1u, PlayedSounds().size());
     EXPECT_EQ(4095u, PlayedSounds()[0]);
 }
