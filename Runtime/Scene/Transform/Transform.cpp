@@ -321,6 +321,15 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     }
 }
 
+bool GetComponentWorldPose(const Orvix::Component& component, Vector3f& position, Quaternionf& rotation)
+{
+    const Transform* transform = component.GetTransformPtr();
+    if (transform == nullptr)
+        return false;
+    transform->GetPositionAndRotation(position, rotation);
+    return true;
+}
+
 void Transform::GetWorldRotationAndScale(Matrix3x3f& out) const
 {
     Matrix3x3f local;
