@@ -258,7 +258,7 @@ public:
     void SetTargetTexture(Object* renderTexture);
     // False (after reporting) when the buffers do not fit together; the
     // previous targets stay.
-    bool SetTargetBuffers(const RenderBufferHandle* colors, int count, const RenderBufferHandle& depth);
+    [[nodiscard]] bool SetTargetBuffers(const RenderBufferHandle* colors, int count, const RenderBufferHandle& depth);
     void SetTargetSurfaces(int textureInstanceID, int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
                            Object* buffersRenderTexture);
     int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
@@ -292,7 +292,7 @@ public:
     void StandaloneRender(int renderFlags, int replacementShader = 0, const char* replacementTag = "");
     // Renders the faces of faceMask (bit i: face i) into a cube map or a cube
     // render texture; false, after reporting, when it cannot.
-    bool RenderToCubemap(Object* texture, int faceMask);
+    [[nodiscard]] bool RenderToCubemap(Object* texture, int faceMask);
     bool GetStereoEnabled() const;
     // Culls and renders once per eye (left, then right) with eye-shifted
     // view and projection matrices; the camera's own matrices come back after.

@@ -72,7 +72,11 @@ private:
     dynamic_array<AsyncReadRequest*> m_Queue;
     std::atomic<int> m_QueuedCount; // m_Queue's size, read without the lock while spinning
     Mutex m_Lock;
+    // Held by a caller serving its own request, so only one thread at a time
+    // touches the file cache when the reader thread could not start.
+    Mutex m_CallerServeLock;
     Thread m_Thread;
+    bool m_ThreadStarted;
     CountingSemaphore m_WakeUp;
     CachedFile m_Files[AsyncReadManager::kCachedFileCount];
     uint32_t m_UseCounter;
@@ -81,21 +85,26 @@ private:
 AsyncReadManagerImpl::AsyncReadManagerImpl()
     : m_Queue(kMemFile)
     , m_QueuedCount(0)
+    , m_ThreadStarted(false)
     , m_UseCounter(0)
 {
     m_Queue.reserve(16);
     // Create reports a refusal itself; a constructor cannot pass it on.
     (void)m_WakeUp.Create();
     m_Thread.SetName("AsyncReadManager");
-    // Run reports a refusal itself; a constructor cannot pass it on.
-    (void)m_Thread.Run(ThreadMain, this);
+    // Run reports a refusal itself; without the thread each request is
+    // served by its caller, so no read stays queued with nobody to serve it.
+    m_ThreadStarted = m_Thread.Run(ThreadMain, this);
 }
 
 AsyncReadManagerImpl::~AsyncReadManagerImpl()
 {
-    m_Thread.SignalQuit();
-    m_WakeUp.Signal();
-    m_Thread.WaitForExit(false);
+    if (m_ThreadStarted)
+    {
+        m_Thread.SignalQuit();
+        m_WakeUp.Signal();
+        m_Thread.WaitForExit(false);
+    }
     CloseAllCachedFiles();
     m_WakeUp.Destroy();
 }
@@ -240,6 +249,12 @@ void AsyncReadManagerImpl::CloseAllCachedFiles()
 
 void AsyncReadManagerImpl::Request(AsyncReadRequest& request)
 {
+    if (!m_ThreadStarted)
+    {
+        MutexAutoLock serving(m_CallerServeLock);
+        request.status.store(Serve(request));
+        return;
+    }
     {
         MutexAutoLock lock(m_Lock);
         request.status.store(kAsyncReadQueued);

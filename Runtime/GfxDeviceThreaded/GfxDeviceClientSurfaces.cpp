@@ -16,8 +16,11 @@
 
 // --- Render surfaces ----------------------------------------------------------------------------------------
 
-RenderSurfaceBase* GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                             TextureDimension dim, int format, uint32_t createFlags)
+namespace
+{
+// The engine's record of a new surface; its real surface is still to be made.
+ClientSurfaceRecord* NewClientSurfaceRecord(TextureID texture, int width, int height, int samples, TextureDimension dim,
+                                            int format, uint32_t createFlags, bool colorSurface)
 {
     ClientSurfaceRecord* record = new ClientSurfaceRecord();
     InitRenderSurface(*record);
@@ -25,13 +28,21 @@ RenderSurfaceBase* GfxDeviceClient::CreateRenderColorSurface(TextureID texture, 
     record->width = width;
     record->height = height;
     record->samples = samples;
-    record->depth = depth;
     record->dimension = dim;
     record->format = format;
     record->flags = createFlags;
-    record->colorSurface = true;
+    record->colorSurface = colorSurface;
     record->realSurface = nullptr;
     record->useState = 0;
+    return record;
+}
+}
+
+RenderSurfaceBase* GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                             TextureDimension dim, int format, uint32_t createFlags)
+{
+    ClientSurfaceRecord* record = NewClientSurfaceRecord(texture, width, height, samples, dim, format, createFlags, true);
+    record->depth = depth;
     if (m_Serializing)
         Send<kGfxCmd_CreateRenderColorSurface>(GfxCmdCreateColorSurface{record, texture.m_ID, width, height, samples, depth, dim, format, createFlags});
     else
@@ -42,18 +53,7 @@ RenderSurfaceBase* GfxDeviceClient::CreateRenderColorSurface(TextureID texture, 
 RenderSurfaceBase* GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                              TextureDimension dim, int depthFormat, uint32_t createFlags)
 {
-    ClientSurfaceRecord* record = new ClientSurfaceRecord();
-    InitRenderSurface(*record);
-    record->textureID = texture;
-    record->width = width;
-    record->height = height;
-    record->samples = samples;
-    record->dimension = dim;
-    record->format = depthFormat;
-    record->flags = createFlags;
-    record->colorSurface = false;
-    record->realSurface = nullptr;
-    record->useState = 0;
+    ClientSurfaceRecord* record = NewClientSurfaceRecord(texture, width, height, samples, dim, depthFormat, createFlags, false);
     if (m_Serializing)
         Send<kGfxCmd_CreateRenderDepthSurface>(GfxCmdCreateDepthSurface{record, texture.m_ID, width, height, samples, dim, depthFormat, createFlags});
     else

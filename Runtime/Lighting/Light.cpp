@@ -154,12 +154,10 @@ bool Light::IsActiveLight() const
 
 void Light::RefreshWorldTransform()
 {
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
     Vector3f position;
     Quaternionf rotation;
-    transform->GetPositionAndRotation(position, rotation);
+    if (!GetComponentWorldPose(*this, position, rotation))
+        return;
     m_WorldPosition = position;
     m_WorldToLight.SetTRInverse(position, rotation);
 }

@@ -255,7 +255,8 @@ bool PreloadManager::AnyDemandsImmediateCompletion()
 void PreloadManager::Tick()
 {
     if (AnyDemandsImmediateCompletion())
-        DrainAll();
+        // A held queue was reported by DrainAll; the next tick tries again.
+        (void)DrainAll();
     else
         IntegrateOne(false);
 }

@@ -65,7 +65,7 @@ public:
     // operation whose scene activation is off holds the queue (reported once
     // per operation) or the thread could not start, since waiting could never
     // end: scripts, which alone can release it, do not run meanwhile.
-    bool DrainAll();
+    [[nodiscard]] bool DrainAll();
     // Main thread: integrates, as DrainAll does, until the operation is done
     // (those queued before it go first). False when it cannot get done: the
     // queue is held or the thread could not start, or it is not queued here.

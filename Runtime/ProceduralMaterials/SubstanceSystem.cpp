@@ -136,8 +136,9 @@ uint32_t GetCacheSizeBudget(int cacheSize)
 SubstanceSystem::SubstanceSystem()
 {
     m_Worker.SetName("OrvixSubstanceThread");
-    // Run reports a refusal itself; a constructor cannot pass it on.
-    (void)m_Worker.Run(&SubstanceSystem::ThreadMain, this);
+    // Run reports a refusal itself; without the worker, Update and the waits
+    // do its passes, so no queued job is left with nobody to run it.
+    m_WorkerStarted = m_Worker.Run(&SubstanceSystem::ThreadMain, this);
     SetProcessorUsage(1);
 }
 
@@ -337,30 +338,43 @@ void SubstanceSystem::WorkerLoop()
         m_Wake.wait(lock, [this] { return m_Stop || !m_Requests.empty() || !m_LinkQueue.empty(); });
         if (m_Stop)
             return;
-        for (int n = 0; n < kJobsPerPass && !m_Stop; ++n)
-        {
-            lock.unlock();
-            LinkPendingMaterials();
-            lock.lock();
-            if (m_Requests.empty())
-                break;
-            Job job = std::move(m_Requests.front());
-            m_Requests.pop_front();
-            m_Current = job.material;
-            lock.unlock();
-            for (const auto& input : job.inputs)
-                job.material->ApplyInputValue(input.first, input.second);
-            job.material->ComputeOutputs(job.results);
-            lock.lock();
-            m_Current = nullptr;
-            m_Finished.push_back(std::move(job));
-            m_Wake.notify_all();
-        }
+        RunPass(lock);
     }
+}
+
+void SubstanceSystem::RunPass(std::unique_lock<std::mutex>& lock)
+{
+    for (int n = 0; n < kJobsPerPass && !m_Stop; ++n)
+    {
+        lock.unlock();
+        LinkPendingMaterials();
+        lock.lock();
+        if (m_Requests.empty())
+            break;
+        Job job = std::move(m_Requests.front());
+        m_Requests.pop_front();
+        m_Current = job.material;
+        lock.unlock();
+        for (const auto& input : job.inputs)
+            job.material->ApplyInputValue(input.first, input.second);
+        job.material->ComputeOutputs(job.results);
+        lock.lock();
+        m_Current = nullptr;
+        m_Finished.push_back(std::move(job));
+        m_Wake.notify_all();
+    }
+}
+
+void SubstanceSystem::RunQueuedWorkHere()
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    RunPass(lock);
 }
 
 void SubstanceSystem::Update(int mode)
 {
+    if (!m_WorkerStarted)
+        RunQueuedWorkHere();
     {
         // Input changes that no request took along are dropped.
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -433,6 +447,8 @@ void SubstanceSystem::WaitForBatch(BatchProgress* progress)
     {
         if (CurrentThreadIsMainThread())
             Update(0);
+        else if (!m_WorkerStarted)
+            RunQueuedWorkHere();
         if (progress)
         {
             const float now = linkQueueLength();

@@ -54,7 +54,7 @@ private:
 };
 
 // Computes procedural materials on its worker thread "OrvixSubstanceThread"
-// and hands the results to their textures on the main thread, a bounded
+// (in Update and the waits when that thread could not start) and hands the results to their textures on the main thread, a bounded
 // number of jobs per Update.
 class SubstanceSystem
 {
@@ -151,6 +151,11 @@ private:
     };
     static int ThreadMain(void* system);
     void WorkerLoop();
+    // One pass of the worker: links what waits, then computes up to
+    // kJobsPerPass requests. `lock` holds m_Lock on entry and on return.
+    void RunPass(std::unique_lock<std::mutex>& lock);
+    // The worker's pass on the calling thread, for a worker that never started.
+    void RunQueuedWorkHere();
     // Worker: links every material of the link queue in one pass, then
     // queues those that generate after linking.
     void LinkPendingMaterials();
@@ -184,6 +189,7 @@ private:
     std::mutex m_InputTextureLock;
     std::map<SubstanceHandle_*, std::set<ProceduralMaterial*>> m_InputTextures;
     Thread m_Worker;
+    bool m_WorkerStarted = false;
 };
 
 // The one system, or null before it is created.

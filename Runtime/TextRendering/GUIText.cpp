@@ -155,18 +155,7 @@ Orvix::Material* GUIText::GetInstantiatedMaterial()
 CachedTextMesh* GUIText::GetTextMesh(Font& font)
 {
     const std::vector<uint16_t> text = TextToUtf16(m_Text);
-    TextMeshRequest request;
-    request.font = &font;
-    request.anchor = m_Anchor;
-    request.alignment = m_Alignment;
-    request.wrapWidth = 0.0f;
-    request.tabSize = m_TabSize;
-    request.lineSpacing = m_LineSpacing;
-    request.richText = m_RichText;
-    request.pixelCorrect = m_PixelCorrect;
-    request.color = m_Color;
-    request.fontSize = m_FontSize;
-    request.style = m_FontStyle;
+    const TextMeshRequest request = MakeTextMeshRequest(*this, &font, m_PixelCorrect);
     return GetCachedTextMesh(text.data(), static_cast<int>(text.size()), request);
 }
 

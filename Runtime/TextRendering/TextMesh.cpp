@@ -133,18 +133,7 @@ void TextMesh::UpdateTextMesh()
         return;
     Font* font = GetTextMeshFont();
     const std::vector<uint16_t> text = TextToUtf16(m_Text);
-    TextMeshRequest request;
-    request.font = font;
-    request.anchor = m_Anchor;
-    request.alignment = m_Alignment;
-    request.wrapWidth = 0.0f;
-    request.tabSize = m_TabSize;
-    request.lineSpacing = m_LineSpacing;
-    request.richText = m_RichText;
-    request.pixelCorrect = false;
-    request.color = m_Color;
-    request.fontSize = m_FontSize;
-    request.style = m_FontStyle;
+    const TextMeshRequest request = MakeTextMeshRequest(*this, font, false);
     const uint16_t none = 0;
     CachedTextMesh* entry = GetCachedTextMesh(text.empty() ? &none : text.data(), static_cast<int>(text.size()), request);
 

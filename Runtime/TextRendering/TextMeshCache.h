@@ -52,6 +52,26 @@ struct TextMeshRequest
     int style = 0;
 };
 
+// The request of a text component (GUIText, TextMesh: they share these
+// getters), without wrapping.
+template<class TextComponent>
+TextMeshRequest MakeTextMeshRequest(const TextComponent& component, Font* font, bool pixelCorrect)
+{
+    TextMeshRequest request;
+    request.font = font;
+    request.anchor = component.GetAnchor();
+    request.alignment = component.GetAlignment();
+    request.wrapWidth = 0.0f;
+    request.tabSize = component.GetTabSize();
+    request.lineSpacing = component.GetLineSpacing();
+    request.richText = component.GetRichText();
+    request.pixelCorrect = pixelCorrect;
+    request.color = component.GetColor();
+    request.fontSize = component.GetFontSize();
+    request.style = component.GetFontStyle();
+    return request;
+}
+
 // The entry for the text and settings, made and generated when none matches.
 // Never null; without any font the entry holds no mesh.
 CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, const TextMeshRequest& request);

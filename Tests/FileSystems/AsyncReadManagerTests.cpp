@@ -4,6 +4,8 @@
 #include <thread>
 #include "Runtime/FileSystems/AsyncReadManager.h"
 #include "Runtime/FileSystems/StreamedResource.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/NoRoomForThreads.h"
 #include "Tests/FileSystems/TestHandlers.h"
 
 namespace async_read_manager_tests
@@ -175,6 +177,55 @@ TEST_F(AsyncReadTest, DestructionServesWhatIsQueued)
     EXPECT_EQ(kAsyncReadDone, request.status.load());
     EXPECT_EQ(0, memcmp(buffer, "queued", 6));
     EXPECT_EQ(0, m_Handler.OpenNow("q")); // the cache was closed
+}
+
+// With no room for the reader thread's stack each request is served by its
+// caller: a read, a close and a failure all end instead of staying queued
+// with their waiters waiting forever.
+TEST(AsyncReadManagerWithoutThread, TheCallerServesEachRequest)
+{
+#if defined(ORVIX_SANITIZE) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's reservations do not fit under an address-space cap";
+#endif
+    const ChildResult child = RunInChild([] {
+        alarm(30); // ends a wait that never returns
+        TestMemoryHandler handler("rd:", "Reads");
+        GetFileSystem().Mount(&handler);
+        handler.PutFile("a", "abcdef");
+        if (const int refused = CapAddressSpaceSoNoThreadStarts())
+            return refused;
+        int answer = 0;
+        {
+            AsyncReadManager manager;
+            char buffer[4] = {};
+            AsyncReadRequest read;
+            read.path = "rd:/a";
+            read.offset = 1;
+            read.size = 3;
+            read.buffer = buffer;
+            manager.Request(read);
+            manager.WaitForCompletion(read);
+            if (read.status.load() != kAsyncReadDone || memcmp(buffer, "bcd", 3) != 0)
+                answer = 10;
+            else if (handler.OpenNow("a") != 1)
+                answer = 11;
+            manager.CloseFile("rd:/a");
+            if (answer == 0 && handler.OpenNow("a") != 0)
+                answer = 12;
+            AsyncReadRequest missing;
+            missing.path = "rd:/missing";
+            missing.size = 1;
+            missing.buffer = buffer;
+            manager.Request(missing);
+            manager.WaitForCompletion(missing);
+            if (answer == 0 && missing.status.load() != kAsyncReadFailed)
+                answer = 13;
+        }
+        GetFileSystem().Unmount(&handler);
+        return answer;
+    });
+    EXPECT_FALSE(child.signalled) << child.output;
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 
 TEST(AsyncReadManagerGlobal, CreateAndDestroy)

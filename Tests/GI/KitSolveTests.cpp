@@ -3,12 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Platform/GIKit/KitObjects.h"
@@ -18,6 +16,7 @@
 #include "Runtime/GI/Enlighten/OrvixGeoStream.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/NoRoomForThreads.h"
 #include "Tests/GI/GIFileFixtures.h"
 
 namespace kit_solve_tests
@@ -521,11 +520,6 @@ struct CountedTasks : Enlighten::TaskProcessor
     std::atomic<int> done{0};
 };
 
-int NoWork(void*)
-{
-    return 0;
-}
-
 // With no room for a thread's stack, no worker starts: the caller runs their
 // records, so the phase ends with every task done instead of waiting forever
 // for workers that are not there.
@@ -536,22 +530,8 @@ TEST(HLRTThreadGroupTest, TheTasksOfWorkersWhoseThreadsCouldNotStartStillRun)
 #endif
     const ChildResult child = RunInChild([] {
         alarm(60); // ends a phase that never returns
-        long pages = 0;
-        FILE* statm = fopen("/proc/self/statm", "r");
-        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
-            return 3;
-        fclose(statm);
-        rlimit limit;
-        getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1u << 20);
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            return 4;
-        Thread probe;
-        if (probe.Run(&NoWork, nullptr))
-        {
-            probe.WaitForExit(false);
-            return 5; // the cap leaves room for a thread: nothing to show
-        }
+        if (const int refused = CapAddressSpaceSoNoThreadStarts())
+            return refused;
         HLRTThreadGroup group(3);
         group.StartThreads();
         CountedTasks processor(12);

@@ -518,7 +518,7 @@ TEST_F(EngineServicesTest, ALevelOfTheBuildLoadsThroughItsOperation)
     ScriptingInvocation load;
     ScriptingObjectPtr operation = CallProbe("EngineServiceProbes", "LoadFirstLevelAsync", load);
     ASSERT_NE(nullptr, operation) << console.Text();
-    GetPreloadManager().DrainAll();
+    ASSERT_TRUE(GetPreloadManager().DrainAll());
     EXPECT_EQ("True,1,0,1,True,False,1", Probe("OperationState", operation)) << console.Text();
 }
 

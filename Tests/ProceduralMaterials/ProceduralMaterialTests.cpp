@@ -22,6 +22,8 @@
 #include "Runtime/Serialization/Transfer/ObjectCopy.h"
 #include "Runtime/Textures/Images/SoftwareDecompression.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/NoRoomForThreads.h"
 #include "Tests/Common/ProceduralCheckerPackage.h"
 #include "Tests/ProceduralMaterials/ProceduralMaterialFixture.h"
 #include "Tests/Serialization/TransferTestSupport.h"
@@ -577,6 +579,39 @@ TEST_F(ProceduralMaterialTest, SystemComputesOnItsThreadAndUploadsAtMost41JobsPe
     system.NotifyMaterialDestruction(materials[1]);
     EXPECT_FALSE(system.IsProcessing(materials[1]));
     DestroySubstanceSystem();
+}
+
+// With no room for the worker's stack the system's passes run in Update and
+// the waits: a material is linked and generated, and a changed input is
+// computed again, instead of its waiter waiting forever.
+TEST_F(ProceduralMaterialTest, WithoutItsWorkerTheSystemRunsItsJobsInUpdate)
+{
+#if defined(ORVIX_SANITIZE) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's reservations do not fit under an address-space cap";
+#endif
+    ProceduralMaterial* material = MakeMaterial("Bricks");
+    const ChildResult child = RunInChild([&] {
+        alarm(30); // ends a wait that never returns
+        DestroySubstanceSystem();
+        if (const int refused = CapAddressSpaceSoNoThreadStarts())
+            return refused;
+        CreateSubstanceSystem();
+        SubstanceSystem& system = *GetSubstanceSystem();
+        system.QueueSubstance(material);
+        system.WaitFor(material);
+        if (material->GetSubstanceHandle() == nullptr)
+            return 10;
+        if (!material->GetTextureOutputs()[0]->HasBeenGenerated())
+            return 11;
+        material->SetProceduralFloat("mix", 1.0f);
+        system.QueueSubstance(material);
+        system.WaitFor(material);
+        if (device.last.size() < 4u * 4 * 4 || device.last[2 * 4 + 1] != 0)
+            return 12; // not red: the new value was not computed
+        return 0;
+    });
+    EXPECT_FALSE(child.signalled) << child.output;
+    EXPECT_EQ(0, child.exitCode) << child.output;
 }
 
 // Values for a material with an engine handle travel with its next request;

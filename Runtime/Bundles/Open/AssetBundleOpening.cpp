@@ -135,17 +135,8 @@ AssetBundle* FindOrCreate(const char* name, const char* mainPath, ArchiveReader*
     if (checkCompatibility && !CheckRuntimeCompatibility(*bundle, name, message))
     {
         ReportError(message);
-        if (HasUnloadableStorage(*bundle))
-        {
-            // Cannot refuse: the storage was checked just above.
-            (void)bundle->Unload(true);
-        }
-        else
-        {
-            DestroyObjectByInstanceID(bundle->GetInstanceID());
-            if (attachedOnFailure != nullptr)
-                UnloadAttachedFiles(*attachedOnFailure);
-        }
+        if (!UnloadOrDestroyBundle(*bundle) && attachedOnFailure != nullptr)
+            UnloadAttachedFiles(*attachedOnFailure);
         if (stream != nullptr)
             stream->SetBundleInstanceID(0);
         return nullptr;
@@ -201,6 +192,18 @@ void UnloadAttachedFiles(const AttachedBundleFileArray& paths)
         return;
     for (const EngineString& path : paths)
         manager->UnloadFile(path.c_str(), true);
+}
+
+bool UnloadOrDestroyBundle(AssetBundle& bundle)
+{
+    if (!HasUnloadableStorage(bundle))
+    {
+        DestroyObjectByInstanceID(bundle.GetInstanceID());
+        return false;
+    }
+    // Cannot refuse: the storage was checked just above.
+    (void)bundle.Unload(true);
+    return true;
 }
 
 bool CheckRuntimeCompatibility(const AssetBundle& bundle, const char* name, EngineString& message)

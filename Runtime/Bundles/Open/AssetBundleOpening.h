@@ -55,6 +55,10 @@ AssetBundle* FindOrCreateBundleObject(const char* name, const char* mainPath, Ar
 // build's (BuildSettings; zero hashes when it lists none). A file with type
 // trees always passes: its layouts are converted when read.
 bool CheckScriptCompatibility(const char* path, const char* name, EngineString& message);
+// Unloads the bundle with its files and storage. Unload would refuse a bundle
+// without storage and leave it alive: that one is destroyed instead, and the
+// answer is false. Either way the bundle is gone.
+bool UnloadOrDestroyBundle(AssetBundle& bundle);
 // Unloads every listed serialized file from the persistent manager.
 void UnloadAttachedFiles(const AttachedBundleFileArray& paths);
 

@@ -98,8 +98,7 @@ bool WWWCached::IsTransferDone()
                 // holding its cache folder until the request goes.
                 SetError(message.c_str());
                 m_BundleTaken = true;
-                // Only a bundle without storage refuses, with its own report.
-                (void)bundle->Unload(true);
+                UnloadOrDestroyBundle(*bundle);
                 m_Finished = true;
                 return false;
             }
@@ -198,8 +197,7 @@ void WWWCached::UnloadUntakenBundle()
     m_BundleTaken = true;
     AssetBundle* bundle = GetCachedBundle();
     if (bundle != nullptr)
-        // Only a bundle without storage refuses, with its own report.
-        (void)bundle->Unload(true);
+        UnloadOrDestroyBundle(*bundle);
 }
 
 void WWWCached::Abort()

@@ -38,7 +38,7 @@ struct Matrix3x3f
     Matrix3x3f& SetFromToRotation(const Vector3f& from, const Vector3f& to);
     Matrix3x3f& Transpose();
     // Through the 4x4 Gauss-Jordan inverse; a singular matrix becomes all zeros and returns false.
-    bool Invert();
+    [[nodiscard]] bool Invert();
 
     Vector3f MultiplyVector3(const Vector3f& v) const
     {
@@ -72,6 +72,6 @@ bool MatrixToEuler(const Matrix3x3f& m, Vector3f& euler);
 // Columns x, y, z with z along forward and y towards up. False with the identity for a
 // zero forward or an up parallel to it; false with the matrix untouched when the built
 // y axis is not unit length.
-bool LookRotationToMatrix(const Vector3f& forward, const Vector3f& up, Matrix3x3f& out);
+[[nodiscard]] bool LookRotationToMatrix(const Vector3f& forward, const Vector3f& up, Matrix3x3f& out);
 // Unit from and to; writes a row-major matrix (mtx[row][column]).
 void FromToRotation(const float from[3], const float to[3], float mtx[3][3]);

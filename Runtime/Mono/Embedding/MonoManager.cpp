@@ -201,7 +201,9 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly()
     if (PreloadManager* preload = GetPreloadManagerPtr())
     {
         if (preload->HasWork())
-            preload->DrainAll();
+            // A held queue was reported by DrainAll, and waiting longer
+            // could never end it.
+            (void)preload->DrainAll();
     }
     if (!m_AssemblyImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");

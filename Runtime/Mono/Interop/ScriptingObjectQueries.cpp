@@ -8,16 +8,15 @@
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 
-int QueryClassIDOfSystemType(ScriptingObjectPtr systemType, ScriptingClassPtr& outClass)
+QueriedSystemType QuerySystemType(ScriptingObjectPtr systemType)
 {
-    outClass = nullptr;
     if (systemType == nullptr)
     {
         RaiseNullException("(null)");
-        return kQueryTypeMissing;
+        return QueriedSystemType{kQueryTypeMissing, nullptr};
     }
-    outClass = ScriptingClassFromSystemType(systemType);
-    return outClass != nullptr ? ClassIDOfScriptingClass(outClass) : -1;
+    const ScriptingClassPtr klass = ScriptingClassFromSystemType(systemType);
+    return QueriedSystemType{klass != nullptr ? ClassIDOfScriptingClass(klass) : -1, klass};
 }
 
 ScriptingObjectPtr QueryObjectOfClass(Object* object, ScriptingClassPtr klass)

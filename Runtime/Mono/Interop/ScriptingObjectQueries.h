@@ -13,9 +13,16 @@ enum
 {
     kQueryTypeMissing = -2 // a null type: NullReferenceException "(null)" was raised
 };
-// The engine class ID a System.Type stands for, with its managed class in
-// outClass; -1 when the type is no engine object (nothing matches it).
-int QueryClassIDOfSystemType(ScriptingObjectPtr systemType, ScriptingClassPtr& outClass);
+// A System.Type as the engine sees it: the class ID it stands for (-1 when it
+// is no engine object, so nothing matches it; kQueryTypeMissing for a null
+// type) and its managed class.
+struct QueriedSystemType
+{
+    int classID;
+    ScriptingClassPtr klass;
+    bool IsMissing() const { return classID == kQueryTypeMissing; }
+};
+QueriedSystemType QuerySystemType(ScriptingObjectPtr systemType);
 // The object's managed object when it is of the class or derives from it
 // (a script's class is finer than its engine class ID); null otherwise.
 ScriptingObjectPtr QueryObjectOfClass(Object* object, ScriptingClassPtr klass);

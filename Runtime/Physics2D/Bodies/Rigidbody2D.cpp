@@ -479,12 +479,10 @@ void Rigidbody2D::TransformChanged(int mask)
         return;
     if ((mask & kBodyParentBit2D) != 0 && manager != nullptr)
         manager->AddRigidbody(*this);
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
     Vector3f position;
     Quaternionf rotation;
-    transform->GetPositionAndRotation(position, rotation);
+    if (!GetComponentWorldPose(*this, position, rotation))
+        return;
     bool teleport = false;
     if ((mask & kBodyPositionBit2D) != 0)
     {

@@ -37,7 +37,7 @@ double GetTimeManagerClockNow();
 // host time reaches the game, its real-time reads or the fixed-step loop.
 // The setting belongs to the run: time resets keep it. 0 turns it off;
 // false (reported) for a step that is not finite or not in 0-10 s.
-bool SetFixedFrameStep(float seconds);
+[[nodiscard]] bool SetFixedFrameStep(float seconds);
 float GetFixedFrameStep();
 
 class TimeManager : public GlobalGameManager

@@ -37,7 +37,7 @@ void RunEngineEventCallbacks(EngineEvent event);
 
 // The two awake events (kEngineEventBeforeAwake, kEngineEventAfterAwake);
 // other events refuse awake callbacks.
-bool AddLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
+[[nodiscard]] bool AddLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
 void RemoveLevelAwakeCallback(EngineEvent event, LevelAwakeCallback callback);
 void RunLevelAwakeCallbacks(EngineEvent event, const char* levelPath, LoadedObjectQueue& queue, int mode);
 // The callbacks an event holds, plain and awake ones together (tests).

@@ -15,7 +15,7 @@ typedef bool (*PlayerGraphicsDeviceStarter)();
 // start-up with graphics, the first level and focus. A failure prints
 // "   <reason>\n" after the failing step's own line and answers 1; a device
 // that cannot be made gives "gfx device intialization failed".
-int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice = nullptr);
+[[nodiscard]] int PlayerLaunchEngine(const EngineString& applicationFolder, PlayerGraphicsDeviceStarter startGraphicsDevice = nullptr);
 
 // The steps of PlayerLaunchEngine, for a shell that runs them at different
 // moments: the managed runtime and the engine without graphics; the device

@@ -440,7 +440,8 @@ void LoadLevelAndWait(const char* levelPath, const char* sharedAssetsPath, int l
         return;
     }
     LoadLevelOperation* operation = LoadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, levelIndex, mode, true);
-    preload->DrainAll();
+    // A held queue was reported by DrainAll, and waiting longer could never end it.
+    (void)preload->DrainAll();
     operation->Release();
 }
 

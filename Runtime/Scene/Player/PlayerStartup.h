@@ -41,9 +41,9 @@ LoadedLevelInfo& GetLoadedLevelInfo();
 // Checks "mainData", creates the persistent manager, registers the default
 // resource paths, initialises the engine, preloads the first global managers
 // and runs the engine-initialised event list. Failures print their reason.
-bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& applicationFolder);
+[[nodiscard]] bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& applicationFolder);
 // Graphics-side initialisation, the hardware report and all global managers.
-bool PlayerInitEngineGraphics();
+[[nodiscard]] bool PlayerInitEngineGraphics();
 // Rebuilds the manager table, loads "mainData" as level 0 and waits for it.
 void LoadFirstLevel();
 // Queues a level load, waits until the preload manager is idle and releases
@@ -73,7 +73,7 @@ void PlatformInputReset();
 // Resolves a level by name (index -1) or index to its file and shared assets.
 // False, with an error reported, when the level is neither streamed nor in
 // the build settings.
-bool GetLevelLoadPaths(const EngineString& levelName, int levelIndex, EngineString& outLevelPath,
+[[nodiscard]] bool GetLevelLoadPaths(const EngineString& levelName, int levelIndex, EngineString& outLevelPath,
                        EngineString& outSharedAssetsPath, int& outResolvedIndex);
 bool IsStreamedLevelAvailable(const EngineString& levelName);
 // "archive:/BuildPlayer-<name>/BuildPlayer-<name>".

@@ -141,7 +141,7 @@ public:
     // ScriptingMethodAttributes bits.
     virtual uint32_t MethodGetFlags(ScriptingMethodPtr method) = 0;
     // False when the signature cannot be loaded.
-    virtual bool MethodGetSignature(ScriptingMethodPtr method, int& outParameterCount, bool& outIsInstance) = 0;
+    [[nodiscard]] virtual bool MethodGetSignature(ScriptingMethodPtr method, int& outParameterCount, bool& outIsInstance) = 0;
     // `exception` receives a managed exception the method threw, or null.
     virtual ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
                                             ScriptingExceptionPtr* exception) = 0;

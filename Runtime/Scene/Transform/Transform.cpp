@@ -321,6 +321,15 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     }
 }
 
+bool GetComponentWorldPose(const Orvix::Component& component, Vector3f& position, Quaternionf& rotation)
+{
+    const Transform* transform = component.GetTransformPtr();
+    if (transform == nullptr)
+        return false;
+    transform->GetPositionAndRotation(position, rotation);
+    return true;
+}
+
 void Transform::GetWorldRotationAndScale(Matrix3x3f& out) const
 {
     Matrix3x3f local;
@@ -430,7 +439,9 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale
     m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
     Matrix3x3f inverse;
     GetWorldRotationAndScale(inverse);
-    inverse.Invert();
+    // A singular world matrix inverts to zeros: the scale then becomes zero,
+    // which is what a flattened parent leaves a child anyway.
+    (void)inverse.Invert();
     inverse.Multiply(worldRotationAndScale);
     m_LocalScale = Vector3f(inverse[0], inverse[4], inverse[8]);
     UpdateScaleKind();

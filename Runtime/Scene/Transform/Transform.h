@@ -258,4 +258,8 @@ private:
     mutable Matrix4x4f m_CachedLocalToWorld;     // valid only with m_HasCachedTransformMatrix
 };
 
+// The world position and rotation of the component's transform; false,
+// leaving both alone, for a component without one.
+[[nodiscard]] bool GetComponentWorldPose(const Orvix::Component& component, Vector3f& position, Quaternionf& rotation);
+
 void RegisterClass_Transform();

@@ -328,7 +328,8 @@ void ReflectionProbeManager::RenderFaces(ReflectionProbe& probe, int faceMask)
             quality->SetShadowDistance(std::max(0.0f, probe.GetShadowDistance()));
         SetupProbeCamera(probe, *camera);
         camera->SetAspect(1.0f);
-        camera->RenderToCubemap(target, faceMask);
+        // A refusal is reported by the camera; the probe keeps its last contents.
+        (void)camera->RenderToCubemap(target, faceMask);
         if (quality != nullptr)
             quality->SetShadowDistance(savedShadowDistance);
     }

@@ -113,8 +113,9 @@ void RenderSettings::UpdateEnvironmentFromSkybox()
         return;
     }
     SphericalHarmonicsL2 linearProbe, gammaProbe;
-    RenderSkyToSphericalHarmonics(sky, true, linearProbe);
-    RenderSkyToSphericalHarmonics(sky, false, gammaProbe);
+    // A sky that cannot render leaves zero probes: no ambient light from it.
+    (void)RenderSkyToSphericalHarmonics(sky, true, linearProbe);
+    (void)RenderSkyToSphericalHarmonics(sky, false, gammaProbe);
     SetAmbientProbes(linearProbe, gammaProbe);
 }
 

@@ -23,4 +23,4 @@ void AccumulateFaceIntoSphericalHarmonics(const SkyProbeTarget& target, const Im
 
 // Clears `output`, then fills it from the sky material. False, with a zero
 // probe, without a material, render textures or a device that can render.
-bool RenderSkyToSphericalHarmonics(Object* material, bool linear, SphericalHarmonicsL2& output);
+[[nodiscard]] bool RenderSkyToSphericalHarmonics(Object* material, bool linear, SphericalHarmonicsL2& output);

@@ -36,6 +36,18 @@ int NarrowingClassID(int classID)
     return classID >= 0 ? classID : ClassID_Object;
 }
 
+// The bundle of a lookup (raising for one that is gone) and the type it asks
+// for; false when the call answers null.
+bool BundleAndTypeOrRaise(ScriptingRef<AssetBundle> self, ScriptingObjectPtr systemType, AssetBundle*& bundle,
+                          QueriedSystemType& type)
+{
+    bundle = self.NativeOrRaise();
+    if (bundle == nullptr)
+        return false;
+    type = QuerySystemType(systemType);
+    return !type.IsMissing();
+}
+
 // The names an asset bundle or a manifest lists, as a managed string array.
 template<class Owner>
 ScriptingArrayPtr OwnedNameList(ScriptingRef<Owner> self, void (Owner::*list)(AssetBundleNameArray&) const)
@@ -146,17 +158,14 @@ bool AssetBundle_CUSTOM_Contains(ScriptingRef<AssetBundle> self, ScriptingString
 ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                          ScriptingRef<ManagedClass::Type> systemType)
 {
-    AssetBundle* bundle = self.NativeOrRaise();
-    if (bundle == nullptr)
-        return nullptr;
-    ScriptingClassPtr klass = nullptr;
-    const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID == kQueryTypeMissing || klass == nullptr)
+    AssetBundle* bundle = nullptr;
+    QueriedSystemType type{};
+    if (!BundleAndTypeOrRaise(self, systemType, bundle, type) || type.klass == nullptr)
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
-    const ManagedClassFilter filter(klass);
-    return QueryObjectOfClass(bundle->LoadAsset(ICallStringToCpp(name).c_str(), NarrowingClassID(classID), &filter),
-                              klass);
+    const ManagedClassFilter filter(type.klass);
+    return QueryObjectOfClass(bundle->LoadAsset(ICallStringToCpp(name).c_str(), NarrowingClassID(type.classID), &filter),
+                              type.klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -164,19 +173,16 @@ ScriptingRef<Object> AssetBundle_CUSTOM_LoadAsset_Internal(ScriptingRef<AssetBun
 ScriptingArrayOf<Object> AssetBundle_CUSTOM_LoadAssetWithSubAssets_Internal(ScriptingRef<AssetBundle> self, ScriptingStringPtr name,
                                                                      ScriptingRef<ManagedClass::Type> systemType)
 {
-    AssetBundle* bundle = self.NativeOrRaise();
-    if (bundle == nullptr)
-        return nullptr;
-    ScriptingClassPtr klass = nullptr;
-    const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID == kQueryTypeMissing)
+    AssetBundle* bundle = nullptr;
+    QueriedSystemType type{};
+    if (!BundleAndTypeOrRaise(self, systemType, bundle, type))
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<Object*> found(kMemTempAlloc);
-    const ManagedClassFilter filter(klass);
-    if (klass != nullptr)
-        bundle->LoadAssetWithSubAssets(ICallStringToCpp(name).c_str(), NarrowingClassID(classID), found, &filter);
-    return QueryObjectsOfClass(found, klass);
+    const ManagedClassFilter filter(type.klass);
+    if (type.klass != nullptr)
+        bundle->LoadAssetWithSubAssets(ICallStringToCpp(name).c_str(), NarrowingClassID(type.classID), found, &filter);
+    return QueryObjectsOfClass(found, type.klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

@@ -101,7 +101,9 @@ void SetCameraTargetBuffers(ScriptingRef<Camera> self, const RenderBufferHandle*
         return;
     }
     if (Camera* camera = self.NativeOrRaise())
-        camera->SetTargetBuffers(colors, count, depth);
+        // The scripts' call returns nothing: a refusal is reported by the
+        // camera and its previous targets stay.
+        (void)camera->SetTargetBuffers(colors, count, depth);
 }
 
 bool RenderCameraToCubemap(ScriptingRef<Camera> self, ScriptingObjectPtr cubemap, int faceMask)

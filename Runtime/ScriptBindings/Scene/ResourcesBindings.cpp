@@ -45,33 +45,31 @@ private:
 
 ScriptingRef<Object> Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
-    ScriptingClassPtr klass = nullptr;
-    const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID == kQueryTypeMissing)
+    const QueriedSystemType type = QuerySystemType(systemType);
+    if (type.IsMissing())
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     ResourceManager* resources = GetResourceManagerPtr();
-    if (classID < 0 || resources == nullptr)
+    if (type.classID < 0 || resources == nullptr)
         return nullptr;
-    const ManagedTypeFilter filter(systemType, klass, classID);
-    return QueryObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), classID, &filter), klass);
+    const ManagedTypeFilter filter(systemType, type.klass, type.classID);
+    return QueryObjectOfClass(resources->Load(ICallStringToCpp(path).c_str(), type.classID, &filter), type.klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
 
 ScriptingArrayOf<Object> Resources_CUSTOM_LoadAll(ScriptingStringPtr path, ScriptingRef<ManagedClass::Type> systemType)
 {
-    ScriptingClassPtr klass = nullptr;
-    const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID == kQueryTypeMissing)
+    const QueriedSystemType type = QuerySystemType(systemType);
+    if (type.IsMissing())
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     dynamic_array<Object*> found(kMemTempAlloc);
     ResourceManager* resources = GetResourceManagerPtr();
-    const ManagedTypeFilter filter(systemType, klass, classID);
-    if (classID >= 0 && resources != nullptr)
-        resources->LoadAll(ICallStringToCpp(path).c_str(), classID, found, &filter);
-    return QueryObjectsOfClass(found, klass);
+    const ManagedTypeFilter filter(systemType, type.klass, type.classID);
+    if (type.classID >= 0 && resources != nullptr)
+        resources->LoadAll(ICallStringToCpp(path).c_str(), type.classID, found, &filter);
+    return QueryObjectsOfClass(found, type.klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }
@@ -90,9 +88,8 @@ ScriptingRef<ManagedClass::ResourceRequest> Resources_CUSTOM_LoadAsync(Scripting
 
 ScriptingRef<Object> Resources_CUSTOM_GetBuiltinResource(ScriptingRef<ManagedClass::Type> systemType, ScriptingStringPtr path)
 {
-    ScriptingClassPtr klass = nullptr;
-    const int classID = QueryClassIDOfSystemType(systemType, klass);
-    if (classID == kQueryTypeMissing)
+    const QueriedSystemType type = QuerySystemType(systemType);
+    if (type.IsMissing())
         return nullptr;
     ORVIX_ICALL_GUARD_BEGIN
     const EngineString name = ICallStringToCpp(path);
@@ -101,9 +98,9 @@ ScriptingRef<Object> Resources_CUSTOM_GetBuiltinResource(ScriptingRef<ManagedCla
         RaiseArgumentException("Invalid path");
         return nullptr;
     }
-    if (classID < 0)
+    if (type.classID < 0)
         return nullptr;
-    return QueryObjectOfClass(GetBuiltinResource<Object>(classID, name.c_str()), klass);
+    return QueryObjectOfClass(GetBuiltinResource<Object>(type.classID, name.c_str()), type.klass);
     ORVIX_ICALL_GUARD_END
     return nullptr;
 }

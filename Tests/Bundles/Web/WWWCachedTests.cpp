@@ -292,6 +292,23 @@ TEST_F(CachedRequest, ABundleNobodyTookIsUnloadedWithTheRequest)
     EXPECT_TRUE(BundleExists(takenID));
 }
 
+// A bundle that lost its storage is one AssetBundle::Unload refuses: the
+// request destroys it all the same instead of leaving it alive.
+TEST_F(CachedRequest, AnUntakenBundleWithoutStorageIsStillDestroyedWithTheRequest)
+{
+    MakeCachedEntry();
+    AssetBundle* bundle = MakeBundle("stripped");
+    const int bundleID = bundle->GetInstanceID();
+    WWW* request = WWWScriptInterface::INTERNAL_CALL_WWW(kWWWCachedURL, m_Version, 0);
+    ASSERT_TRUE(PumpUntil([&] { return request->IsDone(); }));
+    ASSERT_TRUE(BundleExists(bundleID));
+    bundle->SetCacheEntry(nullptr);
+    CapturedConsole console;
+    WWWScriptInterface::DestroyWWW(request, false);
+    EXPECT_FALSE(BundleExists(bundleID));
+    EXPECT_FALSE(console.Contains("already been unloaded")) << console.Text();
+}
+
 TEST_F(CachedRequest, OnlyTheAssetBundleIsServed)
 {
     MakeCachedEntry();

@@ -242,8 +242,8 @@ TEST_F(EngineLifecycleTest, DestroyingTheSceneSparesKeptHierarchiesAndPrefabsAnd
 TEST_F(EngineLifecycleTest, MainDataWakesItsObjectsInOrderBetweenTheHooks)
 {
     AwakeHookRecord::Calls().clear();
-    AddLevelAwakeCallback(kEngineEventBeforeAwake, &AwakeHookRecord::Before);
-    AddLevelAwakeCallback(kEngineEventAfterAwake, &AwakeHookRecord::After);
+    ASSERT_TRUE(AddLevelAwakeCallback(kEngineEventBeforeAwake, &AwakeHookRecord::Before));
+    ASSERT_TRUE(AddLevelAwakeCallback(kEngineEventAfterAwake, &AwakeHookRecord::After));
     GameObject* loaded = NewGameObject("Loaded");
     // A deferred start waits for the first start-up phase after the load;
     // the hand-over runs only its own phase.

@@ -35,7 +35,7 @@ protected:
     {
         DeleteObjectLocked(time);
         ReplaceHook(GetTimeManagerClockHook(), nullptr);
-        SetFixedFrameStep(0.0f);
+        EXPECT_TRUE(SetFixedFrameStep(0.0f));
     }
 
     // One frame that took `seconds` of host time.
