@@ -59,40 +59,40 @@ bool IsRawField(PassOrderField field)
 }
 
 // The field as an unsigned value whose ascending order is the field's order.
-uint64_t FieldValue(PassOrderField field, const RenderQueueEntry& entry, uint32_t passWord, uint32_t firstPassBit)
+template<PassOrderField Field>
+inline uint64_t FieldValue(const RenderQueueEntry& entry, uint32_t passWord, uint32_t firstPassBit)
 {
-    switch (field)
-    {
-    case kPassFieldLeading:
+    if constexpr (Field == kPassFieldLeading)
         return (static_cast<uint64_t>(entry.sortingKey) << 16) | OrderedInt16(entry.queue);
-    case kPassFieldFirstPass:
+    else if constexpr (Field == kPassFieldFirstPass)
         return (passWord & firstPassBit) != 0 ? 0u : 1u;
-    case kPassFieldLightmaps:
+    else if constexpr (Field == kPassFieldLightmaps)
         return entry.lightmapIndices;
-    case kPassFieldStaticLightmap:
+    else if constexpr (Field == kPassFieldStaticLightmap)
         return entry.lightmapIndices & 0xFFFFu;
-    case kPassFieldStaticBatchDown:
+    else if constexpr (Field == kPassFieldStaticBatchDown)
         return ~OrderedInt32(entry.staticBatchIndex);
-    case kPassFieldStaticBatchUp:
+    else if constexpr (Field == kPassFieldStaticBatchUp)
         return OrderedInt32(entry.staticBatchIndex);
-    case kPassFieldShader:
+    else if constexpr (Field == kPassFieldShader)
         return OrderedInt32(entry.shaderInstanceID);
-    case kPassFieldMaterial:
+    else if constexpr (Field == kPassFieldMaterial)
         return OrderedInt32(entry.materialInstanceID);
-    case kPassFieldPass:
+    else if constexpr (Field == kPassFieldPass)
         return passWord & 0xFFu;
-    case kPassFieldNearFirst:
+    else if constexpr (Field == kPassFieldNearFirst)
         return ~OrderedFloatBits(entry.sortDistance);
-    case kPassFieldFarFirst:
+    else if constexpr (Field == kPassFieldFarFirst)
         return OrderedFloatBits(entry.sortDistance);
-    case kPassFieldExtraDown:
+    else if constexpr (Field == kPassFieldExtraDown)
         return 0xFFFFu - entry.extraSortValue;
-    case kPassFieldExtraUp:
+    else if constexpr (Field == kPassFieldExtraUp)
         return entry.extraSortValue;
-    case kPassFieldMaterialIndex:
+    else
+    {
+        static_assert(Field == kPassFieldMaterialIndex, "every field has its value");
         return OrderedInt16(entry.materialIndex);
     }
-    return 0;
 }
 
 int BitsFor(size_t distinct)
@@ -117,11 +117,27 @@ void PassSortScratch::Ranker::Reset()
         memset(table.data(), 0, table.size() * sizeof(uint32_t));
 }
 
-uint32_t PassSortScratch::Ranker::Add(uint64_t value)
+uint32_t PassSortScratch::Ranker::Insert(uint64_t value)
 {
-    // Neighbouring entries mostly share their fields.
-    if (hasLast && value == lastValue)
-        return lastIndex;
+    lastValue = value;
+    hasLast = true;
+    if (!table.empty())
+    {
+        const uint32_t mask = static_cast<uint32_t>(table.size() - 1);
+        for (uint32_t at = HashValue(value, mask);; at = (at + 1) & mask)
+        {
+            const uint32_t slot = table[at];
+            if (slot == 0)
+                break;
+            if (values[slot - 1] == value)
+                return lastIndex = slot - 1;
+        }
+    }
+    return lastIndex = AddNew(value);
+}
+
+uint32_t PassSortScratch::Ranker::AddNew(uint64_t value)
+{
     // At most half full, so every probe ends at a free slot.
     if ((values.size() + 1) * 2 > table.size())
     {
@@ -139,25 +155,11 @@ uint32_t PassSortScratch::Ranker::Add(uint64_t value)
     }
     const uint32_t mask = static_cast<uint32_t>(table.size() - 1);
     uint32_t at = HashValue(value, mask);
-    for (;; at = (at + 1) & mask)
-    {
-        const uint32_t slot = table[at];
-        if (slot == 0)
-        {
-            values.push_back(value);
-            table[at] = static_cast<uint32_t>(values.size());
-            lastIndex = static_cast<uint32_t>(values.size() - 1);
-            break;
-        }
-        if (values[slot - 1] == value)
-        {
-            lastIndex = slot - 1;
-            break;
-        }
-    }
-    lastValue = value;
-    hasLast = true;
-    return lastIndex;
+    while (table[at] != 0)
+        at = (at + 1) & mask;
+    values.push_back(value);
+    table[at] = static_cast<uint32_t>(values.size());
+    return static_cast<uint32_t>(values.size() - 1);
 }
 
 int PassSortScratch::Ranker::Rank()
@@ -174,22 +176,50 @@ int PassSortScratch::Ranker::Rank()
     return BitsFor(count);
 }
 
+template<PassOrderField Field>
+void PassSortScratch::CollectField(const RenderQueueEntry* queue, const PassSortRecord* records, size_t count,
+                                   uint32_t firstPassBit, Ranker& ranker, uint32_t* out)
+{
+    for (size_t r = 0; r < count; ++r)
+    {
+        const uint64_t value = FieldValue<Field>(queue[records[r].queueIndex], records[r].passWord, firstPassBit);
+        out[r] = IsRawField(Field) ? static_cast<uint32_t>(value) : ranker.Add(value);
+    }
+}
+
 bool PassSortScratch::PackKeys(const RenderQueueEntry* queue, PassSortRecord* records, size_t count,
                                const PassOrder& order)
 {
     const int fields = order.fieldCount;
-    for (int f = 0; f < fields; ++f)
-        m_Rankers[f].Reset();
     m_Slots.resize_uninitialized(count * static_cast<size_t>(fields));
-    uint32_t* slots = m_Slots.data();
-    for (size_t r = 0; r < count; ++r)
+    // Field by field: one dispatch per field, not per record.
+    for (int f = 0; f < fields; ++f)
     {
-        const RenderQueueEntry& entry = queue[records[r].queueIndex];
-        for (int f = 0; f < fields; ++f)
+        Ranker& ranker = m_Rankers[f];
+        ranker.Reset();
+        uint32_t* out = m_Slots.data() + static_cast<size_t>(f) * count;
+        const uint32_t firstBit = order.firstPassBit;
+        switch (order.fields[f])
         {
-            const PassOrderField field = order.fields[f];
-            const uint64_t value = FieldValue(field, entry, records[r].passWord, order.firstPassBit);
-            slots[r * fields + f] = IsRawField(field) ? static_cast<uint32_t>(value) : m_Rankers[f].Add(value);
+#define ORVIX_COLLECT(field)                                                                                           \
+    case field:                                                                                                        \
+        CollectField<field>(queue, records, count, firstBit, ranker, out);                                             \
+        break;
+            ORVIX_COLLECT(kPassFieldLeading)
+            ORVIX_COLLECT(kPassFieldFirstPass)
+            ORVIX_COLLECT(kPassFieldLightmaps)
+            ORVIX_COLLECT(kPassFieldStaticLightmap)
+            ORVIX_COLLECT(kPassFieldStaticBatchDown)
+            ORVIX_COLLECT(kPassFieldStaticBatchUp)
+            ORVIX_COLLECT(kPassFieldShader)
+            ORVIX_COLLECT(kPassFieldMaterial)
+            ORVIX_COLLECT(kPassFieldPass)
+            ORVIX_COLLECT(kPassFieldNearFirst)
+            ORVIX_COLLECT(kPassFieldFarFirst)
+            ORVIX_COLLECT(kPassFieldExtraDown)
+            ORVIX_COLLECT(kPassFieldExtraUp)
+            ORVIX_COLLECT(kPassFieldMaterialIndex)
+#undef ORVIX_COLLECT
         }
     }
     int widths[kPassOrderMostFields];
@@ -201,6 +231,7 @@ bool PassSortScratch::PackKeys(const RenderQueueEntry* queue, PassSortRecord* re
     }
     if (total > 64)
         return false;
+    m_KeyBits = total;
     // The first field highest; a field of one value takes no bits.
     int shifts[kPassOrderMostFields];
     int packedFields[kPassOrderMostFields];
@@ -215,26 +246,91 @@ bool PassSortScratch::PackKeys(const RenderQueueEntry* queue, PassSortRecord* re
         packedFields[packed++] = f;
     }
     for (size_t r = 0; r < count; ++r)
+        records[r].key = 0;
+    for (int k = 0; k < packed; ++k)
     {
-        uint64_t key = 0;
-        const uint32_t* slot = slots + r * fields;
-        for (int k = 0; k < packed; ++k)
+        const int f = packedFields[k];
+        const uint32_t* slot = m_Slots.data() + static_cast<size_t>(f) * count;
+        const int shift = shifts[k];
+        if (IsRawField(order.fields[f]))
         {
-            const int f = packedFields[k];
-            const uint32_t part = IsRawField(order.fields[f]) ? slot[f] : m_Rankers[f].ranks[slot[f]];
-            key |= static_cast<uint64_t>(part) << shifts[k];
+            for (size_t r = 0; r < count; ++r)
+                records[r].key |= static_cast<uint64_t>(slot[r]) << shift;
+            continue;
         }
-        records[r].key = key;
+        const uint32_t* ranks = m_Rankers[f].ranks.data();
+        for (size_t r = 0; r < count; ++r)
+            records[r].key |= static_cast<uint64_t>(ranks[slot[r]]) << shift;
     }
     return true;
+}
+
+namespace
+{
+enum { kRadixBits = 11, kRadixBuckets = 1 << kRadixBits, kRadixMostDigits = (64 + kRadixBits - 1) / kRadixBits };
+// Below this many records a comparison sort beats the radix histograms.
+const size_t kRadixLeastRecords = 256;
+}
+
+void PassSortScratch::RadixSort(PassSortRecord* records, size_t count, int bits)
+{
+    const int digits = (bits + kRadixBits - 1) / kRadixBits;
+    m_Histograms.resize_uninitialized(static_cast<size_t>(digits) * kRadixBuckets);
+    uint32_t* histograms = m_Histograms.data();
+    memset(histograms, 0, m_Histograms.size() * sizeof(uint32_t));
+    for (size_t r = 0; r < count; ++r)
+    {
+        const uint64_t key = records[r].key;
+        for (int d = 0; d < digits; ++d)
+            ++histograms[d * kRadixBuckets + ((key >> (d * kRadixBits)) & (kRadixBuckets - 1))];
+    }
+    m_RadixTemp.resize_uninitialized(count);
+    PassSortRecord* from = records;
+    PassSortRecord* to = m_RadixTemp.data();
+    for (int d = 0; d < digits; ++d)
+    {
+        uint32_t* histogram = histograms + d * kRadixBuckets;
+        // A digit every key shares moves nothing.
+        const uint64_t first = (from[0].key >> (d * kRadixBits)) & (kRadixBuckets - 1);
+        if (histogram[first] == count)
+            continue;
+        uint32_t offset = 0;
+        for (int b = 0; b < kRadixBuckets; ++b)
+        {
+            const uint32_t n = histogram[b];
+            histogram[b] = offset;
+            offset += n;
+        }
+        for (size_t r = 0; r < count; ++r)
+            to[histogram[(from[r].key >> (d * kRadixBits)) & (kRadixBuckets - 1)]++] = from[r];
+        std::swap(from, to);
+    }
+    if (from != records)
+        memcpy(records, from, count * sizeof(PassSortRecord));
 }
 
 bool PassSortScratch::Sort(const RenderQueueEntry* queue, PassSortRecord* records, size_t count, const PassOrder& order)
 {
     if (!PackKeys(queue, records, count, order))
         return false;
-    std::sort(records, records + count, [](const PassSortRecord& a, const PassSortRecord& b) {
-        return a.key != b.key ? a.key < b.key : a.queueIndex < b.queueIndex;
-    });
+    uint32_t lastQueueIndex = 0;
+    for (size_t r = 0; r < count; ++r)
+        lastQueueIndex = std::max(lastQueueIndex, records[r].queueIndex);
+    const int indexBits = BitsFor(size_t(lastQueueIndex) + 1);
+    if (m_KeyBits + indexBits > 64)
+    {
+        std::sort(records, records + count, [](const PassSortRecord& a, const PassSortRecord& b) {
+            return a.key != b.key ? a.key < b.key : a.queueIndex < b.queueIndex;
+        });
+        return true;
+    }
+    // The queue index joins the key's low bits: every key is then unique.
+    for (size_t r = 0; r < count; ++r)
+        records[r].key = (records[r].key << indexBits) | records[r].queueIndex;
+    if (count < kRadixLeastRecords)
+        std::sort(records, records + count,
+                  [](const PassSortRecord& a, const PassSortRecord& b) { return a.key < b.key; });
+    else
+        RadixSort(records, count, m_KeyBits + indexBits);
     return true;
 }

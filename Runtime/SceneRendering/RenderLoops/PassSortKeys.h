@@ -66,7 +66,8 @@ public:
     // word. False when the ranks need more than 64 bits: the keys are then
     // not set and the caller sorts with the comparator.
     bool PackKeys(const RenderQueueEntry* queue, PassSortRecord* records, size_t count, const PassOrder& order);
-    // Packs, then sorts by key and queue index; false as PackKeys.
+    // Packs, then sorts by key and queue index; false as PackKeys. The
+    // sorted records' keys may hold the queue index in their low bits.
     bool Sort(const RenderQueueEntry* queue, PassSortRecord* records, size_t count, const PassOrder& order);
     // The records of the list being sorted.
     dynamic_array<PassSortRecord>& Records() { return m_Records; }
@@ -83,13 +84,33 @@ private:
         uint32_t lastIndex = 0;
         bool hasLast = false;
         void Reset();
-        uint32_t Add(uint64_t value);
+        // The value's index among the distinct values.
+        uint32_t Add(uint64_t value)
+        {
+            // Neighbouring entries mostly share their fields.
+            if (hasLast && value == lastValue)
+                return lastIndex;
+            return Insert(value);
+        }
+        uint32_t Insert(uint64_t value);
+        // A value not yet held: grows the table when half full.
+        uint32_t AddNew(uint64_t value);
         // Ranks the values; the bits the largest rank needs.
         int Rank();
     };
 
+    // Each record's value of the field: its raw bits or its index in the ranker.
+    template<PassOrderField Field>
+    static void CollectField(const RenderQueueEntry* queue, const PassSortRecord* records, size_t count,
+                             uint32_t firstPassBit, Ranker& ranker, uint32_t* out);
+    // Sorts by the low `bits` of the keys, least significant digit first.
+    void RadixSort(PassSortRecord* records, size_t count, int bits);
+
     Ranker m_Rankers[kPassOrderMostFields];
-    dynamic_array<uint32_t> m_Slots; // per record and field: the value index, then the rank
+    int m_KeyBits = 0; // of the last keys packed
+    dynamic_array<uint32_t> m_Histograms;
+    dynamic_array<PassSortRecord> m_RadixTemp;
+    dynamic_array<uint32_t> m_Slots; // per field and record: the raw bits or the value index
     dynamic_array<PassSortRecord> m_Records;
 };
 
