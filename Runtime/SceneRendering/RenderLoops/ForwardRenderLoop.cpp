@@ -728,7 +728,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         drawState.lightMode = mode;
         drawState.pass = PassIndex(pass.key);
         drawState.lights = &block;
-        drawState.receivesShadows = ReceivesShadowsAt(frame, *record, node);
+        // Only a base pass samples shadows.
+        drawState.receivesShadows = mode == Glintor::kLightModeForwardBase && ReceivesShadowsAt(frame, *record, node);
         // The lights and shadows the last pass set up serve an equal state.
         const bool lightsChanged = !SameForwardDrawState(drawState, drawn);
         drawn = drawState;
