@@ -267,7 +267,7 @@ bool PassSortScratch::PackKeys(const RenderQueueEntry* queue, PassSortRecord* re
 
 namespace
 {
-enum { kRadixBits = 11, kRadixBuckets = 1 << kRadixBits, kRadixMostDigits = (64 + kRadixBits - 1) / kRadixBits };
+enum { kRadixBits = 11, kRadixBuckets = 1 << kRadixBits };
 // Below this many records a comparison sort beats the radix histograms.
 const size_t kRadixLeastRecords = 256;
 }
