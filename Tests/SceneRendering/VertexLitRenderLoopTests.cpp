@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/Core/Managers/ManagerContext.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Lighting/LightCulling.h"
@@ -243,6 +245,22 @@ TEST_F(VertexLitPixelTest, SurfacesFacingUpGetTheSunPerVertexAndNoShadow)
 
 // A lightmapped cube draws "Standard"'s lightmap pass: its albedo times twice
 // the lightmap, without the sun; the ground beside keeps its "Vertex" light.
+// The camera keeps the loop's pass lists and their sort's arrays: once
+// they have grown, drawing the scene again takes nothing from the heap for them.
+TEST_F(VertexLitPixelTest, AWarmFrameAllocatesNoPassListArrays)
+{
+    RenderFrame();
+    RunPreRenderUpdates();
+    m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+    RunPreRenderUpdates();
+    SetAllocationCounting(true);
+    m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+    const uint32_t arrays = GetAllocationCount(kMemDynamicArray);
+    SetAllocationCounting(false);
+    GetGLESDevice().PresentFrame();
+    EXPECT_EQ(0u, arrays);
+}
+
 TEST_F(VertexLitPixelTest, ALightmappedSurfaceShowsItsAlbedoTimesTwiceTheLightmap)
 {
     LightmapSettings* settings = static_cast<LightmapSettings*>(

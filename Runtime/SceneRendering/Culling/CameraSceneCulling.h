@@ -5,6 +5,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/SceneRendering/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/SceneRendering/Culling/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/SceneRendering/Shadows/Shadows.h"
@@ -71,6 +72,7 @@ struct CameraSceneCullOutput
     // The draw's working lists, kept with their storage from frame to frame.
     RenderQueues queues;
     ForwardPassList forwardPasses;
+    VertexLitPassList vertexLitPasses;
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
     dynamic_array<RunNodeRecord> runRecords; // one per visible node, for the forward loop's run test
     ShadowMapCache shadowMaps; // emptied when the camera is done with its maps

@@ -152,18 +152,6 @@ BaseRenderer* RendererOf(const ForwardFrameLights& frame, const RenderQueueEntry
     return client != nullptr ? client->GetSceneRenderer() : nullptr;
 }
 
-// Whether two objects' base passes see the same lights: the same main light,
-// light references and fades, and the same ambient bit for bit.
-bool SameForwardLights(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
-{
-    if (a.mainLight != b.mainLight || a.numPixelLights != b.numPixelLights || a.numVertexLights != b.numVertexLights ||
-        std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 0.000001f ||
-        std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 0.000001f)
-        return false;
-    const size_t lights = static_cast<size_t>(a.numPixelLights + a.numVertexLights);
-    return memcmp(a.GetLights(), b.GetLights(), lights * sizeof(int32_t)) == 0 && memcmp(&a.sh, &b.sh, sizeof(a.sh)) == 0;
-}
-
 // The entry's record: the frame's, else `scratch` filled from its
 // renderer; null without a renderer.
 const RunNodeRecord* RecordOf(const ForwardFrameLights& frame, const RenderQueueEntry& entry, RunNodeRecord& scratch)
@@ -198,12 +186,13 @@ bool SameObjectState(const ForwardFrameLights& frame, const RenderQueueEntry& a,
     return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
 }
 
-// Whether the head's light set-up serves the other pass too.
+// Whether the head's light set-up serves the other pass too: the same
+// lights and the same ambient bit for bit.
 bool SameRunLights(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
 {
     if (a == nullptr || b == nullptr)
         return a == b;
-    return SameForwardLights(*a, *b);
+    return SameForwardLightsBlock(*a, *b) && memcmp(&a->sh, &b->sh, sizeof(a->sh)) == 0;
 }
 
 // Whether a base pass samples the main light's shadows for the object;
@@ -501,6 +490,10 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         }
     }
     const RenderQueueEntry* entries = queue.data();
+    if (SortPassEntries(entries, out.passes.data(), out.passes.size(),
+                        opaque ? kForwardOpaquePassOrder : kForwardTransparentPassOrder, out.sort))
+        return;
+    // Too many distinct values for one key: the comparators, in the same order.
     if (opaque)
         std::sort(out.passes.begin(), out.passes.end(),
                   [entries](const ForwardPassEntry& a, const ForwardPassEntry& b) { return ForwardOpaquePassLess(entries, a, b); });
@@ -582,6 +575,48 @@ void ForwardObjectState::ApplyReflectionProbes(const ReflectionProbeBlendData& d
     m_HasProbes = true;
 }
 
+ForwardDrawState ForwardDrawState::Nothing()
+{
+    ForwardDrawState state;
+    state.key = DrawStateKey::Empty();
+    state.lightMode = Glintor::kLightModeCount;
+    state.pass = -1;
+    state.lights = nullptr;
+    state.receivesShadows = false;
+    return state;
+}
+
+bool SameForwardLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+    if (a.mainLight != b.mainLight || a.numPixelLights != b.numPixelLights || a.numVertexLights != b.numVertexLights ||
+        std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 0.000001f ||
+        std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 0.000001f)
+        return false;
+    const size_t lights = static_cast<size_t>(a.numPixelLights + a.numVertexLights);
+    return memcmp(a.GetLights(), b.GetLights(), lights * sizeof(int32_t)) == 0;
+}
+
+bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b)
+{
+    if (DrawStateKey::Differs(a.key, b.key) || a.lights == nullptr || b.lights == nullptr)
+        return false;
+    return a.lightMode == b.lightMode && a.pass == b.pass && a.receivesShadows == b.receivesShadows &&
+           (a.lights == b.lights || SameForwardLightsBlock(*a.lights, *b.lights));
+}
+
+DrawStateKey FillDrawStateKey(const RenderQueueEntry& entry, float lodFade, uint32_t propertiesHash)
+{
+    DrawStateKey key;
+    key.material = entry.material;
+    key.shader = entry.shader;
+    key.propertyBlockHash = propertiesHash;
+    key.subshaderIndex = entry.subshaderIndex & kSubshaderFromShader;
+    key.mirrored = (entry.subshaderIndex & kSubshaderMirroredBit) != 0 ? 1 : 0;
+    key.lodFade = lodFade;
+    key.lightmapWord = entry.lightmapIndices;
+    return key;
+}
+
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade)
 {
     return light == pixelLightCount - 1 ? lastPixelLightFade : 1.0f;
@@ -615,6 +650,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     SphericalHarmonicsL2 noAmbient;
     noAmbient.SetZero();
     ForwardObjectState state;
+    ForwardDrawState drawn = ForwardDrawState::Nothing();
+    RunNodeRecord recordScratch;
     // The probe blend of the last renderer drawn: an object's passes in a
     // row share it.
     const BaseRenderer* probesOf = nullptr;
@@ -639,7 +676,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         if (walk.WouldDrawUpTo(entry.queue))
             restoreScissor();
         if (walk.CatchUp(entry.queue))
+        {
             state.Forget();
+            drawn = ForwardDrawState::Nothing();
+        }
         BaseRenderer* renderer = RendererOf(frame, entry);
         if (renderer == nullptr)
             continue;
@@ -659,7 +699,9 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {
-            // One draw per further pixel light, additively.
+            // One draw per further pixel light, additively; the lights it
+            // sets up are no base pass's.
+            drawn = ForwardDrawState::Nothing();
             state.ApplySH(noAmbient);
             const int32_t* lights = block.GetLights();
             for (int j = 0; j < block.numPixelLights; ++j)
@@ -679,22 +721,39 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             continue;
         }
         restoreScissor();
+        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
+        const RunNodeRecord* record = RecordOf(frame, entry, recordScratch);
+        ForwardDrawState drawState;
+        drawState.key = FillDrawStateKey(entry, node.lodFade, record->propertiesHash);
+        drawState.lightMode = mode;
+        drawState.pass = PassIndex(pass.key);
+        drawState.lights = &block;
+        // Only a base pass samples shadows.
+        drawState.receivesShadows = mode == Glintor::kLightModeForwardBase && ReceivesShadowsAt(frame, *record, node);
+        // The lights and shadows the last pass set up serve an equal state.
+        const bool lightsChanged = !SameForwardDrawState(drawState, drawn);
+        drawn = drawState;
         if (mode == Glintor::kLightModeForwardBase)
         {
-            SetupForwardBaseLights(block, *frame.lights);
-            ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr,
-                              &frame.nodes[entry.nodeIndex]);
+            if (lightsChanged)
+            {
+                SetupForwardBaseLights(block, *frame.lights);
+                ApplyLightShadows(frame, block.mainLight >= 0 ? &frame.lights->lights[block.mainLight] : nullptr,
+                                  &node);
+            }
             state.ApplySH(block.sh);
         }
         else if (IsVertexLitLightMode(mode))
         {
             // A shader without forward passes: its vertex-lit ones, lit by the block's vertex lights.
-            SetupVertexLitLights(block, *frame.lights);
+            if (lightsChanged)
+                SetupVertexLitLights(block, *frame.lights);
             state.ApplySH(noAmbient);
         }
         else
         {
-            device.DisableLights(0);
+            if (lightsChanged)
+                device.DisableLights(0);
             state.ApplySH(noAmbient);
         }
         if (run > 1)
@@ -702,6 +761,7 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             DrawEntryRun(runs, queue, frame, p, run);
             // A batch draws through its renderer's own code, which may set values of its own.
             state.Forget();
+            drawn = ForwardDrawState::Nothing();
             p += run - 1;
             continue;
         }

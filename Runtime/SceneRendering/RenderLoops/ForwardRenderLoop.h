@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <typeinfo>
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Math/SphericalHarmonics.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/SceneRendering/Probes/ReflectionProbeManager.h"
+#include "Runtime/SceneRendering/RenderLoops/PassSortKeys.h"
 #include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
 
 class BaseRenderer;
@@ -44,6 +46,7 @@ struct ForwardPassList
     dynamic_array<int> blockOffsets;  // per queue entry; -1 for an entry that is not drawn
     dynamic_array<uint8_t> blocks;    // ForwardLightsBlock records
     dynamic_array<ForwardPassEntry> passes;
+    PassSortScratch sort;
 };
 
 // What the pass list is built from besides the queue.
@@ -199,6 +202,28 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
 // Sets the run's pass once and hands its renderers to the first one's RenderMultiple.
 void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
                   const ForwardFrameLights& frame, size_t first, size_t count);
+
+// What the forward loop remembers of its last draw: a base, vertex-lit or
+// unlit pass whose state equals it keeps the lights and shadows the last
+// one set up.
+struct ForwardDrawState
+{
+    DrawStateKey key;
+    int lightMode;
+    int pass;
+    const ForwardLightsBlock* lights; // null: nothing is remembered
+    bool receivesShadows;
+
+    // Before the first draw and after drawing done outside the loop's own set-up.
+    static ForwardDrawState Nothing();
+};
+// The draw-state keys do not differ, both blocks exist and light alike,
+// and light mode, pass and receivesShadows are equal.
+bool SameForwardDrawState(const ForwardDrawState& a, const ForwardDrawState& b);
+// The same main light, light counts and light references; fades at most 0.000001 apart.
+bool SameForwardLightsBlock(const ForwardLightsBlock& a, const ForwardLightsBlock& b);
+// The draw-state key of a queue entry: `propertiesHash` is its renderer's own properties' hash.
+DrawStateKey FillDrawStateKey(const RenderQueueEntry& entry, float lodFade, uint32_t propertiesHash);
 
 // The device's LOD fade becomes |fade|; a fade above 0 switches
 // LOD_FADE_CROSSFADE on, below 0 LOD_FADE_PERCENTAGE, 0 neither.

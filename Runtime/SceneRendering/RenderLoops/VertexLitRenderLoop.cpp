@@ -16,6 +16,7 @@
 #include "Runtime/SceneRendering/RenderLoops/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/Settings/LightmapSettings.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/Culling/ObjectLightCulling.h"
 #include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
@@ -181,6 +182,10 @@ void BuildVertexLitPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, c
         }
     }
     const RenderQueueEntry* entries = queue.data();
+    if (SortPassEntries(entries, out.passes.data(), out.passes.size(),
+                        opaque ? kVertexLitOpaquePassOrder : kVertexLitTransparentPassOrder, out.sort))
+        return;
+    // Too many distinct values for one key: the comparators, in the same order.
     if (opaque)
         std::sort(out.passes.begin(), out.passes.end(), [entries](const VertexLitPassEntry& a, const VertexLitPassEntry& b) {
             return VertexLitOpaquePassLess(entries, a, b);
@@ -196,7 +201,10 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
 {
     if (!IsGfxDevicePresent())
         return;
-    VertexLitPassList list;
+    // The camera's kept lists where there are; the passes are done with them before this returns.
+    VertexLitPassList local;
+    CameraSceneCullOutput* output = frame.cullResults != nullptr ? frame.cullResults->sceneOutput : nullptr;
+    VertexLitPassList& list = output != nullptr ? output->vertexLitPasses : local;
     BuildVertexLitPasses(queue, opaque, frame, CurrentLightmapCount(), list);
     GfxDevice& device = GetGfxDevice();
     BeginObjectPass(loop, opaque, clear);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
+#include "Runtime/SceneRendering/RenderLoops/PassSortKeys.h"
 #include "Runtime/SceneRendering/RenderLoops/RenderQueues.h"
 
 class RenderLoop;
@@ -17,6 +18,9 @@ struct VertexLitPassEntry
     uint32_t key; // bits 0-7 pass; bit 16 the object's first drawn pass; bit 17 two or more drawn passes
 };
 
+// Sorting moves only these two words.
+static_assert(sizeof(VertexLitPassEntry) == 8, "a pass entry is two 32-bit words");
+
 enum
 {
     kVertexLitPassFirst = 1u << 16,
@@ -28,6 +32,7 @@ struct VertexLitPassList
     dynamic_array<int> lightOffsets; // per queue entry into `lights`; -1 for an entry that is not drawn
     dynamic_array<uint8_t> lights;   // ForwardLightsBlock records, vertex lights only
     dynamic_array<VertexLitPassEntry> passes;
+    PassSortScratch sort;
 };
 
 // Whether a pass of that light mode draws in the vertex-lit loop: "Always";
