@@ -72,7 +72,8 @@ struct CameraSceneCullOutput
     RenderQueues queues;
     ForwardPassList forwardPasses;
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
-    dynamic_array<RunNodeRecord> runRecords; // one per visible node, for the forward loop's run test
+    dynamic_array<RunNodeRecord> runRecords; // one per visible node, read by the view's loops
+    bool runRecordsFilled = false;           // since the last cull
     ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 

@@ -117,10 +117,31 @@ void SetDeviceVector(const char* name, const Vector4f& value)
         GetGfxDevice().GetBuiltinParamValues().SetVector(index, value);
 }
 
+// The entry's record where the view has them; null: the loop reads the renderer.
+const RunNodeRecord* EntryRecord(const ForwardFrameLights& frame, const RenderQueueEntry& entry)
+{
+    return frame.runRecords != nullptr ? &frame.runRecords[entry.nodeIndex] : nullptr;
+}
+
 BaseRenderer* EntryRenderer(const ForwardFrameLights& frame, const RenderQueueEntry& entry)
 {
+    if (const RunNodeRecord* record = EntryRecord(frame, entry))
+        return record->renderer;
     SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
     return client != nullptr ? client->GetSceneRenderer() : nullptr;
+}
+
+uint32_t EntryPropertiesHash(const RunNodeRecord* record, const BaseRenderer& renderer)
+{
+    return record != nullptr ? record->propertiesHash : RendererPropertiesHash(renderer);
+}
+
+void ApplyEntryLightmapST(ForwardObjectState& state, const RunNodeRecord* record, const BaseRenderer& renderer)
+{
+    if (record != nullptr)
+        state.ApplyLightmapST(*record);
+    else
+        state.ApplyLightmapST(renderer);
 }
 
 int EntryMaterialID(const RenderQueueEntry& entry)
@@ -236,7 +257,8 @@ bool SameGeometryPassState(const ForwardFrameLights& frame, const RenderQueueEnt
     const BaseRenderer* rb = EntryRenderer(frame, b);
     return a.material == b.material && a.shader == b.shader && a.subshaderIndex == b.subshaderIndex &&
            a.lightmapIndices == b.lightmapIndices && frame.nodes[a.nodeIndex].lodFade == frame.nodes[b.nodeIndex].lodFade &&
-           ra != nullptr && rb != nullptr && RendererPropertiesHash(*ra) == RendererPropertiesHash(*rb);
+           ra != nullptr && rb != nullptr &&
+           EntryPropertiesHash(EntryRecord(frame, a), *ra) == EntryPropertiesHash(EntryRecord(frame, b), *rb);
 }
 
 struct BasePassResult
@@ -278,6 +300,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
+        const RunNodeRecord* record = EntryRecord(frame, entry);
         BaseRenderer* renderer = EntryRenderer(frame, entry);
         if (renderer == nullptr)
             continue;
@@ -290,7 +313,8 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                                                      std::fabs(view[10]) * e.z);
             within = !(nearest > shadowDistance);
         }
-        const bool receiver = within && renderer->GetReceiveShadows();
+        const bool receiver =
+            within && (record != nullptr ? (record->flags & kRunNodeReceivesShadows) != 0 : renderer->GetReceiveShadows());
         const int sub = PathSubShader(entry, path);
         if (sub < 0)
         {
@@ -310,7 +334,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         state.ApplyLODFade(node.lodFade);
         if (deferred)
         {
-            state.ApplyLightmapST(*renderer);
+            ApplyEntryLightmapST(state, record, *renderer);
             state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
         }
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
@@ -338,7 +362,11 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                 lastPass = p;
                 lastStencil = stencil;
             }
-            if (bindings != nullptr)
+            if (bindings == nullptr)
+                continue;
+            if (record != nullptr)
+                batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch);
+            else
                 batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
         }
     }
@@ -865,7 +893,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
             continue;
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         state.ApplyLODFade(node.lodFade);
-        state.ApplyLightmapST(*renderer);
+        ApplyEntryLightmapST(state, EntryRecord(frame, entry), *renderer);
         state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
