@@ -9,7 +9,10 @@
 // pass, then with the lights one additive pass per light. Each frame ends
 // with glFinish. Growth rows set the cost per cube at 50,000 over that at
 // 1,000; the engine's heap allocations per frame at 10,000 cubes are
-// reported after the table.
+// reported after the table. A fourth scene gives the one-material cubes
+// the sun's hard shadows and the camera a depth texture, so the shadow
+// casters and the depth pass draw them too; it stands beside the engine's
+// one-material frame, at 1,000 and 10,000 cubes.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +37,7 @@
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Runtime/SceneRendering/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture/BuiltinTextures.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
@@ -48,7 +52,7 @@ namespace many_renderers_bench
 namespace fs = std::filesystem;
 enum { kTargetSize = 256, kColumns = 250, kRows = 200, kMostRenderers = kColumns * kRows };
 enum { kPointLights = 8, kMaterials = 4 };
-enum SceneKind { kOneMaterial, kFourMaterials, kEightPointLights };
+enum SceneKind { kOneMaterial, kFourMaterials, kEightPointLights, kShadowsAndDepth };
 const int kPixelTolerance = 8;
 const double kMostPixelsApart = 0.01;
 // The grid's distance from the camera.
@@ -73,6 +77,10 @@ struct Scene
     Orvix::Material* materials[kMaterials] = {};
     float materialColors[kMaterials][4] = {};
     PointLight lights[kPointLights];
+    Light* sun = nullptr;
+    int sunShadows = 0; // the board's own settings
+    int boardShadows = 0;
+    float boardShadowDistance = 0.0f;
     int activeCount = 0;
     SceneKind activeKind = kOneMaterial;
 
@@ -108,6 +116,16 @@ bool MakeScene(Scene& scene)
     scene.camera = static_cast<Camera*>(cameraTransform->GetGameObject().QueryComponentExactClassID(ClassID_Camera));
     if (scene.camera == nullptr)
         return false;
+    if (Transform* sun = Transform::FindFromRoot("Sun"))
+        scene.sun = static_cast<Light*>(sun->GetGameObject().QueryComponentExactClassID(ClassID_Light));
+    if (scene.sun == nullptr)
+        return false;
+    scene.sunShadows = scene.sun->GetShadows();
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        scene.boardShadows = quality->GetCurrent().shadows;
+        scene.boardShadowDistance = quality->GetCurrent().shadowDistance;
+    }
     scene.camera->SetClearFlags(kCameraClearSolidColor);
     scene.camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
 
@@ -182,6 +200,21 @@ bool MakeScene(Scene& scene)
     return true;
 }
 
+// The quality level in force with hard shadows to 40 units, or as the board has it.
+void UseShadowQuality(Scene& scene, bool on)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+        return;
+    std::vector<QualitySetting> levels;
+    for (int i = 0; i < quality->GetLevelCount(); ++i)
+        levels.push_back(quality->GetLevel(i));
+    QualitySetting& level = levels[size_t(quality->GetCurrentIndex())];
+    level.shadows = on ? 1 : scene.boardShadows;
+    level.shadowDistance = on ? 40.0f : scene.boardShadowDistance;
+    quality->SetLevels(levels);
+}
+
 // The first `count` cubes with the kind's materials and lights; the rest put away.
 void UseScene(Scene& scene, SceneKind kind, int count)
 {
@@ -199,6 +232,9 @@ void UseScene(Scene& scene, SceneKind kind, int count)
     }
     for (const PointLight& light : scene.lights)
         light.light->GetGameObject().SetActive(kind == kEightPointLights);
+    scene.sun->SetShadows(kind == kShadowsAndDepth ? 1 : scene.sunShadows);
+    scene.camera->SetDepthTextureMode(kind == kShadowsAndDepth ? 1 : 0);
+    UseShadowQuality(scene, kind == kShadowsAndDepth);
     scene.activeCount = count;
     scene.activeKind = kind;
 }
@@ -383,6 +419,11 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->ArgName("cubes")->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 }
 
+void ShadowSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("cubes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}
+
 // Both sides draw the same picture of the kind at 1,000 cubes, and the cubes show.
 bool SidesAgree(Scene& scene, SceneKind kind)
 {
@@ -400,6 +441,27 @@ bool SidesAgree(Scene& scene, SceneKind kind)
     printf("scene %d: %zu pixels apart, %zu pixels off the background\n", int(kind), apart, lit);
     return double(apart) <= kMostPixelsApart * kTargetSize * kTargetSize && lit > 1000;
 }
+
+int FrameObjects(Scene& scene, SceneKind kind)
+{
+    UseScene(scene, kind, 1000);
+    DrawEngineFrame(scene);
+    const GfxDeviceStats::DrawStats before = scene.device->GetFrameStats().GetDrawStats();
+    DrawEngineFrame(scene);
+    const GfxDeviceStats::DrawStats& after = scene.device->GetFrameStats().GetDrawStats();
+    return (after.calls - before.calls) - (after.dynamicBatches - before.dynamicBatches) +
+           (after.dynamicBatchedObjects - before.dynamicBatchedObjects);
+}
+
+// The shadow and depth scene draws its cubes into the sun's map and the
+// depth texture besides the frame.
+bool ShadowsAndDepthDrawMore(Scene& scene)
+{
+    const int plain = FrameObjects(scene, kOneMaterial);
+    const int shadowed = FrameObjects(scene, kShadowsAndDepth);
+    printf("one material: %d objects drawn; shadows and depth: %d\n", plain, shadowed);
+    return shadowed >= 2 * plain;
+}
 }
 
 using namespace many_renderers_bench;
@@ -409,6 +471,7 @@ BENCHMARK_CAPTURE(BM_EngineCubes, FourMaterials, kFourMaterials)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_DirectCubes, FourMaterials, kFourMaterials)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_EngineCubes, EightPointLights, kEightPointLights)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_DirectCubes, EightPointLights, kEightPointLights)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_EngineCubes, ShadowsAndDepth, kShadowsAndDepth)->Apply(ShadowSizes);
 
 int main(int argc, char** argv)
 {
@@ -433,11 +496,17 @@ int main(int argc, char** argv)
             fprintf(stderr, "the two sides drew different pictures of scene %d\n", int(kind));
             return 1;
         }
+    if (!ShadowsAndDepthDrawMore(*s_Scene))
+    {
+        fprintf(stderr, "the shadow and depth scene drew no more than the frame\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineCubes/OneMaterial", "BM_DirectCubes/OneMaterial", 1.2},
                                  {"BM_EngineCubes/FourMaterials", "BM_DirectCubes/FourMaterials", 1.2},
-                                 {"BM_EngineCubes/EightPointLights", "BM_DirectCubes/EightPointLights", 1.2}});
+                                 {"BM_EngineCubes/EightPointLights", "BM_DirectCubes/EightPointLights", 1.2},
+                                 {"BM_EngineCubes/ShadowsAndDepth", "BM_EngineCubes/OneMaterial", 0.0}});
     std::vector<BenchRatioReporter::Growth> growth;
     for (const char* kind : {"OneMaterial", "FourMaterials", "EightPointLights"})
     {

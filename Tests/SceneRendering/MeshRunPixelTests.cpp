@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform/Transform.h"
+#include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Tests/SceneRendering/StandardPixelTestSupport.h"
 
@@ -375,6 +376,30 @@ TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
     // A cube's shadow falls beside it, away from the sun (along +x).
     EXPECT_NEAR(Expected(false), Ground(frames[0].pixels, 2.9f, 0.0f)[0], 2);
     EXPECT_NEAR(Expected(true), Ground(frames[0].pixels, 4.5f, 4.5f)[0], 2);
+}
+
+// A frame fills one record per visible renderer, which every loop of the
+// view reads: the depth texture's pass, the shadow casters and the forward
+// pass, also for a renderer of two materials (two queue entries). A
+// change to a renderer shows in the next frame's record.
+TEST_F(MeshRunShadowPixelTest, AFrameFillsOneRecordPerVisibleRendererForAllItsLoops)
+{
+    m_Camera->SetDepthTextureMode(1);
+    AddCubesAroundCentre();
+    m_Cube->SetMaterialCount(2);
+    m_Cube->SetMaterial(m_Material, 1);
+    RenderFrame();
+    const uint64_t first = GetRunNodeRecordFillCount();
+    const FramePixels shadowed = RenderFrame();
+    // The ground, the centre cube and the eight around it.
+    EXPECT_EQ(10u, GetRunNodeRecordFillCount() - first);
+    const Vector3f shade = Vector3f(2.9f, 0.0f, 0.0f);
+    EXPECT_NEAR(Expected(false), Ground(shadowed, shade.x, shade.z)[0], 2);
+    m_Ground->SetReceiveShadows(false);
+    const uint64_t second = GetRunNodeRecordFillCount();
+    const FramePixels lit = RenderFrame();
+    EXPECT_EQ(10u, GetRunNodeRecordFillCount() - second);
+    EXPECT_NEAR(Expected(true), Ground(lit, shade.x, shade.z)[0], 2);
 }
 
 // A tall box's shadow falls over the cube beside it, which receives no

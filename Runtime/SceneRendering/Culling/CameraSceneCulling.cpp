@@ -152,6 +152,7 @@ CameraSceneCullOutput* CullCameraScene(Camera& camera, int cullFlags, CameraScen
         parameters.lists[3] = own->GetList();
     parameters.lists[4] = SceneRendererList{trees.bounds.data(), trees.nodes.data(), static_cast<int>(trees.nodes.size())};
     CullScene(parameters, output->scene);
+    output->runRecordsFilled = false;
     // The visible trees are made ready for drawing (their wind) once per entry.
     terrains.AfterSceneCulling(camera, trees, output->scene);
 

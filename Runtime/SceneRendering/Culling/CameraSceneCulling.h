@@ -74,7 +74,11 @@ struct CameraSceneCullOutput
     ForwardPassList forwardPasses;
     VertexLitPassList vertexLitPasses;
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
-    dynamic_array<RunNodeRecord> runRecords; // one per visible node, for the forward loop's run test
+    dynamic_array<RunNodeRecord> runRecords; // one per visible node, read by the view's loops
+    bool runRecordsFilled = false;           // since the last cull
+    // The screen-space loops' geometry draws: bits 0-31 the queue index,
+    // 32-39 the pass, 40-47 the stencil byte, bit 48 more than one pass.
+    dynamic_array<uint64_t> geometryDraws;
     ShadowMapCache shadowMaps; // emptied when the camera is done with its maps
 };
 

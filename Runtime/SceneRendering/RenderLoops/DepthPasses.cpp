@@ -36,6 +36,8 @@ struct PassListEntry
     int subShader;
     Orvix::Material* material;
     BaseRenderer* renderer;
+    const RunNodeRecord* record; // the renderer's; null: read the renderer
+    uint32_t propertiesHash;     // of the renderer's own shader properties
     Shader* shader; // the replacement, or null for the material's own
     int subsetIndex;
     uint32_t sortingKey;
@@ -48,7 +50,7 @@ struct PassListEntry
 bool SameDepthDrawState(const PassListEntry& a, const PassListEntry& b)
 {
     return a.material == b.material && a.shader == b.shader && a.subShader == b.subShader &&
-           a.lodFade == b.lodFade && RendererPropertiesHash(*a.renderer) == RendererPropertiesHash(*b.renderer);
+           a.lodFade == b.lodFade && a.propertiesHash == b.propertiesHash;
 }
 
 // The node's depth along the camera's view axis (negative in front).
@@ -120,7 +122,8 @@ int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement,
     return replacement->FindSubShaderWithTag(tagID, GetShaderTagID(value));
 }
 
-void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag)
+void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag,
+                     const RunNodeRecord* records)
 {
     const Matrix4x4f worldToCamera = CurrentWorldToCamera();
     const int tagID = TagIDOf(tag);
@@ -128,9 +131,14 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
     list.reserve(static_cast<size_t>(count / 2 + 1));
     for (int n = 0; n < count; ++n)
     {
-        BaseRenderer* renderer = RendererOf(nodes[n]);
-        if (renderer == nullptr || renderer->GetCastShadows() == kShadowsOnlyRenderer)
+        const RunNodeRecord* record = records != nullptr ? &records[n] : nullptr;
+        BaseRenderer* renderer = record != nullptr ? record->renderer : RendererOf(nodes[n]);
+        if (renderer == nullptr)
             continue;
+        if (record != nullptr ? (record->flags & kRunNodeShadowsOnly) != 0
+                              : renderer->GetCastShadows() == kShadowsOnlyRenderer)
+            continue;
+        const uint32_t propertiesHash = record != nullptr ? record->propertiesHash : RendererPropertiesHash(*renderer);
         const float z = ViewZ(nodes[n], worldToCamera);
         for (int i = 0; i < renderer->GetMaterialCount(); ++i)
         {
@@ -145,8 +153,8 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
             if (drawn == nullptr || drawn->GetShadowCasterPass(s, passIndex) == nullptr)
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
-                                         s, material, renderer, replacement, renderer->GetSubsetIndex(i),
-                                         renderer->GetSortingKey(), 0, nodes[n].lodFade});
+                                         s, material, renderer, record, propertiesHash, replacement,
+                                         renderer->GetSubsetIndex(i), renderer->GetSortingKey(), 0, nodes[n].lodFade});
         }
     }
     std::sort(list.begin(), list.end(),
@@ -177,7 +185,11 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
                 bindings = entry.material->SetShadowCasterPassForShader(*entry.shader, Glintor::GetGlobalShaderState(),
                                                                         entry.subShader);
         }
-        if (bindings != nullptr)
+        if (bindings == nullptr)
+            continue;
+        if (entry.record != nullptr)
+            batcher.Add(*entry.record, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
+        else
             batcher.Add(*entry.renderer, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
     }
     batcher.Flush();
@@ -205,7 +217,7 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
             if (s < 0)
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
-                                         s, material, renderer, &replacement, renderer->GetSubsetIndex(i),
+                                         s, material, renderer, nullptr, 0, &replacement, renderer->GetSubsetIndex(i),
                                          renderer->GetSortingKey(), renderer->GetCustomSortValue(), nodes[n].lodFade});
         }
     }
@@ -266,7 +278,7 @@ void RenderCameraDepth(CameraCullingResults& results)
     const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
     if (nodes != nullptr)
         RenderDepthPass(nodes->data(), static_cast<int>(nodes->size()), ReplacementOf(results),
-                        results.shaderReplace.tag.c_str());
+                        results.shaderReplace.tag.c_str(), GetViewRunRecords(results));
 }
 
 void RenderDepthNormalsPass(const VisibleRenderNode* nodes, int count)

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 struct CameraCullingResults;
+struct RunNodeRecord;
 struct VisibleRenderNode;
 class Shader;
 namespace Orvix { class Material; }
@@ -23,8 +24,11 @@ uint32_t DepthPassSortKey(int subShader, int staticBatchIndex, float viewZ, int 
 int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement, int tagID);
 
 // Depth of every visible node but shadows-only renderers; materials at
-// queue 2501 and later write none.
-void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag);
+// queue 2501 and later write none. With `records` (one per node, as
+// GetViewRunRecords gives them) the pass reads them where it can instead
+// of the renderers.
+void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag,
+                     const RunNodeRecord* records = nullptr);
 // Every node with the replacement shader's subshader its tag picks.
 void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& replacement, const char* tag);
 

@@ -1,6 +1,7 @@
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -50,6 +51,8 @@ const int kDeviceLightLimit = 8;
 // Reserved per queue entry: a block and three light references.
 const int kBlockBytesPerEntry = 140;
 const int kDefaultPixelLightCount = 4;
+// A renderer's cast-shadows mode that draws nothing but its shadow.
+const int kCastShadowsOnly = 3;
 
 bool IsLightmapped(const RenderQueueEntry& entry)
 {
@@ -320,8 +323,41 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), IsDynamicBatchingEnabled(), *bindings);
 }
 
+namespace
+{
+std::atomic<uint64_t> s_RunNodeRecordFills{0};
+}
+
+uint64_t GetRunNodeRecordFillCount()
+{
+    return s_RunNodeRecordFills.load(std::memory_order_relaxed);
+}
+
+const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
+{
+    CameraSceneCullOutput* output = results.sceneOutput;
+    if (output == nullptr)
+        return nullptr;
+    const dynamic_array<VisibleRenderNode>& nodes = output->scene.nodes;
+    if (!output->runRecordsFilled || output->runRecords.size() != nodes.size())
+    {
+        output->runRecords.resize_uninitialized(nodes.size());
+        for (size_t n = 0; n < nodes.size(); ++n)
+        {
+            BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
+            if (renderer != nullptr)
+                FillRunNodeRecord(*renderer, output->runRecords[n]);
+            else
+                output->runRecords[n].renderer = nullptr;
+        }
+        output->runRecordsFilled = true;
+    }
+    return output->runRecords.data();
+}
+
 void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
 {
+    s_RunNodeRecordFills.fetch_add(1, std::memory_order_relaxed);
     out.renderer = &renderer;
     out.object = dynamic_cast<Object*>(&renderer);
     out.type = &typeid(renderer);
@@ -332,7 +368,8 @@ void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
     out.flags = static_cast<uint8_t>((renderer.CanBatch() ? kRunNodeCanBatch : 0) |
                                      (renderer.CanDynamicBatch() ? kRunNodeCanDynamicBatch : 0) |
                                      (renderer.GetReceiveShadows() ? kRunNodeReceivesShadows : 0) |
-                                     (renderer.GetReflectionProbeUsage() > 0 ? kRunNodeBlendsProbes : 0));
+                                     (renderer.GetReflectionProbeUsage() > 0 ? kRunNodeBlendsProbes : 0) |
+                                     (renderer.GetCastShadows() == kCastShadowsOnly ? kRunNodeShadowsOnly : 0));
     out.unused[0] = out.unused[1] = 0;
 }
 
@@ -555,6 +592,17 @@ void ForwardObjectState::ApplyLightmapST(const BaseRenderer& renderer)
     m_HasLightmapST = true;
 }
 
+void ForwardObjectState::ApplyLightmapST(const RunNodeRecord& record)
+{
+    if (m_HasLightmapST && memcmp(record.lightmapST, m_LightmapST, sizeof(m_LightmapST)) == 0)
+        return;
+    FlushBatch();
+    ::ApplyLightmapST(*record.renderer);
+    m_LightmapST[0] = record.lightmapST[0];
+    m_LightmapST[1] = record.lightmapST[1];
+    m_HasLightmapST = true;
+}
+
 void ForwardObjectState::ApplySH(const SphericalHarmonicsL2& sh)
 {
     if (m_HasSH && memcmp(sh.sh, m_SH.sh, sizeof(sh.sh)) == 0)
@@ -632,14 +680,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     CameraSceneCullOutput* output = frameLights.cullResults != nullptr ? frameLights.cullResults->sceneOutput : nullptr;
     ForwardPassList& list = output != nullptr ? output->forwardPasses : local;
     ForwardFrameLights frame = frameLights;
-    RunNodeRecord* records = nullptr;
-    if (output != nullptr && frame.nodes == output->scene.nodes.data())
-    {
-        output->runRecords.resize_uninitialized(output->scene.nodes.size());
-        records = output->runRecords.data();
-    }
-    BuildForwardPasses(queue, opaque, frame, list, records);
-    frame.runRecords = records;
+    // The view's records, filled by the first loop of the view that reads them.
+    if (frame.runRecords == nullptr && output != nullptr && frame.nodes == output->scene.nodes.data())
+        frame.runRecords = GetViewRunRecords(*frame.cullResults);
+    BuildForwardPasses(queue, opaque, frame, list);
     const ForwardRunPasses runs(list, !leftovers);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
@@ -688,7 +732,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
         const int mode = LightModeOf(pass.key);
         state.ApplyLODFade(frame.nodes[entry.nodeIndex].lodFade);
         state.ApplyLightmaps(entry.lightmapIndices);
-        state.ApplyLightmapST(*renderer);
+        if (frame.runRecords != nullptr)
+            state.ApplyLightmapST(frame.runRecords[entry.nodeIndex]);
+        else
+            state.ApplyLightmapST(*renderer);
         if (renderer != probesOf)
         {
             hasProbes = GetRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds, probes);
@@ -913,8 +960,15 @@ void ApplyLightShadows(const ForwardFrameLights& frame, const ActiveLight* light
     }
     if (node != nullptr)
     {
-        BaseRenderer* renderer = node->renderer != nullptr ? node->renderer->GetSceneRenderer() : nullptr;
-        if ((renderer != nullptr && !renderer->GetReceiveShadows()) || !IsInsideShadowRegion(*frame.shadowCull, node->worldBounds))
+        bool refuses = false;
+        if (frame.runRecords != nullptr)
+        {
+            const RunNodeRecord& record = frame.runRecords[node - frame.nodes];
+            refuses = record.renderer != nullptr && (record.flags & kRunNodeReceivesShadows) == 0;
+        }
+        else if (BaseRenderer* renderer = node->renderer != nullptr ? node->renderer->GetSceneRenderer() : nullptr)
+            refuses = !renderer->GetReceiveShadows();
+        if (refuses || !IsInsideShadowRegion(*frame.shadowCull, node->worldBounds))
         {
             SetNoShadowsKeywords(Glintor::GetGlobalShaderState().m_Keywords);
             return;
@@ -956,6 +1010,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     frame.hasLightProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
     frame.cullResults = &results;
+    frame.runRecords = GetViewRunRecords(results);
 
     if (renderingPath == kRenderPathVertexLit)
     {

@@ -70,10 +70,17 @@ enum
     kRunNodeCanDynamicBatch = 1 << 1, // BaseRenderer::CanDynamicBatch
     kRunNodeReceivesShadows = 1 << 2, // BaseRenderer::GetReceiveShadows
     kRunNodeBlendsProbes = 1 << 3,    // its reflection probes are its own, not the default blend
+    kRunNodeShadowsOnly = 1 << 4,     // it casts shadows and draws nothing else
 };
 static_assert(sizeof(RunNodeRecord) == 64, "a run record is one cache line");
 // Fills the record of the renderer.
 void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out);
+// How many records FillRunNodeRecord has filled since the start.
+uint64_t GetRunNodeRecordFillCount();
+// The view's records, one per visible node of its cull (a null renderer
+// for a node without one), filled on the first call after the cull and
+// read by every loop of the view; null without a cull output.
+const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results);
 
 struct ForwardFrameLights
 {
@@ -240,6 +247,8 @@ public:
     void ApplyLightmaps(uint32_t lightmapIndices);
     // The renderer's static and dynamic lightmap scale-offsets.
     void ApplyLightmapST(const BaseRenderer& renderer);
+    // The same from the renderer's record; the renderer is read only on a change.
+    void ApplyLightmapST(const RunNodeRecord& record);
     // Compared bit for bit with the last applied coefficients.
     void ApplySH(const SphericalHarmonicsL2& sh);
     // Compared byte for byte with the last applied record.

@@ -49,8 +49,23 @@ PassBatcher::PassBatcher(dynamic_array<RenderNode>& nodes) : m_Nodes(nodes), m_E
 
 void PassBatcher::Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch)
 {
-    const bool batch = m_Enabled && mayBatch && CanRendererBatch(renderer);
-    if (m_Head != nullptr && (!batch || &bindings != m_Bindings || typeid(renderer) != typeid(*m_Head)))
+    const bool canBatch = CanRendererBatch(renderer);
+    Add(renderer, canBatch ? dynamic_cast<Object*>(&renderer) : nullptr, typeid(renderer), canBatch, subset, bindings,
+        mayBatch);
+}
+
+void PassBatcher::Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch)
+{
+    const bool canBatch = (record.rendererType == kRendererMesh || record.rendererType == kRendererIntermediate) &&
+                          (record.flags & kRunNodeCanBatch) != 0;
+    Add(*record.renderer, record.object, *record.type, canBatch, subset, bindings, mayBatch);
+}
+
+void PassBatcher::Add(BaseRenderer& renderer, Object* object, const std::type_info& type, bool canBatch, int subset,
+                      const VertexInputBindings& bindings, bool mayBatch)
+{
+    const bool batch = m_Enabled && mayBatch && canBatch;
+    if (m_Head != nullptr && (!batch || &bindings != m_Bindings || type != *m_HeadType))
         Flush();
     if (!batch)
     {
@@ -61,11 +76,12 @@ void PassBatcher::Add(BaseRenderer& renderer, int subset, const VertexInputBindi
     if (m_Head == nullptr)
     {
         m_Head = &renderer;
+        m_HeadType = &type;
         m_Bindings = &bindings;
     }
     RenderNode& node = m_Nodes.push_back();
     node.worldMatrix = renderer.GetWorldMatrix();
-    node.renderer = dynamic_cast<Object*>(&renderer);
+    node.renderer = object;
     node.subMeshIndex = subset;
     node.transformType = renderer.GetTransformType();
     node.drawer = &renderer;
@@ -84,5 +100,6 @@ void PassBatcher::Flush()
         m_Head->RenderMultiple(m_Nodes.data(), static_cast<int>(m_Nodes.size()), true, *m_Bindings);
     m_Nodes.clear();
     m_Head = nullptr;
+    m_HeadType = nullptr;
     m_Bindings = nullptr;
 }

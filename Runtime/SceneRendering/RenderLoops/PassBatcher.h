@@ -2,7 +2,11 @@
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 
+#include <typeinfo>
+
 class BaseRenderer;
+class Object;
+struct RunNodeRecord;
 struct ForwardFrameLights;
 namespace Glintor { class RuntimeShader; }
 struct VertexInputBindings;
@@ -40,11 +44,19 @@ public:
     // Draws (or keeps for the run) the subset with the pass set up last;
     // without `mayBatch`, or when the build does not batch, it draws at once.
     void Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch = true);
+    // The same with what the renderer's record holds read from the record.
+    void Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch = true);
+    // The same with the renderer as an object, its class and whether it can
+    // batch (CanRendererBatch) read before.
+    void Add(BaseRenderer& renderer, Object* object, const std::type_info& type, bool canBatch, int subset,
+             const VertexInputBindings& bindings, bool mayBatch);
     void Flush();
 
 private:
+
     dynamic_array<RenderNode>& m_Nodes;
     const bool m_Enabled;
     BaseRenderer* m_Head = nullptr;
+    const std::type_info* m_HeadType = nullptr;
     const VertexInputBindings* m_Bindings = nullptr;
 };

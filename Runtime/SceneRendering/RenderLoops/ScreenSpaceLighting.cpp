@@ -25,6 +25,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/Transform/Transform.h"
+#include "Runtime/SceneRendering/Culling/CameraSceneCulling.h"
 #include "Runtime/SceneRendering/RenderLoops/DepthPasses.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardBaseLights.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
@@ -117,10 +118,26 @@ void SetDeviceVector(const char* name, const Vector4f& value)
         GetGfxDevice().GetBuiltinParamValues().SetVector(index, value);
 }
 
+// The entry's record where the view has them; null: the loop reads the renderer.
+const RunNodeRecord* EntryRecord(const ForwardFrameLights& frame, const RenderQueueEntry& entry)
+{
+    return frame.runRecords != nullptr ? &frame.runRecords[entry.nodeIndex] : nullptr;
+}
+
 BaseRenderer* EntryRenderer(const ForwardFrameLights& frame, const RenderQueueEntry& entry)
 {
+    if (const RunNodeRecord* record = EntryRecord(frame, entry))
+        return record->renderer;
     SceneNodeClient* client = frame.nodes[entry.nodeIndex].renderer;
     return client != nullptr ? client->GetSceneRenderer() : nullptr;
+}
+
+void ApplyEntryLightmapST(ForwardObjectState& state, const RunNodeRecord* record, const BaseRenderer& renderer)
+{
+    if (record != nullptr)
+        state.ApplyLightmapST(*record);
+    else
+        state.ApplyLightmapST(renderer);
 }
 
 int EntryMaterialID(const RenderQueueEntry& entry)
@@ -228,15 +245,65 @@ void SetDisabledStencil()
     SetStencil(false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep, 0);
 }
 
-// What the geometry pass sets up for an object (the DrawStateKey's fields)
-// is the same for both; LOD fades must be equal.
-bool SameGeometryPassState(const ForwardFrameLights& frame, const RenderQueueEntry& a, const RenderQueueEntry& b)
+// One draw of the geometry pass: an object's pass with its stencil byte.
+struct GeometryDraw
 {
-    const BaseRenderer* ra = EntryRenderer(frame, a);
-    const BaseRenderer* rb = EntryRenderer(frame, b);
-    return a.material == b.material && a.shader == b.shader && a.subshaderIndex == b.subshaderIndex &&
-           a.lightmapIndices == b.lightmapIndices && frame.nodes[a.nodeIndex].lodFade == frame.nodes[b.nodeIndex].lodFade &&
-           ra != nullptr && rb != nullptr && RendererPropertiesHash(*ra) == RendererPropertiesHash(*rb);
+    uint32_t queueIndex;
+    int pass;
+    uint8_t stencil;
+    bool multiplePasses; // the object draws more than one pass of the light mode
+    uint64_t Pack() const
+    {
+        return queueIndex | (static_cast<uint64_t>(pass & 0xFF) << 32) | (static_cast<uint64_t>(stencil) << 40) |
+               (static_cast<uint64_t>(multiplePasses) << 48);
+    }
+    static GeometryDraw Unpack(uint64_t bits)
+    {
+        return GeometryDraw{static_cast<uint32_t>(bits), static_cast<int>((bits >> 32) & 0xFF),
+                            static_cast<uint8_t>(bits >> 40), ((bits >> 48) & 1) != 0};
+    }
+};
+
+// The geometry pass's draws as the run test reads them: no lights of their
+// own, no reflection probes.
+class GeometryRunPasses : public RunPassSource
+{
+public:
+    GeometryRunPasses(const dynamic_array<uint64_t>& draws, int lightMode)
+        : RunPassSource(false, true), m_Draws(draws), m_LightMode(lightMode)
+    {
+    }
+    size_t Count() const override { return m_Draws.size(); }
+    RunPass At(size_t index) const override
+    {
+        const GeometryDraw draw = GeometryDraw::Unpack(m_Draws[index]);
+        return RunPass{draw.queueIndex, draw.pass, m_LightMode, nullptr, draw.multiplePasses};
+    }
+    uint8_t StencilAt(size_t index) const { return GeometryDraw::Unpack(m_Draws[index]).stencil; }
+
+private:
+    const dynamic_array<uint64_t>& m_Draws;
+    const int m_LightMode;
+};
+
+// The forward loop's run test, for meshes only (the others draw one by
+// one in the G-buffer), cut where the stencil byte or the shader changes.
+size_t GeometryRunLength(const GeometryRunPasses& runs, const dynamic_array<RenderQueueEntry>& queue,
+                         const ForwardFrameLights& frame, size_t first)
+{
+    const RenderQueueEntry& head = queue[runs.At(first).queueIndex];
+    const RunNodeRecord* record = EntryRecord(frame, head);
+    const int type = record != nullptr ? static_cast<int>(record->rendererType)
+                                       : static_cast<int>(EntryRenderer(frame, head)->GetRendererType());
+    if (type != kRendererMesh && type != kRendererIntermediate)
+        return 1;
+    const size_t length = BatchableRunLength(runs, queue, frame, first);
+    const uint8_t stencil = runs.StencilAt(first);
+    size_t count = 1;
+    while (count < length && runs.StencilAt(first + count) == stencil &&
+           queue[runs.At(first + count).queueIndex].shader == head.shader)
+        ++count;
+    return count;
 }
 
 struct BasePassResult
@@ -267,17 +334,16 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     const Matrix4x4f& view = loop.GetWorldToCamera();
     outForwardQueue.reserve(queue.size() / 16);
     const bool forwardProbes = frame.hasLightProbes;
-    dynamic_array<RenderNode> localNodes(kMemTempAlloc);
-    PassBatcher batcher(GetRunNodes(frame, localNodes));
-    ForwardObjectState state;
-    state.SetBatcher(&batcher);
-    const RenderQueueEntry* last = nullptr;
-    int lastPass = -1;
-    uint8_t lastStencil = 0;
-    const VertexInputBindings* bindings = nullptr;
+    // First what each object draws, then the draws in runs.
+    dynamic_array<uint64_t> localDraws(kMemTempAlloc);
+    dynamic_array<uint64_t>& draws = frame.cullResults != nullptr && frame.cullResults->sceneOutput != nullptr
+                                         ? frame.cullResults->sceneOutput->geometryDraws
+                                         : localDraws;
+    draws.clear();
     for (size_t k = 0; k < queue.size(); ++k)
     {
         RenderQueueEntry& entry = queue[k];
+        const RunNodeRecord* record = EntryRecord(frame, entry);
         BaseRenderer* renderer = EntryRenderer(frame, entry);
         if (renderer == nullptr)
             continue;
@@ -290,7 +356,8 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
                                                      std::fabs(view[10]) * e.z);
             within = !(nearest > shadowDistance);
         }
-        const bool receiver = within && renderer->GetReceiveShadows();
+        const bool receiver =
+            within && (record != nullptr ? (record->flags & kRunNodeReceivesShadows) != 0 : renderer->GetReceiveShadows());
         const int sub = PathSubShader(entry, path);
         if (sub < 0)
         {
@@ -307,40 +374,62 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         const bool bakedLit = IsEntryLightmapped(entry) || RendererUsesLightProbes(*renderer, forwardProbes, forwardProbes);
         const int layerBit = node.layer >= 0 && node.layer < 32 ? layers.stencilBits[node.layer] : -1;
         const uint8_t stencil = PrePassStencilByte(bakedLit, !within, layerBit);
-        state.ApplyLODFade(node.lodFade);
-        if (deferred)
-        {
-            state.ApplyLightmapST(*renderer);
-            state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
-        }
-        device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);
+        int passes = 0;
+        for (int p = 0; p < subShader.m_PassCount; ++p)
+            passes += subShader.m_Passes[p]->m_State.m_LightMode == lightMode;
+        for (int p = 0; p < subShader.m_PassCount; ++p)
+            if (subShader.m_Passes[p]->m_State.m_LightMode == lightMode)
+                draws.push_back(GeometryDraw{static_cast<uint32_t>(k), p, stencil, passes > 1}.Pack());
+    }
+
+    dynamic_array<RenderNode> localNodes(kMemTempAlloc);
+    PassBatcher batcher(GetRunNodes(frame, localNodes));
+    ForwardObjectState state;
+    state.SetBatcher(&batcher);
+    const GeometryRunPasses runs(draws, lightMode);
+    const VertexInputBindings* bindings = nullptr;
+    size_t runEnd = 0;
+    for (size_t d = 0; d < draws.size(); ++d)
+    {
+        const GeometryDraw draw = GeometryDraw::Unpack(draws[d]);
+        RenderQueueEntry& entry = queue[draw.queueIndex];
+        const RunNodeRecord* record = EntryRecord(frame, entry);
+        BaseRenderer* renderer = EntryRenderer(frame, entry);
+        const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
+        const int sub = PathSubShader(entry, path);
+        if (d == 0 || GeometryDraw::Unpack(draws[d - 1]).queueIndex != draw.queueIndex)
+        {
+            state.ApplyLODFade(node.lodFade);
+            if (deferred)
+            {
+                ApplyEntryLightmapST(state, record, *renderer);
+                state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
+            }
+            device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
+        }
+        if (deferred)
+            state.ApplyLightmaps(entry.lightmapIndices);
         // The G-buffer is all a deferred object draws, so runs of them batch;
         // a pre-pass object's base pass must lay down the depth its final
         // pass is tested against, so it draws alone.
         const bool mayBatch = deferred && !IsBatchingDisabled(*entry.shader, node.lodFade);
-        for (int p = 0; p < subShader.m_PassCount; ++p)
+        if (d >= runEnd)
         {
-            if (subShader.m_Passes[p]->m_State.m_LightMode != lightMode)
-                continue;
-            if (deferred)
-                state.ApplyLightmaps(entry.lightmapIndices);
-            // The pass set up last serves an alike object's same pass.
-            if (!mayBatch || last == nullptr || p != lastPass || stencil != lastStencil ||
-                !SameGeometryPassState(frame, *last, entry))
-            {
-                batcher.Flush();
-                bindings = SetEntryPass(entry, p, sub);
-                // The object's byte takes the bits of the pass's own reference.
-                SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
-                           stencil | device.GetPassStencilRef());
-                last = &entry;
-                lastPass = p;
-                lastStencil = stencil;
-            }
-            if (bindings != nullptr)
-                batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
+            // The pass set up for a run's head serves the whole run.
+            batcher.Flush();
+            runEnd = d + (mayBatch ? GeometryRunLength(runs, queue, frame, d) : 1);
+            bindings = SetEntryPass(entry, draw.pass, sub);
+            // The object's byte takes the bits of the pass's own reference.
+            SetStencil(true, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep,
+                       draw.stencil | device.GetPassStencilRef());
         }
+        if (bindings == nullptr)
+            continue;
+        if (record != nullptr)
+            batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch);
+        else
+            batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
     }
     batcher.Flush();
     state.SetBatcher(nullptr);
@@ -865,7 +954,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
             continue;
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         state.ApplyLODFade(node.lodFade);
-        state.ApplyLightmapST(*renderer);
+        ApplyEntryLightmapST(state, EntryRecord(frame, entry), *renderer);
         state.ApplySH(ObjectAmbient(frame, *renderer, node, ambient));
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         const Glintor::SubShader& subShader = entry.shader->GetSubShader(sub);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Geometry/FrustumGeometry.h"
@@ -126,17 +127,35 @@ void BoxCorners(const Vector3f& min, const Vector3f& max, Vector3f out[8])
         out[i] = Vector3f((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
 }
 
-// One material slot of a caster with a usable shadow-caster pass.
+enum
+{
+    kCasterTwoSided = 1 << 0,         // casts shadows from both faces
+    kCasterTakesNormalBias = 1 << 1,  // it has normals to move in along
+    kCasterCanBatch = 1 << 2,         // CanRendererBatch
+    kCasterBatchingDisabled = 1 << 3, // its material's shader keeps its objects apart
+};
+
+// One material slot of a caster with a usable shadow-caster pass, with
+// what each cascade's sort and draw read of its renderer and material,
+// read once when the light's casters are gathered.
 struct CasterPass
 {
     BaseRenderer* renderer;
+    Object* object;              // the renderer as an object, for a batched run
+    const std::type_info* type;  // the renderer's class
     Orvix::Material* material;
+    AABB bounds;                 // the renderer's world bounds at the cull
+    Vector3f centre;             // of the renderer's world bounds now
     int subset;
     int subShader;
     int pass;
-    AABB bounds;      // the renderer's world bounds
-    uint8_t cascades; // bit c: drawn into cascade c
+    uint32_t state;              // the sort's state word: material ID, bit 31 two-sided
+    uint32_t propertiesHash;     // of the renderer's own shader properties
+    uint16_t meshKey;
+    uint8_t cascades;            // bit c: drawn into cascade c
+    uint8_t flags;               // kCaster* bits
 };
+static_assert(sizeof(CasterPass) == 96, "a caster pass is a flat record of a cache line and a half");
 
 // Only renderers of the levels the camera shows cast: the levels it hides would add their shadows.
 bool IsLevelShownToCaster(const SceneNode& node, const ShadowCullData& cull)
@@ -203,6 +222,11 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
                      Vector3f& boundsMax)
 {
     const size_t first = out.size();
+    Object* object = nullptr;
+    uint32_t propertiesHash = 0;
+    uint16_t meshKey = 0;
+    uint8_t flags = 0;
+    Vector3f centre;
     for (int m = 0; m < renderer.GetMaterialCount(); ++m)
     {
         Orvix::Material* material = renderer.GetMaterial(m).Dereference();
@@ -215,7 +239,25 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
         const int pass = shader->GetSubShader(subShader).m_ShadowCasterPass;
         if (pass < 0)
             continue;
-        out.push_back(CasterPass{&renderer, material, renderer.GetSubsetIndex(m), subShader, pass, box, 1});
+        if (out.size() == first)
+        {
+            object = dynamic_cast<Object*>(&renderer);
+            propertiesHash = RendererPropertiesHash(renderer);
+            meshKey = static_cast<uint16_t>(renderer.GetMeshHandle());
+            centre = renderer.GetWorldBounds().GetCenter();
+            const int type = renderer.GetRendererType();
+            flags = static_cast<uint8_t>((renderer.GetCastShadows() == 2 ? kCasterTwoSided : 0) |
+                                         (type < kRendererParticle || type > kRendererParticleSystem ? kCasterTakesNormalBias : 0) |
+                                         (CanRendererBatch(renderer) ? kCasterCanBatch : 0));
+        }
+        const Shader* owner = ObjectCast<Shader>(Object::IDToPointer(material->GetShaderInstanceID()));
+        const uint8_t materialFlags =
+            owner != nullptr && owner->IsBatchingDisabled(0.0f) ? uint8_t(kCasterBatchingDisabled) : uint8_t(0);
+        const uint32_t state = (static_cast<uint32_t>(material->GetInstanceID()) & 0x7FFFFFFFu) |
+                               ((flags & kCasterTwoSided) != 0 ? 0x80000000u : 0u);
+        out.push_back(CasterPass{&renderer, object, &typeid(renderer), material, box, centre, renderer.GetSubsetIndex(m),
+                                 subShader, pass, state, propertiesHash, meshKey, 1,
+                                 static_cast<uint8_t>(flags | materialFlags)});
     }
     if (out.size() != first)
     {
@@ -400,25 +442,10 @@ int CollectorSubShader(const Orvix::Material& material, const Glintor::RuntimeSh
     return shader.m_ActiveSubShader;
 }
 
-// Camera-facing renderers (particles, trails, lines) have no normals to
-// pull their casters in along.
-bool TakesNormalBias(const BaseRenderer& renderer)
-{
-    const int type = renderer.GetRendererType();
-    return type < kRendererParticle || type > kRendererParticleSystem;
-}
-
 bool SameCasterState(const CasterPass& a, const CasterPass& b)
 {
     return a.material == b.material && a.pass == b.pass && a.subShader == b.subShader &&
-           (a.renderer->GetCastShadows() == 2) == (b.renderer->GetCastShadows() == 2) &&
-           RendererPropertiesHash(*a.renderer) == RendererPropertiesHash(*b.renderer);
-}
-
-bool CasterBatchingDisabled(const CasterPass& caster)
-{
-    const Shader* shader = ObjectCast<Shader>(Object::IDToPointer(caster.material->GetShaderInstanceID()));
-    return shader != nullptr && shader->IsBatchingDisabled(0.0f);
+           ((a.flags ^ b.flags) & kCasterTwoSided) == 0 && a.propertiesHash == b.propertiesHash;
 }
 
 // Draws the casters of the cascade (bit `cascade` of their mask) sorted by
@@ -438,11 +465,9 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
         keys.emplace_back();
         ShadowCasterSortKey& key = keys.back();
         Vector3f clip;
-        const Vector3f centre = caster.renderer->GetWorldBounds().GetCenter();
-        const float depth = viewProjection.PerspectiveMultiplyPoint3(centre, clip) ? clip.z * 0.5f + 0.5f : 0.0f;
-        key.depthAndMesh = ShadowCasterDepthWord(depth, static_cast<uint16_t>(caster.renderer->GetMeshHandle()));
-        key.state = (static_cast<uint32_t>(caster.material->GetInstanceID()) & 0x7FFFFFFFu) |
-                    (caster.renderer->GetCastShadows() == 2 ? 0x80000000u : 0u);
+        const float depth = viewProjection.PerspectiveMultiplyPoint3(caster.centre, clip) ? clip.z * 0.5f + 0.5f : 0.0f;
+        key.depthAndMesh = ShadowCasterDepthWord(depth, caster.meshKey);
+        key.state = caster.state;
         key.caster = static_cast<uint32_t>(i);
         key.pass = static_cast<uint32_t>(caster.pass);
     }
@@ -460,7 +485,7 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
     for (const ShadowCasterSortKey& key : keys)
     {
         const CasterPass& caster = casters[key.caster];
-        const bool takesNormalBias = TakesNormalBias(*caster.renderer);
+        const bool takesNormalBias = (caster.flags & kCasterTakesNormalBias) != 0;
         if (takesNormalBias != normalBiasOn)
         {
             batcher.Flush();
@@ -474,7 +499,8 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
             bindings = caster.material->SetPass(caster.pass, Glintor::GetGlobalShaderState(), caster.subShader);
         }
         if (bindings != nullptr)
-            batcher.Add(*caster.renderer, caster.subset, *bindings, !CasterBatchingDisabled(caster));
+            batcher.Add(*caster.renderer, caster.object, *caster.type, (caster.flags & kCasterCanBatch) != 0,
+                        caster.subset, *bindings, (caster.flags & kCasterBatchingDisabled) == 0);
     }
     batcher.Flush();
     SetBuiltinVector("orvix_LightShadowBias", bias);
