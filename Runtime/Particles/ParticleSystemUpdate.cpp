@@ -721,8 +721,8 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
     if (IsPredictableWhenDrawnAs(m_FrameRenderer.renderMode))
     {
         // Where particles of the longest life can get, in the emitter's space.
-        const float T = m_InitialModule.startLifetime.FindRange().y;
-        const Vector2f speeds = m_InitialModule.startSpeed.FindRange();
+        const float T = m_InitialModule.startLifetime.FindRangeKept().y;
+        const Vector2f speeds = m_InitialModule.startSpeed.FindRangeKept();
         const Vector3f nearPoint(0.0f, 0.0f, T * speeds.x);
         const Vector3f farPoint(0.0f, 0.0f, T * speeds.y);
         bounds = MinMaxAABB(Min(Vector3f::zero, Min(nearPoint, farPoint)), Max(Vector3f::zero, Max(nearPoint, farPoint)));
@@ -769,11 +769,11 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
             }
         }
     }
-    float margin = 0.71f * m_InitialModule.startSize.FindRange().y;
+    float margin = 0.71f * m_InitialModule.startSize.FindRangeKept().y;
     if (m_SizeModule->GetEnabled())
-        margin *= m_SizeModule->curve.FindRange().y;
+        margin *= m_SizeModule->curve.FindRangeKept().y;
     if (m_SizeBySpeedModule->GetEnabled())
-        margin *= m_SizeBySpeedModule->curve.FindRange().y;
+        margin *= m_SizeBySpeedModule->curve.FindRangeKept().y;
     margin = std::max(margin, m_State.maxScriptedSize);
     const Vector3f grow(margin, margin, margin);
     bounds.m_Min = bounds.m_Min - grow;
