@@ -513,14 +513,41 @@ void MinMaxCurve::SetScalar(float value)
     BuildOptimized();
 }
 
+void MinMaxCurve::FindRangeBeforeScalar(float& low, float& high) const
+{
+    low = std::numeric_limits<float>::infinity();
+    high = -std::numeric_limits<float>::infinity();
+    AccumulateCurveRange(low, high, maxCurve);
+    if (UsesMinCurve())
+        AccumulateCurveRange(low, high, minCurve);
+}
+
+bool MinMaxCurve::RangeBeforeScalarIsKept() const
+{
+    const KeptRange& k = m_KeptRange;
+    return k.maxStamp != 0 && k.maxStamp == maxCurve.GetStamp() && (UsesMinCurve() ? k.minStamp == minCurve.GetStamp() : k.minStamp == 0);
+}
+
 Vector2f MinMaxCurve::FindRange() const
 {
-    float rangeMin = std::numeric_limits<float>::infinity();
-    float rangeMax = -std::numeric_limits<float>::infinity();
-    AccumulateCurveRange(rangeMin, rangeMax, maxCurve);
-    if (UsesMinCurve())
-        AccumulateCurveRange(rangeMin, rangeMax, minCurve);
-    return Vector2f(rangeMin * scalar, rangeMax * scalar);
+    float low, high;
+    if (RangeBeforeScalarIsKept())
+        low = m_KeptRange.low, high = m_KeptRange.high;
+    else
+        FindRangeBeforeScalar(low, high);
+    return Vector2f(low * scalar, high * scalar);
+}
+
+Vector2f MinMaxCurve::FindRangeKept()
+{
+    KeptRange& k = m_KeptRange;
+    if (!RangeBeforeScalarIsKept())
+    {
+        FindRangeBeforeScalar(k.low, k.high);
+        k.maxStamp = maxCurve.GetStamp();
+        k.minStamp = UsesMinCurve() ? minCurve.GetStamp() : 0;
+    }
+    return Vector2f(k.low * scalar, k.high * scalar);
 }
 
 bool MinMaxCurve::IsSplineConvertible() const

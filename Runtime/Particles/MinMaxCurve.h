@@ -101,6 +101,9 @@ public:
     bool BuildOptimized();
     // Ends not reordered: a negative scalar gives first > second.
     Vector2f FindRange() const;
+    // The same, keeping the curves' part for the next call while the curves
+    // keep their stamps (the per-frame bounds; the caller owns the curve).
+    Vector2f FindRangeKept();
     Vector2f FindIntegralRange() const;
     Vector2f FindSecondIntegralRange() const;
     bool IsSplineConvertible() const;
@@ -124,6 +127,23 @@ public:
     float scalar;
     int16_t minMaxState; // MinMaxCurveState
     bool isOptimized;
+
+private:
+    // The value range of the used curves before the scalar, as FindRangeKept
+    // found it for the curves' stamps then (0: none kept; no min curve).
+    // Beside the scalar and the max curve's stamp: one cache line to check.
+    struct KeptRange
+    {
+        uint64_t maxStamp = 0;
+        uint64_t minStamp = 0;
+        float low = 0.0f;
+        float high = 0.0f;
+    };
+    bool RangeBeforeScalarIsKept() const;
+    void FindRangeBeforeScalar(float& low, float& high) const;
+    KeptRange m_KeptRange;
+
+public:
     AnimationCurve maxCurve;
     AnimationCurve minCurve;
 };

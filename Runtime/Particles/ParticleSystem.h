@@ -209,7 +209,11 @@ public:
 private:
     void AddToLiveList();
     void RemoveFromLiveList();
-    static void DistributeRaycastBudget();
+    // This frame's rays: a system of quality 0 casts for every particle, the
+    // others join `budgeted` to share the frame's budget; the skip countdown
+    // advances.
+    void TakeRaycastTurn(dynamic_array<ParticleSystem*>& budgeted);
+    static void ShareRaycastBudget(const dynamic_array<ParticleSystem*>& budgeted);
     bool IsPredictableWhenDrawnAs(int renderMode) const;
     // The renderer settings the update reads, copied on the main thread: the
     // job never looks the renderer up.
@@ -219,6 +223,10 @@ private:
     void KeepAxesOfRotationForMeshes();
     static void KeepChildAxesOfRotation(Transform& parent);
     bool UsesWorldCollisionThisFrame() const;
+    // Collision messages go out at the end of this frame.
+    bool SendsCollisionMessages() const;
+    // Playing, emitting no more and without particles: leaves the list.
+    bool HasPlayedOut() const;
     void PreUpdate(float dt);
     void Update(ParticleStorage& storage, float dt, bool useFixedStep, bool analytic = false);
     void UpdateSteps(ParticleStorage& storage, float step, bool analytic);

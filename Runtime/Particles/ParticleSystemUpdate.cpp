@@ -132,32 +132,32 @@ void ParticleSystem::BeginUpdateAll()
     if (!(dt >= kMinFrameDeltaTime))
         return;
     dynamic_array<ParticleSystem*>& list = LiveList();
+    FrameScratch& scratch = Scratch();
+    dynamic_array<JobDescription>& collisionJobs = scratch.collisionJobs;
+    dynamic_array<JobDescription>& mainJobs = scratch.mainJobs;
+    dynamic_array<ParticleSystem*>& budgeted = scratch.budgeted;
+    collisionJobs.clear();
+    mainJobs.clear();
+    budgeted.clear();
+    collisionJobs.reserve(list.size());
+    mainJobs.reserve(list.size());
+    // One walk over the list does each system's whole preparation: with a
+    // thousand systems their objects no longer stay in the cache from one
+    // walk to the next. A system's preparation reads only its own state, so
+    // the results are those of separate walks.
+    size_t particles = 0;
     size_t i = 0;
     while (i < list.size())
     {
         ParticleSystem* system = list[i];
-        if (system->IsGameObjectActive())
+        if (!system->IsGameObjectActive())
         {
-            system->m_State.updatingAsJob = true;
-            system->PreUpdate(dt);
-            ++i;
-        }
-        else
             system->RemoveFromLiveList(); // the moved system is visited in this slot
-    }
-    DistributeRaycastBudget();
-    s_JobsPending = true;
-
-    dynamic_array<JobDescription>& collisionJobs = Scratch().collisionJobs;
-    dynamic_array<JobDescription>& mainJobs = Scratch().mainJobs;
-    collisionJobs.clear();
-    mainJobs.clear();
-    collisionJobs.reserve(list.size());
-    mainJobs.reserve(list.size());
-    size_t particles = 0;
-    for (size_t k = 0; k < list.size(); ++k)
-    {
-        ParticleSystem* system = list[k];
+            continue;
+        }
+        system->m_State.updatingAsJob = true;
+        system->PreUpdate(dt);
+        system->TakeRaycastTurn(budgeted);
         system->m_FrameDeltaTime = dt;
         particles += system->m_Particles.array_size();
         const JobDescription job = {&ParticleSystem::UpdateJob, system};
@@ -165,7 +165,11 @@ void ParticleSystem::BeginUpdateAll()
             collisionJobs.push_back(job);
         else
             mainJobs.push_back(job);
+        ++i;
     }
+    ShareRaycastBudget(budgeted);
+    s_JobsPending = true;
+
     if (particles <= kMainThreadUpdateParticles)
     {
         // The same updates in the order the job priorities give them; each
@@ -187,53 +191,45 @@ bool ParticleSystem::UsesWorldCollisionThisFrame() const
            m_CollisionSkipCountdown == 0;
 }
 
-void ParticleSystem::DistributeRaycastBudget()
+void ParticleSystem::TakeRaycastTurn(dynamic_array<ParticleSystem*>& budgeted)
 {
-    dynamic_array<ParticleSystem*>& list = LiveList();
-    dynamic_array<ParticleSystem*>& budgeted = Scratch().budgeted;
-    budgeted.clear();
-    for (size_t i = 0; i < list.size(); ++i)
+    const int quality = m_CollisionModule->quality;
+    if (quality != m_CachedCollisionQuality)
     {
-        ParticleSystem& system = *list[i];
-        const int quality = system.m_CollisionModule->quality;
-        if (quality != system.m_CachedCollisionQuality)
-        {
-            system.m_CollisionSkipPeriod = system.m_CollisionSkipCountdown = quality == 2 ? 4 : 0;
-            system.m_CachedCollisionQuality = quality;
-        }
-        system.m_RaycastBudget = 0;
-        if (system.UsesWorldCollisionThisFrame())
-        {
-            if (quality <= 0)
-                system.m_RaycastBudget = static_cast<int>(system.m_Particles.array_size());
-            else
-                budgeted.push_back(&system);
-        }
+        m_CollisionSkipPeriod = m_CollisionSkipCountdown = quality == 2 ? 4 : 0;
+        m_CachedCollisionQuality = quality;
     }
-    if (!budgeted.empty())
+    m_RaycastBudget = 0;
+    if (UsesWorldCollisionThisFrame())
     {
-        int total = GetRenderSettingsServices().GetParticleRaycastBudget();
-        const int share = total / static_cast<int>(budgeted.size());
-        for (size_t i = 0; i < budgeted.size(); ++i)
-        {
-            ParticleSystem& system = *budgeted[i];
-            system.m_RaycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
-            total = std::max(total - system.m_RaycastBudget, 0);
-        }
-        for (size_t i = 0; i < budgeted.size(); ++i)
-        {
-            ParticleSystem& system = *budgeted[i];
-            const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_RaycastBudget, total);
-            system.m_RaycastBudget += extra;
-            total -= extra;
-        }
+        if (quality <= 0)
+            m_RaycastBudget = static_cast<int>(m_Particles.array_size());
+        else
+            budgeted.push_back(this);
     }
     // The countdown advances every frame, so that a system of quality 2
     // reaches its ray frame even when no other system is budgeted.
-    for (size_t i = 0; i < list.size(); ++i)
+    m_CollisionSkipCountdown = m_CollisionSkipCountdown > 0 ? m_CollisionSkipCountdown - 1 : m_CollisionSkipPeriod;
+}
+
+void ParticleSystem::ShareRaycastBudget(const dynamic_array<ParticleSystem*>& budgeted)
+{
+    if (budgeted.empty())
+        return;
+    int total = GetRenderSettingsServices().GetParticleRaycastBudget();
+    const int share = total / static_cast<int>(budgeted.size());
+    for (size_t i = 0; i < budgeted.size(); ++i)
     {
-        ParticleSystem& system = *list[i];
-        system.m_CollisionSkipCountdown = system.m_CollisionSkipCountdown > 0 ? system.m_CollisionSkipCountdown - 1 : system.m_CollisionSkipPeriod;
+        ParticleSystem& system = *budgeted[i];
+        system.m_RaycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
+        total = std::max(total - system.m_RaycastBudget, 0);
+    }
+    for (size_t i = 0; i < budgeted.size(); ++i)
+    {
+        ParticleSystem& system = *budgeted[i];
+        const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_RaycastBudget, total);
+        system.m_RaycastBudget += extra;
+        total -= extra;
     }
 }
 
@@ -253,10 +249,30 @@ void ParticleSystem::SyncJobs()
         systems[i]->EndUpdate();
 }
 
+bool ParticleSystem::SendsCollisionMessages() const
+{
+    return m_CollisionModule->GetEnabled() && m_CollisionModule->collisionMessages && IsGameObjectActive();
+}
+
+bool ParticleSystem::HasPlayedOut() const
+{
+    return m_Particles.array_size() == 0 && m_State.playing && m_State.emissionStopped;
+}
+
 void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = LiveList();
+    // Most frames no system sends messages and none has played out: one
+    // walk tells, and the walks below are left out.
+    bool messages = false;
+    bool playedOut = false;
+    for (size_t k = 0; k < list.size() && !messages; ++k)
+    {
+        messages = list[k]->SendsCollisionMessages();
+        playedOut = playedOut || list[k]->HasPlayedOut();
+    }
+    if (messages)
     {
         // Handlers run scripts, which may change the list or destroy systems
         // at once: walk the IDs of a copy and look each system up again.
@@ -267,21 +283,22 @@ void ParticleSystem::EndUpdateAll()
         for (size_t k = 0; k < systems.size(); ++k)
         {
             ParticleSystem* system = ObjectCast<ParticleSystem>(Object::IDToPointer(systems[k]));
-            if (system == nullptr || !system->IsGameObjectActive() || !system->m_CollisionModule->GetEnabled() ||
-                !system->m_CollisionModule->collisionMessages)
+            if (system == nullptr || !system->SendsCollisionMessages())
                 continue;
             system->m_Particles.collisionEvents.Flip();
             system->SendCollisionMessages();
         }
+        playedOut = true; // the scripts may have changed any system
     }
+    if (!playedOut)
+        return;
     size_t i = 0;
     while (i < list.size())
     {
         ParticleSystem* system = list[i];
-        ParticleSystemRuntimeState& s = system->m_State;
-        if (system->m_Particles.array_size() == 0 && s.playing && s.emissionStopped)
+        if (system->HasPlayedOut())
         {
-            s.playing = false;
+            system->m_State.playing = false;
             system->RemoveFromLiveList();
         }
         else
@@ -704,8 +721,8 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
     if (IsPredictableWhenDrawnAs(m_FrameRenderer.renderMode))
     {
         // Where particles of the longest life can get, in the emitter's space.
-        const float T = m_InitialModule.startLifetime.FindRange().y;
-        const Vector2f speeds = m_InitialModule.startSpeed.FindRange();
+        const float T = m_InitialModule.startLifetime.FindRangeKept().y;
+        const Vector2f speeds = m_InitialModule.startSpeed.FindRangeKept();
         const Vector3f nearPoint(0.0f, 0.0f, T * speeds.x);
         const Vector3f farPoint(0.0f, 0.0f, T * speeds.y);
         bounds = MinMaxAABB(Min(Vector3f::zero, Min(nearPoint, farPoint)), Max(Vector3f::zero, Max(nearPoint, farPoint)));
@@ -752,11 +769,11 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
             }
         }
     }
-    float margin = 0.71f * m_InitialModule.startSize.FindRange().y;
+    float margin = 0.71f * m_InitialModule.startSize.FindRangeKept().y;
     if (m_SizeModule->GetEnabled())
-        margin *= m_SizeModule->curve.FindRange().y;
+        margin *= m_SizeModule->curve.FindRangeKept().y;
     if (m_SizeBySpeedModule->GetEnabled())
-        margin *= m_SizeBySpeedModule->curve.FindRange().y;
+        margin *= m_SizeBySpeedModule->curve.FindRangeKept().y;
     margin = std::max(margin, m_State.maxScriptedSize);
     const Vector3f grow(margin, margin, margin);
     bounds.m_Min = bounds.m_Min - grow;

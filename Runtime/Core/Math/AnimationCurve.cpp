@@ -1,5 +1,6 @@
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,10 @@ const float kCurveInfinity = std::numeric_limits<float>::infinity();
 const float kMinSegmentLength = 0.0001f;
 // Pre-infinity clamp caches the constant from this far before the sampled time.
 const float kPreClampCacheSpan = 1000.0f;
+
+std::atomic<uint64_t> s_CurveStamps(0);
+
+uint64_t NewCurveStamp() { return s_CurveStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // Per-component access, so one body serves float, Vector3f and Quaternionf.
 template<class T> struct CurveValue;
@@ -128,13 +133,14 @@ void AnimationCurveTpl<T>::Cache::Invalidate()
 
 template<class T>
 AnimationCurveTpl<T>::AnimationCurveTpl()
-    : m_Curve(kMemAnimation), m_PreInfinity(kInternalWrapModeClamp), m_PostInfinity(kInternalWrapModeClamp)
+    : m_Stamp(NewCurveStamp()), m_Curve(kMemAnimation), m_PreInfinity(kInternalWrapModeClamp), m_PostInfinity(kInternalWrapModeClamp)
 {
 }
 
 template<class T>
 void AnimationCurveTpl<T>::InvalidateCache()
 {
+    m_Stamp = NewCurveStamp();
     m_Cache.Invalidate();
     m_ClampCache.Invalidate();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <utility>
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -78,7 +79,14 @@ public:
     // Fills cache with the cubic of segment (lhs, rhs), shifted by timeOffset.
     void CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const;
 
+    // Also gives the curve a new stamp: every change of the keys or wrap
+    // modes ends (or starts) with this call.
     void InvalidateCache();
+    // A process-wide unique value for the curve's keys and wrap modes, new
+    // with every InvalidateCache and kept by a copy: curves with equal
+    // stamps are equal, so a value worked out from a curve can be kept
+    // against its stamp.
+    uint64_t GetStamp() const { return m_Stamp; }
     // (first key time, last key time); (+infinity, -infinity) when empty.
     std::pair<float, float> GetRange() const;
 
@@ -138,6 +146,7 @@ private:
     T EvaluateCache(const Cache& cache, float curveT) const;
     void SetConstantCache(Cache& cache, float start, float end, int index, const T& value) const;
 
+    uint64_t m_Stamp;
     Cache m_Cache;         // Evaluate
     Cache m_ClampCache;    // EvaluateClamp
     KeyframeContainer m_Curve; // sorted by time

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Runtime/Particles/MinMaxCurve.h"
@@ -122,6 +123,101 @@ TEST(MinMaxCurveTest, RangesKeepTheirEndsAndModeZeroTakesTheCurve)
     range = curve.FindRange();
     EXPECT_FLOAT_EQ(1.0f, range.x);
     EXPECT_FLOAT_EQ(5.0f, range.y);
+}
+
+// The kept range follows every way a curve can change; the const form
+// agrees with it.
+TEST(MinMaxCurveTest, AKeptRangeFollowsEveryChangeOfTheCurve)
+{
+    struct Case
+    {
+        const char* label;
+        bool twoCurves; // kept first with the min curve in use
+        std::function<void(MinMaxCurve&)> change;
+        float low, high;
+    } cases[] = {
+        {"keys assigned", false,
+         [](MinMaxCurve& c) {
+             const Keyframe k[2] = {Keyframe(0.0f, 3.0f), Keyframe(1.0f, 4.0f)};
+             c.maxCurve.Assign(k, k + 2);
+         },
+         3.0f, 4.0f},
+        {"key added", false,
+         [](MinMaxCurve& c) {
+             c.maxCurve.AddKey(Keyframe(0.5f, 6.0f));
+         },
+         1.0f, 6.0f},
+        {"key moved", false,
+         [](MinMaxCurve& c) {
+             c.maxCurve.MoveKey(1, Keyframe(1.0f, 5.0f));
+         },
+         1.0f, 5.0f},
+        {"key removed", false,
+         [](MinMaxCurve& c) {
+             c.maxCurve.RemoveKeys(1, 2);
+         },
+         1.0f, 1.0f},
+        {"key edited in place", false,
+         [](MinMaxCurve& c) {
+             c.maxCurve.GetKey(0).value = -3.0f;
+             c.maxCurve.InvalidateCache();
+         },
+         -3.0f, 2.0f},
+        {"curve copied over", false,
+         [](MinMaxCurve& c) {
+             c.maxCurve = FlatKeys({{0.0f, 7.0f}, {1.0f, 8.0f}});
+         },
+         7.0f, 8.0f},
+        {"whole curve copied over", false,
+         [](MinMaxCurve& c) {
+             MinMaxCurve other;
+             other.minMaxState = kMinMaxCurve;
+             other.maxCurve = FlatKeys({{0.0f, 0.5f}, {1.0f, 0.25f}});
+             c = other;
+         },
+         0.25f, 0.5f},
+        {"scalar written", false,
+         [](MinMaxCurve& c) {
+             c.scalar = -2.0f;
+         },
+         -2.0f, -4.0f},
+        {"scalar set", false,
+         [](MinMaxCurve& c) {
+             c.SetScalar(3.0f);
+         },
+         3.0f, 6.0f},
+        {"min curve taken in", false,
+         [](MinMaxCurve& c) {
+             c.minMaxState = kMinMaxTwoCurves;
+         },
+         -1.0f, 2.0f},
+        {"min curve changed", true,
+         [](MinMaxCurve& c) {
+             c.minCurve = FlatKeys({{0.0f, -5.0f}, {1.0f, 0.0f}});
+         },
+         -5.0f, 2.0f},
+        {"min curve left out", true,
+         [](MinMaxCurve& c) {
+             c.minMaxState = kMinMaxCurve;
+         },
+         1.0f, 2.0f},
+    };
+    for (const Case& k : cases)
+    {
+        MinMaxCurve curve;
+        curve.minMaxState = k.twoCurves ? kMinMaxTwoCurves : kMinMaxCurve;
+        curve.maxCurve = FlatKeys({{0.0f, 1.0f}, {1.0f, 2.0f}});
+        curve.minCurve = FlatKeys({{0.0f, -1.0f}, {1.0f, 0.0f}});
+        const Vector2f before = curve.FindRangeKept();
+        EXPECT_FLOAT_EQ(k.twoCurves ? -1.0f : 1.0f, before.x) << k.label;
+        k.change(curve);
+        const Vector2f kept = curve.FindRangeKept();
+        EXPECT_FLOAT_EQ(k.low, kept.x) << k.label;
+        EXPECT_FLOAT_EQ(k.high, kept.y) << k.label;
+        const Vector2f again = curve.FindRange();
+        EXPECT_EQ(kept.x, again.x) << k.label;
+        EXPECT_EQ(kept.y, again.y) << k.label;
+    }
 }
 
 TEST(MinMaxCurveTest, ASteppedSegmentOnlyTakesItsFirstKey)

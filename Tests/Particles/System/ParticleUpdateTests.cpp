@@ -178,6 +178,54 @@ TEST_F(ParticleUpdateTest, ThePredictableBoxCoversTheLongestFlight)
     EXPECT_FLOAT_EQ(6.0f + 0.71f, bounds.m_Max.z);
 }
 
+// The box follows the curves it is made from, whichever way they change,
+// through the frame's update and a step on its own.
+TEST_F(ParticleUpdateTest, ThePredictableBoxFollowsChangedCurves)
+{
+    ParticleSystem* system = MakeSystem("Predictable");
+    ASSERT_NE(nullptr, system);
+    SetSingleBurst(*system, 1.0f);
+    InitialModule& initial = system->GetInitialModule();
+    initial.startLifetime.SetScalar(2.0f);
+    initial.startSpeed.minMaxState = kMinMaxCurve;
+    system->Play();
+    Frame();
+    ASSERT_EQ(1, system->GetParticleCount());
+    ASSERT_TRUE(system->IsPredictable());
+    const MinMaxAABB& bounds = system->GetRuntimeState().bounds;
+    EXPECT_FLOAT_EQ(2.0f + 0.71f, bounds.m_Max.z);
+
+    const Keyframe faster[2] = {Keyframe(0.0f, 2.0f), Keyframe(1.0f, 3.0f)};
+    initial.startSpeed.maxCurve.Assign(faster, faster + 2);
+    Frame();
+    EXPECT_FLOAT_EQ(6.0f + 0.71f, bounds.m_Max.z) << "keys assigned";
+
+    initial.startSpeed.maxCurve.GetKey(1).value = 0.5f;
+    initial.startSpeed.maxCurve.InvalidateCache();
+    Frame();
+    EXPECT_FLOAT_EQ(4.0f + 0.71f, bounds.m_Max.z) << "a key edited in place";
+    EXPECT_FLOAT_EQ(-0.71f, bounds.m_Min.z);
+
+    initial.startSpeed.scalar = -1.0f;
+    Steps(*system, 1);
+    EXPECT_FLOAT_EQ(0.71f, bounds.m_Max.z) << "a negative scalar";
+    EXPECT_FLOAT_EQ(-4.0f - 0.71f, bounds.m_Min.z);
+
+    initial.startLifetime.maxCurve.AddKey(Keyframe(0.5f, 1.5f));
+    Frame();
+    EXPECT_FLOAT_EQ(-6.0f - 0.71f, bounds.m_Min.z) << "a key added to the lifetime";
+
+    SizeModule& size = system->GetSizeModule();
+    size.SetEnabled(true);
+    size.curve.minMaxState = kMinMaxCurve;
+    size.curve.maxCurve.AddKey(Keyframe(0.5f, 4.0f));
+    Frame();
+    EXPECT_FLOAT_EQ(-6.0f - 2.84f, bounds.m_Min.z) << "the size module's curve";
+    size.curve.maxCurve.RemoveKeys(1, 2);
+    Frame();
+    EXPECT_FLOAT_EQ(-6.0f - 0.71f, bounds.m_Min.z) << "its key removed";
+}
+
 TEST_F(ParticleUpdateTest, AnEmptySystemHasTheZeroBox)
 {
     ParticleSystem* system = MakeSystem("Empty");
