@@ -95,7 +95,8 @@ void StartNavigation()
     AddFramePhaseCallback(kFramePhaseNavigationObstacles, &NavigationObstaclesUpdate);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterNavigationClasses);
     AddModuleLifetime(&StartNavigationModule, &CleanupNavigationModule);
-    AddLevelAwakeCallback(kEngineEventBeforeAwake, &MergeAdditiveNavigationData);
+    // An awake event always takes an awake callback.
+    (void)AddLevelAwakeCallback(kEngineEventBeforeAwake, &MergeAdditiveNavigationData);
 }
 
 void StopNavigation()

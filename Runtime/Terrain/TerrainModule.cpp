@@ -88,7 +88,8 @@ void StartTerrain()
     OverrideRegisterClassFunction(ClassID_Tree, &RegisterClass_Tree, &InitializeClass_Tree);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTerrainClasses);
     AddModuleLifetime(&StartTerrainModule, &CleanupTerrainModule);
-    AddLevelAwakeCallback(kEngineEventAfterAwake, &ShiftAdditiveTerrainLightmaps);
+    // An awake event always takes an awake callback.
+    (void)AddLevelAwakeCallback(kEngineEventAfterAwake, &ShiftAdditiveTerrainLightmaps);
 }
 
 // The manager goes first: it is the last thing the engine made.
