@@ -11,7 +11,7 @@
 #    in a std::atomic (written with store), and for a hook set: a struct with
 #    function-pointer members, held by value or through a pointer (a slot may
 #    hold a pointer to a constant set).
-# cmake/CheckSeams.allow names what is not converted yet, one entry a line:
+# cmake/CheckSeams.allow names what stays outside the rule, one entry a line:
 #   install <file>            a file that may install slots outside a module file
 #   pointer <file>:<variable> a file-scope function pointer that may be written
 #   initialiser <function>    a class initialiser that may make things

@@ -1,6 +1,8 @@
 // The animation subsystem's registration (see Core/Startup/EngineModules.def).
 // The evaluation kernel keeps no global state; the binding layer keeps the
 // property lists it builds, released at cleanup.
+#include <cstring>
+
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorManager.h"
 #include "Runtime/Animation/Animator/AnimatorSkinning.h"
@@ -15,11 +17,14 @@
 #include "Runtime/Animation/Legacy/AnimationStateNetworkProvider.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimation.h"
+#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 
 namespace
 {
@@ -46,6 +51,36 @@ public:
 AnimationModuleInterface s_AnimationModule;
 
 AnimationStateNetworkProvider s_NetworkProvider;
+
+// Object-reference curves on "m_Sprite" set a sprite renderer's sprite. The
+// renderer's class is the Meshes module's, which starts before this one.
+class SpriteRendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void BoundValuesChanged(const BoundCurve&) const override {}
+    int GetObjectReferenceValue(const BoundCurve& bind) const override
+    {
+        const SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(bind.targetObject);
+        return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
+    }
+    void SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const override
+    {
+        if (SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(bind.targetObject))
+            renderer->SetSprite(PPtr<Sprite>(instanceID));
+    }
+    bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const override
+    {
+        if (!objectReferenceCurve || attribute == nullptr || std::strcmp(attribute, "m_Sprite") != 0)
+            return false;
+        bind.valueWord = 0;
+        return true;
+    }
+    int GetValueType(const BoundCurve&) const override { return ClassID_Sprite; }
+    int BindValue(Object&, uint32_t, BoundCurve&) const override { return ClassID_Sprite; }
+};
+SpriteRendererAnimationBinding s_SpriteRendererBinding;
 
 // The animatable-property lists are built from type trees on first use; they go with the engine.
 void CleanupAnimationBindings(void*)
@@ -86,6 +121,7 @@ void StartAnimation()
     GetAnimationStateNetworkProviderSlot().Install(&s_NetworkProvider);
     GetAnimationClipChangedHook().Install(&OnAnimationClipChanged);
     GetSkinnedMeshAnimatorHook().Install(&GetAnimatorSkinningHooks());
+    RegisterAnimationBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, &s_SpriteRendererBinding);
 }
 
 // The managers go first; the property lists are released here, as the
@@ -93,6 +129,7 @@ void StartAnimation()
 void StopAnimation()
 {
     RemoveModuleLifetime(&StartAnimationManagers, &CleanupAnimationManagers);
+    RegisterAnimationBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, nullptr);
     GetSkinnedMeshAnimatorHook().Uninstall(&GetAnimatorSkinningHooks());
     GetAnimationClipChangedHook().Uninstall(&OnAnimationClipChanged);
     GetAnimationStateNetworkProviderSlot().Uninstall(&s_NetworkProvider);

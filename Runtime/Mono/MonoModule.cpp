@@ -9,6 +9,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Services/ScriptingServices.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Animation/Clips/AnimationBinding.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -528,9 +529,8 @@ void CallGUIWindowFunction(GUIWindow& window)
 void StartMono()
 {
     OverrideRegisterClassFunction(ClassID_TextAsset, &RegisterClass_TextAsset);
-    OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour,
-                                  &RegisterMonoBehaviourPropertyBinding, &PostInitializeClass_MonoBehaviour,
-                                  &CleanupMonoBehaviourPropertyBinding);
+    OverrideRegisterClassFunction(ClassID_MonoBehaviour, &RegisterClass_MonoBehaviour, nullptr,
+                                  &PostInitializeClass_MonoBehaviour);
     OverrideRegisterClassFunction(ClassID_MonoScript, &RegisterClass_MonoScript);
     OverrideRegisterClassFunction(ClassID_MonoManager, &RegisterClass_MonoManager);
 
@@ -544,10 +544,15 @@ void StartMono()
     GetGUIComponentReceiverHook().Install(&GUIReceiverOfComponent);
     GetGUIMakeMasterEventCurrentHook().Install(&MakeMasterEventCurrent);
     GetGUIWindowFunctionCallerHook().Install(&CallGUIWindowFunction);
+    // The animation module starts before this one.
+    RegisterMonoBehaviourPropertyBinding();
+    GetScriptBindingHook().Install(&GetMonoScriptBindingHooks());
 }
 
 void StopMono()
 {
+    GetScriptBindingHook().Uninstall(&GetMonoScriptBindingHooks());
+    CleanupMonoBehaviourPropertyBinding();
     GetGUIWindowFunctionCallerHook().Uninstall(&CallGUIWindowFunction);
     GetGUIMakeMasterEventCurrentHook().Uninstall(&MakeMasterEventCurrent);
     GetGUIComponentReceiverHook().Uninstall(&GUIReceiverOfComponent);

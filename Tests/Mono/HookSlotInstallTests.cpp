@@ -128,7 +128,7 @@ const HookRow kHooks[] = {
     HOOK_ROW(GpuProgramFactory, GetMetalGpuProgramFactoryHook, "GfxDeviceMetal"),
     HOOK_ROW(UnreadableSerializedFileHandler, GetUnreadableSerializedFileHandlerHook, ""),
     HOOK_ROW(PlayMovieHook, GetPlayMovieHook, ""),
-    HOOK_ROW(const ScriptBindingHooks*, GetScriptBindingHook, ""),
+    HOOK_ROW(const ScriptBindingHooks*, GetScriptBindingHook, "Mono"),
     HOOK_ROW(StopMovieHook, GetStopMovieHook, ""),
     HOOK_ROW(ConnectionTester::Clock, ConnectionTester::GetClockHook, ""),
     HOOK_ROW(ConnectionTester::PublicAddressCheck, ConnectionTester::GetPublicAddressCheckHook, ""),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorManager.h"
+#include "Runtime/Animation/Clips/GenericBindingCache.h"
 #include "Runtime/Animation/Legacy/LegacyAnimationManager.h"
 #include "Runtime/Bundles/Loading/LoadedAssetBundleRegistry.h"
 #include "Runtime/Camera/CameraEventHooks.h"
@@ -32,6 +33,8 @@
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Physics2D/World/Physics2DWorld.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
@@ -103,6 +106,11 @@ bool LightingManagersAlive()
 bool LoadingManagersAlive()
 {
     return HasDefaultResourceManager();
+}
+
+bool MonoManagersAlive()
+{
+    return GetMonoBehaviourPropertyBinding() != nullptr;
 }
 
 bool NavigationManagersAlive()
@@ -182,7 +190,7 @@ const ModuleRow kModuleRows[] = {
     {"Lighting", &LightingManagersAlive},
     {"Loading", &LoadingManagersAlive},
     {"Meshes", nullptr},
-    {"Mono", nullptr},
+    {"Mono", &MonoManagersAlive},
     {"Navigation", &NavigationManagersAlive},
     {"Networking", nullptr},
     {"Particles", &ParticlesManagersAlive},
@@ -404,6 +412,32 @@ TEST_F(ModuleLifeTest, EveryModuleStopsWithoutATraceAndStartsAgainAsBefore)
         {
             EXPECT_TRUE(row->managersAlive());
         }
+    }
+}
+
+// A custom animation binding is made by the start of the module that owns it
+// and goes with its stop, whatever else is running.
+TEST_F(ModuleLifeTest, ACustomAnimationBindingLivesFromItsModulesStartToItsStop)
+{
+    struct BindingRow
+    {
+        const char* module;
+        int customType;
+    };
+    const BindingRow rows[] = {{"Animation", kSpriteRendererBinding}, {"Mono", kBindMonoBehaviourScriptProperty}};
+    for (const BindingRow& row : rows)
+    {
+        SCOPED_TRACE(row.module);
+        const EngineModuleDefinition* module = nullptr;
+        for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+            if (std::string(GetDeclaredEngineModule(i)->name) == row.module)
+                module = GetDeclaredEngineModule(i);
+        ASSERT_NE(nullptr, module);
+        ASSERT_NE(nullptr, GetAnimationBinding(row.customType)) << "the engine start made the binding";
+        StopEngineModule(*module);
+        EXPECT_EQ(nullptr, GetAnimationBinding(row.customType)) << "the stop left the binding behind";
+        StartEngineModule(*module);
+        EXPECT_NE(nullptr, GetAnimationBinding(row.customType)) << "the start again made no binding";
     }
 }
 

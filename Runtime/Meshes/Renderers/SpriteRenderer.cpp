@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/Core/Managers/Interfaces/IAnimation.h"
-#include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
@@ -319,59 +317,14 @@ void RegisterClass_SpriteRenderer()
                           &SpriteRendererFactory, false, true);
 }
 
-namespace
-{
-// Object-reference curves on "m_Sprite" set the renderer's sprite.
-class SpriteRendererAnimationBinding : public IAnimationBinding
-{
-public:
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void BoundValuesChanged(const BoundCurve&) const override {}
-    int GetObjectReferenceValue(const BoundCurve& bind) const override
-    {
-        const SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(bind.targetObject);
-        return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
-    }
-    void SetObjectReferenceValue(const BoundCurve& bind, int instanceID) const override
-    {
-        if (SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(bind.targetObject))
-            renderer->SetSprite(PPtr<Sprite>(instanceID));
-    }
-    bool GenerateBinding(const char* attribute, bool objectReferenceCurve, BoundCurve& bind) const override
-    {
-        if (!objectReferenceCurve || attribute == nullptr || std::strcmp(attribute, "m_Sprite") != 0)
-            return false;
-        bind.valueWord = 0;
-        return true;
-    }
-    int GetValueType(const BoundCurve&) const override { return ClassID_Sprite; }
-    int BindValue(Object&, uint32_t, BoundCurve&) const override { return ClassID_Sprite; }
-};
-
-SpriteRendererAnimationBinding* s_SpriteBinding = nullptr;
-}
-
 void InitializeClass_SpriteRenderer()
 {
     s_MainTexName = FastPropertyName::Intern("_MainTex");
     s_MainTexTexelSizeName = FastPropertyName::Intern("_MainTex_TexelSize");
     AddEngineEventCallback(kEngineEventGraphicsInitialized, &LoadDefaultSpriteMaterial);
-    IAnimation* animation = GetAnimationModuleSlot().GetInstalled();
-    if (animation != nullptr && s_SpriteBinding == nullptr)
-    {
-        s_SpriteBinding = new SpriteRendererAnimationBinding();
-        animation->RegisterBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, s_SpriteBinding);
-    }
 }
 
 void CleanupClass_SpriteRenderer()
 {
     s_DefaultSpriteMaterial = PPtr<Orvix::Material>();
-    if (s_SpriteBinding == nullptr)
-        return;
-    if (IAnimation* animation = GetAnimationModuleSlot().GetInstalled())
-        animation->RegisterBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, nullptr);
-    delete s_SpriteBinding;
-    s_SpriteBinding = nullptr;
 }

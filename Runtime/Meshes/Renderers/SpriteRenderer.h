@@ -60,5 +60,6 @@ uint32_t GetSpriteChannelMask(const VertexInputBindings& bindings);
 void RegisterClass_SpriteRenderer();
 void InitializeClass_SpriteRenderer();
 void CleanupClass_SpriteRenderer();
-// The custom animation binding type of sprite references ("m_Sprite").
+// The custom animation binding type of sprite references ("m_Sprite"),
+// registered by the animation module's start.
 enum { kSpriteRendererBinding = 23 };

@@ -45,6 +45,8 @@ public:
     int GetValueType(const BoundCurve&) const override { return kMessageParameterBool; }
 };
 
+MonoBehaviourPropertyBinding s_Binding;
+// The registered binding, from the scripting module's start to its stop.
 MonoBehaviourPropertyBinding* s_MonoBehaviourPropertyBinding = nullptr;
 
 Object* FindComponentRunningScript(Orvix::GameObject& gameObject, int scriptInstanceID)
@@ -92,23 +94,25 @@ bool FindAnimatableScriptField(Object& component, uint32_t attributeID, Animatab
 const ScriptBindingHooks kScriptBindingHooks = {&FindComponentRunningScript, &FindAnimatableScriptField};
 }
 
+const ScriptBindingHooks& GetMonoScriptBindingHooks()
+{
+    return kScriptBindingHooks;
+}
+
 void RegisterMonoBehaviourPropertyBinding()
 {
     IAnimation* animation = GetAnimationModuleSlot().GetInstalled();
     if (animation == nullptr || s_MonoBehaviourPropertyBinding != nullptr)
         return;
-    s_MonoBehaviourPropertyBinding = new MonoBehaviourPropertyBinding();
+    s_MonoBehaviourPropertyBinding = &s_Binding;
     animation->RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, s_MonoBehaviourPropertyBinding);
-    GetScriptBindingHook().Install(&kScriptBindingHooks);
 }
 
 void CleanupMonoBehaviourPropertyBinding()
 {
     if (s_MonoBehaviourPropertyBinding == nullptr)
         return;
-    GetScriptBindingHook().Uninstall(&kScriptBindingHooks);
     GetAnimationModuleSlot().Get().RegisterBinding(ClassID_MonoBehaviour, kBindMonoBehaviourScriptProperty, nullptr);
-    delete s_MonoBehaviourPropertyBinding;
     s_MonoBehaviourPropertyBinding = nullptr;
 }
 

@@ -8,11 +8,16 @@ enum
     kBindMonoBehaviourScriptProperty = 24
 };
 
-// Creates and registers the binding when the animation module is present.
+// Registers the binding when the animation module is present (the scripting
+// module's start).
 void RegisterMonoBehaviourPropertyBinding();
-// Unregisters and frees it.
+// Unregisters it (the module's stop).
 void CleanupMonoBehaviourPropertyBinding();
 
 class IAnimationBinding;
 // The registered binding; null when none is.
 IAnimationBinding* GetMonoBehaviourPropertyBinding();
+
+struct ScriptBindingHooks;
+// How generic animation finds a script component and its animatable fields.
+const ScriptBindingHooks& GetMonoScriptBindingHooks();
