@@ -8,8 +8,8 @@
 // directly with GL by this process with the same programs: per cube its base
 // pass, then with the lights one additive pass per light. Each frame ends
 // with glFinish. Growth rows set the cost per cube at 50,000 over that at
-// 1,000; the engine's heap allocations per frame at 10,000 cubes are
-// reported after the table. A fourth scene gives the one-material cubes
+// 1,000; the engine's heap allocations per frame at 10,000 cubes (one
+// material, and shadows and depth) are reported after the table. A fourth scene gives the one-material cubes
 // the sun's hard shadows and the camera a depth texture, so the shadow
 // casters and the depth pass draw them too; it stands beside the engine's
 // one-material frame, at 1,000 and 10,000 cubes.
@@ -380,6 +380,7 @@ void DrawDirectFrame(Scene& scene)
 
 
 FrameAllocationReport s_EngineAllocations("the engine's frame of 10,000 cubes with one material");
+FrameAllocationReport s_ShadowedAllocations("the engine's frame of 10,000 cubes with the sun's shadows and depth");
 const int kCountedRenderers = 10000;
 
 void BM_EngineCubes(benchmark::State& state, SceneKind kind)
@@ -390,13 +391,15 @@ void BM_EngineCubes(benchmark::State& state, SceneKind kind)
     // Warm: the kept lists have grown to the scene.
     DrawEngineFrame(*s_Scene);
     DrawEngineFrame(*s_Scene);
-    const bool counted = kind == kOneMaterial && count == kCountedRenderers;
-    if (counted)
-        s_EngineAllocations.Begin();
+    FrameAllocationReport* counted = nullptr;
+    if (count == kCountedRenderers)
+        counted = kind == kOneMaterial ? &s_EngineAllocations : kind == kShadowsAndDepth ? &s_ShadowedAllocations : nullptr;
+    if (counted != nullptr)
+        counted->Begin();
     for (auto _ : state)
         DrawEngineFrame(*s_Scene);
-    if (counted)
-        s_EngineAllocations.End(state, static_cast<long>(state.iterations()));
+    if (counted != nullptr)
+        counted->End(state, static_cast<long>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -518,6 +521,8 @@ int main(int argc, char** argv)
     reporter.PrintRatios();
     s_EngineAllocations.Print();
     s_EngineAllocations.PrintTableRow("BM_EngineCubes/OneMaterial/cubes:10000 heap allocs per frame");
+    s_ShadowedAllocations.Print();
+    s_ShadowedAllocations.PrintTableRow("BM_EngineCubes/ShadowsAndDepth/cubes:10000 heap allocs per frame");
     benchmark::Shutdown();
     return 0;
 }

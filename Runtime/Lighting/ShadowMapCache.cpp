@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/ShadowMapCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Lighting/Light.h"
@@ -9,6 +10,14 @@ namespace
 int KeyOf(const Light* light)
 {
     return light != nullptr ? light->GetInstanceID() : 0;
+}
+
+// The first entry whose key is not below `key`.
+template <typename Entries>
+auto LowerBound(Entries& entries, int key)
+{
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const std::pair<int, CachedShadowMap>& entry, int k) { return entry.first < k; });
 }
 }
 
@@ -34,15 +43,17 @@ void ShadowMapCache::Clear(ShadowMapCache& cache)
 
 CachedShadowMap* ShadowMapCache::Find(ShadowMapCache& cache, const Light* light)
 {
-    auto it = cache.m_Entries.find(KeyOf(light));
-    return it != cache.m_Entries.end() ? &it->second : nullptr;
+    const int key = KeyOf(light);
+    auto it = LowerBound(cache.m_Entries, key);
+    return it != cache.m_Entries.end() && it->first == key ? &it->second : nullptr;
 }
 
 void ShadowMapCache::Insert(ShadowMapCache& cache, const ShadowCascadeValues& values, const Light* light,
                             Object* shadowMap, const Matrix4x4f matrices[4])
 {
     const int key = KeyOf(light);
-    if (cache.m_Entries.count(key) != 0)
+    auto at = LowerBound(cache.m_Entries, key);
+    if (at != cache.m_Entries.end() && at->first == key)
         return;
     CachedShadowMap entry;
     entry.shadowMap = shadowMap;
@@ -52,5 +63,5 @@ void ShadowMapCache::Insert(ShadowMapCache& cache, const ShadowCascadeValues& va
     std::memcpy(entry.splitSpheres, values.splitSpheres, sizeof(entry.splitSpheres));
     entry.cascadeCount = values.cascadeCount;
     entry.screenSpace = values.screenSpace;
-    cache.m_Entries.emplace(key, entry);
+    cache.m_Entries.emplace(at, key, entry);
 }

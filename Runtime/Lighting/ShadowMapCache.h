@@ -1,5 +1,6 @@
 #pragma once
-#include <map>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Light;
@@ -27,7 +28,9 @@ struct ShadowCascadeValues
 
 // The shadow maps of one camera render, by light: the passes of the render
 // that need a light's map again take it from here instead of drawing it
-// twice. Clear gives the maps back to the temporary pool.
+// twice. Clear gives the maps back to the temporary pool and keeps the
+// room the entries took, for the next render. A pointer from Find holds
+// until the next Insert or Clear.
 class ShadowMapCache
 {
 public:
@@ -45,5 +48,5 @@ public:
     int GetCount() const { return static_cast<int>(m_Entries.size()); }
 
 private:
-    std::map<int, CachedShadowMap> m_Entries; // by the light's instance ID
+    std::vector<std::pair<int, CachedShadowMap>> m_Entries; // by the light's instance ID, in order
 };

@@ -12,6 +12,8 @@
 
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/PreRenderUpdates.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
@@ -714,5 +716,60 @@ TEST_F(ShadowPixelTest, TheBuildAndTheQualityLevelSwitchShadowsOff)
     deviceDisablesSoft = deviceWasDisablingSoft;
     SetManagerInContext(kBuildSettingsIndex, previous);
     DestroySingleObject(build);
+}
+}
+
+namespace shadows_tests
+{
+// Once a camera has drawn its shadowed lights' maps, the records, caster
+// lists and sort keys it keeps have grown to the scene: a further frame
+// with the sun's map, a spot light's and a point light's takes nothing
+// from the heap, and the shadows still fall.
+TEST_F(ShadowPixelTest, AWarmShadowedFrameAllocatesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        bool spot, lamp;
+        float x; // where on the row z = 0 the ground lies in a shadow
+    };
+    const Case cases[] = {{"the sun", false, false, 1.0f},
+                          {"the sun and a spot light", true, false, 1.0f},
+                          {"a point light", false, true, 1.5f}};
+    for (const Case& c : cases)
+    {
+        if (c.lamp && !HasFloatColourTargets())
+            continue;
+        Light* added = nullptr;
+        if (c.spot)
+        {
+            added = &MakeSpot(Vector3f(-3.0f, 3.0f, 0.0f),
+                              AxisRotation(Vector3f(0.0f, 1.0f, 0.0f), 90.0f) *
+                                  AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 45.0f),
+                              20.0f, 120.0f);
+            added->SetIntensity(0.1f);
+            added->SetShadows(1);
+        }
+        if (c.lamp)
+        {
+            MakeShadowedLamp(Vector3f(-3.0f, 3.0f, 0.0f));
+        }
+        for (int warm = 0; warm < 3; ++warm)
+            RenderFrame();
+        RunPreRenderUpdates();
+        SetAllocationCounting(true);
+        m_Camera->StandaloneRender(kRenderFlagSetRenderTarget);
+        SetAllocationCounting(false);
+        uint32_t counts[kMemLabelCount];
+        for (int label = 0; label < kMemLabelCount; ++label)
+            counts[label] = GetAllocationCount(label);
+        GetGLESDevice().PresentFrame();
+        const FramePixels frame = ReadDumpedFrame(m_Frame++);
+        for (int label = 0; label < kMemLabelCount; ++label)
+            EXPECT_EQ(0u, counts[label]) << c.what << ": " << GetMemoryLabelName(label);
+        ExpectGrey(Expected(false), Ground(frame, c.x, 0.0f), c.what);
+        if (added != nullptr)
+            added->GetGameObject().SetActive(false);
+    }
 }
 }

@@ -172,7 +172,7 @@ int CullShadowCasterBoxesInJobs(const AABB* boxes, int count, const CameraPlane*
     return RunCasterCull(data, boxes, count, outIndices);
 }
 
-ShadowedLight::ShadowedLight() : job(new ShadowCasterCullJob()) {}
+ShadowedLight::ShadowedLight() : job(new ShadowCasterCullJob()), lists(new ShadowsInternal::ShadowMapLists()) {}
 
 ShadowedLight::~ShadowedLight()
 {
@@ -194,13 +194,16 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
     const int count = scene != nullptr ? scene->GetNodeCount() : 0;
     const int trees = cull.treeBounds != nullptr && cull.treeNodes != nullptr ? std::max(cull.treeCount, 0) : 0;
     const int total = count + trees;
+    size_t used = 0;
     for (size_t i = 0; i < lights.lights.size() && total > 0; ++i)
     {
         ActiveLight& light = lights.lights[i];
         if (!NeedsShadowCasters(light))
             continue;
-        out.emplace_back(new ShadowedLight());
-        ShadowedLight& record = *out.back();
+        // An earlier cull's record is taken again with the arrays it grew.
+        if (used == out.size())
+            out.emplace_back(new ShadowedLight());
+        ShadowedLight& record = *out[used++];
         record.activeLightIndex = static_cast<int>(i);
         record.sceneCount = count;
         record.boxes.resize(total);
@@ -209,6 +212,7 @@ void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& light
         std::copy(cull.treeBounds, cull.treeBounds + trees, record.boxes.begin() + count);
         record.casters.resize(total);
         ShadowCasterCullJob& job = *record.job;
+        job = ShadowCasterCullJob();
         if (light.type == kLightTypeDirectional)
             SetupDirectionalCasterCull(cull, ShadowsInternal::GetLightAxes(*light.light).forward, job);
         else
@@ -228,7 +232,12 @@ void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<Sha
 {
     for (ActiveLight& light : lights.lights)
         light.shadowedLight = nullptr;
-    records.clear(); // each waits for its jobs
+    // The jobs read the scene: they finish now. The records stay for the next cull.
+    for (std::unique_ptr<ShadowedLight>& record : records)
+    {
+        SyncFence(record->fence);
+        record->activeLightIndex = -1;
+    }
 }
 
 int WaitForShadowCasters(ShadowedLight& record)

@@ -135,27 +135,8 @@ enum
     kCasterBatchingDisabled = 1 << 3, // its material's shader keeps its objects apart
 };
 
-// One material slot of a caster with a usable shadow-caster pass, with
-// what each cascade's sort and draw read of its renderer and material,
-// read once when the light's casters are gathered.
-struct CasterPass
-{
-    BaseRenderer* renderer;
-    Object* object;              // the renderer as an object, for a batched run
-    const std::type_info* type;  // the renderer's class
-    Orvix::Material* material;
-    AABB bounds;                 // the renderer's world bounds at the cull
-    Vector3f centre;             // of the renderer's world bounds now
-    int subset;
-    int subShader;
-    int pass;
-    uint32_t state;              // the sort's state word: material ID, bit 31 two-sided
-    uint32_t propertiesHash;     // of the renderer's own shader properties
-    uint16_t meshKey;
-    uint8_t cascades;            // bit c: drawn into cascade c
-    uint8_t flags;               // kCaster* bits
-};
-static_assert(sizeof(CasterPass) == 96, "a caster pass is a flat record of a cache line and a half");
+using ShadowsInternal::CasterPass;
+using ShadowsInternal::ShadowMapLists;
 
 // Only renderers of the levels the camera shows cast: the levels it hides would add their shadows.
 bool IsLevelShownToCaster(const SceneNode& node, const ShadowCullData& cull)
@@ -292,15 +273,17 @@ void AddListNodeCasterPasses(const SceneNode& node, const AABB& box, const Shado
 // The light's casters in one of the camera cull's lists past the scene's
 // own, culled as the scene's renderers are.
 void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData& cull, const ActiveLight& active,
-                            const Vector3f& lightForward, const CasterTest& test, std::vector<CasterPass>& out,
+                            const Vector3f& lightForward, const CasterTest& test, ShadowMapLists& lists,
                             Vector3f& boundsMin, Vector3f& boundsMax)
 {
     if (list.count <= 0 || list.nodes == nullptr || list.bounds == nullptr)
         return;
-    std::vector<int> kept(list.count);
+    std::vector<int>& kept = lists.listKept;
+    kept.resize(list.count);
     const int keptCount = CullCasterBoxes(cull, active, lightForward, list.bounds, list.count, kept.data());
     for (int k = 0; k < keptCount; ++k)
-        AddListNodeCasterPasses(list.nodes[kept[k]], list.bounds[kept[k]], cull, test, out, boundsMin, boundsMax);
+        AddListNodeCasterPasses(list.nodes[kept[k]], list.bounds[kept[k]], cull, test, lists.casters, boundsMin,
+                                boundsMax);
 }
 
 // The intermediate renderers of the scene and of the camera (read as they
@@ -308,7 +291,7 @@ void GatherListCasterPasses(const SceneRendererList& list, const ShadowCullData&
 // light's record culled them with the scene's, the terrains' trees the
 // cull listed.
 void GatherOtherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
-                             const CasterTest& test, bool withTrees, std::vector<CasterPass>& out,
+                             const CasterTest& test, bool withTrees, ShadowMapLists& out,
                              Vector3f& boundsMin, Vector3f& boundsMax)
 {
     SceneRendererList lists[3] = {GetSceneIntermediateRenderers().GetList(), {}, {}};
@@ -324,18 +307,21 @@ void GatherOtherCasterPasses(const ShadowCullData& cull, const ActiveLight& acti
 // The light's casters among the scene's renderers: for a directional light
 // those inside the planes that bound what can shadow the camera's view, for
 // a spot light those inside its box; each slot with a shadow-caster pass.
-// Grows the box of the casters that got a pass.
+// Grows the box of the casters that got a pass. The casters go to
+// `lists.casters`, emptied first.
 void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, const Vector3f& lightForward,
-                        std::vector<CasterPass>& out, Vector3f& boundsMin, Vector3f& boundsMax)
+                        ShadowMapLists& lists, Vector3f& boundsMin, Vector3f& boundsMax)
 {
+    std::vector<CasterPass>& out = lists.casters;
+    out.clear();
     RendererScene* scene = GetRendererScenePtr();
     if (scene == nullptr)
         return;
     // The cull's jobs found the light's casters while the camera went on;
     // without a record they are found now.
     ShadowedLight* record = static_cast<ShadowedLight*>(active.shadowedLight);
-    std::vector<AABB> ownBoxes;
-    std::vector<int> ownKept;
+    std::vector<AABB>& ownBoxes = lists.sceneBoxes;
+    std::vector<int>& ownKept = lists.sceneKept;
     const AABB* boxes = nullptr;
     const int* kept = nullptr;
     int keptCount = 0;
@@ -362,7 +348,9 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     const int nodeCount = scene->GetNodeCount();
     const CasterTest test = MakeCasterTest(cull, *active.light);
     // The light's casters count as seen this frame, as the camera's renderers do.
-    SceneCullingResults casting;
+    SceneCullingResults& casting = lists.casting;
+    casting.visible[0].clear();
+    casting.visible[1].clear();
     const int staticCount = scene->GetStaticObjectCount();
     for (int k = 0; k < keptCount; ++k)
     {
@@ -389,7 +377,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
         AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
-    GatherOtherCasterPasses(cull, active, lightForward, test, record == nullptr, out, boundsMin, boundsMax);
+    GatherOtherCasterPasses(cull, active, lightForward, test, record == nullptr, lists, boundsMin, boundsMax);
 }
 
 } // namespace
@@ -451,11 +439,12 @@ bool SameCasterState(const CasterPass& a, const CasterPass& b)
 // Draws the casters of the cascade (bit `cascade` of their mask) sorted by
 // material state, then front to back, with the device's depth bias on and
 // `bias` in "orvix_LightShadowBias".
-void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, const Matrix4x4f& viewProjection,
-                         const Vector4f& bias)
+void RenderShadowCasters(int cascade, ShadowMapLists& lists, const Matrix4x4f& viewProjection, const Vector4f& bias)
 {
     GfxDevice& device = GetGfxDevice();
-    std::vector<ShadowCasterSortKey> keys;
+    const std::vector<CasterPass>& casters = lists.casters;
+    std::vector<ShadowCasterSortKey>& keys = lists.keys;
+    keys.clear();
     keys.reserve(casters.size());
     for (size_t i = 0; i < casters.size(); ++i)
     {
@@ -478,8 +467,7 @@ void RenderShadowCasters(int cascade, const std::vector<CasterPass>& casters, co
     bool normalBiasOn = true;
     // Casters of one pass, side and own properties share the pass set up
     // for the first; runs of them are batched.
-    dynamic_array<RenderNode> runNodes(kMemTempAlloc);
-    PassBatcher batcher(runNodes);
+    PassBatcher batcher(lists.runNodes);
     const CasterPass* last = nullptr;
     const VertexInputBindings* bindings = nullptr;
     for (const ShadowCasterSortKey& key : keys)
@@ -1123,15 +1111,18 @@ void ChooseShadowMapSize(const ShadowCullData& cull, const ActiveLight& active, 
 // culling spheres. False when no cascade is valid.
 bool FitDirectionalCascades(const ShadowCullData& cull, const ShadowsInternal::LightAxes& axes,
                             const Vector3f& casterMin, const Vector3f& casterMax, int width, int height,
-                            int cascadeCount, const float fractions[5], std::vector<CasterPass>& casters,
+                            int cascadeCount, const float fractions[5], ShadowMapLists& lists,
                             ShadowCascadeInfo cascades[4], ShadowCascadeValues& cascadeValues)
 {
     const AABB casterBounds(0.5f * (casterMin + casterMax), 0.5f * (casterMax - casterMin));
     if (CalculateDirectionalCascades(cull, axes.right, axes.up, axes.forward, casterBounds, width, height,
                                      cascadeCount, fractions, cascades) == 0)
         return false;
-    std::vector<AABB> boxes(casters.size());
-    std::vector<uint8_t> masks(casters.size());
+    std::vector<CasterPass>& casters = lists.casters;
+    std::vector<AABB>& boxes = lists.casterBoxes;
+    std::vector<uint8_t>& masks = lists.cascadeMasks;
+    boxes.resize(casters.size());
+    masks.resize(casters.size());
     for (size_t i = 0; i < casters.size(); ++i)
         boxes[i] = casters[i].bounds;
     AssignCastersToCascades(boxes.data(), static_cast<int>(boxes.size()), cascades, cascadeCount, cull, axes.right,
@@ -1173,7 +1164,7 @@ Object* AcquireShadowMap(TextureServices& textures, int width, int height, int f
 // Each face holds the distance to the nearest caster over the range;
 // the keyword picks the caster pass that writes it.
 void RenderPointShadowFaces(TextureServices& textures, GfxDevice& device, Object* map, Light& light,
-                            const std::vector<CasterPass>& casters, const Vector3f& position,
+                            ShadowMapLists& lists, const Vector3f& position,
                             const Matrix4x4f& projection, float nearPlane, float farPlane, int width, int height)
 {
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
@@ -1188,14 +1179,14 @@ void RenderPointShadowFaces(TextureServices& textures, GfxDevice& device, Object
         device.Clear(kGfxClearAll, kShadowMapClearColor, 1.0f, 0);
         const Matrix4x4f faceView = CubeFaceView(face, position);
         device.SetViewMatrix(faceView);
-        RenderShadowCasters(0, casters, projection * faceView, bias);
+        RenderShadowCasters(0, lists, projection * faceView, bias);
     }
     keywords = saved;
 }
 
 // A sun's valid cascades, each into its tile of the map.
 void RenderDirectionalCascades(GfxDevice& device, Glintor::PropertySheet& sheet, Light& light,
-                               const std::vector<CasterPass>& casters, const ShadowCascadeInfo cascades[4],
+                               ShadowMapLists& lists, const ShadowCascadeInfo cascades[4],
                                int cascadeCount, int width, int height)
 {
     int columns = 1, rows = 1;
@@ -1219,7 +1210,7 @@ void RenderDirectionalCascades(GfxDevice& device, Glintor::PropertySheet& sheet,
         const Vector4f bias = CasterBias(settings.m_Bias, cascade.nearPlane, cascade.farPlane,
                                          normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
         sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, cascade.nearPlane, cascade.farPlane, 0.0f));
-        RenderShadowCasters(c, casters, cascade.projection * cascade.worldToView, bias);
+        RenderShadowCasters(c, lists, cascade.projection * cascade.worldToView, bias);
     }
 }
 
@@ -1261,11 +1252,16 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
         return nullptr;
 
     const ShadowsInternal::LightAxes axes = ShadowsInternal::GetLightAxes(*light);
-    std::vector<CasterPass> casters;
+    // The light's record keeps the lists from frame to frame; without one they last this call.
+    ShadowedLight* record = static_cast<ShadowedLight*>(active.shadowedLight);
+    std::unique_ptr<ShadowMapLists> ownLists;
+    if (record == nullptr)
+        ownLists.reset(new ShadowMapLists());
+    ShadowMapLists& lists = record != nullptr ? *record->lists : *ownLists;
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f casterMin(inf, inf, inf), casterMax(-inf, -inf, -inf);
-    GatherCasterPasses(cull, active, axes.forward, casters, casterMin, casterMax);
-    if (casters.empty())
+    GatherCasterPasses(cull, active, axes.forward, lists, casterMin, casterMax);
+    if (lists.casters.empty())
         return nullptr;
 
     Matrix4x4f view, projection;
@@ -1273,7 +1269,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     ShadowCascadeInfo cascades[4];
     if (type == kLightTypeDirectional)
     {
-        if (!FitDirectionalCascades(cull, axes, casterMin, casterMax, width, height, cascadeCount, fractions, casters,
+        if (!FitDirectionalCascades(cull, axes, casterMin, casterMax, width, height, cascadeCount, fractions, lists,
                                     cascades, cascadeValues))
             return nullptr;
         SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(-axes.forward.x, -axes.forward.y, -axes.forward.z, 0.0f));
@@ -1307,7 +1303,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     device.SetWireframe(false);
     if (cube)
     {
-        RenderPointShadowFaces(textures, device, map, *light, casters, axes.position, projection, nearPlane, farPlane,
+        RenderPointShadowFaces(textures, device, map, *light, lists, axes.position, projection, nearPlane, farPlane,
                                width, height);
         device.SetWireframe(wireframe);
         outMatrices[0].SetIdentity();
@@ -1320,7 +1316,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
     if (type == kLightTypeDirectional)
     {
-        RenderDirectionalCascades(device, sheet, *light, casters, cascades, cascadeCount, width, height);
+        RenderDirectionalCascades(device, sheet, *light, lists, cascades, cascadeCount, width, height);
         device.SetWireframe(wireframe);
         for (int c = 0; c < 4; ++c)
             outMatrices[c] = cascades[c < cascadeCount ? c : 0].worldToShadow;
@@ -1334,7 +1330,7 @@ Object* RenderShadowMap(const ShadowCullData& cull, const ActiveLight& active, M
     device.SetViewMatrix(view);
     device.SetProjectionMatrix(projection);
     sheet.SetVector(ShadowProjectionParamsName(), Vector4f(0.0f, nearPlane, farPlane, 0.0f));
-    RenderShadowCasters(0, casters, projection * view, CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f));
+    RenderShadowCasters(0, lists, projection * view, CasterBias(light->GetShadowSettings().m_Bias, nearPlane, farPlane, 0.0f));
     device.SetWireframe(wireframe);
 
     outMatrices[0] = SpotShadowMatrix(view, projection, width, height);

@@ -209,8 +209,13 @@ void PushShadowFadeCenter(const ShadowCullData& cull);
 // A shadowed light of a camera's cull: its casters among the scene's
 // renderers, culled on the job system from the cull on, over the boxes as
 // the cull saw them. RenderShadowMap waits on `fence` before it reads them;
-// the destructor waits too.
+// the destructor waits too. A view keeps its records from cull to cull, so
+// their arrays, grown once to the scene, serve every later frame.
 struct ShadowCasterCullJob;
+namespace ShadowsInternal
+{
+struct ShadowMapLists;
+}
 struct ShadowedLight
 {
     ShadowedLight();
@@ -226,17 +231,21 @@ struct ShadowedLight
     std::vector<int> casters; // indices into `boxes`; the first WaitForShadowCasters() are the casters
     JobFence fence;
     std::unique_ptr<ShadowCasterCullJob> job;
+    // What drawing the light's map gathers and sorts.
+    std::unique_ptr<ShadowsInternal::ShadowMapLists> lists;
 };
 // Whether RenderShadowMap draws the light's map for the camera.
 bool NeedsShadowCasters(const ActiveLight& light);
-// One record per light that needs casters (in `out`, which the lights'
-// `shadowedLight` then point into), its cull started after the camera's
+// One record per light that needs casters (the first ones of `out`, which
+// the lights' `shadowedLight` then point into; records past those are
+// spare), its cull started after the camera's
 // scene cull over the scene's renderers and the terrain trees of `cull`:
 // suns by the caster planes of the shadow-limited frustum and the
 // occlusion answer in `cull`, spot and point lights by their bounds.
 void ScheduleShadowCasterCulling(const ShadowCullData& cull, ActiveLights& lights,
                                  std::vector<std::unique_ptr<ShadowedLight>>& out);
-// Waits for every record's jobs, drops the records and the lights' pointers to them.
+// Waits for every record's jobs and drops the lights' pointers to them; the
+// records stay in `records`, spare, for the next cull.
 void ReleaseShadowedLights(ActiveLights& lights, std::vector<std::unique_ptr<ShadowedLight>>& records);
 // Waits for the record's jobs; the number of casters.
 int WaitForShadowCasters(ShadowedLight& record);

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/RenderTextures/TempRenderTextureManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -37,6 +38,11 @@ bool ResolveRelativeSize(int& width, int& height)
     height = height < 0 ? camera.height / -height : camera.height;
     return true;
 }
+
+void InsertInOrder(std::vector<int>& ids, int id)
+{
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+}
 }
 
 TempRenderTextureManager::TempRenderTextureManager() : m_CreatedCount(0), m_FrameCounter(0)
@@ -73,7 +79,7 @@ RenderTexture* TempRenderTextureManager::Acquire(int width, int height, int dept
         return nullptr;
     const bool depthOption = (flags & kFlagDepthSurfaceOption) != 0;
 
-    for (std::list<FreeEntry>::iterator it = m_Free.begin(); it != m_Free.end(); ++it)
+    for (std::vector<FreeEntry>::iterator it = m_Free.begin(); it != m_Free.end(); ++it)
     {
         RenderTexture* texture = LiveTexture(it->instanceID);
         if (texture == nullptr || texture->GetDepthFormat() != depthFormat || texture->GetColorFormat() != colorFormat ||
@@ -81,7 +87,7 @@ RenderTexture* TempRenderTextureManager::Acquire(int width, int height, int dept
             texture->GetAntiAliasing() != antiAliasing || texture->GetDepthSurfaceOption() != depthOption ||
             texture->GetWidth() != width || texture->GetHeight() != height)
             continue;
-        m_InUse.insert(it->instanceID);
+        InsertInOrder(m_InUse, it->instanceID);
         m_Free.erase(it);
         GLTextureSettings& settings = texture->GetSettingsForWriting();
         settings = GLTextureSettings();
@@ -113,7 +119,7 @@ RenderTexture* TempRenderTextureManager::Acquire(int width, int height, int dept
     texture->SetDepthSurfaceOption(depthOption);
     texture->SetCreatedFromScript((flags & kFlagScript) != 0);
     texture->OnCreatedOrLoaded(kAwakeInstantiated);
-    m_InUse.insert(texture->GetInstanceID());
+    InsertInOrder(m_InUse, texture->GetInstanceID());
     return texture;
 }
 
@@ -122,8 +128,8 @@ void TempRenderTextureManager::Release(RenderTexture* texture)
     if (texture == nullptr)
         return;
     const int instanceID = texture->GetInstanceID();
-    std::set<int>::iterator found = m_InUse.find(instanceID);
-    if (found == m_InUse.end())
+    std::vector<int>::iterator found = std::lower_bound(m_InUse.begin(), m_InUse.end(), instanceID);
+    if (found == m_InUse.end() || *found != instanceID)
     {
         ErrorStringWithContext("Attempting to release RenderTexture that were not gotten as a temp buffer", instanceID);
         return;
@@ -136,16 +142,17 @@ void TempRenderTextureManager::Release(RenderTexture* texture)
 void TempRenderTextureManager::AgeFreeTextures(int maxAge)
 {
     ++m_FrameCounter;
-    for (std::list<FreeEntry>::iterator it = m_Free.begin(); it != m_Free.end();)
+    // By index: nothing holds an iterator while a texture is destroyed.
+    for (size_t i = 0; i < m_Free.size();)
     {
-        const int age = m_FrameCounter - it->releaseFrame;
+        const int age = m_FrameCounter - m_Free[i].releaseFrame;
         if (age <= maxAge && age >= 0)
         {
-            ++it;
+            ++i;
             continue;
         }
-        const int instanceID = it->instanceID;
-        it = m_Free.erase(it);
+        const int instanceID = m_Free[i].instanceID;
+        m_Free.erase(m_Free.begin() + static_cast<std::ptrdiff_t>(i));
         if (RenderTexture* texture = LiveTexture(instanceID))
             DestroyObjectWithChecks(texture);
     }
@@ -153,9 +160,9 @@ void TempRenderTextureManager::AgeFreeTextures(int maxAge)
 
 void TempRenderTextureManager::DestroyAllTextures()
 {
-    std::list<FreeEntry> free;
+    std::vector<FreeEntry> free;
     free.swap(m_Free);
-    std::set<int> inUse;
+    std::vector<int> inUse;
     inUse.swap(m_InUse);
     for (const FreeEntry& entry : free)
         if (RenderTexture* texture = LiveTexture(entry.instanceID))

@@ -1,6 +1,5 @@
 #pragma once
-#include <list>
-#include <set>
+#include <vector>
 
 class RenderTexture;
 
@@ -8,7 +7,9 @@ class RenderTexture;
 // that matches the request exactly or makes a new one, Release puts it
 // back, and the ageing pass (once a frame) destroys free textures nobody
 // took for longer than the given number of frames. Textures are held by
-// instance ID, so one destroyed elsewhere simply drops out of view.
+// instance ID, so one destroyed elsewhere simply drops out of view. The
+// lists keep their room, so a frame that takes and gives back the textures
+// it took before uses no heap.
 class TempRenderTextureManager
 {
 public:
@@ -42,8 +43,8 @@ private:
         int instanceID;
     };
 
-    std::list<FreeEntry> m_Free; // oldest first
-    std::set<int> m_InUse;
+    std::vector<FreeEntry> m_Free; // oldest first
+    std::vector<int> m_InUse;      // in ascending order
     int m_CreatedCount;
     int m_FrameCounter;
 };
