@@ -730,12 +730,13 @@ TEST_F(ShadowPixelTest, AWarmShadowedFrameAllocatesNothing)
     struct Case
     {
         const char* what;
-        bool spot, lamp;
+        bool spot, lamp, depthTexture;
         float x; // where on the row z = 0 the ground lies in a shadow
     };
-    const Case cases[] = {{"the sun", false, false, 1.0f},
-                          {"the sun and a spot light", true, false, 1.0f},
-                          {"a point light", false, true, 1.5f}};
+    const Case cases[] = {{"the sun", false, false, false, 1.0f},
+                          {"the sun and the camera's depth texture", false, false, true, 1.0f},
+                          {"the sun and a spot light", true, false, false, 1.0f},
+                          {"a point light", false, true, false, 1.5f}};
     for (const Case& c : cases)
     {
         if (c.lamp && !HasFloatColourTargets())
@@ -754,6 +755,7 @@ TEST_F(ShadowPixelTest, AWarmShadowedFrameAllocatesNothing)
         {
             MakeShadowedLamp(Vector3f(-3.0f, 3.0f, 0.0f));
         }
+        m_Camera->SetDepthTextureMode(c.depthTexture ? kDepthTextureModeDepth : 0);
         for (int warm = 0; warm < 3; ++warm)
             RenderFrame();
         RunPreRenderUpdates();
@@ -771,5 +773,6 @@ TEST_F(ShadowPixelTest, AWarmShadowedFrameAllocatesNothing)
         if (added != nullptr)
             added->GetGameObject().SetActive(false);
     }
+    m_Camera->SetDepthTextureMode(0);
 }
 }

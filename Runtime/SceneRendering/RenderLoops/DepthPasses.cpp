@@ -45,6 +45,34 @@ struct PassListEntry
     float lodFade; // the node's, set up before its draw as in the frame's own passes
 };
 
+// A pass's list is kept from call to call, so a warm frame takes nothing
+// from the heap; a call made while another holds it takes a list of its own.
+class KeptPassList
+{
+public:
+    explicit KeptPassList(std::vector<PassListEntry>& kept, bool& held)
+        : m_List(held ? m_Own : kept), m_Held(held ? nullptr : &held)
+    {
+        if (m_Held != nullptr)
+            *m_Held = true;
+        m_List.clear();
+    }
+    ~KeptPassList()
+    {
+        if (m_Held != nullptr)
+            *m_Held = false;
+    }
+    KeptPassList(const KeptPassList&) = delete;
+    KeptPassList& operator=(const KeptPassList&) = delete;
+
+    std::vector<PassListEntry>& List() { return m_List; }
+
+private:
+    std::vector<PassListEntry> m_Own;
+    std::vector<PassListEntry>& m_List;
+    bool* m_Held;
+};
+
 // What the depth pass sets up before a draw is the same for both. LOD fades
 // must be equal, so a batch draws with the fade each of its objects has.
 bool SameDepthDrawState(const PassListEntry& a, const PassListEntry& b)
@@ -127,7 +155,10 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
 {
     const Matrix4x4f worldToCamera = CurrentWorldToCamera();
     const int tagID = TagIDOf(tag);
-    std::vector<PassListEntry> list;
+    static std::vector<PassListEntry> s_Kept;
+    static bool s_Held = false;
+    KeptPassList kept(s_Kept, s_Held);
+    std::vector<PassListEntry>& list = kept.List();
     list.reserve(static_cast<size_t>(count / 2 + 1));
     for (int n = 0; n < count; ++n)
     {
@@ -200,7 +231,10 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
 {
     const Matrix4x4f worldToCamera = CurrentWorldToCamera();
     const int tagID = TagIDOf(tag);
-    std::vector<PassListEntry> list;
+    static std::vector<PassListEntry> s_Kept;
+    static bool s_Held = false;
+    KeptPassList kept(s_Kept, s_Held);
+    std::vector<PassListEntry>& list = kept.List();
     list.reserve(static_cast<size_t>(count / 4 + 1));
     for (int n = 0; n < count; ++n)
     {
