@@ -30,13 +30,6 @@ const uint64_t kWorkerSpinNanoseconds = 10000;
 const char kWorkerName[] = "OrvixWorker";
 
 std::atomic<JobScheduler*> s_JobScheduler(nullptr);
-std::atomic<JobScheduler::GroupDoneHook> s_GroupDoneHook(nullptr);
-
-void NotifyGroupDoneForTests()
-{
-    if (JobScheduler::GroupDoneHook hook = s_GroupDoneHook.load(std::memory_order_relaxed))
-        hook();
-}
 
 void* AllocateJobMemory(size_t size, size_t alignment = 16)
 {
@@ -94,6 +87,7 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_SleepingWorkers(0)
     , m_SpinningWorkers(0)
     , m_Quit(0)
+    , m_GroupDoneHook(nullptr)
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
@@ -203,7 +197,13 @@ JobScheduler* GetJobScheduler()
 
 void JobScheduler::SetGroupDoneHookForTests(GroupDoneHook hook)
 {
-    s_GroupDoneHook.store(hook);
+    m_GroupDoneHook.store(hook);
+}
+
+void JobScheduler::NotifyGroupDoneForTests()
+{
+    if (GroupDoneHook hook = m_GroupDoneHook.load(std::memory_order_relaxed))
+        hook();
 }
 
 // ---------------------------------------------------------------------------

@@ -61,7 +61,7 @@ public:
     // group's last job, after the group reads done, before that thread looks
     // for other work.
     typedef void (*GroupDoneHook)();
-    static void SetGroupDoneHookForTests(GroupDoneHook hook);
+    void SetGroupDoneHookForTests(GroupDoneHook hook);
 
     // Worker thread body.
     static int WorkerLoop(void* scheduler);
@@ -100,6 +100,7 @@ private:
     void RecycleGroup(JobGroup* group);
     void SignalWorkers(uint32_t jobCount);
     void SleepUntilSignalled();
+    void NotifyGroupDoneForTests();
 
     // A cache line each: spinning workers poll the ready stack and the queue
     // while schedulers push to the free lists, and a shared line would make
@@ -132,4 +133,5 @@ private:
     // A line of its own: idle workers write it while the others poll m_Quit.
     alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_Quit;
+    std::atomic<GroupDoneHook> m_GroupDoneHook;
 };

@@ -476,7 +476,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(CreateJobScheduler(GetParam().workers)); }
     void TearDown() override
     {
-        JobScheduler::SetGroupDoneHookForTests(nullptr);
         SetAllocationCounting(false);
         DestroyJobScheduler();
     }
@@ -503,7 +502,7 @@ TEST_P(RecordReturnTest, SchedulingRightAfterASyncAllocatesNothingOnceWarm)
 {
     RunRoundOnWorkers();
     RunRoundOnWorkers();
-    JobScheduler::SetGroupDoneHookForTests(HoldUpFinishingThread);
+    GetJobScheduler()->SetGroupDoneHookForTests(HoldUpFinishingThread);
     SetAllocationCounting(true);
     for (int round = 0; round < 5; ++round)
         RunRoundOnWorkers();
