@@ -81,24 +81,7 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    uint64_t old = m_Head.load();
-    for (;;)
-    {
-        AtomicNode* head = static_cast<AtomicNode*>(TaggedPointer::Pointer(old));
-        AtomicNode* next = static_cast<AtomicNode*>(head->next.load());
-        if (next == nullptr)
-            return nullptr;
-        void* payload[3];
-        for (int i = 0; i < 3; ++i)
-            payload[i] = next->payload[i].load(std::memory_order_relaxed);
-        uint64_t replacement = TaggedPointer::Pack(next, TaggedPointer::Tag(old) + 1);
-        if (m_Head.compare_exchange_weak(old, replacement))
-        {
-            for (int i = 0; i < 3; ++i)
-                head->payload[i].store(payload[i], std::memory_order_relaxed);
-            return head;
-        }
-    }
+    return DequeueIf([](void*) { return true; });
 }
 
 bool AtomicQueue::IsEmpty() const

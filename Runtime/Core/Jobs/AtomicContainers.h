@@ -82,6 +82,11 @@ public:
     // Appends the chain first..last (already linked through next).
     void EnqueueAll(AtomicNode* first, AtomicNode* last);
     AtomicNode* Dequeue();
+    // Dequeues only when accept(payload[0] of the front node) is true; the
+    // caller must know that the answer cannot turn from true to false while
+    // the node is queued.
+    template <class Accept>
+    AtomicNode* DequeueIf(Accept accept);
     bool IsEmpty() const;
 
     // The current dummy; the owner frees it when the queue goes away.
@@ -95,3 +100,35 @@ private:
     alignas(64) std::atomic<uint64_t> m_Head;     // {dummy, tag}
     alignas(64) std::atomic<AtomicNode*> m_Tail;  // last node; replaced by exchange
 };
+
+template <class Accept>
+AtomicNode* AtomicQueue::DequeueIf(Accept accept)
+{
+    uint64_t old = m_Head.load();
+    for (;;)
+    {
+        AtomicNode* head = static_cast<AtomicNode*>(TaggedPointer::Pointer(old));
+        AtomicNode* next = static_cast<AtomicNode*>(head->next.load());
+        if (next == nullptr)
+            return nullptr;
+        void* payload[3];
+        for (int i = 0; i < 3; ++i)
+            payload[i] = next->payload[i].load(std::memory_order_relaxed);
+        if (!accept(payload[0]))
+        {
+            // Refused: final only if the front is still the node that was read.
+            uint64_t now = m_Head.load();
+            if (now == old)
+                return nullptr;
+            old = now;
+            continue;
+        }
+        uint64_t replacement = TaggedPointer::Pack(next, TaggedPointer::Tag(old) + 1);
+        if (m_Head.compare_exchange_weak(old, replacement))
+        {
+            for (int i = 0; i < 3; ++i)
+                head->payload[i].store(payload[i], std::memory_order_relaxed);
+            return head;
+        }
+    }
+}

@@ -87,6 +87,7 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_SleepingWorkers(0)
     , m_SpinningWorkers(0)
     , m_Quit(0)
+    , m_GroupDoneHook(nullptr)
 {
     m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
@@ -194,6 +195,17 @@ JobScheduler* GetJobScheduler()
     return s_JobScheduler.load();
 }
 
+void JobScheduler::SetGroupDoneHookForTests(GroupDoneHook hook)
+{
+    m_GroupDoneHook.store(hook);
+}
+
+void JobScheduler::NotifyGroupDoneForTests()
+{
+    if (GroupDoneHook hook = m_GroupDoneHook.load(std::memory_order_relaxed))
+        hook();
+}
+
 // ---------------------------------------------------------------------------
 // Records
 
@@ -213,6 +225,11 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
     if (node != nullptr)
     {
         group = GroupOfNode(node);
+        // Its last job's thread frees it before marking it done: finish that
+        // here if it has not yet, so the new use starts from a done tag.
+        uint64_t header = group->header.load();
+        if ((JobGroup::HeaderTag(header) & 1) != 0)
+            group->header.compare_exchange_strong(header, JobGroup::MakeHeader(false, JobGroup::HeaderTag(header) + 1));
         node->payload[1].store(nullptr, std::memory_order_relaxed);
         node->payload[2].store(nullptr, std::memory_order_relaxed);
     }
@@ -606,33 +623,46 @@ bool JobScheduler::ExecuteJob(JobInfo* job, uint32_t completionTag, uint32_t dec
     else
         job->function(job->userData);
 
-    uint32_t count = group->remaining.fetch_sub(decrement) - decrement;
-    bool completed = false;
-    if ((count & JobGroup::kJobCountMask) == 0)
-    {
-        if (combine != nullptr)
-            combine(combineUserData);
-        // From here the fence reads as done.
-        group->header.store(JobGroup::MakeHeader(false, completionTag), std::memory_order_release);
-        if (count == 0)
-            RecycleGroup(group);
-        completed = true;
-    }
+    // Every record goes back before the fence can read done: a waiter that
+    // schedules again at once must find them in the free lists, or it
+    // allocates whenever this thread is held up between the two.
     m_FreeJobs.Push(job);
-    return completed;
+    uint32_t count = group->remaining.fetch_sub(decrement) - decrement;
+    if ((count & JobGroup::kJobCountMask) != 0)
+        return false;
+    if (combine != nullptr)
+        combine(combineUserData);
+    if (count == 0)
+    {
+        // The last reference: free the group, then mark it done unless a
+        // scheduler that took it from the free list meanwhile has already.
+        RecycleGroup(group);
+        uint64_t running = JobGroup::MakeHeader(false, completionTag - 1);
+        group->header.compare_exchange_strong(running, JobGroup::MakeHeader(false, completionTag));
+    }
+    else
+    {
+        // The queue still holds the group; whoever drops that reference frees it.
+        group->header.store(JobGroup::MakeHeader(false, completionTag), std::memory_order_release);
+    }
+    NotifyGroupDoneForTests();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Waiting: the waiter never sleeps; it runs jobs of the group it waits for.
 
-void JobScheduler::WaitForGroupTag(JobGroup* group, uint32_t fenceTag)
+bool JobScheduler::WaitForGroupTag(JobGroup* group, uint32_t fenceTag)
 {
     uint32_t tag = group->LoadTag();
+    bool claimed = false;
     if (tag == fenceTag - 2)
     {
         // Not started: claim it and run its first job here.
-        if (ClaimAndRunGroup(group, tag, 1) >= 1)
-            return;
+        int result = ClaimAndRunGroup(group, tag, 1);
+        if (result >= 1)
+            return true;
+        claimed = result != 0;
         tag = group->LoadTag();
     }
     while (tag == fenceTag - 1)
@@ -641,7 +671,7 @@ void JobScheduler::WaitForGroupTag(JobGroup* group, uint32_t fenceTag)
         if (job != nullptr)
         {
             if (ExecuteJob(job, fenceTag, 1))
-                return;
+                return claimed;
         }
         else
         {
@@ -649,15 +679,38 @@ void JobScheduler::WaitForGroupTag(JobGroup* group, uint32_t fenceTag)
         }
         tag = group->LoadTag();
     }
+    return claimed;
 }
 
 void JobScheduler::WaitForJobGroup(JobGroup* group, uint32_t fenceTag)
 {
-    if (group != nullptr)
-        WaitForGroupTag(group, fenceTag);
+    bool claimed = group != nullptr && WaitForGroupTag(group, fenceTag);
     // Without workers nobody else drains the queue.
     if (m_WorkerCount == 0)
         ReleaseQueuedGroup();
+    else if (claimed)
+        ReleaseClaimedQueuedGroups();
+}
+
+// A group claimed by a waiter stays queued, and so out of the free list,
+// until a worker next dequeues it; a caller that schedules again at once
+// would allocate. Finished groups at the front are let go here instead.
+void JobScheduler::ReleaseClaimedQueuedGroups()
+{
+    // A queued group keeps the queue's reference, so it is not published
+    // again: once claimed and done it stays so while queued. Only done ones
+    // are taken, so dropping the reference never waits on a running job.
+    auto finished = [](void* group)
+    {
+        uint64_t header = static_cast<JobGroup*>(group)->header.load();
+        return !JobGroup::HeaderPending(header) && (JobGroup::HeaderTag(header) & 1) == 0;
+    };
+    while (AtomicNode* node = m_GroupQueue->DequeueIf(finished))
+    {
+        JobGroup* group = GroupOfNode(node);
+        group->node = node;
+        DropQueueReference(group);
+    }
 }
 
 void JobScheduler::WaitForDependency(JobGroup* group)

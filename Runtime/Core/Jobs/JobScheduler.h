@@ -20,7 +20,9 @@ struct JobInfo;
 // Records (groups, their queue nodes, jobs) circulate through two free lists
 // and are only returned to the memory manager when the scheduler goes away,
 // so scheduling allocates nothing once the lists are warm, and a stale pointer
-// met by a failing compare-and-swap always points at a live record.
+// met by a failing compare-and-swap always points at a live record. The thread
+// that ends a group's last use returns its records before the fence reads
+// done, so a waiter that schedules again at once finds them there.
 class JobScheduler
 {
 public:
@@ -55,6 +57,12 @@ public:
     void ScheduleGroups(JobGroup* first, JobGroup* last);
     static void LinkBatchGroups(JobGroup* previous, JobGroup* next);
 
+    // Tests only: `hook` (null for none) runs on the thread that finished a
+    // group's last job, after the group reads done, before that thread looks
+    // for other work.
+    typedef void (*GroupDoneHook)();
+    void SetGroupDoneHookForTests(GroupDoneHook hook);
+
     // Worker thread body.
     static int WorkerLoop(void* scheduler);
 
@@ -83,13 +91,16 @@ private:
     int ClaimAndRunGroup(JobGroup* group, uint32_t tag, uint32_t decrement);
     bool ExecuteJob(JobInfo* job, uint32_t completionTag, uint32_t decrement);
     void WaitForDependency(JobGroup* group);
-    void WaitForGroupTag(JobGroup* group, uint32_t fenceTag);
+    // True when this wait claimed the group's jobs.
+    bool WaitForGroupTag(JobGroup* group, uint32_t fenceTag);
     JobInfo* PopJobOfGroup(JobGroup* group, uint32_t runningTag);
     void ReleaseQueuedGroup();
+    void ReleaseClaimedQueuedGroups();
     void DropQueueReference(JobGroup* group);
     void RecycleGroup(JobGroup* group);
     void SignalWorkers(uint32_t jobCount);
     void SleepUntilSignalled();
+    void NotifyGroupDoneForTests();
 
     // A cache line each: spinning workers poll the ready stack and the queue
     // while schedulers push to the free lists, and a shared line would make
@@ -122,4 +133,5 @@ private:
     // A line of its own: idle workers write it while the others poll m_Quit.
     alignas(64) std::atomic<int> m_SpinningWorkers;
     std::atomic<int> m_Quit;
+    std::atomic<GroupDoneHook> m_GroupDoneHook;
 };

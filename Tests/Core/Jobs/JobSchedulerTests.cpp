@@ -15,6 +15,8 @@
 #include "Runtime/Core/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Core/Jobs/JobFenceBatch.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 
 namespace job_scheduler_tests
@@ -435,5 +437,139 @@ TEST(JobSchedulerCreation, DestroyingWithWorkLeftScheduledStillJoinsAndFrees)
     DestroyJobScheduler();
     EXPECT_EQ(0, data.combines.load()) << "work left at shutdown is not run";
 }
+
+// ---------------------------------------------------------------------------
+// Records come back before a fence reads done
+
+// A worker held up right after it finished a group (here by the hook; in a
+// frame by being preempted) must not leave the group's records out of the
+// free lists: the waiter schedules again at once and would allocate.
+struct WorkerOnlyWork
+{
+    std::atomic<int> finished{0};
+
+    static void RunSingle(void* userData) { static_cast<WorkerOnlyWork*>(userData)->finished.fetch_add(1); }
+    static void RunItem(void*, unsigned) {}
+    static void Combine(void* userData) { static_cast<WorkerOnlyWork*>(userData)->finished.fetch_add(1); }
+};
+
+void HoldUpFinishingThread()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+struct RecordReturnCase
+{
+    const char* name;
+    int workers;
+    int items; // 0: a single job; more: a for-each with a combine
+};
+
+std::ostream& operator<<(std::ostream& out, const RecordReturnCase& c)
+{
+    return out << c.name;
+}
+
+class RecordReturnTest : public ::testing::TestWithParam<RecordReturnCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateJobScheduler(GetParam().workers)); }
+    void TearDown() override
+    {
+        SetAllocationCounting(false);
+        DestroyJobScheduler();
+    }
+
+    // Schedules the work and lets a worker finish all of it (this thread
+    // only watches, so it runs none) before syncing the fence.
+    void RunRoundOnWorkers()
+    {
+        const int before = work.finished.load();
+        JobFence fence;
+        if (GetParam().items == 0)
+            ScheduleJob(fence, WorkerOnlyWork::RunSingle, &work);
+        else
+            ScheduleJobForEach(fence, WorkerOnlyWork::RunItem, &work, GetParam().items, WorkerOnlyWork::Combine);
+        while (work.finished.load() == before)
+            std::this_thread::yield();
+        SyncFence(fence);
+    }
+
+    WorkerOnlyWork work;
+};
+
+TEST_P(RecordReturnTest, SchedulingRightAfterASyncAllocatesNothingOnceWarm)
+{
+    RunRoundOnWorkers();
+    RunRoundOnWorkers();
+    GetJobScheduler()->SetGroupDoneHookForTests(HoldUpFinishingThread);
+    SetAllocationCounting(true);
+    for (int round = 0; round < 5; ++round)
+        RunRoundOnWorkers();
+    const uint32_t allocations = GetAllocationCount(kMemJobScheduler);
+    SetAllocationCounting(false);
+    EXPECT_EQ(0u, allocations);
+    EXPECT_EQ(7, work.finished.load());
+}
+
+// The one worker is kept busy, so every group this thread syncs it claims
+// and runs itself while the group is still queued: syncing must let the
+// finished group go, or each round takes a new one.
+struct BusyWorker
+{
+    std::atomic<int> started{0};
+    std::atomic<int> release{0};
+
+    static void Run(void* userData)
+    {
+        BusyWorker* busy = static_cast<BusyWorker*>(userData);
+        busy->started.store(1);
+        while (busy->release.load() == 0)
+            std::this_thread::yield();
+    }
+};
+
+TEST(RecordReturnWithBusyWorkers, GroupsAWaiterRanItselfAreFreeAfterTheSync)
+{
+    for (int items : {0, 4})
+    {
+        SCOPED_TRACE(items == 0 ? "a single job" : "a for-each");
+        ASSERT_TRUE(CreateJobScheduler(1));
+        WorkerOnlyWork work;
+        auto runRounds = [&](int rounds)
+        {
+            BusyWorker busy;
+            JobFence busyFence;
+            ScheduleJob(busyFence, BusyWorker::Run, &busy);
+            while (busy.started.load() == 0)
+                std::this_thread::yield();
+            for (int round = 0; round < rounds; ++round)
+            {
+                JobFence fence;
+                if (items == 0)
+                    ScheduleJob(fence, WorkerOnlyWork::RunSingle, &work);
+                else
+                    ScheduleJobForEach(fence, WorkerOnlyWork::RunItem, &work, items, WorkerOnlyWork::Combine);
+                SyncFence(fence);
+            }
+            busy.release.store(1);
+            SyncFence(busyFence);
+        };
+        runRounds(1);
+        SetAllocationCounting(true);
+        runRounds(8);
+        const uint32_t allocations = GetAllocationCount(kMemJobScheduler);
+        SetAllocationCounting(false);
+        DestroyJobScheduler();
+        EXPECT_EQ(0u, allocations);
+        EXPECT_EQ(9, work.finished.load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Work, RecordReturnTest,
+                         ::testing::Values(RecordReturnCase{"OneJobOneWorker", 1, 0},
+                                           RecordReturnCase{"OneJobThreeWorkers", 3, 0},
+                                           RecordReturnCase{"ForEachTwoWorkers", 2, 6}),
+                         [](const ::testing::TestParamInfo<RecordReturnCase>& info) { return std::string(info.param.name); });
 }
 } // namespace job_scheduler_tests
