@@ -339,7 +339,11 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
     if (output == nullptr)
         return nullptr;
     const dynamic_array<VisibleRenderNode>& nodes = output->scene.nodes;
-    if (!output->runRecordsFilled || output->runRecords.size() != nodes.size())
+    // A script or command buffer that ran since may have changed a renderer:
+    // the loops draw what the renderers hold when they draw.
+    const uint32_t outsideRuns = GetRenderLoopOutsideRunCount();
+    if (!output->runRecordsFilled || output->runRecordsOutsideRuns != outsideRuns ||
+        output->runRecords.size() != nodes.size())
     {
         output->runRecords.resize_uninitialized(nodes.size());
         for (size_t n = 0; n < nodes.size(); ++n)
@@ -351,8 +355,15 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
                 output->runRecords[n].renderer = nullptr;
         }
         output->runRecordsFilled = true;
+        output->runRecordsOutsideRuns = outsideRuns;
     }
     return output->runRecords.data();
+}
+
+void RefreshViewRunRecords(const ForwardFrameLights& frame)
+{
+    if (frame.runRecords != nullptr && frame.cullResults != nullptr)
+        GetViewRunRecords(*frame.cullResults);
 }
 
 void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
@@ -680,15 +691,16 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     CameraSceneCullOutput* output = frameLights.cullResults != nullptr ? frameLights.cullResults->sceneOutput : nullptr;
     ForwardPassList& list = output != nullptr ? output->forwardPasses : local;
     ForwardFrameLights frame = frameLights;
-    // The view's records, filled by the first loop of the view that reads them.
-    if (frame.runRecords == nullptr && output != nullptr && frame.nodes == output->scene.nodes.data())
-        frame.runRecords = GetViewRunRecords(*frame.cullResults);
     BuildForwardPasses(queue, opaque, frame, list);
     const ForwardRunPasses runs(list, !leftovers);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
         PushShadowFadeCenter(*frame.shadowCull);
     BeginObjectPass(loop, opaque, clear);
+    // The view's records, filled by the first loop of the view that reads
+    // them and again after what ran outside the loops since.
+    if (output != nullptr && frame.nodes == output->scene.nodes.data())
+        frame.runRecords = GetViewRunRecords(*frame.cullResults);
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
