@@ -184,6 +184,9 @@ bool SameObjectState(const ForwardFrameLights& frame, const RenderQueueEntry& a,
     // Renderers that blend no probes of their own both take the default blend.
     if (!compareProbes || ((ra.flags | rb.flags) & kRunNodeBlendsProbes) == 0)
         return true;
+    // With no probe cube both take the default blend at full weight.
+    if ((ra.flags & rb.flags & kRunNodeBlendsProbes) != 0 && !RendererReflectionBlendsMayDiffer())
+        return true;
     ReflectionProbeBlendData probesB;
     const bool hasB = GetRendererReflectionProbes(*rb.renderer, frame.nodes[b.nodeIndex].worldBounds, probesB);
     return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
