@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Core/Services/ShaderServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/GfxDevice/Commands/RenderingCommandBuffer.h"
@@ -117,6 +118,8 @@ void Camera::RenderDepthTexture(CameraCullingResults& results, Glintor::Property
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     device.Clear(kGfxClearAll, white, 1.0f, 0);
     SetupRender(passContext, 0);
+    if (m_CommandBuffers->GetCount(kEventBeforeDepthTexture) != 0 || m_CommandBuffers->GetCount(kEventAfterDepthTexture) != 0)
+        NoteRenderLoopOutsideRun();
     m_CommandBuffers->Execute(kEventBeforeDepthTexture, passContext);
     DepthTextureFunctions().renderDepth(results);
     m_CommandBuffers->Execute(kEventAfterDepthTexture, passContext);
@@ -139,6 +142,8 @@ void Camera::RenderDepthNormalsTexture(CameraCullingResults& results, Glintor::P
     if (!GetTextureServices().ClearWithViewport(kGfxClearAll, flat, 1.0f, 0))
         device.Clear(kGfxClearAll, flat, 1.0f, 0);
     SetupRender(passContext, 0);
+    if (m_CommandBuffers->GetCount(kEventBeforeDepthNormalsTexture) != 0 || m_CommandBuffers->GetCount(kEventAfterDepthNormalsTexture) != 0)
+        NoteRenderLoopOutsideRun();
     m_CommandBuffers->Execute(kEventBeforeDepthNormalsTexture, passContext);
     DepthTextureFunctions().renderDepthNormals(results);
     m_CommandBuffers->Execute(kEventAfterDepthNormalsTexture, passContext);

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoop.h"
 
+#include <atomic>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Services/ShaderServices.h"
@@ -63,9 +64,28 @@ void RenderLoop::ReleaseBuiltinTargets()
     }
 }
 
+namespace
+{
+std::atomic<uint32_t> s_OutsideRuns{0};
+}
+
+uint32_t GetRenderLoopOutsideRunCount()
+{
+    return s_OutsideRuns.load(std::memory_order_relaxed);
+}
+
+void NoteRenderLoopOutsideRun()
+{
+    s_OutsideRuns.fetch_add(1, std::memory_order_relaxed);
+}
+
 void ExecuteCameraCommandBuffers(const Camera& camera, int point)
 {
-    camera.GetCommandBuffers().Execute(point, GetShaderServices().GetGlobalProperties());
+    const CameraCommandBuffers& buffers = camera.GetCommandBuffers();
+    if (buffers.GetCount(point) == 0)
+        return;
+    NoteRenderLoopOutsideRun();
+    buffers.Execute(point, GetShaderServices().GetGlobalProperties());
 }
 
 namespace
@@ -107,9 +127,13 @@ void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaqu
     };
     Camera& camera = loop.GetCamera();
     Glintor::PropertySheet* context = GetShaderServices().GetGlobalProperties();
-    camera.GetCommandBuffers().Execute(afterOpaque ? kBeforeOpaqueFilters : kBeforeFilters, context);
     ImageFilters& filters = loop.GetImageFilters();
     const bool ran = afterOpaque ? !filters.GetAfterOpaqueFilters().empty() : !filters.GetFinalFilters().empty();
+    const int before = afterOpaque ? kBeforeOpaqueFilters : kBeforeFilters;
+    const int after = afterOpaque ? kAfterOpaqueFilters : kAfterFilters;
+    if (ran || camera.GetCommandBuffers().GetCount(before) != 0 || camera.GetCommandBuffers().GetCount(after) != 0)
+        NoteRenderLoopOutsideRun();
+    camera.GetCommandBuffers().Execute(before, context);
     // A camera that clears nothing may draw straight to the screen: the
     // final filters then start from a copy of the screen.
     Object* scene = filters.GetSceneTarget();
@@ -126,7 +150,7 @@ void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaqu
         camera.SetupRender(context, kRenderFlagSetRenderTarget | kRenderFlagRenderToFinalTarget);
         KeepSceneDepth(filters);
     }
-    camera.GetCommandBuffers().Execute(afterOpaque ? kAfterOpaqueFilters : kAfterFilters, context);
+    camera.GetCommandBuffers().Execute(after, context);
 }
 
 RenderLoop* CreateRenderLoop(Camera& camera)

@@ -69,6 +69,13 @@ EngineHookSlot<SceneRenderLoopFunction>& GetSceneRenderLoopHook();
 // Runs the camera's command buffers of one point of its frame with the global properties.
 void ExecuteCameraCommandBuffers(const Camera& camera, int point);
 
+// Counts the points of the frames where code other than the render loops
+// ran (a camera's command buffers, its image filters' scripts) and may have
+// changed renderers; what a loop gathered from the renderers before one is
+// stale after it.
+uint32_t GetRenderLoopOutsideRunCount();
+void NoteRenderLoopOutsideRun();
+
 // Runs the camera's after-opaque or final image filters into targetTexture
 // (null: the back buffer), between the command buffers of their events.
 void RenderImageFilters(RenderLoop& loop, Object* targetTexture, bool afterOpaque);

@@ -111,3 +111,54 @@ TEST_F(ImageFilterDepthPixelTest, ADepthOnlyScreenCameraFiltersWhatIsOnTheScreen
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
 }
 }
+
+namespace image_filter_depth_tests
+{
+// Red shows the static lightmap scale.
+const std::string kLightmapScaleShader =
+    "Shader \"Test/TransparentLightmapScale\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" +
+    FragmentPassText("ZWrite Off", "uniform highp vec4 orvix_LightmapST;\n", "c = vec4(orvix_LightmapST.x, 0.0, 0.0, 1.0);") +
+    "} }\n";
+
+MeshRenderer* s_ScaledByFilter = nullptr;
+
+// Copies, then changes a renderer the transparent pass draws next.
+void CopyAndRescaleFilter(Orvix::Component* owner, Object* source, Object* destination)
+{
+    CopyFilter(owner, source, destination);
+    s_ScaledByFilter->SetLightmapST(Vector4f(0.75f, 1.0f, 0.0f, 0.0f), kLightmapStatic);
+}
+
+// Two transparent cubes with the same lightmap scale; an after-opaque filter
+// changes one's. The transparent pass of the same frame draws each with
+// what it holds then, whichever of the two it draws first.
+TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsWhatAnAfterOpaqueFilterChanged)
+{
+    Orvix::Material* scaled = MaterialFromText(kLightmapScaleShader.c_str());
+    ASSERT_NE(nullptr, scaled);
+    MeshRenderer* renderers[2] = {};
+    const float sides[2] = {-3.0f, 3.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers[i] = MakeRenderer("scaled", MakeCube(), Vector3f(sides[i], 0.5f, 0.0f));
+        renderers[i]->SetMaterial(PPtr<Orvix::Material>(scaled), 0);
+        renderers[i]->SetLightmapST(Vector4f(0.25f, 1.0f, 0.0f, 0.0f), kLightmapStatic);
+    }
+    const FramePixels before = RenderFrame();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(64, Ground(before, sides[i] * 1.03f, 0.0f)[0], 2) << "cube " << i << " before the filter";
+    for (int changed = 0; changed < 2; ++changed)
+    {
+        s_ScaledByFilter = renderers[changed];
+        AddCameraFilter(&CopyAndRescaleFilter, true);
+        const FramePixels frame = RenderFrame();
+        m_Camera->RemoveImageFilter(ImageFilter{m_Camera, &CopyAndRescaleFilter, false, true});
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(i == changed ? 191 : 64, Ground(frame, sides[i] * 1.03f, 0.0f)[0], 2)
+                << "cube " << i << " in the frame whose filter changed cube " << changed;
+        renderers[changed]->SetLightmapST(Vector4f(0.25f, 1.0f, 0.0f, 0.0f), kLightmapStatic);
+    }
+    s_ScaledByFilter = nullptr;
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}

@@ -76,6 +76,7 @@ struct CameraSceneCullOutput
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
     dynamic_array<RunNodeRecord> runRecords; // one per visible node, read by the view's loops
     bool runRecordsFilled = false;           // since the last cull
+    uint32_t runRecordsOutsideRuns = 0;      // the outside-run count they were filled at
     // The screen-space loops' geometry draws: bits 0-31 the queue index,
     // 32-39 the pass, 40-47 the stencil byte, bit 48 more than one pass.
     dynamic_array<uint64_t> geometryDraws;

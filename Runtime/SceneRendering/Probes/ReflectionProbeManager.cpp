@@ -447,6 +447,11 @@ bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& world
     return true;
 }
 
+bool RendererReflectionBlendsMayDiffer()
+{
+    return s_Manager != nullptr && s_Manager->HasCubesToBlend();
+}
+
 void ApplyRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds)
 {
     ReflectionProbeBlendData data;

@@ -76,6 +76,8 @@ public:
     void SetDefaultReflection(int textureInstanceID, float intensity);
     void GetDefaultBlendData(ReflectionProbeBlendData& out) const { out = m_DefaultBlend; }
     void CalculateBlendData(const AABB& bounds, Transform* anchor, int usage, ReflectionProbeBlendData& out) const;
+    // No probe's cube to blend: CalculateBlendData gives every renderer the default blend.
+    bool HasCubesToBlend() const { return !m_CubeBoxes.empty(); }
     void GetClosestProbes(const AABB& bounds, Transform* anchor, int usage,
                           std::vector<std::pair<ReflectionProbe*, float>>& out) const;
 
@@ -146,6 +148,9 @@ struct RenderingReflectionProbeScope
 class BaseRenderer;
 // The two probes the renderer is drawn with; false without a probe manager.
 bool GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds, ReflectionProbeBlendData& data);
+// Whether two renderers that blend probes of their own (usage above 0) may
+// be given different blends; false when there is no cube to blend.
+bool RendererReflectionBlendsMayDiffer();
 // Gives the shaders the two probes the renderer is drawn with: the cubes as
 // "orvix_SpecCube0/1", their decode values, boxes and positions, and the
 // weight of the first in "orvix_SpecCube0_BoxMin".w.

@@ -184,6 +184,9 @@ bool SameObjectState(const ForwardFrameLights& frame, const RenderQueueEntry& a,
     // Renderers that blend no probes of their own both take the default blend.
     if (!compareProbes || ((ra.flags | rb.flags) & kRunNodeBlendsProbes) == 0)
         return true;
+    // With no probe cube both take the default blend at full weight.
+    if ((ra.flags & rb.flags & kRunNodeBlendsProbes) != 0 && !RendererReflectionBlendsMayDiffer())
+        return true;
     ReflectionProbeBlendData probesB;
     const bool hasB = GetRendererReflectionProbes(*rb.renderer, frame.nodes[b.nodeIndex].worldBounds, probesB);
     return hasB == (probesA != nullptr) && (!hasB || memcmp(probesA, &probesB, sizeof(probesB)) == 0);
@@ -339,7 +342,11 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
     if (output == nullptr)
         return nullptr;
     const dynamic_array<VisibleRenderNode>& nodes = output->scene.nodes;
-    if (!output->runRecordsFilled || output->runRecords.size() != nodes.size())
+    // A script or command buffer that ran since may have changed a renderer:
+    // the loops draw what the renderers hold when they draw.
+    const uint32_t outsideRuns = GetRenderLoopOutsideRunCount();
+    if (!output->runRecordsFilled || output->runRecordsOutsideRuns != outsideRuns ||
+        output->runRecords.size() != nodes.size())
     {
         output->runRecords.resize_uninitialized(nodes.size());
         for (size_t n = 0; n < nodes.size(); ++n)
@@ -351,8 +358,15 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
                 output->runRecords[n].renderer = nullptr;
         }
         output->runRecordsFilled = true;
+        output->runRecordsOutsideRuns = outsideRuns;
     }
     return output->runRecords.data();
+}
+
+void RefreshViewRunRecords(const ForwardFrameLights& frame)
+{
+    if (frame.runRecords != nullptr && frame.cullResults != nullptr)
+        GetViewRunRecords(*frame.cullResults);
 }
 
 void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
@@ -680,15 +694,16 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     CameraSceneCullOutput* output = frameLights.cullResults != nullptr ? frameLights.cullResults->sceneOutput : nullptr;
     ForwardPassList& list = output != nullptr ? output->forwardPasses : local;
     ForwardFrameLights frame = frameLights;
-    // The view's records, filled by the first loop of the view that reads them.
-    if (frame.runRecords == nullptr && output != nullptr && frame.nodes == output->scene.nodes.data())
-        frame.runRecords = GetViewRunRecords(*frame.cullResults);
     BuildForwardPasses(queue, opaque, frame, list);
     const ForwardRunPasses runs(list, !leftovers);
     GfxDevice& device = GetGfxDevice();
     if (frame.shadowCull != nullptr)
         PushShadowFadeCenter(*frame.shadowCull);
     BeginObjectPass(loop, opaque, clear);
+    // The view's records, filled by the first loop of the view that reads
+    // them and again after what ran outside the loops since.
+    if (output != nullptr && frame.nodes == output->scene.nodes.data())
+        frame.runRecords = GetViewRunRecords(*frame.cullResults);
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;

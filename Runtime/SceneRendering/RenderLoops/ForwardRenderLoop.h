@@ -80,6 +80,9 @@ uint64_t GetRunNodeRecordFillCount();
 // The view's records, one per visible node of its cull (a null renderer
 // for a node without one), filled on the first call after the cull and
 // read by every loop of the view; null without a cull output.
+// Refilled in place after a camera's command buffers or image filters ran
+// (GetRenderLoopOutsideRunCount changed): the loop after them sees what
+// they changed in the same frame.
 const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results);
 
 struct ForwardFrameLights
@@ -100,6 +103,9 @@ struct ForwardFrameLights
     // drawn; null: the run test reads the renderers.
     const RunNodeRecord* runRecords = nullptr;
 };
+// Brings the frame's view records up to date before a loop reads them,
+// after a point where command buffers or scripts may have run.
+void RefreshViewRunRecords(const ForwardFrameLights& frame);
 
 // The renderables of one pass, drawn in queue order as the pass reaches
 // their queues. The walk starts at the pass's low bound: were it to start

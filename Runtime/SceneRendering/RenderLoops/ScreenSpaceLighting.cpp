@@ -325,6 +325,7 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
     GfxDevice& device = GetGfxDevice();
     device.SetViewMatrix(loop.GetWorldToCamera());
     ExecuteCameraCommandBuffers(loop.GetCamera(), kCommandPointBeforeGBuffer);
+    RefreshViewRunRecords(frame);
     const bool deferred = lightMode == Glintor::kLightModeDeferred;
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
@@ -940,6 +941,7 @@ void RenderPrePassFinalPass(RenderLoop& loop, Object* target, Object* lightBuffe
     KeywordMask& keywords = Glintor::GetGlobalShaderState().m_Keywords;
     keywords.Set(GetOrCreateShaderKeyword("HDR_LIGHT_PREPASS_ON"), hdr);
     ExecuteCameraCommandBuffers(camera, kCommandPointBeforeFinalPass);
+    RefreshViewRunRecords(frame);
     SphericalHarmonicsL2 ambient;
     ambient.SetZero();
     if (frame.ambient != nullptr)

@@ -208,6 +208,7 @@ void RenderVertexLit(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, b
     BuildVertexLitPasses(queue, opaque, frame, CurrentLightmapCount(), list);
     GfxDevice& device = GetGfxDevice();
     BeginObjectPass(loop, opaque, clear);
+    RefreshViewRunRecords(frame);
 
     const VertexLitRunPasses runs(list, queue);
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
