@@ -59,11 +59,12 @@ struct BoardFolder
 
 // Starts the runtime with a headless back buffer of `size` x `size`, builds
 // the board's data in a fresh folder under /tmp and launches the player on
-// it with the OpenGL ES 3 device. llvmpipe draws on one rasteriser thread.
+// it with the OpenGL ES 3 device. llvmpipe draws with no worker
+// thread: a worker can still be unlocking a fence the drawing thread frees.
 inline bool LaunchBoardPlayer(const char* folderPattern, int size, BoardFolder& folder)
 {
     // Fixed before the driver loads.
-    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
     std::string pattern = folderPattern;
     if (mkdtemp(&pattern[0]) == nullptr)
         return false;

@@ -351,8 +351,9 @@ BENCHMARK(BM_PlainRingFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // llvmpipe on one rasteriser thread, fixed before the driver loads.
-    setenv("LP_NUM_THREADS", "1", 1);
+    // llvmpipe with no worker thread (a worker can still be unlocking a fence
+    // the drawing thread frees), fixed before the driver loads.
+    setenv("LP_NUM_THREADS", "0", 1);
     EngineRuntimeStartup();
     SetHeadlessDisplaySize(kTargetSize, kTargetSize);
     benchmark::Initialize(&argc, argv);

@@ -165,7 +165,9 @@ def run(name, run_seed, number):
         config = os.path.join(folder, "config")
         shutil.rmtree(config, ignore_errors=True)
         os.makedirs(config)
-        env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="1")
+        # No rasteriser worker thread: one can still be unlocking a fence the
+        # drawing thread frees.
+        env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="0")
         command = [os.path.join(folder, "orvix-player"), "-batchmode", "-fixedstep", "0.0333", "-seed", "7",
                    "-frames", frames_for(name)]
         if name not in STARTUP_FILES:

@@ -121,7 +121,7 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
     const int frames = 200;
     std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n60 touch up 0\n";
     std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
+    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
             << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
             << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
     const int status = system(command.str().c_str());
@@ -172,7 +172,7 @@ TEST(TitleFrame, TheOverlayCanvasDrawsTheButtonsAndThePressedTint)
     const int frames = 70;
     std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n";
     std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
+    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
             << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
             << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
     const int status = system(command.str().c_str());

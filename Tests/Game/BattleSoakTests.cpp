@@ -85,7 +85,8 @@ struct PlayerRun
         }
         env.push_back("XDG_CONFIG_HOME=" + folder.string());
         env.push_back("XDG_CACHE_HOME=" + folder.string());
-        env.push_back("LP_NUM_THREADS=1");
+        // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+        env.push_back("LP_NUM_THREADS=0");
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(&a[0]);

@@ -65,7 +65,7 @@ TEST(EffectShowcase, TheViewersButtonsCycleTheEffectsAndShowTheCompanion)
     fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
     std::ostringstream run;
     run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
-        << "' LP_NUM_THREADS=1 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 100 -inputevents '"
+        << "' LP_NUM_THREADS=0 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 100 -inputevents '"
         << events.string() << "' -dumpframes frames -dumpfrom 19 > log.txt 2>&1";
     const int status = system(run.str().c_str());
     log = ReadFile(app / "log.txt");
@@ -129,7 +129,7 @@ TEST(PrefabShowcase, TheViewerShowsTheFirstPrefabAndDrawsItsTwoWindows)
     fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
     std::ostringstream run;
     run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
-        << "' LP_NUM_THREADS=1 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 6 -dumpframes frames "
+        << "' LP_NUM_THREADS=0 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 6 -dumpframes frames "
            "-dumpfrom 5 > log.txt 2>&1";
     const int status = system(run.str().c_str());
     log = ReadFile(app / "log.txt");

@@ -59,7 +59,8 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
         fs::create_directory(folder / run);
         // `wait` alone answers 0 whatever the runs did: each run writes its own exit status.
         const std::string own = (folder / run).string();
-        command << "(XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own << "' LP_NUM_THREADS=1 '" << player.string()
+        // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+        command << "(XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own << "' LP_NUM_THREADS=0 '" << player.string()
                 << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 2000 > '"
                 << own << ".log' 2>&1; echo $? > '" << own << ".exit') & ";
     }
@@ -137,7 +138,7 @@ TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
         "wait $pid\n"
         "echo \"exit code $?\" >> clicked.txt\n";
     const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
-                                "' LP_NUM_THREADS=1 xvfb-run -a sh clicked.sh > xvfb.txt 2>&1";
+                                "' LP_NUM_THREADS=0 xvfb-run -a sh clicked.sh > xvfb.txt 2>&1";
     const int result = system(command.c_str());
     const std::string xvfb = ReadFile(folder / "xvfb.txt");
     const std::string clicked = ReadFile(folder / "clicked.txt");

@@ -41,7 +41,7 @@ std::string Play(const fs::path& folder, int frames, int dumpFrom, int& status)
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
     std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=1 '" << player.string()
+    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
             << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames << " -inputevents '" << Events().string() << "'";
     if (dumpFrom >= 0)
         command << " -dumpframes '" << (folder / "frames").string() << "' -dumpfrom " << dumpFrom;

@@ -86,7 +86,7 @@ std::vector<PlayerRun> RunSideBySide(const fs::path& root, int count, const fs::
         fs::create_directories(run.folder);
         const std::string own = run.folder.string();
         command << "(cd '" << own << "' && XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own
-                << "' LP_NUM_THREADS=1 '" << player.string() << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames
+                << "' LP_NUM_THREADS=0 '" << player.string() << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames
                 << " -inputevents '" << events.string() << "' -dumpframes frames -dumpaudio mix.wav > log.txt 2>&1;"
                 << " echo $? > exit.txt) & ";
     }

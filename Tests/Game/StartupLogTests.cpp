@@ -20,7 +20,7 @@ TEST(GameStartup, NoShippedShaderIsReportedUnsupported)
     const fs::path folder = MakeTestTempFolder("game_startup");
     ASSERT_FALSE(folder.empty());
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
-    const std::string command = "XDG_CONFIG_HOME='" + folder.string() + "' LP_NUM_THREADS=1 '" + player.string() +
+    const std::string command = "XDG_CONFIG_HOME='" + folder.string() + "' LP_NUM_THREADS=0 '" + player.string() +
                                 "' -batchmode -frames 30 > '" + (folder / "log.txt").string() + "' 2>&1";
     const int status = system(command.c_str());
     std::ifstream in(folder / "log.txt");

@@ -19,7 +19,7 @@ class GLESCreationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(48, 32);
     }
     void TearDown() override

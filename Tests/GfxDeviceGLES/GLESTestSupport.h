@@ -72,7 +72,8 @@ protected:
 
     void SetUp() override
     {
-        setenv("LP_NUM_THREADS", "1", 1);
+        // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(kTargetSize, kTargetSize);
         SetGfxClientRequest(Mode());
         {

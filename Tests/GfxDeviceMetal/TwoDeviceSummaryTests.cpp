@@ -772,7 +772,7 @@ class GLESRig : public Rig
 public:
     GLESRig()
     {
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(kSize, kSize);
         CapturedConsole quiet;
         m_Started = StartGraphicsDevice(kRenderingAPIOpenGLES3);

@@ -49,7 +49,7 @@ TEST(CameraScriptHooks, RenderFiresPreAndPostRender)
 {
     CapturedConsole console;
     ASSERT_TRUE(LaunchPlayerWithTestScripts());
-    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
     SetHeadlessDisplaySize(32, 32);
     ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
     ScriptingInvocation invocation;

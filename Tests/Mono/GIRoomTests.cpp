@@ -37,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(MonoTest::LaunchPlayer(MonoTest::WithTestScripts({"--assets", std::string(ORVIX_GI_ASSETS)})))
             << console.Text();
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         // The level's shaders were parsed before this device existed, and

@@ -64,7 +64,7 @@ protected:
     {
         ASSERT_TRUE(LaunchPlayerWithTestScripts({"--script", "Main Camera=TestScripts.InvertsImage@TestScripts.dll"}))
             << console.Text();
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         Transform* transform = Transform::FindFromRoot("Main Camera");

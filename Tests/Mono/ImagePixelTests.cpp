@@ -45,7 +45,7 @@ protected:
         fs::copy(ORVIX_TEST_ASSETS, assets, fs::copy_options::recursive);
         fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / "UI-Default.shader",
                       assets / "DefaultResources" / "UI-Default.shader");
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(64, 64);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         ASSERT_TRUE(LaunchPlayer(WithTestScripts({"--assets", assets.string()}))) << console.Text();

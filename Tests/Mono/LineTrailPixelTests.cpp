@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LaunchPlayerWithTestScripts());
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(kSize, kSize);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
     }

@@ -288,7 +288,7 @@ protected:
     void SetUp() override
     {
         MouseEventTest::SetUp();
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(64, 64);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         ASSERT_EQ("", CallStringProbe("MouseScene", "AddGUITextures")) << console.Text();

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MonoTest::LaunchPlayerWithTestScripts());
-        setenv("LP_NUM_THREADS", "1", 1);
+        // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
     }
@@ -55,7 +56,7 @@ protected:
         for (const char* resource : m_Resources)
             fs::copy_file(fs::path(ORVIX_GAME_ASSETS) / "DefaultResources" / resource,
                           assets / "DefaultResources" / resource);
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(m_Size, m_Size);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         ASSERT_TRUE(MonoTest::LaunchPlayer(MonoTest::WithTestScripts({"--assets", assets.string()})));

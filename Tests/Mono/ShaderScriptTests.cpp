@@ -93,7 +93,7 @@ std::string BoardWithGameShaders()
 {
     if (!LaunchPlayerWithTestScripts({"--assets", BoardWithGameShaders()}))
         return ::testing::AssertionFailure() << "the player did not start";
-    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
     SetHeadlessDisplaySize(32, 32);
     if (!StartGraphicsDevice(kRenderingAPIOpenGLES3))
         return ::testing::AssertionFailure() << "no device";

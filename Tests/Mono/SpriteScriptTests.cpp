@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LaunchPlayerWithTestScripts({"--assets", std::string(ORVIX_TEST_ASSETS) + "/../SpriteAssets"}));
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(32, 32);
         ASSERT_TRUE(StartGraphicsDevice(kRenderingAPIOpenGLES3));
         // The level's shaders were parsed before this device existed.

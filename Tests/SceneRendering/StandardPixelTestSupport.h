@@ -112,7 +112,8 @@ protected:
     void SetUp() override
     {
         CameraTest::EnsureClassesReady();
-        setenv("LP_NUM_THREADS", "1", 1);
+        // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(kSize, kSize);
         ASSERT_TRUE(StartDevice());
         gfx = static_cast<GfxThreadableDevice*>(&GetGfxDevice());

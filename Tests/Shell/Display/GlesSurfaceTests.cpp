@@ -54,7 +54,7 @@ protected:
     // The device of `renderingAPI` over a 64 x 48 context, the shell's flags from it.
     static void StartDevice(int renderingAPI, int selectedAPI)
     {
-        setenv("LP_NUM_THREADS", "1", 1);
+        setenv("LP_NUM_THREADS", "0", 1);
         SetHeadlessDisplaySize(64, 48);
         ASSERT_TRUE(StartGraphicsDevice(renderingAPI));
         SetOrvixSelectedRenderingAPI(selectedAPI);

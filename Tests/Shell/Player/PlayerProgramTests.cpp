@@ -63,7 +63,7 @@ protected:
         launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
         // Preferences and crash reports stay in the test's folder.
         launch.variables = {"XDG_CONFIG_HOME=" + folder.string(), "XDG_CACHE_HOME=" + folder.string(),
-                            "LP_NUM_THREADS=1"};
+                            "LP_NUM_THREADS=0"};
         launch.folder = folder.string();
         launch.errorsToOutput = true;
         return RunProgram(launch);
@@ -276,7 +276,7 @@ TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
         "echo \"exit code $?\" >> clicked.txt\n"
         "./orvix-player -frames 2 -dumpframes windowed > windowed.txt 2>&1\n";
     const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
-                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=1 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
+                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=0 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
     ASSERT_EQ(0, system(command.c_str())) << ReadFile(folder / "xvfb.txt");
 
     const std::string clicked = ReadFile(folder / "clicked.txt");

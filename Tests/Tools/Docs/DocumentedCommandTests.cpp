@@ -132,7 +132,7 @@ TEST_P(DocumentedCommands, RunAsWritten)
     for (const char* entry : {"Assets", "templates", "Tests", "tap.events", "scripts"})
         if (fs::exists(kSourceFolder / entry))
             fs::create_symlink(kSourceFolder / entry, folder / entry, error);
-    std::string script = "set -e\ncd '" + folder.string() + "'\nexport LP_NUM_THREADS=1\n";
+    std::string script = "set -e\ncd '" + folder.string() + "'\nexport LP_NUM_THREADS=0\n";
     for (const std::vector<std::string>& block : blocks)
         for (const std::string& line : block)
         {

@@ -48,7 +48,7 @@ void DrawTheBoardInThisProcess()
     const char* framesFolder = getenv("ORVIX_BATTLE_BOARD_FRAMES");
     if (appFolder == nullptr || framesFolder == nullptr)
         _exit(2);
-    setenv("LP_NUM_THREADS", "1", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
     SetHeadlessDisplaySize(kFrameSize, kFrameSize);
     SetGLESFrameDumpFolder(framesFolder);
     int code = 1;

@@ -48,7 +48,8 @@ inline bool RunPlayerDumpingFrames(const fs::path& app, int frames)
     std::error_code error;
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing, error);
     fs::create_directory(app / "frames", error);
-    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -dumpframes frames -frames " +
+    // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
+    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -dumpframes frames -frames " +
                                 std::to_string(frames) + " > '" + (app / "log.txt").string() + "' 2>&1";
     return system(command.c_str()) == 0;
 }

@@ -90,7 +90,7 @@ TEST(GUIPlayer, ATapFromAnInputEventFileClicksTheDrawnButtonOnce)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     WriteText(app / "events.txt", "1 touch down 0 40 30\n2 touch up 0\n");
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 5 "
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 5 "
                             "-dumpframes frames -inputevents events.txt > '" + log.string() + "' 2>&1";
     EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
     const std::string output = ReadText(log);
@@ -156,7 +156,7 @@ TEST(GUIPlayer, ASkinAssetOfTheSceneDrawsTheButtonInItsStyle)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     const fs::path log = app / "log.txt";
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 "
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 "
                             "-dumpframes frames > '" + log.string() + "' 2>&1";
     EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
     output = ReadText(log);
@@ -210,7 +210,7 @@ bool RunBuiltinSkinScene(const fs::path& app, bool builtinSkin, std::string& out
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     const fs::path log = app / "log.txt";
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 "
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 "
                             "-dumpframes frames > '" + log.string() + "' 2>&1";
     const bool ran = system(run.c_str()) == 0;
     output = ReadText(log);

@@ -46,7 +46,7 @@ pid_t StartPlayer(const fs::path& app)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing);
     ProgramLaunch launch;
     launch.arguments = {"./orvix-player", "-batchmode"};
-    launch.variables = {"LP_NUM_THREADS=1"};
+    launch.variables = {"LP_NUM_THREADS=0"};
     launch.folder = app.string();
     launch.outputFile = "log.txt";
     return SpawnProgram(launch, nullptr);

@@ -204,7 +204,7 @@ TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
     fs::copy_file(player, app / "orvix-player");
     const fs::path frames = app / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -dumpframes '" +
+    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -dumpframes '" +
                                 frames.string() + "' -frames 3 > '" + (app / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
     const fs::path first = frames / "frame_00000.png";
@@ -235,7 +235,7 @@ TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
     std::ofstream(app / "events.txt") << "# memory warnings before frames 0 and 1\n0 memorywarning\n1 memorywarning\n"
                                          "7 memorywarning\n";
     const std::string log = (app / "log.txt").string();
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 ";
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 ";
     EXPECT_EQ(0, system((run + "-inputevents events.txt > '" + log + "' 2>&1").c_str()));
     std::ifstream in(log);
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

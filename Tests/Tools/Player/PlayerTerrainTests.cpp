@@ -48,7 +48,7 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
     if (HasFatalFailure())
         return;
     const std::string command =
-        "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 4 > log.txt 2>&1";
+        "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 > log.txt 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
     std::ifstream in(project.Root() + "/log.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -83,7 +83,7 @@ TEST(PlayerTerrain, TheLastDumpedFrameIsMostlyTerrain)
         return;
     const fs::path frames = fs::path(project.Root()) / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -dumpframes '" +
+    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -dumpframes '" +
                                 frames.string() + "' -frames 3 > log.txt 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
     FramePixels frame;
@@ -160,7 +160,7 @@ TEST(PlayerTerrain, WithTheShippedShadersATerrainShowsItsSplatColours)
 
     const fs::path frames = fs::path(project.Root()) / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -dumpframes '" +
+    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -dumpframes '" +
                                 frames.string() + "' -frames 3 > log.txt 2>&1";
     EXPECT_EQ(0, system(command.c_str()));
     std::ifstream in(project.Root() + "/log.txt");

@@ -73,7 +73,7 @@ TEST(TapThroughUI, AnInputEventTapReachesTheCollidersClickHandler)
     // Frame 0 makes the touch module active; the finger goes down before
     // frame 1 and up before frame 2.
     WriteText(app / "events.txt", "1 touch down 0 20 30\n2 touch up 0\n");
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=1 ./orvix-player -batchmode -frames 5 "
+    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 5 "
                             "-inputevents events.txt > '" + log.string() + "' 2>&1";
     EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
     const std::string output = ReadText(log);

@@ -64,7 +64,7 @@ protected:
         const fs::path shots = app / "frames";
         std::error_code ignored;
         fs::remove_all(shots, ignored);
-        const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=1 '" +
+        const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 '" +
                                     (Project() / "Build" / "orvix-player").string() +
                                     "' -batchmode -fixedstep 0.02 -frames " + std::to_string(frames) +
                                     " -dumpframes frames " + extra;
