@@ -19,8 +19,10 @@
 # pass through the environment: GLIBC_TUNABLES=glibc.malloc.tcache_count=0:
 # glibc.malloc.mxfast=0 sends every freed block to the unsorted list, whose
 # links the next allocation checks, so a write into freed memory is found
-# soon after it happens instead of by chance. The software rasteriser runs one
-# worker thread, as the tests have it, unless LP_NUM_THREADS says otherwise.
+# soon after it happens instead of by chance. The software rasteriser runs
+# with no worker thread, as the tests have it, unless LP_NUM_THREADS says
+# otherwise (with a worker, the driver's own fence race shows: see
+# scripts/tsan-suppressions.txt).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -62,7 +64,7 @@ run_one() {
   local k="$1" d="$out/run-$1"
   mkdir -p "$d"
   local status=0
-  ( cd "$d" && ulimit -c unlimited && XDG_CONFIG_HOME="$d" XDG_CACHE_HOME="$d" LP_NUM_THREADS="${LP_NUM_THREADS:-1}" \
+  ( cd "$d" && ulimit -c unlimited && XDG_CONFIG_HOME="$d" XDG_CACHE_HOME="$d" LP_NUM_THREADS="${LP_NUM_THREADS:-0}" \
       timeout --foreground "$limit" nice $wrap "$player" -batchmode -fixedstep 0.0333 -seed 7 -inputevents "$taps" \
       -frames "$frames" > "$d/log" 2>&1 ) || status=$?
   echo "$status" > "$d/exit"
