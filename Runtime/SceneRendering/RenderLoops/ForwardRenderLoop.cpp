@@ -458,7 +458,7 @@ bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPass
 }
 
 void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
-                        ForwardPassList& out, RunNodeRecord* records)
+                        ForwardPassList& out)
 {
     out.blockOffsets.clear();
     out.blocks.clear();
@@ -473,13 +473,6 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         out.blockOffsets.push_back(-1);
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
         BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
-        if (records != nullptr)
-        {
-            if (renderer != nullptr)
-                FillRunNodeRecord(*renderer, records[entry.nodeIndex]);
-            else
-                records[entry.nodeIndex].renderer = nullptr;
-        }
         const Glintor::RuntimeShader* shader = entry.shader;
         if (shader == nullptr || shader->GetSubShaderCount() == 0)
             continue;

@@ -143,9 +143,8 @@ bool ForwardTransparentPassLess(const RenderQueueEntry* queue, const ForwardPass
 
 // Chooses each entry's subshader (forward, else vertex-lit; entries with
 // neither are left out), its lights and its passes, and sorts the passes.
-// With `records` (one per visible node), fills those of the queue's nodes.
 void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, const ForwardFrameLights& frame,
-                        ForwardPassList& out, RunNodeRecord* records = nullptr);
+                        ForwardPassList& out);
 // The fade an additive pass draws pixel light j with: the last pixel light's own, else 1.
 float GetForwardAddLightFade(int light, int pixelLightCount, float lastPixelLightFade);
 
