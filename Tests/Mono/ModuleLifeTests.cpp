@@ -525,6 +525,9 @@ TEST_F(ModuleLifeTest, AModulesSlotsAndHooksNameItAsTheirOwner)
     EXPECT_EQ("GfxDeviceThreaded", stock.slots.at("GfxDeviceClientFactory"));
     // Installed by a runtime initialisation the module's start registered.
     EXPECT_EQ("GI", stock.slots.at("EnlightenModule"));
+    EXPECT_EQ("FileSystems", stock.slots.at("FileSystemServicesBackend"));
+    // The player's level hand-overs, from the scene's start rather than the player's.
+    EXPECT_EQ("Scene", stock.slots.at("LevelLoadServices"));
 }
 
 TEST_F(ModuleLifeTest, CallbacksAndClassesNameTheModuleThatAddedThem)
