@@ -69,7 +69,7 @@ CasterScene MakeScene()
     view[13] = -8.0f;
     worldToClip = projection * view;
     ComputeFrustumPlanes(worldToClip, scene.frustum);
-    Matrix4x4f::Invert(worldToClip, scene.clipToWorld);
+    (void)Matrix4x4f::Invert(worldToClip, scene.clipToWorld); // a fixed perspective view, never singular
     scene.sun = Normalize(Vector3f(0.4f, -1.0f, 0.3f));
     for (int c = 0; c < kCascadeCount; ++c)
         scene.peerPlaneCounts[c] = CalculateShadowCasterCullingPlanes(scene.frustum, scene.clipToWorld, true, scene.sun,

@@ -22,6 +22,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Startup/EngineModules.h"
+#include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"
 #include "Runtime/Textures/Texture/Sprite.h"
@@ -122,6 +123,8 @@ void StartAnimation()
     GetAnimationClipChangedHook().Install(&OnAnimationClipChanged);
     GetSkinnedMeshAnimatorHook().Install(&GetAnimatorSkinningHooks());
     RegisterAnimationBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, &s_SpriteRendererBinding);
+    RegisterAnimationBinding(ClassID_Renderer, kRendererMaterialReferenceBinding, &GetRendererMaterialReferenceBinding());
+    RegisterAnimationBinding(ClassID_Renderer, kRendererMaterialPropertyBinding, &GetRendererMaterialPropertyBinding());
 }
 
 // The managers go first; the property lists are released here, as the
@@ -129,6 +132,8 @@ void StartAnimation()
 void StopAnimation()
 {
     RemoveModuleLifetime(&StartAnimationManagers, &CleanupAnimationManagers);
+    RegisterAnimationBinding(ClassID_Renderer, kRendererMaterialPropertyBinding, nullptr);
+    RegisterAnimationBinding(ClassID_Renderer, kRendererMaterialReferenceBinding, nullptr);
     RegisterAnimationBinding(ClassID_SpriteRenderer, kSpriteRendererBinding, nullptr);
     GetSkinnedMeshAnimatorHook().Uninstall(&GetAnimatorSkinningHooks());
     GetAnimationClipChangedHook().Uninstall(&OnAnimationClipChanged);

@@ -516,7 +516,9 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
     Matrix4x4f out;
-    Matrix4x4f::Invert(GetWorldToCameraMatrix(), out);
+    // Only a singular matrix a script set fails: its zero inverse puts the camera at the origin with no forward,
+    // which the unprojections below refuse.
+    (void)Matrix4x4f::Invert(GetWorldToCameraMatrix(), out);
     return out;
 }
 
@@ -840,7 +842,8 @@ Vector3f Camera::ViewportToScreenPoint(const Vector3f& point) const
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, bool* outOk) const
 {
     Matrix4x4f clipToWorld;
-    Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld);
+    // A singular projection or view a script set gives the zero matrix, whose w of 0 UnprojectFromScreen refuses.
+    (void)Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld);
     Vector3f out;
     const bool ok = UnprojectFromScreen(point, GetCameraToWorldMatrix(), clipToWorld, GetPixelRectRounded(), out);
     if (outOk != nullptr)
@@ -860,7 +863,8 @@ CameraRay Camera::ScreenPointToRay(const Vector3f& point) const
     ray.origin = TranslationOf(cameraToWorld);
     ray.direction = Vector3f(0.0f, 0.0f, 1.0f);
     Matrix4x4f clipToWorld;
-    Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld);
+    // A singular projection or view a script set gives the zero matrix, whose w of 0 UnprojectFromScreen refuses.
+    (void)Matrix4x4f::Invert(GetWorldToClipMatrix(), clipToWorld);
     const RectInt rect = GetPixelRectRounded();
     Vector3f nearPoint;
     if (!UnprojectFromScreen(Vector3f(point.x, point.y, m_NearClip), cameraToWorld, clipToWorld, rect, nearPoint))
@@ -888,7 +892,8 @@ CameraRay Camera::ViewportPointToRay(const Vector3f& point) const
 Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
 {
     Matrix4x4f inverse;
-    Matrix4x4f::Invert(GetProjectionMatrix(), inverse);
+    // A singular projection a script set gives the zero matrix, whose w of 0 answers the point at its depth.
+    (void)Matrix4x4f::Invert(GetProjectionMatrix(), inverse);
     const float zPrime = (point.z - m_NearClip) / m_FarClip;
     const Vector3f clip(2.0f * point.x - 1.0f, 2.0f * point.y - 1.0f, 2.0f * zPrime - 1.0f);
     const float w = MatrixRowDot(inverse, 3, clip);

@@ -462,7 +462,8 @@ void Camera::SetCameraShaderProps(Glintor::PropertySheet* passContext)
 
     values.SetMatrix(kShaderMatCameraProjection, projection);
     Matrix4x4f inverseProjection;
-    Matrix4x4f::Invert(projection, inverseProjection);
+    // A singular projection a script set hands the shaders zeros, as every device does for a singular matrix.
+    (void)Matrix4x4f::Invert(projection, inverseProjection);
     values.SetMatrix(kShaderMatCameraInvProjection, inverseProjection);
 }
 

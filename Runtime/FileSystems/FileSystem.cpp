@@ -339,14 +339,14 @@ void CreateFileSystem()
     // folder that relative paths mean.
     const EngineString dataFolder = GetDataFolder();
     SetCurrentDirectory(dataFolder.c_str());
-    SetFileSystemServicesBackend(&s_RegistryServices);
+    GetFileSystemServicesBackendHook().Install(&s_RegistryServices);
 }
 
 void DestroyFileSystem()
 {
     if (s_FileSystem == nullptr)
         return;
-    SetFileSystemServicesBackend(nullptr);
+    GetFileSystemServicesBackendHook().Uninstall(&s_RegistryServices);
     FileSystem* fileSystem = s_FileSystem;
     s_FileSystem = nullptr;
     delete fileSystem;

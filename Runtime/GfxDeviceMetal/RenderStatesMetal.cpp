@@ -275,13 +275,14 @@ void GfxDeviceMetal::PrepareDraw()
                     case kPerDrawMatMVP: MultiplyMatrices4x4(m_DeviceProjection, worldView, value); break;
                     case kPerDrawMatMV: value = worldView; break;
                     case kPerDrawMatObject2World: value = m_World; break;
-                    case kPerDrawMatWorld2Object: Matrix4x4f::Invert(m_World, value); break;
+                    // A singular matrix (a zero scale) gives zeros, which the shader reads as no transform.
+                    case kPerDrawMatWorld2Object: (void)Matrix4x4f::Invert(m_World, value); break;
                     case kPerDrawMatTransMV: value = worldView; value.Transpose(); break;
-                    case kPerDrawMatInvTransMV: Matrix4x4f::Invert(worldView, value); value.Transpose(); break;
+                    case kPerDrawMatInvTransMV: (void)Matrix4x4f::Invert(worldView, value); value.Transpose(); break;
                     default:
                         value = worldView;
                         value.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
-                        Matrix4x4f::Invert(value, value);
+                        (void)Matrix4x4f::Invert(value, value);
                         value.Transpose();
                         value.Get(3, 0) = value.Get(3, 1) = value.Get(3, 2) = 0.0f;
                         value.Get(0, 3) = value.Get(1, 3) = value.Get(2, 3) = 0.0f;

@@ -399,7 +399,8 @@ void DragWindow(GUIState& state, const Rectf& dragRect)
         if (hot == id)
         {
             Matrix4x4f inverse;
-            Matrix4x4f::Invert(window->m_Matrix, inverse);
+            // The window keeps GUI.matrix, which refuses a matrix it cannot invert.
+            (void)Matrix4x4f::Invert(window->m_Matrix, inverse);
             const Vector2f corner = ThroughMatrix(inverse, absoluteMouse - s_DragStart.offset);
             window->m_Position = Rectf(corner.x, corner.y, s_DragStart.size.x, s_DragStart.size.y);
             window->m_Moved = true;

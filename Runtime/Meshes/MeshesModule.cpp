@@ -221,8 +221,7 @@ void StartMeshes()
     OverrideRegisterClassFunction(ClassID_Mesh, &RegisterClass_Mesh, nullptr, nullptr, &CleanupClass_Mesh);
     OverrideRegisterClassFunction(ClassID_BillboardAsset, &RegisterClass_BillboardAsset, nullptr, nullptr,
                                   &DestroyBillboardBatchManager);
-    OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer, nullptr,
-                                  &CleanupClass_Renderer);
+    OverrideRegisterClassFunction(ClassID_Renderer, &RegisterClass_Renderer, &InitializeClass_Renderer);
     OverrideRegisterClassFunction(ClassID_MeshRenderer, &RegisterClass_MeshRenderer, &InitializeClass_MeshRenderer);
     OverrideRegisterClassFunction(ClassID_BillboardRenderer, &RegisterClass_BillboardRenderer, nullptr, nullptr,
                                   &DestroyBillboardRendererRegistry);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Startup/EngineModules.h"
 #include "Runtime/Core/Utilities/Environment/RuntimeInitialize.h"
+#include "Runtime/Loading/LevelLoadServices.h"
 #include "Runtime/Loading/ResourceManager.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Scene/GameObject/StandInComponents.h"
 #include "Runtime/Scene/Managers/TagManager.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
+#include "Runtime/Scene/Player/LevelHandOver.h"
 #include "Runtime/Scene/Transform/Transform.h"
 
 namespace
@@ -56,11 +58,13 @@ void StartScene()
     // Lets go of its pool before the shared pools are freed.
     AddRuntimeInitializeAndCleanup(nullptr, ForgetNodePool, kRuntimeOrderPoolUsers);
     GetResourceComponentLookupHook().Install(&ResourceComponentOfGameObject);
+    GetLevelLoadServicesSlot().Install(&GetPlayerLevelLoadServices());
 }
 
 // The pool is kept: delayed calls still queued hold nodes of it.
 void StopScene()
 {
+    GetLevelLoadServicesSlot().Uninstall(&GetPlayerLevelLoadServices());
     GetResourceComponentLookupHook().Uninstall(&ResourceComponentOfGameObject);
     RemoveRuntimeInitializeAndCleanup(nullptr, ForgetNodePool);
     RemoveRuntimeInitializeAndCleanup(CreateBehaviourManagers, DestroyBehaviourManagers);

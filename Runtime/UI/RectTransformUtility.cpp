@@ -48,7 +48,9 @@ bool PrepareSnap(Transform* element, Canvas* canvas, SnapContext& out)
     if (out.s == 0.0f || canvasRT == nullptr)
         return false;
     MultiplyMatrices4x4(canvasRT->GetWorldToLocalMatrix(), element->GetLocalToWorldMatrix(), out.m);
-    Matrix4x4f::Invert(out.m, out.inverse);
+    // A zero scale on the element or above it folds its space flat: there is no way back to snap into.
+    if (!Matrix4x4f::Invert(out.m, out.inverse))
+        return false;
     const Rectf canvasRect = canvasRT->GetRect();
     out.c = Vector2f(canvasRect.x, canvasRect.y);
     out.offset = GetRoundingOffset(element, canvasRT, out.s);

@@ -33,6 +33,7 @@
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -424,7 +425,10 @@ TEST_F(ModuleLifeTest, ACustomAnimationBindingLivesFromItsModulesStartToItsStop)
         const char* module;
         int customType;
     };
-    const BindingRow rows[] = {{"Animation", kSpriteRendererBinding}, {"Mono", kBindMonoBehaviourScriptProperty}};
+    const BindingRow rows[] = {{"Animation", kSpriteRendererBinding},
+                               {"Animation", kRendererMaterialReferenceBinding},
+                               {"Animation", kRendererMaterialPropertyBinding},
+                               {"Mono", kBindMonoBehaviourScriptProperty}};
     for (const BindingRow& row : rows)
     {
         SCOPED_TRACE(row.module);
@@ -521,6 +525,9 @@ TEST_F(ModuleLifeTest, AModulesSlotsAndHooksNameItAsTheirOwner)
     EXPECT_EQ("GfxDeviceThreaded", stock.slots.at("GfxDeviceClientFactory"));
     // Installed by a runtime initialisation the module's start registered.
     EXPECT_EQ("GI", stock.slots.at("EnlightenModule"));
+    EXPECT_EQ("FileSystems", stock.slots.at("FileSystemServicesBackend"));
+    // The player's level hand-overs, from the scene's start rather than the player's.
+    EXPECT_EQ("Scene", stock.slots.at("LevelLoadServices"));
 }
 
 TEST_F(ModuleLifeTest, CallbacksAndClassesNameTheModuleThatAddedThem)

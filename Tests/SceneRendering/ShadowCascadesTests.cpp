@@ -94,7 +94,7 @@ struct CascadeScene
         }
         worldToClip = projection * view;
         ComputeFrustumPlanes(worldToClip, cull.frustumPlanes);
-        Matrix4x4f::Invert(worldToClip, cull.shadowClipToWorld);
+        EXPECT_TRUE(Matrix4x4f::Invert(worldToClip, cull.shadowClipToWorld));
         if (stableFit)
         {
             const float k = GetShadowSphereOffset(false, 60.0f);

@@ -474,6 +474,23 @@ TEST_F(CanvasTest, SnappingRoundsToWholePixels)
     EXPECT_EQ(Rectf(), PixelAdjustRect(nullptr, &canvas));
 }
 
+TEST_F(CanvasTest, SnappingLeavesAnElementScaledToNothingAlone)
+{
+    Orvix::GameObject& root = Node("canvas", nullptr);
+    Canvas& canvas = CanvasOn(root, kRenderModeScreenSpaceOverlay);
+    canvas.GetRectTransform()->SetAnchorMin(Vector2f(0, 0));
+    canvas.GetTransformPtr()->SetLocalScale(Vector3f(1, 1, 1));
+    Orvix::GameObject& element = Node("e", &root);
+    RectTransform& rect = *ObjectCast<RectTransform>(&element.GetTransform());
+    rect.SetSizeDelta(Vector2f(10.4f, 6.2f));
+    const Rectf unscaled = rect.GetRect();
+    // Its space folds to a point: there is no pixel grid to snap to, so the point and the rectangle stay as they
+    // are, as for a world-space canvas.
+    element.GetTransform().SetLocalScale(Vector3f(0, 0, 0));
+    EXPECT_EQ(Vector2f(10.4f, 3.6f), PixelAdjustPoint(Vector2f(10.4f, 3.6f), &element.GetTransform(), &canvas));
+    EXPECT_EQ(unscaled, PixelAdjustRect(&rect, &canvas));
+}
+
 TEST_F(CanvasTest, RoundingOffsetBiasesHalvesDown)
 {
     Orvix::GameObject& top = Node("top", nullptr);

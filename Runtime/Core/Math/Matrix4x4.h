@@ -61,7 +61,7 @@ struct Matrix4x4f
     double GetDeterminant() const;
     // Gauss-Jordan with partial pivoting; in and out may be the same matrix. Only an
     // exactly zero pivot counts as singular: out becomes all zeros and the result is false.
-    static bool Invert(const Matrix4x4f& in, Matrix4x4f& out);
+    [[nodiscard]] static bool Invert(const Matrix4x4f& in, Matrix4x4f& out);
     // Every element within tolerance of the identity's (a NaN fails).
     bool IsIdentity(float tolerance = Vector3f::epsilon) const;
 

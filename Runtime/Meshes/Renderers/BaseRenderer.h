@@ -99,6 +99,8 @@ public:
     const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
 
     RendererType GetRendererType() const { return m_RendererType; }
+    // The cast-shadows mode: 0 off, 1 on, 2 two-sided, or this one, which draws nothing but the shadow.
+    static constexpr int kCastShadowsOnly = 3;
     int GetCastShadows() const { return m_CastShadows; }
     bool GetReceiveShadows() const { return m_ReceiveShadows; }
     int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }

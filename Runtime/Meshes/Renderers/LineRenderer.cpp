@@ -189,7 +189,8 @@ void DrawLineStrip(LineStripRecord& record, const Vector3f* points, int count, c
     vbo.ReleaseChunk(vertexCount, 0);
     // The vertices are in camera space.
     Matrix4x4f cameraToWorld;
-    Matrix4x4f::Invert(worldToCamera, cameraToWorld);
+    // Only a singular view a script set fails: the zero matrix folds the strip to a point, which draws nothing.
+    (void)Matrix4x4f::Invert(worldToCamera, cameraToWorld);
     device.SetWorldMatrix(cameraToWorld);
     if (renderer.GetCustomProperties() != nullptr)
         device.SetShaderProperties(*renderer.GetCustomProperties());

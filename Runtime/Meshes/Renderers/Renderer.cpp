@@ -447,10 +447,4 @@ void InitializeClass_Renderer()
 {
     RegisterMessageHandler(ClassID_Renderer, kOnTransformChanged, &HandleRendererTransformChanged, kMessageParameterInt);
     RegisterMessageHandler(ClassID_Renderer, kOnLayersChanged, &HandleRendererLayersChanged, kMessageParameterNone);
-    RegisterRendererAnimationBindings();
-}
-
-void CleanupClass_Renderer()
-{
-    CleanupRendererAnimationBindings();
 }

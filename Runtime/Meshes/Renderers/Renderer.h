@@ -163,4 +163,3 @@ private:
 
 void RegisterClass_Renderer();
 void InitializeClass_Renderer();
-void CleanupClass_Renderer();

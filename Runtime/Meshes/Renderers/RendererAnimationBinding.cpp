@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "Runtime/Core/Managers/Interfaces/IAnimation.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Managers/Interfaces/IEnlighten.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
@@ -229,32 +228,16 @@ public:
     }
 };
 
-RendererAnimationBinding* s_MaterialReferenceBinding = nullptr;
-RendererMaterialAnimationBinding* s_MaterialPropertyBinding = nullptr;
+RendererAnimationBinding s_MaterialReferenceBinding;
+RendererMaterialAnimationBinding s_MaterialPropertyBinding;
 }
 
-void RegisterRendererAnimationBindings()
+IAnimationBinding& GetRendererMaterialReferenceBinding()
 {
-    IAnimation* animation = GetAnimationModuleSlot().GetInstalled();
-    if (animation == nullptr || s_MaterialReferenceBinding != nullptr)
-        return;
-    s_MaterialReferenceBinding = new RendererAnimationBinding();
-    animation->RegisterBinding(ClassID_Renderer, kRendererMaterialReferenceBinding, s_MaterialReferenceBinding);
-    s_MaterialPropertyBinding = new RendererMaterialAnimationBinding();
-    animation->RegisterBinding(ClassID_Renderer, kRendererMaterialPropertyBinding, s_MaterialPropertyBinding);
+    return s_MaterialReferenceBinding;
 }
 
-void CleanupRendererAnimationBindings()
+IAnimationBinding& GetRendererMaterialPropertyBinding()
 {
-    if (s_MaterialReferenceBinding == nullptr)
-        return;
-    if (IAnimation* animation = GetAnimationModuleSlot().GetInstalled())
-    {
-        animation->RegisterBinding(ClassID_Renderer, kRendererMaterialReferenceBinding, nullptr);
-        animation->RegisterBinding(ClassID_Renderer, kRendererMaterialPropertyBinding, nullptr);
-    }
-    delete s_MaterialReferenceBinding;
-    delete s_MaterialPropertyBinding;
-    s_MaterialReferenceBinding = nullptr;
-    s_MaterialPropertyBinding = nullptr;
+    return s_MaterialPropertyBinding;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class IAnimationBinding;
 class Renderer;
 
 // The words animation stores for a renderer's animated material values.
@@ -44,12 +45,12 @@ float GetMaterialPropertyValue(const Renderer& renderer, uint32_t valueWord);
 void SetMaterialPropertyValue(Renderer& renderer, uint32_t valueWord, float value);
 
 // The custom animation bindings of renderers: material references (type 21)
-// and material properties (type 22), registered for class Renderer with the
-// animation module when there is one, and forgotten at cleanup.
+// and material properties (type 22), for class Renderer. The animation
+// module's start registers them and its stop takes them out again.
 enum
 {
     kRendererMaterialReferenceBinding = 21,
     kRendererMaterialPropertyBinding = 22
 };
-void RegisterRendererAnimationBindings();
-void CleanupRendererAnimationBindings();
+IAnimationBinding& GetRendererMaterialReferenceBinding();
+IAnimationBinding& GetRendererMaterialPropertyBinding();

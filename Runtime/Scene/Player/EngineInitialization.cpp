@@ -26,7 +26,6 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectUtility.h"
 #include "Runtime/Scene/Player/EngineEvents.h"
-#include "Runtime/Scene/Player/LevelHandOver.h"
 #include "Runtime/Core/Services/GIServices.h"
 #include "Runtime/Core/Services/GUIServices.h"
 #include "Runtime/Core/Services/GfxDeviceServices.h"
@@ -105,8 +104,6 @@ bool InitializeEngine()
     GetScreenServices().CreateScreenManager();
     GetGUIServices().CreateManagers();
     Object::CallInitializeClassCallbacks();
-
-    InstallLevelHandOvers();
     return true;
 }
 

@@ -38,7 +38,7 @@ public:
 PlayerLevelLoadServices s_PlayerLevelLoadServices;
 }
 
-void InstallLevelHandOvers()
+LevelLoadServices& GetPlayerLevelLoadServices()
 {
-    GetLevelLoadServicesSlot().Install(&s_PlayerLevelLoadServices);
+    return s_PlayerLevelLoadServices;
 }

@@ -26,7 +26,6 @@
 
 namespace
 {
-const uint8_t kShadowsOnlyRenderer = 3;
 const char kDepthNormalsShaderName[] = "Hidden/Camera-DepthNormalTexture";
 const char kDepthNormalsTag[] = "RenderType";
 
@@ -167,7 +166,7 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
         if (renderer == nullptr)
             continue;
         if (record != nullptr ? (record->flags & kRunNodeShadowsOnly) != 0
-                              : renderer->GetCastShadows() == kShadowsOnlyRenderer)
+                              : renderer->GetCastShadows() == BaseRenderer::kCastShadowsOnly)
             continue;
         const uint32_t propertiesHash = record != nullptr ? record->propertiesHash : RendererPropertiesHash(*renderer);
         const float z = ViewZ(nodes[n], worldToCamera);

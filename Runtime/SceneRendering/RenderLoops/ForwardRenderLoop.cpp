@@ -51,8 +51,6 @@ const int kDeviceLightLimit = 8;
 // Reserved per queue entry: a block and three light references.
 const int kBlockBytesPerEntry = 140;
 const int kDefaultPixelLightCount = 4;
-// A renderer's cast-shadows mode that draws nothing but its shadow.
-const int kCastShadowsOnly = 3;
 
 bool IsLightmapped(const RenderQueueEntry& entry)
 {
@@ -383,7 +381,7 @@ void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
                                      (renderer.CanDynamicBatch() ? kRunNodeCanDynamicBatch : 0) |
                                      (renderer.GetReceiveShadows() ? kRunNodeReceivesShadows : 0) |
                                      (renderer.GetReflectionProbeUsage() > 0 ? kRunNodeBlendsProbes : 0) |
-                                     (renderer.GetCastShadows() == kCastShadowsOnly ? kRunNodeShadowsOnly : 0));
+                                     (renderer.GetCastShadows() == BaseRenderer::kCastShadowsOnly ? kRunNodeShadowsOnly : 0));
     out.unused[0] = out.unused[1] = 0;
 }
 

@@ -11,8 +11,6 @@
 
 namespace
 {
-const uint8_t kCastShadowsOnly = 3;
-
 uint32_t PackLightmapIndices(const BaseRenderer& renderer)
 {
     const int stat = renderer.GetLightmapIndex(kLightmapStatic);
@@ -37,7 +35,7 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
     {
         const VisibleRenderNode& node = nodes[n];
         BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
-        if (renderer == nullptr || renderer->GetCastShadows() == kCastShadowsOnly)
+        if (renderer == nullptr || renderer->GetCastShadows() == BaseRenderer::kCastShadowsOnly)
             continue;
         const Vector3f centre = node.worldBounds.GetCenter();
         const float d = centre.x * m[2] + centre.y * m[6] + centre.z * m[10] + m[14];

@@ -387,7 +387,8 @@ namespace ShadowsInternal
 LightAxes GetLightAxes(const Light& light)
 {
     Matrix4x4f lightToWorld;
-    Matrix4x4f::Invert(light.GetWorldToLightMatrix(), lightToWorld);
+    // The light's matrix is a rotation and a translation (SetTRInverse), never singular.
+    (void)Matrix4x4f::Invert(light.GetWorldToLightMatrix(), lightToWorld);
     LightAxes axes;
     axes.right = Normalize(lightToWorld.GetAxisX());
     axes.up = Normalize(lightToWorld.GetAxisY());
@@ -956,7 +957,9 @@ void SetupShadowCullData(Camera& camera, ShadowCullData& out)
         projection.SetPerspective(out.fieldOfView, out.aspect, out.nearClip, farPlane);
     const Matrix4x4f worldToClip = projection * camera.GetWorldToCameraMatrix();
     ComputeFrustumPlanes(worldToClip, out.frustumPlanes);
-    Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
+    // Only a singular view a script set fails: the zero matrix puts every frustum corner at the origin, which the
+    // corner and caster-plane builders take without a divide.
+    (void)Matrix4x4f::Invert(worldToClip, out.shadowClipToWorld);
     // Planar layer distances count along the view from the camera.
     CameraPlane exact[kFrustumPlaneCount];
     camera.CalculateFrustumPlanes(exact, worldToClip, farPlane, out.layerCullPlanarBase, true);

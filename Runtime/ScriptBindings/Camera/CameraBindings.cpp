@@ -408,7 +408,10 @@ Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(ScriptingRef<Camer
     const Matrix4x4f& projection = camera->GetProjectionMatrix();
     Matrix4x4f result = projection;
     Matrix4x4f inverse;
-    Matrix4x4f::Invert(projection, inverse);
+    // A singular projection (a script's own) has no far corner to aim the plane at: it stays as it is rather than
+    // dividing by zero below.
+    if (!Matrix4x4f::Invert(projection, inverse))
+        return result;
     const float corner[4] = {SignOrZero(clipPlane.x), SignOrZero(clipPlane.y), 1.0f, 1.0f};
     float q[4];
     for (int row = 0; row < 4; ++row)

@@ -51,7 +51,7 @@ TEST_F(SceneBundleDependencyTest, TheLevelLoadPreloadsWhatTheDependencyBundlesHo
     const std::string level = Path("BuildPlayer-Level1");
     WriteClasses(level, {ClassID_Material});
 
-    GetLevelLoadServicesSlot().Install(&m_Services);
+    ScopedServiceOverride<LevelLoadServices> services(GetLevelLoadServicesSlot(), m_Services);
     LoadLevelOperation* operation =
         LoadLevelOperation::LoadLevel(level.c_str(), preload.c_str(), 1, LoadLevelOperation::kLoadAdditiveLevel, false);
     ASSERT_NE(nullptr, operation);

@@ -484,7 +484,7 @@ TEST(Matrix4x4, DeterminantInDouble)
     Matrix4x4f tiny;
     tiny.SetScale(Vector3f(1e-20f, 1e-20f, 1e-20f));
     EXPECT_GT(tiny.GetDeterminant(), 0.0);
-    EXPECT_NEAR(kGeneral.GetDeterminant(), 1.0 / [] { Matrix4x4f inv; Matrix4x4f::Invert(kGeneral, inv); return inv.GetDeterminant(); }(), 1e-4);
+    EXPECT_NEAR(kGeneral.GetDeterminant(), 1.0 / [] { Matrix4x4f inv; (void)Matrix4x4f::Invert(kGeneral, inv); return inv.GetDeterminant(); }(), 1e-4);
 }
 
 TEST(Matrix4x4, BatchTransformsWalkStrides)

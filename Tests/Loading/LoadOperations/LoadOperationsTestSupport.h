@@ -41,6 +41,10 @@ protected:
     void SetUp() override
     {
         EnsureClassesRegistered();
+        // The loads here run without the player: its level hand-overs, which
+        // the Scene module installs, step aside until the test is over.
+        m_PlayerLevelServices = GetLevelLoadServicesSlot().GetInstalled();
+        UninstallService(GetLevelLoadServicesSlot());
         if (GetPersistentManagerPtr() != nullptr)
             DestroyPersistentManager();
         CreatePersistentManager();
@@ -52,6 +56,8 @@ protected:
     {
         DestroyPreloadManager();
         UninstallService(GetLevelLoadServicesSlot());
+        if (m_PlayerLevelServices != nullptr)
+            GetLevelLoadServicesSlot().Install(m_PlayerLevelServices);
         SetLoadingClock(nullptr);
         DestroyPersistentManager();
         // Stored objects (positive IDs) must not meet the next test's manager.
@@ -112,5 +118,6 @@ protected:
     }
 
     std::string m_Directory;
+    LevelLoadServices* m_PlayerLevelServices = nullptr;
 };
 }

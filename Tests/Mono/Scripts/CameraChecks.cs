@@ -67,6 +67,17 @@ namespace TestScripts
             e.Near("projection [1,1] at 45 degrees", 1f / (float)Math.Tan(Math.PI / 8.0), projection.m11, 1e-5f);
             camera.fieldOfView = 60f;
             e.Near("projection follows", 1.7320508f, camera.projectionMatrix.m11, 1e-6f);
+            // A projection a script made singular has no far corner to aim a clip plane at: it comes back as it
+            // is, with no infinities or NaNs.
+            Matrix4x4 flat = Matrix4x4.zero;
+            flat.m00 = 1f;
+            flat.m11 = 1f;
+            camera.projectionMatrix = flat;
+            Matrix4x4 oblique = camera.CalculateObliqueMatrix(new Vector4(0f, 0f, 1f, -2f));
+            for (int i = 0; i < 16; ++i)
+                e.Exact("oblique of a singular projection [" + i + "]", flat[i], oblique[i]);
+            camera.ResetProjectionMatrix();
+            e.Near("projection reset", 1.7320508f, camera.projectionMatrix.m11, 1e-6f);
 
             Matrix4x4 view = camera.worldToCameraMatrix;
             e.Near("view flips z and moves by the position", -10f, view.m23, 1e-5f);

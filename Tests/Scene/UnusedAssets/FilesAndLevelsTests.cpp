@@ -27,6 +27,9 @@ protected:
     void SetUp() override
     {
         UnusedAssetsFixture::SetUp();
+        // Without the player's level hand-overs (the Scene module's) unless a test puts them in.
+        m_PlayerLevelServices = GetLevelLoadServicesSlot().GetInstalled();
+        UninstallService(GetLevelLoadServicesSlot());
         if (GetPersistentManagerPtr() != nullptr)
             DestroyPersistentManager();
         CreatePersistentManager();
@@ -37,6 +40,8 @@ protected:
     void TearDown() override
     {
         UninstallService(GetLevelLoadServicesSlot());
+        if (m_PlayerLevelServices != nullptr)
+            GetLevelLoadServicesSlot().Install(m_PlayerLevelServices);
         DestroyPreloadManager();
         DestroyPersistentManager();
         // Objects read from files must not meet another test's manager.
@@ -75,6 +80,7 @@ protected:
     }
 
     std::string m_Directory;
+    LevelLoadServices* m_PlayerLevelServices = nullptr;
 };
 
 TEST_F(FileAssetsTest, AnUnloadedFileAssetIsReadAgainOnItsNextUse)
@@ -119,7 +125,7 @@ TEST_F(FileAssetsTest, TheLevelLoadersUnloadOperationRunsTheCollection)
     ASSERT_NE(nullptr, LoadObjectByInstanceID(textureID));
     // Saved now: the collection frees the asset.
     const int runtimeAssetID = MakeAsset()->GetInstanceID();
-    InstallLevelHandOvers();
+    GetLevelLoadServicesSlot().Install(&GetPlayerLevelLoadServices());
     CreatePreloadManager();
 
     CapturedConsole console;

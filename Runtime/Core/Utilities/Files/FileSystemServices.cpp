@@ -1,7 +1,6 @@
 #include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Platform/Files/PlatformFileHost.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -16,16 +15,11 @@ static const char* OrCurrentDirectory(const char* path)
     return (path == nullptr || path[0] == '\0') ? "." : path;
 }
 
-static std::atomic<const FileSystemServicesBackend*> s_Backend{nullptr};
-
-void SetFileSystemServicesBackend(const FileSystemServicesBackend* backend)
-{
-    s_Backend.store(backend, std::memory_order_release);
-}
+ORVIX_DEFINE_HOOK_SLOT(FileSystemServicesBackend, const FileSystemServicesBackend*)
 
 static const FileSystemServicesBackend* Backend()
 {
-    return s_Backend.load(std::memory_order_acquire);
+    return GetFileSystemServicesBackendHook().Get();
 }
 
 bool DirectoryExists(const char* path)

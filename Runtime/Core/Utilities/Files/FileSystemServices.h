@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 // File-system queries and changes on local paths. Relative paths resolve
@@ -40,7 +41,8 @@ EngineString GetDataFolder();
 // (so mounted handlers such as memory files answer too) and learns the data
 // folder as its current directory; before that, and in programs without the
 // registry, the POSIX forms answer. Null entries keep the POSIX form. The
-// table must outlive its installation; null removes it.
+// registry installs its table when it is made and takes it out when it goes;
+// the table must outlive its installation.
 struct FileSystemServicesBackend
 {
     bool (*directoryExists)(const char* path);
@@ -49,7 +51,7 @@ struct FileSystemServicesBackend
     bool (*deleteFileOrDirectory)(const char* path);
     void (*dataFolderChanged)(const char* path);
 };
-void SetFileSystemServicesBackend(const FileSystemServicesBackend* backend);
+EngineHookSlot<const FileSystemServicesBackend*>& GetFileSystemServicesBackendHook();
 
 // Runtime start-up and shutdown; registered by the module (see Core/Startup/EngineModules.def).
 void CleanupFileSystemPaths();

@@ -1,6 +1,6 @@
 // Setters the seam check sees past a bare pointer: a set of functions held
 // through a pointer, a pointer whose type a class declares, and one in a
-// std::atomic.
+// std::atomic, on its own or pointing to a set.
 #include <atomic>
 
 struct SampleHookSet
@@ -23,6 +23,7 @@ namespace
 const SampleHookSet* s_SampleHooks = nullptr;
 SampleClock::Source s_ClockSource = nullptr;
 std::atomic<SampleSink> s_SampleSink{nullptr};
+std::atomic<const SampleHookSet*> s_SampleHookTable{nullptr};
 // Never written again: a constant set is what a slot may hold.
 const SampleHookSet kSampleHooks = {nullptr, nullptr};
 }
@@ -40,4 +41,9 @@ void SampleClock::SetSource(Source source)
 void SetSampleSink(SampleSink sink)
 {
     s_SampleSink.store(sink);
+}
+
+void SetSampleHookTable(const SampleHookSet* hooks)
+{
+    s_SampleHookTable.store(hooks);
 }

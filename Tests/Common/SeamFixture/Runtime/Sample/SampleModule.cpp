@@ -1,5 +1,6 @@
-// The seam check's fixture: a module whose class initialiser makes its
-// manager, and a hook that two modules install.
+// The seam check's fixture: a module whose class initialisers make its
+// manager, directly or in a function they call, or register a binding there,
+// and a hook that two modules install.
 #include "Runtime/Sample/SampleManager.h"
 
 typedef void (*SampleHook)();
@@ -18,6 +19,23 @@ void InitializeClass_Sample()
 void InitializeClass_Quiet()
 {
     RegisterRenamedField("Quiet", "m_Old", "m_New");
+    RegisterQuietStatics();
+}
+
+void InitializeClass_Indirect()
+{
+    RegisterMessageHandler(ClassID_Indirect, kOnIndirect, &OnIndirect);
+    MakeIndirectManager();
+}
+
+void InitializeClass_Bound()
+{
+    RegisterBoundBindings(ClassID_Bound);
+}
+
+void CleanupClass_Bound()
+{
+    ForgetBoundBindings();
 }
 
 void StartSample()
@@ -25,5 +43,8 @@ void StartSample()
     OverrideRegisterClassFunction(ClassID_Sample, &RegisterClass_Sample, &InitializeClass_Sample);
     OverrideRegisterClassFunction(ClassID_Quiet, &RegisterClass_Quiet, &InitializeClass_Quiet);
     OverrideRegisterClassFunction(ClassID_Listed, &RegisterClass_Listed, &CreateListedManager);
+    OverrideRegisterClassFunction(ClassID_Indirect, &RegisterClass_Indirect, &InitializeClass_Indirect);
+    OverrideRegisterClassFunction(ClassID_Bound, &RegisterClass_Bound, &InitializeClass_Bound, nullptr,
+                                  &CleanupClass_Bound);
     GetSampleHook().Install(&ObserveSample);
 }
