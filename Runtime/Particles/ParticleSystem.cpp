@@ -48,6 +48,7 @@ void ParticleToStorage(const ParticleSystemParticle& p, ParticleStorage& storage
     storage.position[i] = p.position;
     storage.velocity[i] = p.velocity;
     storage.animatedVelocity[i] = p.animatedVelocity;
+    storage.animatedVelocityZero = false;
     if (storage.usesAxisOfRotation)
         storage.axisOfRotation[i] = p.axisOfRotation;
     storage.rotation[i] = p.rotation;

@@ -525,9 +525,19 @@ void ParticleSystem::AgeAndIntegrate(ParticleStorage& storage, size_t first, flo
     }
     Vector3f* positions = storage.position.data();
     const Vector3f* velocities = storage.velocity.data();
-    const Vector3f* animated = storage.animatedVelocity.data();
-    for (size_t p = first; p < count; ++p)
-        positions[p] = positions[p] + (velocities[p] + animated[p]) * dt;
+    if (storage.animatedVelocityZero)
+    {
+        // The zero is still added: v + 0 turns a -0 into +0, as the sum did.
+        const Vector3f none(0.0f, 0.0f, 0.0f);
+        for (size_t p = first; p < count; ++p)
+            positions[p] = positions[p] + (velocities[p] + none) * dt;
+    }
+    else
+    {
+        const Vector3f* animated = storage.animatedVelocity.data();
+        for (size_t p = first; p < count; ++p)
+            positions[p] = positions[p] + (velocities[p] + animated[p]) * dt;
+    }
     if (storage.usesRotationalSpeed)
     {
         float* rotations = storage.rotation.data();
