@@ -30,8 +30,7 @@ ParticleStorage::ParticleStorage()
       rotation(kMemParticles), rotationalSpeed(kMemParticles), size(kMemParticles), color(kMemParticles),
       randomSeed(kMemParticles), lifetime(kMemParticles), startLifetime(kMemParticles),
       emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, animatedVelocityZero(false),
-      usesAxisOfRotation(false),
-      usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
+      usesAxisOfRotation(false), usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
 {
 }
 
