@@ -29,8 +29,8 @@ ParticleStorage::ParticleStorage()
     : position(kMemParticles), velocity(kMemParticles), animatedVelocity(kMemParticles), axisOfRotation(kMemParticles),
       rotation(kMemParticles), rotationalSpeed(kMemParticles), size(kMemParticles), color(kMemParticles),
       randomSeed(kMemParticles), lifetime(kMemParticles), startLifetime(kMemParticles),
-      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, usesAxisOfRotation(false),
-      usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
+      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, animatedVelocityZero(false),
+      usesAxisOfRotation(false), usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
 {
 }
 
@@ -38,7 +38,10 @@ void ParticleStorage::array_resize(size_t n)
 {
     position.resize_uninitialized(n);
     velocity.resize_uninitialized(n);
-    animatedVelocity.resize_uninitialized(n);
+    if (animatedVelocityZero)
+        animatedVelocity.resize_initialized(n, Vector3f::zero);
+    else
+        animatedVelocity.resize_uninitialized(n);
     if (usesAxisOfRotation)
         axisOfRotation.resize_initialized(n, kDefaultAxisOfRotation);
     rotation.resize_uninitialized(n);
@@ -114,6 +117,8 @@ void ParticleStorage::array_merge_preallocated(const ParticleStorage& other, siz
                                                bool withEmitAccumulators)
 {
     const size_t count = other.array_size();
+    if (count > 0 && !other.animatedVelocityZero)
+        animatedVelocityZero = false;
     for (size_t s = 0; s < count; ++s)
     {
         const size_t d = n + s;

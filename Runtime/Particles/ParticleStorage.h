@@ -53,7 +53,8 @@ public:
 
     size_t array_size() const { return position.size(); }
     // Every used array to n elements; new elements of the optional arrays
-    // (rotational speed, emit accumulators) are zero.
+    // (rotational speed, emit accumulators) are zero, and so are those of
+    // the animated velocities while animatedVelocityZero holds.
     void array_resize(size_t n);
     void array_reserve(size_t n);
     // Copies particle j over particle i.
@@ -84,6 +85,11 @@ public:
     dynamic_array<float> startLifetime;
     dynamic_array<float> emitAccumulator[2];  // the first numEmitAccumulators
 
+    // Every element of animatedVelocity is zero (all bits). The step's
+    // zeroing sets it and is left out while it holds, and the integration
+    // then reads no animated velocities: most systems have no module that
+    // writes them. Whatever writes other values into the array clears it.
+    bool animatedVelocityZero;
     bool usesAxisOfRotation;
     bool usesRotationalSpeed;
     bool usesCollisionEvents;

@@ -70,7 +70,7 @@ int ParticleSystem::BuildSubEmitterSnapshots()
 {
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
         m_SubFrame.snapshots[kind].clear();
-    if (!m_SubModule->GetEnabled())
+    if (!IsOn(kSubOn))
         return 0;
     int total = 0;
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)

@@ -48,6 +48,7 @@ void ParticleToStorage(const ParticleSystemParticle& p, ParticleStorage& storage
     storage.position[i] = p.position;
     storage.velocity[i] = p.velocity;
     storage.animatedVelocity[i] = p.animatedVelocity;
+    storage.animatedVelocityZero = false;
     if (storage.usesAxisOfRotation)
         storage.axisOfRotation[i] = p.axisOfRotation;
     storage.rotation[i] = p.rotation;
@@ -95,12 +96,26 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label)
       m_ExternalForcesModule(new ExternalForcesModule()), m_ClampVelocityModule(new ClampVelocityModule()),
       m_SizeBySpeedModule(new SizeBySpeedModule()), m_RotationBySpeedModule(new RotationBySpeedModule()),
       m_ColorBySpeedModule(new ColorBySpeedModule()), m_CollisionModule(new CollisionModule()), m_SubModule(new SubModule()),
-      m_FrameDeltaTime(1.0f), m_CachedCollisionQuality(0), m_CollisionSkipPeriod(0), m_CollisionSkipCountdown(0), m_RaycastBudget(0),
-      m_LiveListIndex(-1)
+      m_FrameDeltaTime(1.0f), m_ModuleSwitches(0), m_CachedCollisionQuality(0), m_CollisionSkipPeriod(0), m_CollisionSkipCountdown(0),
+      m_RaycastBudget(0), m_LiveListIndex(-1)
 {
     m_FrameRenderer.renderMode = kParticleRenderBillboard;
     m_FrameRenderer.velocityScale = 0.0f;
     m_FrameRenderer.lengthScale = 0.0f;
+    // In the order of the ModuleSwitch bits.
+    ParticleSystemModule* const shared[] = {m_SizeModule,          m_RotationModule,        m_ColorModule,
+                                            m_UVModule,            m_VelocityModule,        m_ForceModule,
+                                            m_ExternalForcesModule, m_ClampVelocityModule,  m_SizeBySpeedModule,
+                                            m_RotationBySpeedModule, m_ColorBySpeedModule,  m_CollisionModule,
+                                            m_SubModule};
+    static_assert(sizeof(shared) / sizeof(shared[0]) == 13 && kSubOn == 1u << 12, "one bit a module");
+    for (uint32_t i = 0; i < 13; ++i)
+        shared[i]->ShareEnabledIn(&m_ModuleSwitches, 1u << i);
+}
+
+bool ParticleSystem::IsOnForFrame(const ParticleSystemModule& module) const
+{
+    return module.SharesEnabledIn(&m_ModuleSwitches) ? (m_ModuleSwitches & module.GetSharedBit()) != 0 : module.GetEnabled();
 }
 
 ParticleSystem::~ParticleSystem()

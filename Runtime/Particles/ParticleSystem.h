@@ -203,10 +203,32 @@ public:
     // each adding its own to `base`; 0 without sub-emitters.
     float GetMaxSubEmitterLifetime(float base) const;
 
+    // Whether the frame's walks see `module`, one of this system's, switched
+    // on: for most modules they read a bit of one word, not the module.
+    bool IsOnForFrame(const ParticleSystemModule& module) const;
+
     size_t GetQueuedSubEmissionCount() const { return m_SubFrame.records.size(); }
     size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
 private:
+    // The bits of m_ModuleSwitches: the modules outside the system object.
+    enum ModuleSwitch : uint32_t
+    {
+        kSizeOn = 1u << 0,
+        kRotationOn = 1u << 1,
+        kColorOn = 1u << 2,
+        kUVOn = 1u << 3,
+        kVelocityOn = 1u << 4,
+        kForceOn = 1u << 5,
+        kExternalForcesOn = 1u << 6,
+        kClampVelocityOn = 1u << 7,
+        kSizeBySpeedOn = 1u << 8,
+        kRotationBySpeedOn = 1u << 9,
+        kColorBySpeedOn = 1u << 10,
+        kCollisionOn = 1u << 11,
+        kSubOn = 1u << 12,
+    };
+    bool IsOn(ModuleSwitch which) const { return (m_ModuleSwitches & which) != 0; }
     void AddToLiveList();
     void RemoveFromLiveList();
     // This frame's rays: a system of quality 0 casts for every particle, the
@@ -271,6 +293,7 @@ private:
         float lengthScale;
     } m_FrameRenderer; // CaptureRendererSettings
     float m_FrameDeltaTime;
+    uint32_t m_ModuleSwitches; // ModuleSwitch bits, kept by the modules
     int m_CachedCollisionQuality;
     int m_CollisionSkipPeriod;
     int m_CollisionSkipCountdown;

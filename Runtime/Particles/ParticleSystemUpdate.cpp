@@ -161,7 +161,7 @@ void ParticleSystem::BeginUpdateAll()
         system->m_FrameDeltaTime = dt;
         particles += system->m_Particles.array_size();
         const JobDescription job = {&ParticleSystem::UpdateJob, system};
-        if (system->m_CollisionModule->GetEnabled())
+        if (system->IsOn(kCollisionOn))
             collisionJobs.push_back(job);
         else
             mainJobs.push_back(job);
@@ -187,7 +187,7 @@ void ParticleSystem::BeginUpdateAll()
 
 bool ParticleSystem::UsesWorldCollisionThisFrame() const
 {
-    return IsGameObjectActive() && m_CollisionModule->GetEnabled() && m_CollisionModule->type == CollisionModule::kCollisionWorld &&
+    return IsGameObjectActive() && IsOn(kCollisionOn) && m_CollisionModule->type == CollisionModule::kCollisionWorld &&
            m_CollisionSkipCountdown == 0;
 }
 
@@ -251,7 +251,7 @@ void ParticleSystem::SyncJobs()
 
 bool ParticleSystem::SendsCollisionMessages() const
 {
-    return m_CollisionModule->GetEnabled() && m_CollisionModule->collisionMessages && IsGameObjectActive();
+    return IsOn(kCollisionOn) && m_CollisionModule->collisionMessages && IsGameObjectActive();
 }
 
 bool ParticleSystem::HasPlayedOut() const
@@ -341,12 +341,12 @@ void ParticleSystem::PreUpdate(float dt)
     CaptureRendererSettings();
     if (m_FrameRenderer.renderMode == kParticleRenderMesh)
         KeepAxesOfRotationForMeshes();
-    if (m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled())
+    if (IsOn(kRotationOn) || IsOn(kRotationBySpeedOn))
     {
         m_Particles.SetUsesRotationalSpeed();
         m_Staging.SetUsesRotationalSpeed();
     }
-    const int births = m_SubModule->GetEnabled() ? m_SubModule->CountSubEmitters(kSubEmitterBirth) : 0;
+    const int births = IsOn(kSubOn) ? m_SubModule->CountSubEmitters(kSubEmitterBirth) : 0;
     if (births > 0)
     {
         m_Particles.SetUsesEmitAccumulator(births);
@@ -361,9 +361,9 @@ void ParticleSystem::PreUpdate(float dt)
         m_SubFrame.recordCapacity = static_cast<size_t>(std::min<int64_t>(wanted, kMaxSubEmissionRecords));
         m_SubFrame.records.reserve(m_SubFrame.recordCapacity);
     }
-    if (m_CollisionModule->GetEnabled())
+    if (IsOn(kCollisionOn))
         m_CollisionModule->PreUpdate(m_Main, m_State);
-    if (m_ExternalForcesModule->GetEnabled())
+    if (IsOn(kExternalForcesOn))
         m_ExternalForcesModule->CollectWindZones(m_State);
 }
 
@@ -457,7 +457,7 @@ void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step, bool anal
         }
         s.accumulatedTime -= step;
         MergeStagingStorage();
-        if (s.accumulatedTime >= step && m_ExternalForcesModule->GetEnabled())
+        if (s.accumulatedTime >= step && IsOn(kExternalForcesOn))
             UpdateBounds(storage);
     }
 }
@@ -465,17 +465,17 @@ void ParticleSystem::UpdateSteps(ParticleStorage& storage, float step, bool anal
 void ParticleSystem::UpdateModulesBeforeIntegration(ParticleStorage& storage, size_t first, size_t end, float dt)
 {
     m_InitialModule.Update(m_Main, m_State, storage, first, end, dt);
-    if (m_RotationModule->GetEnabled())
+    if (IsOn(kRotationOn))
         m_RotationModule->Update(storage, first, end);
-    if (m_VelocityModule->GetEnabled())
+    if (IsOn(kVelocityOn))
         m_VelocityModule->Update(m_Main, m_State, storage, first, end);
-    if (m_ForceModule->GetEnabled())
+    if (IsOn(kForceOn))
         m_ForceModule->Update(m_Main, m_State, storage, first, end, dt);
-    if (m_ExternalForcesModule->GetEnabled())
+    if (IsOn(kExternalForcesOn))
         m_ExternalForcesModule->Update(m_Main, m_State, storage, first, end, dt);
-    if (m_ClampVelocityModule->GetEnabled())
+    if (IsOn(kClampVelocityOn))
         m_ClampVelocityModule->Update(m_Main, m_State, storage, first, end);
-    if (m_RotationBySpeedModule->GetEnabled())
+    if (IsOn(kRotationBySpeedOn))
         m_RotationBySpeedModule->Update(storage, first, end);
 }
 
@@ -483,9 +483,9 @@ void ParticleSystem::UpdateStep(ParticleStorage& storage, size_t first, float dt
 {
     UpdateModulesBeforeIntegration(storage, first, storage.array_size(), dt);
     AgeAndIntegrate(storage, first, dt);
-    if (m_SubModule->GetEnabled())
+    if (IsOn(kSubOn))
         m_SubModule->Update(*this, storage, first, storage.array_size(), dt);
-    if (m_CollisionModule->GetEnabled())
+    if (IsOn(kCollisionOn))
         m_CollisionModule->Update(m_Main, m_State, *this, storage, first, dt);
 }
 
@@ -525,9 +525,19 @@ void ParticleSystem::AgeAndIntegrate(ParticleStorage& storage, size_t first, flo
     }
     Vector3f* positions = storage.position.data();
     const Vector3f* velocities = storage.velocity.data();
-    const Vector3f* animated = storage.animatedVelocity.data();
-    for (size_t p = first; p < count; ++p)
-        positions[p] = positions[p] + (velocities[p] + animated[p]) * dt;
+    if (storage.animatedVelocityZero)
+    {
+        // The zero is still added: v + 0 turns a -0 into +0, as the sum did.
+        const Vector3f none(0.0f, 0.0f, 0.0f);
+        for (size_t p = first; p < count; ++p)
+            positions[p] = positions[p] + (velocities[p] + none) * dt;
+    }
+    else
+    {
+        const Vector3f* animated = storage.animatedVelocity.data();
+        for (size_t p = first; p < count; ++p)
+            positions[p] = positions[p] + (velocities[p] + animated[p]) * dt;
+    }
     if (storage.usesRotationalSpeed)
     {
         float* rotations = storage.rotation.data();
@@ -589,11 +599,11 @@ void ParticleSystem::BuildPredictedParticles(ParticleStorage& storage)
         }
         ++r;
     }
-    if (m_RotationModule->GetEnabled())
+    if (IsOn(kRotationOn))
         m_RotationModule->UpdateProcedural(storage);
-    if (m_VelocityModule->GetEnabled())
+    if (IsOn(kVelocityOn))
         m_VelocityModule->UpdateProcedural(m_Main, m_State, storage);
-    if (m_ForceModule->GetEnabled())
+    if (IsOn(kForceOn))
         m_ForceModule->UpdateProcedural(m_Main, m_State, storage);
 }
 
@@ -649,7 +659,7 @@ void ParticleSystem::StartNewParticles(ParticleStorage& storage, size_t first, c
         storage.position[i] = storage.position[i] + (storage.velocity[i] + storage.animatedVelocity[i]) * age;
         if (storage.usesRotationalSpeed)
             storage.rotation[i] += storage.rotationalSpeed[i] * age;
-        if (m_SubModule->GetEnabled())
+        if (IsOn(kSubOn))
             m_SubModule->Update(*this, storage, i, i + 1, age);
         ++i;
     }
@@ -731,13 +741,13 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         const Vector3f fall = m_InitialModule.ComputeGravity(m_Main, m_State) * (0.5f * T * T);
         bounds.m_Min = bounds.m_Min + Min(fall, Vector3f::zero);
         bounds.m_Max = bounds.m_Max + Max(fall, Vector3f::zero);
-        if (m_VelocityModule->GetEnabled())
+        if (IsOn(kVelocityOn))
         {
             MinMaxAABB travel;
             m_VelocityModule->GetBounds(travel, m_State.localToWorld, T);
             GrowBox(bounds, travel);
         }
-        if (m_ForceModule->GetEnabled())
+        if (IsOn(kForceOn))
         {
             MinMaxAABB travel;
             m_ForceModule->GetBounds(travel, m_State.localToWorld, T);
@@ -770,9 +780,9 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
         }
     }
     float margin = 0.71f * m_InitialModule.startSize.FindRangeKept().y;
-    if (m_SizeModule->GetEnabled())
+    if (IsOn(kSizeOn))
         margin *= m_SizeModule->curve.FindRangeKept().y;
-    if (m_SizeBySpeedModule->GetEnabled())
+    if (IsOn(kSizeBySpeedOn))
         margin *= m_SizeBySpeedModule->curve.FindRangeKept().y;
     margin = std::max(margin, m_State.maxScriptedSize);
     const Vector3f grow(margin, margin, margin);
@@ -848,7 +858,7 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& simulated)
     if (!m_Main.looping && lifetimeRange.y + D < t)
         return false;
     float L = lifetimeRange.y;
-    if (m_SubModule->GetEnabled())
+    if (IsOn(kSubOn))
         L = std::max(L, GetMaxSubEmitterLifetime(lifetimeRange.y));
     const float r = std::fmod(t, f);
     const float raw = t - L - r;
@@ -922,15 +932,15 @@ void ParticleSystem::ComputeRenderValues(const ParticleStorage& storage, Particl
         out.colors[i] = storage.color[i];
         out.sizes[i] = storage.size[i];
     }
-    if (m_ColorModule->GetEnabled())
+    if (IsOn(kColorOn))
         m_ColorModule->Update(storage, out.colors.data(), first, end);
-    if (m_ColorBySpeedModule->GetEnabled())
+    if (IsOn(kColorBySpeedOn))
         m_ColorBySpeedModule->Update(storage, out.colors.data(), first, end);
-    if (m_SizeModule->GetEnabled())
+    if (IsOn(kSizeOn))
         m_SizeModule->Update(storage, out.sizes.data(), first, end);
-    if (m_SizeBySpeedModule->GetEnabled())
+    if (IsOn(kSizeBySpeedOn))
         m_SizeBySpeedModule->Update(storage, out.sizes.data(), first, end);
-    if (m_UVModule->GetEnabled())
+    if (IsOn(kUVOn))
     {
         if (out.sheetPositions.size() < end)
             out.sheetPositions.resize_initialized(end, 0.0f);
@@ -947,6 +957,6 @@ void ParticleSystem::ComputeRenderValues(const ParticleStorage& storage, Particl
 void ParticleSystem::GetSheetTiles(int& tilesX, int& tilesY) const
 {
     tilesX = tilesY = 1;
-    if (m_UVModule->GetEnabled())
+    if (IsOn(kUVOn))
         m_UVModule->GetTiles(tilesX, tilesY);
 }

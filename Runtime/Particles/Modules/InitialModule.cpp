@@ -151,7 +151,11 @@ void InitialModule::Update(const ParticleSystemMainState& mainState, const Parti
     }
     if (first < end)
     {
-        std::memset(static_cast<void*>(storage.animatedVelocity.data() + first), 0, (end - first) * sizeof(Vector3f));
+        if (!storage.animatedVelocityZero)
+        {
+            std::memset(static_cast<void*>(storage.animatedVelocity.data() + first), 0, (end - first) * sizeof(Vector3f));
+            storage.animatedVelocityZero = first == 0 && end == storage.array_size();
+        }
         if (storage.usesRotationalSpeed)
             std::memset(static_cast<void*>(storage.rotationalSpeed.data() + first), 0, (end - first) * sizeof(float));
     }

@@ -36,6 +36,8 @@ void VelocityModule::Update(const ParticleSystemMainState& mainState, const Part
     const ParticleCurvePath path = ChooseParticleCurvePath(curves, 3);
     Matrix4x4f toSimulation, fromSimulation;
     const bool convert = ParticleModuleSpaceConversion(!inWorldSpace, mainState, state, toSimulation, fromSimulation);
+    if (first < end)
+        storage.animatedVelocityZero = false;
     for (size_t i = first; i < end; ++i)
     {
         Vector3f v = EvaluateParticleCurveTriple(curves, path, storage, i, kVelocityModuleSalt);
@@ -100,6 +102,8 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainState& mainState, 
         integrated[a].Build(*curves[a], optimized);
     Matrix4x4f toSimulation, fromSimulation;
     const bool convert = ParticleModuleSpaceConversion(!inWorldSpace, mainState, state, toSimulation, fromSimulation);
+    if (storage.array_size() > 0)
+        storage.animatedVelocityZero = false;
     for (size_t i = 0; i < storage.array_size(); ++i)
     {
         ParticleRandom random(storage.randomSeed[i] + kVelocityModuleSalt);

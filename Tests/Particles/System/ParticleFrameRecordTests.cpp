@@ -139,4 +139,72 @@ TEST_F(ParticleFrameRecordTest, FramesGiveTheRecordedParticles)
         }
     }
 }
+// Animated velocities written on some steps and not on others: the velocity
+// module of a system and of a sub-emitter target switched on and off every
+// 8 frames, and scripted particles at -0 that no module moves. Recorded
+// like the frames above.
+TEST_F(ParticleFrameRecordTest, SwitchedVelocityModulesGiveTheRecordedParticles)
+{
+    FixedGravityPhysics physics(Vector3f(0.0f, -9.5f, 0.0f));
+    GetPhysicsModuleSlot().Install(&physics);
+    ParticleSystem* gusts = MakeSystem("Gusts", Vector3f(0.5f, 1.0f, 0.0f));
+    gusts->GetEmissionModule().rate.SetScalar(200.0f);
+    gusts->GetInitialModule().startLifetime.SetScalar(0.6f);
+    gusts->GetInitialModule().startSpeed.SetScalar(2.0f);
+    gusts->GetInitialModule().gravityModifier = 1.0f;
+    gusts->GetVelocityModule().x.SetScalar(1.5f);
+
+    ParticleSystem* drift = MakeSystem("Drift");
+    drift->GetEmissionModule().rate.SetScalar(30.0f);
+    drift->GetInitialModule().startLifetime.SetScalar(0.4f);
+    drift->GetInitialModule().startSpeed.SetScalar(1.0f);
+    drift->GetVelocityModule().y.SetScalar(-0.5f);
+    ParticleSystem* launcher = MakeSystem("Launcher", Vector3f(-1.0f, 0.0f, 0.0f));
+    launcher->GetEmissionModule().rate.SetScalar(15.0f);
+    launcher->GetInitialModule().startSpeed.SetScalar(3.0f);
+    launcher->GetSubModule().SetEnabled(true);
+    launcher->GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(drift);
+
+    ParticleSystem* still = MakeSystem("Still");
+    still->GetEmissionModule().rate.SetScalar(0.0f);
+    std::vector<ParticleSystemParticle> scripted(4);
+    for (size_t i = 0; i < scripted.size(); ++i)
+    {
+        ParticleSystemParticle& p = scripted[i];
+        std::memset(static_cast<void*>(&p), 0, sizeof(p));
+        p.position = Vector3f(-0.0f, float(i), -0.0f);
+        p.velocity = Vector3f(-0.0f, 0.0f, i % 2 == 0 ? -0.0f : 0.25f);
+        p.size = 1.0f;
+        p.randomSeed = uint32_t(i + 1);
+        p.lifetime = p.startLifetime = 100.0f;
+    }
+    still->SetParticles(scripted.data(), int(scripted.size()));
+
+    ParticleSystem* systems[4] = {gusts, drift, launcher, still};
+    const char* names[4] = {"gusts", "drift", "launcher", "still"};
+    for (ParticleSystem* system : systems)
+        system->Play();
+    const int checkpoints[3] = {12, 20, 33};
+    const int expectedCounts[3][4] = {{47, 9, 3, 4}, {80, 27, 6, 4}, {120, 72, 9, 4}};
+    const uint64_t expectedDigests[3][4] = {
+        {4772386262704725381ull, 15099693467351918314ull, 14317790392014659182ull, 5045568327421295511ull},
+        {10018578133475550111ull, 277461506333229815ull, 8474797809291378686ull, 16985507935177649711ull},
+        {2876166175124828508ull, 725157713340296378ull, 3658997529700016678ull, 17229201036127510291ull}};
+    int done = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        for (; done < checkpoints[c]; ++done)
+        {
+            const bool on = (done / 8) % 2 == 0;
+            gusts->GetVelocityModule().SetEnabled(on);
+            drift->GetVelocityModule().SetEnabled(!on);
+            Frame();
+        }
+        for (size_t s = 0; s < 4; ++s)
+        {
+            EXPECT_EQ(expectedCounts[c][s], systems[s]->GetParticleCount()) << names[s] << " after " << done << " frames";
+            EXPECT_EQ(expectedDigests[c][s], SystemDigest(*systems[s])) << names[s] << " after " << done << " frames";
+        }
+    }
+}
 }

@@ -387,4 +387,98 @@ TEST_F(ParticleUpdateTest, RenderValuesApplyTheColourSizeAndSheetModules)
     EXPECT_FLOAT_EQ(0.5f, values.sheetPositions[1]);
     EXPECT_EQ(ColorRGBA32(200, 200, 200, 200), system->GetParticles().color[0]) << "the stored colour is untouched";
 }
+// n particles at rest whose animated velocities the initial module has just
+// zeroed, as a step begins.
+void FillZeroed(ParticleStorage& storage, size_t n, const InitialModule& initial, const ParticleSystemMainState& main,
+                const ParticleSystemRuntimeState& state)
+{
+    storage.array_resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        storage.position[i] = storage.velocity[i] = storage.animatedVelocity[i] = Vector3f(1.0f, 1.0f, 1.0f);
+        storage.randomSeed[i] = uint32_t(i + 1);
+        storage.lifetime[i] = storage.startLifetime[i] = 1.0f;
+    }
+    initial.Update(main, state, storage, 0, n, kDyadicStep);
+}
+
+// Whatever put other values into the animated velocities since the last
+// step, the next step's zeroing leaves every one of them zero.
+TEST_F(ParticleUpdateTest, EachStepStartsFromZeroAnimatedVelocities)
+{
+    FixedGravityPhysics physics(Vector3f::zero);
+    GetPhysicsModuleSlot().Install(&physics);
+    const ParticleSystemMainState main;
+    const ParticleSystemRuntimeState state;
+    const InitialModule initial;
+    VelocityModule velocity;
+    velocity.x.SetScalar(1.5f);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ParticleStorage&)> write;
+    };
+    const Case cases[] = {
+        {"merged particles",
+         [&](ParticleStorage& storage) {
+             ParticleStorage other;
+             FillZeroed(other, 2, initial, main, state);
+             velocity.Update(main, state, other, 0, 2);
+             storage.array_resize(6);
+             storage.array_merge_preallocated(other, 4, false, false);
+         }},
+        {"a velocity module", [&](ParticleStorage& storage) { velocity.Update(main, state, storage, 0, 4); }},
+        {"a velocity module, then one particle zeroed",
+         [&](ParticleStorage& storage) {
+             velocity.Update(main, state, storage, 0, 4);
+             initial.Update(main, state, storage, 0, 1, kDyadicStep);
+         }},
+        {"a velocity module on one particle", [&](ParticleStorage& storage) { velocity.Update(main, state, storage, 2, 3); }},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleStorage storage;
+        FillZeroed(storage, 4, initial, main, state);
+        c.write(storage);
+        bool written = false;
+        for (size_t i = 0; i < storage.array_size(); ++i)
+            written = written || storage.animatedVelocity[i] != Vector3f::zero;
+        ASSERT_TRUE(written) << c.name;
+        initial.Update(main, state, storage, 0, storage.array_size(), kDyadicStep);
+        for (size_t i = 0; i < storage.array_size(); ++i)
+            EXPECT_EQ(Vector3f::zero, storage.animatedVelocity[i]) << c.name << ", particle " << i;
+    }
+
+    // Room the storage grows into again holds zeros, not the values of the
+    // particles that had it before.
+    ParticleStorage regrown;
+    FillZeroed(regrown, 6, initial, main, state);
+    velocity.Update(main, state, regrown, 0, 6);
+    regrown.array_resize(4);
+    initial.Update(main, state, regrown, 0, 4, kDyadicStep);
+    regrown.array_resize(6);
+    initial.Update(main, state, regrown, 0, 6, kDyadicStep);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Vector3f::zero, regrown.animatedVelocity[i]) << "regrown, particle " << i;
+
+    // Scripted particles given mid-play with animated velocities.
+    ParticleSystem* system = MakeSystem("Scripted");
+    ASSERT_NE(nullptr, system);
+    system->GetEmissionModule().rate.SetScalar(0.0f);
+    system->Play();
+    ParticleSystemParticle particles[3] = {};
+    for (ParticleSystemParticle& p : particles)
+    {
+        p.lifetime = p.startLifetime = 5.0f;
+        p.velocity = Vector3f(1.0f, 0.0f, 0.0f);
+    }
+    system->SetParticles(particles, 3);
+    Steps(*system, 1);
+    particles[1].animatedVelocity = Vector3f(0.0f, 2.0f, 0.0f);
+    system->SetParticles(particles, 3);
+    Steps(*system, 1);
+    ASSERT_EQ(3, system->GetParticleCount());
+    EXPECT_EQ(Vector3f::zero, system->GetParticles().animatedVelocity[1]);
+    EXPECT_EQ(Vector3f(kDyadicStep, 0.0f, 0.0f), system->GetParticles().position[1]) << "moved by its velocity alone";
+}
 }

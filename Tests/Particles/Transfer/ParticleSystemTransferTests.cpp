@@ -1,5 +1,7 @@
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
@@ -279,5 +281,123 @@ TEST_F(ParticleSystemTransferTest, CorruptDataGivesAClearErrorAndNeverACrash)
         copy->Stop();
         copy->Clear(true);
     }
+}
+// Every module of a system, in its serialized order.
+std::vector<ParticleSystemModule*> ModulesOf(ParticleSystem& s)
+{
+    return {&s.GetInitialModule(),         &s.GetShapeModule(),        &s.GetEmissionModule(),      &s.GetSizeModule(),
+            &s.GetRotationModule(),        &s.GetColorModule(),        &s.GetUVModule(),            &s.GetVelocityModule(),
+            &s.GetForceModule(),           &s.GetExternalForcesModule(), &s.GetClampVelocityModule(), &s.GetSizeBySpeedModule(),
+            &s.GetRotationBySpeedModule(), &s.GetColorBySpeedModule(), &s.GetCollisionModule(),     &s.GetSubModule()};
+}
+
+void ExpectFrameSeesSwitches(ParticleSystem& system, const std::string& how)
+{
+    const std::vector<ParticleSystemModule*> modules = ModulesOf(system);
+    for (size_t m = 0; m < modules.size(); ++m)
+        EXPECT_EQ(modules[m]->GetEnabled(), system.IsOnForFrame(*modules[m])) << how << ", module " << m;
+}
+
+void SwitchAll(ParticleSystem& system, bool on)
+{
+    for (ParticleSystemModule* module : ModulesOf(system))
+        module->SetEnabled(on);
+}
+
+// The frame reads the switches of most modules from one word of the system:
+// after every kind of write it sees each module as the module has it.
+TEST_F(ParticleSystemTransferTest, TheFrameSeesEveryModuleSwitchAsWritten)
+{
+    ParticleSystem* source = MakeSystem("Switches");
+    ParticleSystem* copy = MakeSystem("Read");
+    ASSERT_TRUE(source && copy);
+    ExpectFrameSeesSwitches(*source, "as made");
+    const size_t count = ModulesOf(*source).size();
+    for (size_t m = 0; m < count; ++m)
+    {
+        SwitchAll(*source, false);
+        ModulesOf(*source)[m]->SetEnabled(true);
+        ASSERT_TRUE(ModulesOf(*source)[m]->GetEnabled());
+        ExpectFrameSeesSwitches(*source, "module " + std::to_string(m) + " set on alone");
+        ModulesOf(*source)[m]->SetEnabled(false);
+        ExpectFrameSeesSwitches(*source, "module " + std::to_string(m) + " set off again");
+    }
+
+    size_t forms;
+    const SceneTransferTest::RoundTripCase* cases = SceneTransferTest::AllRoundTripCases(forms);
+    for (size_t i = 0; i < forms; ++i)
+    {
+        for (bool on : {true, false})
+        {
+            SwitchAll(*source, on);
+            SwitchAll(*copy, !on);
+            SceneTransferTest::CopyThrough(*source, *copy, cases[i]);
+            ASSERT_EQ(on, copy->GetVelocityModule().GetEnabled()) << cases[i].label;
+            ExpectFrameSeesSwitches(*copy, std::string(cases[i].label) + (on ? ", read on" : ", read off"));
+        }
+    }
+
+    // An assignment writes the target's switch; a copy shares none.
+    SwitchAll(*source, true);
+    SwitchAll(*copy, false);
+    copy->GetVelocityModule() = source->GetVelocityModule();
+    copy->GetSubModule() = source->GetSubModule();
+    ASSERT_TRUE(copy->GetVelocityModule().GetEnabled());
+    ExpectFrameSeesSwitches(*copy, "assigned");
+    VelocityModule loose(copy->GetVelocityModule());
+    loose.SetEnabled(false);
+    EXPECT_TRUE(copy->GetVelocityModule().GetEnabled());
+    ExpectFrameSeesSwitches(*copy, "a loose copy switched off");
+}
+
+// Animation writes a component's stored fields at their byte offsets in the
+// object. The initial, shape and emission modules lie inside the system and
+// can be switched so mid-play; the frame reads their own switches. The other
+// modules lie outside it: their fields have no offset and no animation
+// writes them behind the word's back.
+TEST_F(ParticleSystemTransferTest, OnlyTheModulesInsideTheSystemAreSwitchedByAnimation)
+{
+    ParticleSystem* system = MakeSystem("Animated");
+    ASSERT_NE(nullptr, system);
+    TypeTree tree;
+    GenerateTypeTree(*system, tree, 0);
+    const char* const inside[] = {"InitialModule", "ShapeModule", "EmissionModule"};
+    const char* const outside[] = {"SizeModule", "RotationModule", "ColorModule", "UVModule", "VelocityModule", "ForceModule",
+                                   "ExternalForcesModule", "ClampVelocityModule", "SizeBySpeedModule", "RotationBySpeedModule",
+                                   "ColorBySpeedModule", "CollisionModule", "SubModule"};
+    int32_t emissionOffset = -1;
+    for (const char* name : inside)
+    {
+        const TypeTreeIterator field = tree.Root().FindByPath((std::string(name) + ".enabled").c_str());
+        ASSERT_FALSE(field.IsNull()) << name;
+        EXPECT_GE(tree.GetByteOffset(field.GetIndex()), 0) << name;
+        if (std::strcmp(name, "EmissionModule") == 0)
+            emissionOffset = tree.GetByteOffset(field.GetIndex());
+    }
+    for (const char* name : outside)
+    {
+        const TypeTreeIterator field = tree.Root().FindByPath((std::string(name) + ".enabled").c_str());
+        ASSERT_FALSE(field.IsNull()) << name;
+        EXPECT_LT(tree.GetByteOffset(field.GetIndex()), 0) << name;
+    }
+    ASSERT_GE(emissionOffset, 0);
+
+    // The emission switched off and on again mid-play the way an animated
+    // bool is written: the byte, then the changed object told.
+    system->GetEmissionModule().rate.SetScalar(100.0f);
+    system->Play();
+    Frames(3);
+    const int before = system->GetParticleCount();
+    ASSERT_GT(before, 0);
+    uint8_t* enabled = reinterpret_cast<uint8_t*>(system) + emissionOffset;
+    ASSERT_EQ(1, *enabled);
+    *enabled = 0;
+    system->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(0x10));
+    Frames(3);
+    EXPECT_EQ(before, system->GetParticleCount()) << "switched off, nothing is emitted";
+    *enabled = 1;
+    system->OnCreatedOrLoaded(static_cast<AwakeFromLoadMode>(0x10));
+    Frames(3);
+    EXPECT_GT(system->GetParticleCount(), before) << "switched on again, it emits";
 }
 }
