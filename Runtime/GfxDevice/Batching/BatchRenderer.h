@@ -20,16 +20,6 @@ enum
     kStaticBatchingMaxIndices = 49152        // of one static-batch draw
 };
 
-// The render loop's record of one thing to draw.
-struct RenderNode
-{
-    Matrix4x4f worldMatrix;
-    Object* renderer;
-    int subMeshIndex;
-    int transformType; // TransformType; bit 2 mirrored by an odd negative scale
-    BaseRenderer* drawer = nullptr; // the renderer as drawn, set also for renderers that are not objects
-};
-
 // What the batcher knows of a node's renderer.
 struct NodeDrawInfo
 {
@@ -38,6 +28,25 @@ struct NodeDrawInfo
     Object* additionalStreams; // null for none
 };
 NodeDrawInfo GetNodeDrawInfo(Object& renderer);
+// The same for a node's renderer: the object's (GetNodeDrawInfo), else for a
+// renderer that is not an object its drawer's mesh, with neither static
+// batch nor extra streams; all null without either.
+NodeDrawInfo GetNodeDrawInfo(Object* renderer, BaseRenderer* drawer);
+
+// The render loop's record of one thing to draw.
+struct RenderNode
+{
+    Matrix4x4f worldMatrix;
+    Object* renderer;
+    int subMeshIndex;
+    int transformType; // TransformType; bit 2 mirrored by an odd negative scale
+    BaseRenderer* drawer = nullptr; // the renderer as drawn, set also for renderers that are not objects
+    // The renderer's mesh as the loop's view records hold it, filled with
+    // GetNodeDrawInfo after anything that may change it last ran; without
+    // `hasDrawInfo` the batcher asks the renderer when it draws the node.
+    NodeDrawInfo drawInfo = {nullptr, 0, nullptr};
+    bool hasDrawInfo = false;
+};
 
 // min(index, submesh count - 1); 0 for a mesh without submeshes.
 int ClampSubmeshIndex(Object& mesh, int index);

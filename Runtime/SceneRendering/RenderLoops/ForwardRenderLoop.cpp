@@ -322,6 +322,9 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
         nodes[k].subMeshIndex = entry.subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
         nodes[k].drawer = renderer;
+        nodes[k].hasDrawInfo = frame.runMeshes != nullptr && frame.runRecords != nullptr;
+        if (nodes[k].hasDrawInfo)
+            nodes[k].drawInfo = frame.runMeshes[entry.nodeIndex];
     }
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), IsDynamicBatchingEnabled(), *bindings);
 }
@@ -349,18 +352,35 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
         output->runRecords.size() != nodes.size())
     {
         output->runRecords.resize_uninitialized(nodes.size());
+        output->runMeshes.resize_uninitialized(nodes.size());
         for (size_t n = 0; n < nodes.size(); ++n)
         {
             BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
+            RunNodeRecord& record = output->runRecords[n];
             if (renderer != nullptr)
-                FillRunNodeRecord(*renderer, output->runRecords[n]);
+            {
+                FillRunNodeRecord(*renderer, record);
+                // The fill has just read the renderer: its mesh costs little now
+                // and saves the draw a second visit to every renderer.
+                output->runMeshes[n] = GetNodeDrawInfo(record.object, renderer);
+            }
             else
-                output->runRecords[n].renderer = nullptr;
+            {
+                record.renderer = nullptr;
+                output->runMeshes[n] = NodeDrawInfo{nullptr, 0, nullptr};
+            }
         }
         output->runRecordsFilled = true;
         output->runRecordsOutsideRuns = outsideRuns;
     }
     return output->runRecords.data();
+}
+
+const NodeDrawInfo* GetViewRunMeshes(CameraCullingResults& results)
+{
+    if (GetViewRunRecords(results) == nullptr)
+        return nullptr;
+    return results.sceneOutput->runMeshes.data();
 }
 
 void RefreshViewRunRecords(const ForwardFrameLights& frame)
@@ -696,7 +716,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     // The view's records, filled by the first loop of the view that reads
     // them and again after what ran outside the loops since.
     if (output != nullptr && frame.nodes == output->scene.nodes.data())
+    {
         frame.runRecords = GetViewRunRecords(*frame.cullResults);
+        frame.runMeshes = GetViewRunMeshes(*frame.cullResults);
+    }
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
@@ -1019,6 +1042,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     frame.hasLightProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
     frame.cullResults = &results;
     frame.runRecords = GetViewRunRecords(results);
+    frame.runMeshes = GetViewRunMeshes(results);
 
     if (renderingPath == kRenderPathVertexLit)
     {

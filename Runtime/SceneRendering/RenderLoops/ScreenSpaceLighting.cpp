@@ -428,7 +428,8 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         if (bindings == nullptr)
             continue;
         if (record != nullptr)
-            batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch);
+            batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch,
+                        frame.runMeshes != nullptr ? &frame.runMeshes[entry.nodeIndex] : nullptr);
         else
             batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
     }
