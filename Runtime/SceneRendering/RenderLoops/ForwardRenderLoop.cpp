@@ -240,6 +240,31 @@ bool IsVertexLitLightMode(int mode)
     return mode >= Glintor::kLightModeVertex && mode <= Glintor::kLightModeVertexLMRGBM;
 }
 
+// The run test and the run draw read the queue entries, nodes and records
+// in pass order, far from their order in memory: asking for the entry of
+// the pass two steps ahead, and for the node and record of the pass one
+// step ahead (whose entry has arrived by then), hides most of the wait.
+const size_t kFetchAhead = 8;
+void FetchAhead(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
+                const ForwardFrameLights& frame, size_t index, size_t count, bool meshes)
+{
+    if (index + 2 * kFetchAhead < count)
+    {
+        const char* entry = reinterpret_cast<const char*>(&queue[list.QueueIndexAt(index + 2 * kFetchAhead)]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof(RenderQueueEntry) - 1);
+    }
+    if (index + kFetchAhead < count)
+    {
+        const int node = queue[list.QueueIndexAt(index + kFetchAhead)].nodeIndex;
+        __builtin_prefetch(&frame.nodes[node]);
+        if (frame.runRecords != nullptr)
+            __builtin_prefetch(&frame.runRecords[node]);
+        if (meshes && frame.runMeshes != nullptr)
+            __builtin_prefetch(&frame.runMeshes[node]);
+    }
+}
+
 // The forward pass list as the run test reads it: base and vertex-lit
 // passes set up lights of their own.
 class ForwardRunPasses : public RunPassSource
@@ -255,6 +280,7 @@ public:
         return RunPass{pass.queueIndex, PassIndex(pass.key), mode, lit ? &BlockOf(m_List, pass.queueIndex) : nullptr,
                        (pass.key & kForwardPassMultiple) != 0};
     }
+    uint32_t QueueIndexAt(size_t index) const override { return m_List.passes[index].queueIndex; }
 
 private:
     const ForwardPassList& m_List;
@@ -280,8 +306,10 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
     const bool basePass = head.lightMode == Glintor::kLightModeForwardBase;
     const bool headReceives = basePass && ReceivesShadowsAt(frame, *record, frame.nodes[a.nodeIndex]);
     size_t end = first + 1;
-    for (; end < list.Count(); ++end)
+    const size_t count = list.Count();
+    for (; end < count; ++end)
     {
+        FetchAhead(list, queue, frame, end, count, false);
         const RunPass next = list.At(end);
         const RenderQueueEntry& b = queue[next.queueIndex];
         // The entries' own fields first: they break most runs without the records.
@@ -314,7 +342,21 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     RunNodeRecord scratch;
     for (size_t k = 0; k < count; ++k)
     {
-        const RenderQueueEntry& entry = queue[list.At(first + k).queueIndex];
+        FetchAhead(list, queue, frame, first + k, first + count, true);
+        // The record fetched a step ahead has arrived half a step later: its
+        // renderer's matrix is read next.
+        if (frame.runRecords != nullptr && k + kFetchAhead / 2 < count)
+        {
+            const RunNodeRecord& ahead = frame.runRecords[queue[list.QueueIndexAt(first + k + kFetchAhead / 2)].nodeIndex];
+            if (ahead.renderer != nullptr)
+            {
+                const char* matrix = static_cast<const char*>(ahead.renderer->GetTransformCacheAddress());
+                __builtin_prefetch(matrix);
+                __builtin_prefetch(matrix + 64);
+                __builtin_prefetch(matrix + 127);
+            }
+        }
+        const RenderQueueEntry& entry = queue[list.QueueIndexAt(first + k)];
         const RunNodeRecord& record = *RecordOf(frame, entry, scratch);
         BaseRenderer* renderer = record.renderer;
         nodes[k].worldMatrix = renderer->GetWorldMatrix();
@@ -332,6 +374,7 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
 namespace
 {
 std::atomic<uint64_t> s_RunNodeRecordFills{0};
+
 }
 
 uint64_t GetRunNodeRecordFillCount()

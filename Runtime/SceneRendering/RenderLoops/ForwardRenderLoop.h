@@ -202,6 +202,8 @@ public:
     virtual ~RunPassSource() = default;
     virtual size_t Count() const = 0;
     virtual RunPass At(size_t index) const = 0;
+    // At(index).queueIndex without the rest.
+    virtual uint32_t QueueIndexAt(size_t index) const = 0;
     // The loop sets each object's reflection probes, so a run's must match.
     const bool appliesReflectionProbes;
     // Meshes may form runs: not in the forward pass after a screen-space
