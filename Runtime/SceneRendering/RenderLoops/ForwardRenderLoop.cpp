@@ -375,6 +375,23 @@ namespace
 {
 std::atomic<uint64_t> s_RunNodeRecordFills{0};
 
+// The renderer as an object (null for one that is none). Within one most
+// derived class the cast moves every renderer's pointer by the same
+// amount, so it is worked out once per run of renderers of one class.
+Object* RendererAsObject(BaseRenderer& renderer, const std::type_info& type)
+{
+    static thread_local const std::type_info* s_Type = nullptr;
+    static thread_local ptrdiff_t s_Offset = 0;
+    static thread_local bool s_IsObject = false;
+    if (s_Type != &type && (s_Type == nullptr || *s_Type != type))
+    {
+        Object* object = dynamic_cast<Object*>(&renderer);
+        s_Type = &type;
+        s_IsObject = object != nullptr;
+        s_Offset = object != nullptr ? reinterpret_cast<char*>(object) - reinterpret_cast<char*>(&renderer) : 0;
+    }
+    return s_IsObject ? reinterpret_cast<Object*>(reinterpret_cast<char*>(&renderer) + s_Offset) : nullptr;
+}
 }
 
 uint64_t GetRunNodeRecordFillCount()
@@ -436,8 +453,8 @@ void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
 {
     s_RunNodeRecordFills.fetch_add(1, std::memory_order_relaxed);
     out.renderer = &renderer;
-    out.object = dynamic_cast<Object*>(&renderer);
     out.type = &typeid(renderer);
+    out.object = RendererAsObject(renderer, *out.type);
     out.lightmapST[0] = renderer.GetLightmapST(kLightmapStatic);
     out.lightmapST[1] = renderer.GetLightmapST(kLightmapDynamic);
     out.propertiesHash = RendererPropertiesHash(renderer);
