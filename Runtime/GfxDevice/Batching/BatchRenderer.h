@@ -27,6 +27,8 @@ struct NodeDrawInfo
     int staticBatch;           // 0 for none
     Object* additionalStreams; // null for none
 };
+// A view keeps one per visible node beside its run records.
+static_assert(sizeof(NodeDrawInfo) == 24, "a node's mesh is three words");
 NodeDrawInfo GetNodeDrawInfo(Object& renderer);
 // The same for a node's renderer: the object's (GetNodeDrawInfo), else for a
 // renderer that is not an object its drawer's mesh, with neither static
@@ -47,6 +49,8 @@ struct RenderNode
     NodeDrawInfo drawInfo = {nullptr, 0, nullptr};
     bool hasDrawInfo = false;
 };
+// Written once and read once per drawn node of a run.
+static_assert(sizeof(RenderNode) == 120, "a run node is the matrix, the renderer and its mesh");
 
 // min(index, submesh count - 1); 0 for a mesh without submeshes.
 int ClampSubmeshIndex(Object& mesh, int index);
