@@ -256,6 +256,7 @@ void FetchAhead(const RunPassSource& list, const dynamic_array<RenderQueueEntry>
     }
     if (index + kFetchAhead < count)
     {
+        list.FetchPass(index + kFetchAhead);
         const int node = queue[list.QueueIndexAt(index + kFetchAhead)].nodeIndex;
         __builtin_prefetch(&frame.nodes[node]);
         if (frame.runRecords != nullptr)
@@ -281,6 +282,17 @@ public:
                        (pass.key & kForwardPassMultiple) != 0};
     }
     uint32_t QueueIndexAt(size_t index) const override { return m_List.passes[index].queueIndex; }
+    // The light block: 128 bytes and the lights' indices after them.
+    void FetchPass(size_t index) const override
+    {
+        const int offset = m_List.blockOffsets[m_List.passes[index].queueIndex];
+        if (offset < 0)
+            return;
+        const uint8_t* block = m_List.blocks.data() + offset;
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+        __builtin_prefetch(block + 128);
+    }
 
 private:
     const ForwardPassList& m_List;

@@ -204,6 +204,8 @@ public:
     virtual RunPass At(size_t index) const = 0;
     // At(index).queueIndex without the rest.
     virtual uint32_t QueueIndexAt(size_t index) const = 0;
+    // Asks the memory for what At(index) reads besides the pass list.
+    virtual void FetchPass(size_t /*index*/) const {}
     // The loop sets each object's reflection probes, so a run's must match.
     const bool appliesReflectionProbes;
     // Meshes may form runs: not in the forward pass after a screen-space
