@@ -257,6 +257,54 @@ TEST_F(BatchingTest, WithoutDynamicBatchingEveryNodeIsDrawnAtItsOwnMatrix)
     EXPECT_EQ(6.0f, device.GetDraws()[1].world.GetPosition().x);
 }
 
+// A node that carries its renderer's mesh (as the loops' view records hold
+// it) draws with what it carries, not with what the renderer answers now;
+// one carrying no mesh is left out and the nodes after it still draw.
+TEST_F(BatchingTest, NodesCarryingTheirMeshDrawWithItAndOneCarryingNoneIsLeftOut)
+{
+    FakeMesh* cube = MakeMesh(24, 36);
+    FakeMesh* quad = MakeMesh(4, 6);
+    FakeMesh* big = MakeMesh(301, 300); // too big to batch, were the renderer asked
+    const auto carry = [](RenderNode& node, FakeMesh* mesh, int staticBatch) {
+        node.hasDrawInfo = true;
+        node.drawInfo = NodeDrawInfo{reinterpret_cast<Object*>(mesh), staticBatch, nullptr};
+    };
+
+    // One by one: the carried quad, nothing for the node carrying no mesh,
+    // then a node that carries nothing asks its renderer (the cube).
+    RenderNode apart[3] = {Node(cube, 0.0f), Node(cube, 1.0f), Node(cube, 2.0f)};
+    carry(apart[0], quad, 0);
+    carry(apart[1], nullptr, 0);
+    DrawNodesBatched(apart, 3, false, bindings);
+    ASSERT_EQ(2u, device.GetDraws().size());
+    EXPECT_EQ(4u, device.GetDraws()[0].ranges[0].vertexCount);
+    EXPECT_EQ(0.0f, device.GetDraws()[0].world.GetPosition().x);
+    EXPECT_EQ(24u, device.GetDraws()[1].ranges[0].vertexCount);
+    EXPECT_EQ(2.0f, device.GetDraws()[1].world.GetPosition().x);
+
+    // Merged: renderers of a mesh too big to batch carrying the quad.
+    device.ClearRecords();
+    device.GetFrameStats().ResetFrameStats();
+    RenderNode merged[2] = {Node(big, 0.0f), Node(big, 10.0f)};
+    carry(merged[0], quad, 0);
+    carry(merged[1], quad, 0);
+    DrawNodesBatched(merged, 2, true, bindings);
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_EQ(8u, device.GetDraws()[0].ranges[0].vertexCount);
+    EXPECT_EQ(1, Stats().dynamicBatches);
+
+    // A static batch the records name, where the renderers name none.
+    device.ClearRecords();
+    device.GetFrameStats().ResetFrameStats();
+    RenderNode combined[2] = {Node(cube, 0.0f), Node(cube, 0.0f)};
+    carry(combined[0], cube, 7);
+    carry(combined[1], cube, 7);
+    DrawNodesBatched(combined, 2, false, bindings);
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_EQ(2u, device.GetDraws()[0].ranges.size());
+    EXPECT_EQ(1, Stats().staticBatches);
+}
+
 TEST(BatchIndices, CopyIndicesRebasedJoinsStripsOnlyAfterTheFirstMesh)
 {
     const uint16_t source[3] = {10, 11, 12};

@@ -162,3 +162,84 @@ TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsWhatAnAfterOpaqueFilter
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
 }
 }
+
+namespace image_filter_depth_tests
+{
+const std::string kBlueTransparentShader =
+    "Shader \"Test/TransparentBlue\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" +
+    FlatColourPassText("ZWrite Off", "0.0, 0.0, 1.0, 1.0") + "} }\n";
+
+MeshRenderer* s_MeshSwappedByFilter = nullptr;
+Mesh* s_SwappedInMesh = nullptr;
+
+// Copies, then gives a renderer the transparent pass draws next another mesh (or none).
+void CopyAndSwapMeshFilter(Orvix::Component* owner, Object* source, Object* destination)
+{
+    CopyFilter(owner, source, destination);
+    MeshFilter* filter =
+        static_cast<MeshFilter*>(s_MeshSwappedByFilter->GetGameObject().QueryComponentExactClassID(ClassID_MeshFilter));
+    filter->SetSharedMesh(PPtr<Mesh>(s_SwappedInMesh));
+}
+
+// Two transparent cubes of one material, drawn as one run; an after-opaque
+// filter gives one of them a box top three units wide, or no mesh. The
+// transparent pass of the same frame draws the wide top, or leaves the
+// renderer out, and the other cube as before, whichever it draws first.
+TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsTheMeshAnAfterOpaqueFilterGaveARenderer)
+{
+    Orvix::Material* blue = MaterialFromText(kBlueTransparentShader.c_str());
+    ASSERT_NE(nullptr, blue);
+    Mesh* cube = MakeCube();
+    std::vector<Vector3f> p, n;
+    std::vector<uint32_t> idx;
+    AddQuad(p, n, idx, Vector3f(0.0f, 0.5f, 0.0f), Vector3f(1.5f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.5f),
+            Vector3f(0.0f, 1.0f, 0.0f));
+    Mesh* wideTop = NewMesh(p, n, idx);
+    MeshRenderer* renderers[2] = {};
+    const float sides[2] = {-3.0f, 3.0f};
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers[i] = MakeRenderer("swapped", cube, Vector3f(sides[i], 0.5f, 0.0f));
+        renderers[i]->SetMaterial(PPtr<Orvix::Material>(blue), 0);
+    }
+    const std::vector<int> kBlue = {0, 0, 255, 255};
+    const std::vector<int> kGreen = {0, 255, 0, 255};
+    // On the ground's plane: the centre of a cube's top, and a point the
+    // wide top covers but neither the cube nor its sides do.
+    const float centre = 3.3f, beside = 2.0f;
+    const FramePixels before = RenderFrame();
+    for (int i = 0; i < 2; ++i)
+    {
+        const float side = sides[i] < 0.0f ? -1.0f : 1.0f;
+        EXPECT_EQ(kBlue, Ground(before, side * centre, 0.0f)) << "cube " << i << " before the filter";
+        EXPECT_EQ(kGreen, Ground(before, side * beside, 0.0f)) << "beside cube " << i << " before the filter";
+    }
+    Mesh* const swaps[2] = {wideTop, nullptr};
+    for (Mesh* swap : swaps)
+    {
+        for (int changed = 0; changed < 2; ++changed)
+        {
+            s_MeshSwappedByFilter = renderers[changed];
+            s_SwappedInMesh = swap;
+            AddCameraFilter(&CopyAndSwapMeshFilter, true);
+            const FramePixels frame = RenderFrame();
+            m_Camera->RemoveImageFilter(ImageFilter{m_Camera, &CopyAndSwapMeshFilter, false, true});
+            for (int i = 0; i < 2; ++i)
+            {
+                const float side = sides[i] < 0.0f ? -1.0f : 1.0f;
+                const bool gone = i == changed && swap == nullptr;
+                const bool wide = i == changed && swap == wideTop;
+                EXPECT_EQ(gone ? kGreen : kBlue, Ground(frame, side * centre, 0.0f))
+                    << "cube " << i << " when cube " << changed << (swap ? " got the wide top" : " lost its mesh");
+                EXPECT_EQ(wide ? kBlue : kGreen, Ground(frame, side * beside, 0.0f))
+                    << "beside cube " << i << " when cube " << changed << (swap ? " got the wide top" : " lost its mesh");
+            }
+            static_cast<MeshFilter*>(renderers[changed]->GetGameObject().QueryComponentExactClassID(ClassID_MeshFilter))
+                ->SetSharedMesh(PPtr<Mesh>(cube));
+        }
+    }
+    s_MeshSwappedByFilter = nullptr;
+    s_SwappedInMesh = nullptr;
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,34 @@ TEST_F(MeshRunPixelTest, DrawMeshRenderersOfOneMaterialDrawAsOneBatch)
     EXPECT_EQ(frames[1].calls - 8, frames[0].calls);
     EXPECT_EQ(0u, PixelsApart(frames[0].pixels, frames[1].pixels));
     EXPECT_GT(Covered(frames[0].pixels), 9u * 16u);
+}
+
+// A record names its renderer as an object (null for one that is none),
+// whatever class the record filled before it came from.
+TEST_F(MeshRunPixelTest, ARecordNamesItsRendererAsAnObjectWhicheverClassCameBefore)
+{
+    Orvix::Material* material = FlatMaterial(ColorRGBAf(1, 1, 0, 1));
+    ASSERT_NE(nullptr, material);
+    MeshRenderer* first = PlaceCube(material, GridCell(0));
+    MeshRenderer* second = PlaceCube(material, GridCell(1));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    std::unique_ptr<MeshIntermediateRenderer> drawn(
+        CreateMeshIntermediateRenderer(matrix, m_SmallCube, AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f)),
+                                       PPtr<Orvix::Material>(material), 0, 0, false, 0, m_Camera));
+    ASSERT_NE(nullptr, drawn);
+    BaseRenderer* const order[] = {drawn.get(), first, drawn.get(), second, first, drawn.get()};
+    for (BaseRenderer* renderer : order)
+    {
+        RunNodeRecord record;
+        FillRunNodeRecord(*renderer, record);
+        EXPECT_EQ(renderer, record.renderer);
+        EXPECT_EQ(renderer == drawn.get() ? nullptr : dynamic_cast<Object*>(renderer), record.object);
+        EXPECT_EQ(renderer == first    ? static_cast<Object*>(first)
+                  : renderer == second ? static_cast<Object*>(second)
+                                       : nullptr,
+                  record.object);
+    }
 }
 
 // What breaks a run, six cubes in a row each, the odd one farthest from

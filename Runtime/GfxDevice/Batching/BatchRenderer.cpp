@@ -73,10 +73,7 @@ NodeMesh LookUpNodeMesh(const RenderNode& node, uint32_t channelMask)
     NodeMesh result;
     memset(&result, 0, sizeof(result));
     RendererServices& meshes = GetRendererServices();
-    if (node.renderer != nullptr)
-        result.info = GetNodeDrawInfo(*node.renderer);
-    else if (node.drawer != nullptr)
-        result.info.mesh = meshes.GetDrawerMesh(*node.drawer);
+    result.info = node.hasDrawInfo ? node.drawInfo : GetNodeDrawInfo(node.renderer, node.drawer);
     if (result.info.mesh == nullptr)
         return result;
     if (!meshes.GetMeshDrawBuffers(*result.info.mesh, channelMask, result.info.additionalStreams, result.buffers) ||
@@ -200,6 +197,16 @@ NodeDrawInfo GetNodeDrawInfo(Object& renderer)
     return info;
 }
 
+NodeDrawInfo GetNodeDrawInfo(Object* renderer, BaseRenderer* drawer)
+{
+    if (renderer != nullptr)
+        return GetNodeDrawInfo(*renderer);
+    NodeDrawInfo info = {nullptr, 0, nullptr};
+    if (drawer != nullptr)
+        info.mesh = GetRendererServices().GetDrawerMesh(*drawer);
+    return info;
+}
+
 int ClampSubmeshIndex(Object& mesh, int index)
 {
     const int count = GetRendererServices().GetSubmeshCount(mesh);
@@ -242,7 +249,7 @@ void DrawStaticBatchRun(Object& firstMesh, const MeshDrawBuffers& buffers, const
     {
         if (nodes[i].renderer == nullptr)
             continue;
-        const NodeDrawInfo info = GetNodeDrawInfo(*nodes[i].renderer);
+        const NodeDrawInfo info = nodes[i].hasDrawInfo ? nodes[i].drawInfo : GetNodeDrawInfo(*nodes[i].renderer);
         if (info.mesh == nullptr)
             continue;
         DrawBuffersRange& range = ranges[rangeCount];

@@ -20,6 +20,21 @@ enum
     kStaticBatchingMaxIndices = 49152        // of one static-batch draw
 };
 
+// What the batcher knows of a node's renderer.
+struct NodeDrawInfo
+{
+    Object* mesh;              // null when the renderer has none
+    int staticBatch;           // 0 for none
+    Object* additionalStreams; // null for none
+};
+// A view keeps one per visible node beside its run records.
+static_assert(sizeof(NodeDrawInfo) == 24, "a node's mesh is three words");
+NodeDrawInfo GetNodeDrawInfo(Object& renderer);
+// The same for a node's renderer: the object's (GetNodeDrawInfo), else for a
+// renderer that is not an object its drawer's mesh, with neither static
+// batch nor extra streams; all null without either.
+NodeDrawInfo GetNodeDrawInfo(Object* renderer, BaseRenderer* drawer);
+
 // The render loop's record of one thing to draw.
 struct RenderNode
 {
@@ -28,16 +43,14 @@ struct RenderNode
     int subMeshIndex;
     int transformType; // TransformType; bit 2 mirrored by an odd negative scale
     BaseRenderer* drawer = nullptr; // the renderer as drawn, set also for renderers that are not objects
+    // The renderer's mesh as the loop's view records hold it, filled with
+    // GetNodeDrawInfo after anything that may change it last ran; without
+    // `hasDrawInfo` the batcher asks the renderer when it draws the node.
+    NodeDrawInfo drawInfo = {nullptr, 0, nullptr};
+    bool hasDrawInfo = false;
 };
-
-// What the batcher knows of a node's renderer.
-struct NodeDrawInfo
-{
-    Object* mesh;              // null when the renderer has none
-    int staticBatch;           // 0 for none
-    Object* additionalStreams; // null for none
-};
-NodeDrawInfo GetNodeDrawInfo(Object& renderer);
+// Written once and read once per drawn node of a run.
+static_assert(sizeof(RenderNode) == 120, "a run node is the matrix, the renderer and its mesh");
 
 // min(index, submesh count - 1); 0 for a mesh without submeshes.
 int ClampSubmeshIndex(Object& mesh, int index);

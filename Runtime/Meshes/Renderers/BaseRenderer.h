@@ -93,6 +93,9 @@ public:
     // As last computed; UpdateTransformInfo refreshes them.
     const AABB& GetLocalBounds() const { return m_LocalAABB; }
     bool IsTransformDirty() const { return m_TransformDirty; }
+    // Where the world matrix and transform type are kept (128 bytes from
+    // there cover both), for a loop that asks the memory for them ahead.
+    const void* GetTransformCacheAddress() const { return &m_WorldMatrix; }
     bool AreBoundsDirty() const { return m_BoundsDirty; }
 
     // The per-renderer shader properties; null while the renderer has none.

@@ -75,6 +75,7 @@ struct CameraSceneCullOutput
     VertexLitPassList vertexLitPasses;
     dynamic_array<RenderNode> runNodes; // the batched run being drawn
     dynamic_array<RunNodeRecord> runRecords; // one per visible node, read by the view's loops
+    dynamic_array<NodeDrawInfo> runMeshes;   // beside them: each node's mesh, filled with them
     bool runRecordsFilled = false;           // since the last cull
     uint32_t runRecordsOutsideRuns = 0;      // the outside-run count they were filled at
     // The screen-space loops' geometry draws: bits 0-31 the queue index,

@@ -36,6 +36,7 @@ struct PassListEntry
     Orvix::Material* material;
     BaseRenderer* renderer;
     const RunNodeRecord* record; // the renderer's; null: read the renderer
+    const NodeDrawInfo* mesh;    // beside the record; null: the batcher asks the renderer
     uint32_t propertiesHash;     // of the renderer's own shader properties
     Shader* shader; // the replacement, or null for the material's own
     int subsetIndex;
@@ -150,7 +151,7 @@ int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement,
 }
 
 void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag,
-                     const RunNodeRecord* records)
+                     const RunNodeRecord* records, const NodeDrawInfo* meshes)
 {
     const Matrix4x4f worldToCamera = CurrentWorldToCamera();
     const int tagID = TagIDOf(tag);
@@ -183,7 +184,9 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
             if (drawn == nullptr || drawn->GetShadowCasterPass(s, passIndex) == nullptr)
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
-                                         s, material, renderer, record, propertiesHash, replacement,
+                                         s, material, renderer, record,
+                                         record != nullptr && meshes != nullptr ? &meshes[n] : nullptr,
+                                         propertiesHash, replacement,
                                          renderer->GetSubsetIndex(i), renderer->GetSortingKey(), 0, nodes[n].lodFade});
         }
     }
@@ -218,7 +221,7 @@ void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacem
         if (bindings == nullptr)
             continue;
         if (entry.record != nullptr)
-            batcher.Add(*entry.record, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
+            batcher.Add(*entry.record, entry.subsetIndex, *bindings, !BatchingDisabled(entry), entry.mesh);
         else
             batcher.Add(*entry.renderer, entry.subsetIndex, *bindings, !BatchingDisabled(entry));
     }
@@ -250,7 +253,7 @@ void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& re
             if (s < 0)
                 continue;
             list.push_back(PassListEntry{DepthPassSortKey(s, renderer->GetStaticBatchIndex(), z, material->GetInstanceID()),
-                                         s, material, renderer, nullptr, 0, &replacement, renderer->GetSubsetIndex(i),
+                                         s, material, renderer, nullptr, nullptr, 0, &replacement, renderer->GetSubsetIndex(i),
                                          renderer->GetSortingKey(), renderer->GetCustomSortValue(), nodes[n].lodFade});
         }
     }
@@ -311,7 +314,7 @@ void RenderCameraDepth(CameraCullingResults& results)
     const dynamic_array<VisibleRenderNode>* nodes = VisibleNodes(results);
     if (nodes != nullptr)
         RenderDepthPass(nodes->data(), static_cast<int>(nodes->size()), ReplacementOf(results),
-                        results.shaderReplace.tag.c_str(), GetViewRunRecords(results));
+                        results.shaderReplace.tag.c_str(), GetViewRunRecords(results), GetViewRunMeshes(results));
 }
 
 void RenderDepthNormalsPass(const VisibleRenderNode* nodes, int count)

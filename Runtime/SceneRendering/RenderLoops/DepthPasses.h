@@ -3,6 +3,7 @@
 
 struct CameraCullingResults;
 struct RunNodeRecord;
+struct NodeDrawInfo;
 struct VisibleRenderNode;
 class Shader;
 namespace Orvix { class Material; }
@@ -26,9 +27,9 @@ int GetReplacementSubshaderIndex(Orvix::Material& material, Shader* replacement,
 // Depth of every visible node but shadows-only renderers; materials at
 // queue 2501 and later write none. With `records` (one per node, as
 // GetViewRunRecords gives them) the pass reads them where it can instead
-// of the renderers.
+// of the renderers, and with `meshes` (GetViewRunMeshes) the nodes' meshes.
 void RenderDepthPass(const VisibleRenderNode* nodes, int count, Shader* replacement, const char* tag,
-                     const RunNodeRecord* records = nullptr);
+                     const RunNodeRecord* records = nullptr, const NodeDrawInfo* meshes = nullptr);
 // Every node with the replacement shader's subshader its tag picks.
 void RenderReplacementPass(const VisibleRenderNode* nodes, int count, Shader& replacement, const char* tag);
 

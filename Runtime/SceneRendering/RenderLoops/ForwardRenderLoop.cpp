@@ -238,6 +238,32 @@ bool IsVertexLitLightMode(int mode)
     return mode >= Glintor::kLightModeVertex && mode <= Glintor::kLightModeVertexLMRGBM;
 }
 
+// The run test and the run draw read the queue entries, nodes and records
+// in pass order, far from their order in memory: asking for the entry of
+// the pass two steps ahead, and for the node and record of the pass one
+// step ahead (whose entry has arrived by then), hides most of the wait.
+const size_t kFetchAhead = 8;
+void FetchAhead(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
+                const ForwardFrameLights& frame, size_t index, size_t count, bool meshes)
+{
+    if (index + 2 * kFetchAhead < count)
+    {
+        const char* entry = reinterpret_cast<const char*>(&queue[list.QueueIndexAt(index + 2 * kFetchAhead)]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + sizeof(RenderQueueEntry) - 1);
+    }
+    if (index + kFetchAhead < count)
+    {
+        list.FetchPass(index + kFetchAhead);
+        const int node = queue[list.QueueIndexAt(index + kFetchAhead)].nodeIndex;
+        __builtin_prefetch(&frame.nodes[node]);
+        if (frame.runRecords != nullptr)
+            __builtin_prefetch(&frame.runRecords[node]);
+        if (meshes && frame.runMeshes != nullptr)
+            __builtin_prefetch(&frame.runMeshes[node]);
+    }
+}
+
 // The forward pass list as the run test reads it: base and vertex-lit
 // passes set up lights of their own.
 class ForwardRunPasses : public RunPassSource
@@ -252,6 +278,18 @@ public:
         const bool lit = mode == Glintor::kLightModeForwardBase || IsVertexLitLightMode(mode);
         return RunPass{pass.queueIndex, PassIndex(pass.key), mode, lit ? &BlockOf(m_List, pass.queueIndex) : nullptr,
                        (pass.key & kForwardPassMultiple) != 0};
+    }
+    uint32_t QueueIndexAt(size_t index) const override { return m_List.passes[index].queueIndex; }
+    // The light block: 128 bytes and the lights' indices after them.
+    void FetchPass(size_t index) const override
+    {
+        const int offset = m_List.blockOffsets[m_List.passes[index].queueIndex];
+        if (offset < 0)
+            return;
+        const uint8_t* block = m_List.blocks.data() + offset;
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+        __builtin_prefetch(block + 128);
     }
 
 private:
@@ -278,8 +316,10 @@ size_t BatchableRunLength(const RunPassSource& list, const dynamic_array<RenderQ
     const bool basePass = head.lightMode == Glintor::kLightModeForwardBase;
     const bool headReceives = basePass && ReceivesShadowsAt(frame, *record, frame.nodes[a.nodeIndex]);
     size_t end = first + 1;
-    for (; end < list.Count(); ++end)
+    const size_t count = list.Count();
+    for (; end < count; ++end)
     {
+        FetchAhead(list, queue, frame, end, count, false);
         const RunPass next = list.At(end);
         const RenderQueueEntry& b = queue[next.queueIndex];
         // The entries' own fields first: they break most runs without the records.
@@ -312,7 +352,21 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     RunNodeRecord scratch;
     for (size_t k = 0; k < count; ++k)
     {
-        const RenderQueueEntry& entry = queue[list.At(first + k).queueIndex];
+        FetchAhead(list, queue, frame, first + k, first + count, true);
+        // The record fetched a step ahead has arrived half a step later: its
+        // renderer's matrix is read next.
+        if (frame.runRecords != nullptr && k + kFetchAhead / 2 < count)
+        {
+            const RunNodeRecord& ahead = frame.runRecords[queue[list.QueueIndexAt(first + k + kFetchAhead / 2)].nodeIndex];
+            if (ahead.renderer != nullptr)
+            {
+                const char* matrix = static_cast<const char*>(ahead.renderer->GetTransformCacheAddress());
+                __builtin_prefetch(matrix);
+                __builtin_prefetch(matrix + 64);
+                __builtin_prefetch(matrix + 127);
+            }
+        }
+        const RenderQueueEntry& entry = queue[list.QueueIndexAt(first + k)];
         const RunNodeRecord& record = *RecordOf(frame, entry, scratch);
         BaseRenderer* renderer = record.renderer;
         nodes[k].worldMatrix = renderer->GetWorldMatrix();
@@ -320,6 +374,9 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
         nodes[k].subMeshIndex = entry.subsetIndex;
         nodes[k].transformType = renderer->GetTransformType();
         nodes[k].drawer = renderer;
+        nodes[k].hasDrawInfo = frame.runMeshes != nullptr && frame.runRecords != nullptr;
+        if (nodes[k].hasDrawInfo)
+            nodes[k].drawInfo = frame.runMeshes[entry.nodeIndex];
     }
     RendererOf(frame, head)->RenderMultiple(nodes.data(), static_cast<int>(count), IsDynamicBatchingEnabled(), *bindings);
 }
@@ -327,6 +384,24 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
 namespace
 {
 std::atomic<uint64_t> s_RunNodeRecordFills{0};
+
+// The renderer as an object (null for one that is none). Within one most
+// derived class the cast moves every renderer's pointer by the same
+// amount, so it is worked out once per run of renderers of one class.
+Object* RendererAsObject(BaseRenderer& renderer, const std::type_info& type)
+{
+    static thread_local const std::type_info* s_Type = nullptr;
+    static thread_local ptrdiff_t s_Offset = 0;
+    static thread_local bool s_IsObject = false;
+    if (s_Type != &type && (s_Type == nullptr || *s_Type != type))
+    {
+        Object* object = dynamic_cast<Object*>(&renderer);
+        s_Type = &type;
+        s_IsObject = object != nullptr;
+        s_Offset = object != nullptr ? reinterpret_cast<char*>(object) - reinterpret_cast<char*>(&renderer) : 0;
+    }
+    return s_IsObject ? reinterpret_cast<Object*>(reinterpret_cast<char*>(&renderer) + s_Offset) : nullptr;
+}
 }
 
 uint64_t GetRunNodeRecordFillCount()
@@ -347,18 +422,35 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
         output->runRecords.size() != nodes.size())
     {
         output->runRecords.resize_uninitialized(nodes.size());
+        output->runMeshes.resize_uninitialized(nodes.size());
         for (size_t n = 0; n < nodes.size(); ++n)
         {
             BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
+            RunNodeRecord& record = output->runRecords[n];
             if (renderer != nullptr)
-                FillRunNodeRecord(*renderer, output->runRecords[n]);
+            {
+                FillRunNodeRecord(*renderer, record);
+                // The fill has just read the renderer: its mesh costs little now
+                // and saves the draw a second visit to every renderer.
+                output->runMeshes[n] = GetNodeDrawInfo(record.object, renderer);
+            }
             else
-                output->runRecords[n].renderer = nullptr;
+            {
+                record.renderer = nullptr;
+                output->runMeshes[n] = NodeDrawInfo{nullptr, 0, nullptr};
+            }
         }
         output->runRecordsFilled = true;
         output->runRecordsOutsideRuns = outsideRuns;
     }
     return output->runRecords.data();
+}
+
+const NodeDrawInfo* GetViewRunMeshes(CameraCullingResults& results)
+{
+    if (GetViewRunRecords(results) == nullptr)
+        return nullptr;
+    return results.sceneOutput->runMeshes.data();
 }
 
 void RefreshViewRunRecords(const ForwardFrameLights& frame)
@@ -371,8 +463,8 @@ void FillRunNodeRecord(BaseRenderer& renderer, RunNodeRecord& out)
 {
     s_RunNodeRecordFills.fetch_add(1, std::memory_order_relaxed);
     out.renderer = &renderer;
-    out.object = dynamic_cast<Object*>(&renderer);
     out.type = &typeid(renderer);
+    out.object = RendererAsObject(renderer, *out.type);
     out.lightmapST[0] = renderer.GetLightmapST(kLightmapStatic);
     out.lightmapST[1] = renderer.GetLightmapST(kLightmapDynamic);
     out.propertiesHash = RendererPropertiesHash(renderer);
@@ -694,7 +786,10 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     // The view's records, filled by the first loop of the view that reads
     // them and again after what ran outside the loops since.
     if (output != nullptr && frame.nodes == output->scene.nodes.data())
+    {
         frame.runRecords = GetViewRunRecords(*frame.cullResults);
+        frame.runMeshes = GetViewRunMeshes(*frame.cullResults);
+    }
 
     RenderableWalk walk = MakePassRenderableWalk(opaque, frame);
     SphericalHarmonicsL2 noAmbient;
@@ -1017,6 +1112,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     frame.hasLightProbes = lightmaps != nullptr && lightmaps->HasLightProbes();
     frame.cullResults = &results;
     frame.runRecords = GetViewRunRecords(results);
+    frame.runMeshes = GetViewRunMeshes(results);
 
     if (renderingPath == kRenderPathVertexLit)
     {

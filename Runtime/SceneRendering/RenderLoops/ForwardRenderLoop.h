@@ -22,6 +22,7 @@ struct ObjectLight;
 struct ObjectLightLists;
 struct SphericalHarmonicsL2;
 struct VisibleRenderNode;
+struct NodeDrawInfo;
 struct ShadowCullData;
 class ShadowMapCache;
 
@@ -84,6 +85,10 @@ uint64_t GetRunNodeRecordFillCount();
 // (GetRenderLoopOutsideRunCount changed): the loop after them sees what
 // they changed in the same frame.
 const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results);
+// Beside the view's records and filled and refilled with them: each node's
+// mesh as the batcher draws it (GetNodeDrawInfo; all null for a node
+// without a renderer). Kept apart so the run test's record stays one line.
+const NodeDrawInfo* GetViewRunMeshes(CameraCullingResults& results);
 
 struct ForwardFrameLights
 {
@@ -102,6 +107,8 @@ struct ForwardFrameLights
     // One record per visible node, filled for the nodes of the pass list being
     // drawn; null: the run test reads the renderers.
     const RunNodeRecord* runRecords = nullptr;
+    // With the records, the nodes' meshes (GetViewRunMeshes).
+    const NodeDrawInfo* runMeshes = nullptr;
 };
 // Brings the frame's view records up to date before a loop reads them,
 // after a point where command buffers or scripts may have run.
@@ -195,6 +202,10 @@ public:
     virtual ~RunPassSource() = default;
     virtual size_t Count() const = 0;
     virtual RunPass At(size_t index) const = 0;
+    // At(index).queueIndex without the rest.
+    virtual uint32_t QueueIndexAt(size_t index) const = 0;
+    // Asks the memory for what At(index) reads besides the pass list.
+    virtual void FetchPass(size_t /*index*/) const {}
     // The loop sets each object's reflection probes, so a run's must match.
     const bool appliesReflectionProbes;
     // Meshes may form runs: not in the forward pass after a screen-space

@@ -54,15 +54,16 @@ void PassBatcher::Add(BaseRenderer& renderer, int subset, const VertexInputBindi
         mayBatch);
 }
 
-void PassBatcher::Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch)
+void PassBatcher::Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch,
+                      const NodeDrawInfo* mesh)
 {
     const bool canBatch = (record.rendererType == kRendererMesh || record.rendererType == kRendererIntermediate) &&
                           (record.flags & kRunNodeCanBatch) != 0;
-    Add(*record.renderer, record.object, *record.type, canBatch, subset, bindings, mayBatch);
+    Add(*record.renderer, record.object, *record.type, canBatch, subset, bindings, mayBatch, mesh);
 }
 
 void PassBatcher::Add(BaseRenderer& renderer, Object* object, const std::type_info& type, bool canBatch, int subset,
-                      const VertexInputBindings& bindings, bool mayBatch)
+                      const VertexInputBindings& bindings, bool mayBatch, const NodeDrawInfo* mesh)
 {
     const bool batch = m_Enabled && mayBatch && canBatch;
     if (m_Head != nullptr && (!batch || &bindings != m_Bindings || type != *m_HeadType))
@@ -85,6 +86,8 @@ void PassBatcher::Add(BaseRenderer& renderer, Object* object, const std::type_in
     node.subMeshIndex = subset;
     node.transformType = renderer.GetTransformType();
     node.drawer = &renderer;
+    node.hasDrawInfo = mesh != nullptr;
+    node.drawInfo = mesh != nullptr ? *mesh : NodeDrawInfo{nullptr, 0, nullptr};
 }
 
 void PassBatcher::Flush()

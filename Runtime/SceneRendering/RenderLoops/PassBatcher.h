@@ -44,12 +44,15 @@ public:
     // Draws (or keeps for the run) the subset with the pass set up last;
     // without `mayBatch`, or when the build does not batch, it draws at once.
     void Add(BaseRenderer& renderer, int subset, const VertexInputBindings& bindings, bool mayBatch = true);
-    // The same with what the renderer's record holds read from the record.
-    void Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch = true);
+    // The same with what the renderer's record holds read from the record,
+    // and its mesh from `mesh` (its entry of GetViewRunMeshes; null: the
+    // batcher asks the renderer).
+    void Add(const RunNodeRecord& record, int subset, const VertexInputBindings& bindings, bool mayBatch = true,
+             const NodeDrawInfo* mesh = nullptr);
     // The same with the renderer as an object, its class and whether it can
     // batch (CanRendererBatch) read before.
     void Add(BaseRenderer& renderer, Object* object, const std::type_info& type, bool canBatch, int subset,
-             const VertexInputBindings& bindings, bool mayBatch);
+             const VertexInputBindings& bindings, bool mayBatch, const NodeDrawInfo* mesh = nullptr);
     void Flush();
 
 private:

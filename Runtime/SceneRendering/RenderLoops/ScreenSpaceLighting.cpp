@@ -279,6 +279,7 @@ public:
         const GeometryDraw draw = GeometryDraw::Unpack(m_Draws[index]);
         return RunPass{draw.queueIndex, draw.pass, m_LightMode, nullptr, draw.multiplePasses};
     }
+    uint32_t QueueIndexAt(size_t index) const override { return GeometryDraw::Unpack(m_Draws[index]).queueIndex; }
     uint8_t StencilAt(size_t index) const { return GeometryDraw::Unpack(m_Draws[index]).stencil; }
 
 private:
@@ -428,7 +429,8 @@ BasePassResult RenderGeometryPass(RenderLoop& loop, dynamic_array<RenderQueueEnt
         if (bindings == nullptr)
             continue;
         if (record != nullptr)
-            batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch);
+            batcher.Add(*record, entry.subsetIndex, *bindings, mayBatch,
+                        frame.runMeshes != nullptr ? &frame.runMeshes[entry.nodeIndex] : nullptr);
         else
             batcher.Add(*renderer, entry.subsetIndex, *bindings, mayBatch);
     }

@@ -95,6 +95,7 @@ public:
                        m_List.lightOffsets[pass.queueIndex] >= 0 ? &LightsOf(m_List, pass.queueIndex) : nullptr,
                        (pass.key & kVertexLitPassMultiple) != 0};
     }
+    uint32_t QueueIndexAt(size_t index) const override { return m_List.passes[index].queueIndex; }
 
 private:
     const VertexLitPassList& m_List;
