@@ -55,6 +55,7 @@ struct Cubes
 {
     Orvix::GameObject* subject;
     std::vector<Orvix::GameObject*> all; // the subject and two bystanders
+    Orvix::GameObject* source = nullptr; // an object without a renderer to copy from
 };
 
 Orvix::GameObject* NewCube(const char* name)
@@ -84,19 +85,25 @@ void AddRenderListener(Cubes& cubes)
 
 void Nothing(Cubes&) {}
 
-// The layer arrives with the basic state of another object, which sends no layer message.
-void CopyLayer(Cubes& cubes, int layer)
+// Made before the change, so that making it is no part of what the change notifies.
+std::function<void(Cubes&)> SourceInLayer(int layer)
 {
-    Orvix::GameObject* source = NewGameObject("source");
-    source->SetLayer(layer);
-    Orvix::GameObject::CopyBasicState(*source, *cubes.subject);
+    return [layer](Cubes& cubes) {
+        cubes.source = NewGameObject("source");
+        cubes.source->SetLayer(layer);
+    };
+}
+
+// The layer arrives with the basic state of another object, which sends no layer message.
+void CopyLayer(Cubes& cubes)
+{
+    Orvix::GameObject::CopyBasicState(*cubes.source, *cubes.subject);
     cubes.subject->SetName("subject");
-    DestroyObjectWithChecks(source);
 }
 
 const NoticeCase kNoticeCases[] = {
     {"layer set", Nothing, [](Cubes& c) { c.subject->SetLayer(5); }, 5, false, true},
-    {"layer copied with the basic state", Nothing, [](Cubes& c) { CopyLayer(c, 7); }, 7, false, true},
+    {"layer copied with the basic state", SourceInLayer(7), CopyLayer, 7, false, true},
     {"script taking the message added", Nothing, AddRenderListener, 0, true, true},
     {"script without it added", Nothing, [](Cubes& c) { AddScript(*c.subject, "LevelListener"); }, 0, false, false},
     {"native component taking the message added",
@@ -127,11 +134,11 @@ const NoticeCase kNoticeCases[] = {
      },
      0, true, true},
     {"a bystander destroyed, then the layer copied",
-     Nothing,
+     SourceInLayer(3),
      [](Cubes& c) {
          DestroyGameObjectHierarchy(*c.all.front());
          c.all.erase(c.all.begin());
-         CopyLayer(c, 3);
+         CopyLayer(c);
      },
      3, false, true},
 };
@@ -175,6 +182,8 @@ TEST_F(RendererSceneNodeTest, EachChangeOfLayerOrWillRenderWishReachesTheSceneBe
         SCOPED_TRACE(row.name);
         Cubes cubes = MakeCubes();
         row.before(cubes);
+        if (cubes.source != nullptr)
+            m_Made.push_back(cubes.source);
         BeforeCull();
         ASSERT_EQ("", Disagreements(cubes.all));
         const std::string walkedBefore = Walked(*cubes.subject);
