@@ -7,6 +7,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Core/Utilities/Strings/EngineString.h"
 
 namespace
@@ -171,6 +172,7 @@ MessageHandlerTable& GetMessageHandlerTable()
 
 void CreateMessageHandlerTable()
 {
+    NoteRendererNodeInputsChanged(); // the answers of WillHandle follow the table
     DeleteManagerObject(s_Table);
     DeleteManagerObject(s_Registration);
     s_LargestComponentClassID = -1;
@@ -242,6 +244,7 @@ void RegisterGenericMessageHandler(int classID, MessageHandlerFunction handler, 
 
 void BuildMessageHandlerTable()
 {
+    NoteRendererNodeInputsChanged();
     MessageHandlerTable& table = GetMessageHandlerTable();
     RegistrationTable& registration = GetRegistration();
 
@@ -314,6 +317,7 @@ void BuildMessageHandlerTable()
 
 void CleanupMessageHandlerTable()
 {
+    NoteRendererNodeInputsChanged();
     DeleteManagerObject(s_Table);
     DeleteManagerObject(s_Registration);
     s_LargestComponentClassID = -1;

@@ -28,6 +28,7 @@
 #include "Runtime/Core/Services/PlatformInputServices.h"
 #include "Runtime/Core/Services/ProceduralTextureServices.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
@@ -37,6 +38,12 @@
 #include "Runtime/Core/Services/TextRenderingServices.h"
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Services/WindZoneServices.h"
+
+std::atomic<uint32_t>& GetRendererNodeInputsCounter()
+{
+    static std::atomic<uint32_t> s_Version(0);
+    return s_Version;
+}
 
 ORVIX_DEFINE_SERVICE_SLOT(AdvertisingServices)
 ORVIX_DEFINE_SERVICE_SLOT(CameraServices)

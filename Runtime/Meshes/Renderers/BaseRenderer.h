@@ -62,7 +62,8 @@ public:
     virtual void RendererBecameInvisible() { m_Visible = false; }
     // A camera is about to draw the renderer (asked for by the scene node's cull-callback flag).
     virtual void RendererWillRender() {}
-    // Whether RendererWillRender is wanted; read again before every cull.
+    // Whether RendererWillRender is wanted; read again before a cull once
+    // anything it follows changed (Core/Services/RendererNodeInputs.h).
     virtual bool WantsWillRenderCallback() const { return false; }
     // The culling scene moved the renderer's node to another handle.
     virtual void SetSceneHandle(int /*handle*/) {}

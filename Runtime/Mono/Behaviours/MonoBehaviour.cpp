@@ -7,6 +7,7 @@
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"
@@ -133,6 +134,7 @@ void MonoBehaviour::LeaveCallLists()
 
 void MonoBehaviour::MainThreadCleanup()
 {
+    NoteRendererNodeInputsChanged();
     LeaveCallLists();
     DeleteAudioCustomFilter();
     m_Methods = nullptr;
@@ -142,6 +144,12 @@ void MonoBehaviour::MainThreadCleanup()
         m_ScriptCache = nullptr;
     }
     Behaviour::MainThreadCleanup();
+}
+
+void MonoBehaviour::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
+{
+    NoteRendererNodeInputsChanged();
+    Behaviour::SetCachedScriptingObject(wrapper);
 }
 
 // --- Names and queries -----------------------------------------------------------------
@@ -257,6 +265,7 @@ uint32_t MonoBehaviour::GetHandledMessageMask() const
 
 void MonoBehaviour::ReleaseInstance()
 {
+    NoteRendererNodeInputsChanged();
     if (GetCachedScriptingObject() != nullptr)
         SetCachedScriptingObject(nullptr);
     m_Methods = nullptr;
@@ -269,6 +278,7 @@ void MonoBehaviour::ReleaseInstance()
 
 void MonoBehaviour::AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script)
 {
+    NoteRendererNodeInputsChanged();
     if (m_ScriptCache != nullptr)
         return;
     MonoScriptCache* cache = script != nullptr ? script->GetOrResolveScriptCache() : MonoScriptCache::Create(klass, this);
@@ -280,6 +290,8 @@ void MonoBehaviour::AcquireScriptCache(ScriptingClassPtr klass, MonoScript* scri
 
 void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
 {
+    // The script's methods decide which messages the behaviour takes.
+    NoteRendererNodeInputsChanged();
     ReleaseInstance();
     AcquireScriptCache(klass, script);
     const int type = GetScriptType();

@@ -40,6 +40,8 @@ public:
     ORVIX_DECLARE_CLASS_ID(MonoBehaviour)
     // Unlinks every list node and releases the cache.
     void MainThreadCleanup() override;
+    // Whether the behaviour takes script messages follows its bound instance.
+    void SetCachedScriptingObject(ScriptingObjectPtr wrapper) override;
     void OnCreatedOrLoaded(AwakeFromLoadMode mode) override;
     // Calls the script's "Reset" outside play mode; nothing in the player.
     void ResetDefaults() override;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Behaviours/MonoScriptCache.h"
 #include "Runtime/Mono/Serialization/ScriptSerialization.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -479,6 +480,7 @@ EngineHookSlot<RemoteCallMethodHook>& GetRemoteCallMethodHook()
 
 void MonoScriptCache::Build(ScriptingClassPtr scriptClass, Object* context)
 {
+    NoteRendererNodeInputsChanged();
     klass = scriptClass;
     scriptType = kScriptTypeNotInitialized;
     methods.clear();

@@ -2,6 +2,7 @@
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include <cstdint>
 #include "Runtime/Core/Objects/EditorExtension.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 
 struct MessageDescriptor;
 struct MessageData;
@@ -50,7 +51,11 @@ public:
     Transform* GetTransformPtr() const;
 
     // The game object's component list is the only writer.
-    void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
+    void SetGameObjectInternal(GameObject* gameObject)
+    {
+        m_GameObject = gameObject;
+        NoteRendererNodeInputsChanged();
+    }
 
 private:
     GameObject* m_GameObject; // owning game object; null while detached

@@ -13,6 +13,8 @@ void Component::Transfer(TransferFunction& transfer)
     if (transfer.IsCopyingThroughMemory())
         return;
     TransferDirectPointer(transfer, m_GameObject, CommonString(m_GameObject), kSceneLinkMetaFlags);
+    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr()))
+        NoteRendererNodeInputsChanged(); // the owner may be another one now
 }
 }
 

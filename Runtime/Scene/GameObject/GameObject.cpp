@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Scene/Lifecycle/AddComponent.h"
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 #include "Runtime/Scene/GameObject/Component.h"
@@ -77,6 +78,7 @@ void GameObject::Reset()
     EditorExtension::Reset();
     m_Layer = 0;
     m_Tag = 0;
+    NoteRendererNodeInputsChanged();
 }
 
 void GameObject::SetName(const char* name)
@@ -209,6 +211,8 @@ void GameObject::RemoveComponentAtIndex(size_t index)
 
 void GameObject::UpdateMessageBits()
 {
+    // Whatever changed the list may have changed who takes OnWillRenderObject.
+    NoteRendererNodeInputsChanged();
     uint32_t oldBits = m_SupportedMessages;
     m_SupportedMessages = 0;
     if (m_IsDestroying)
@@ -244,6 +248,7 @@ void GameObject::WillDestroyGameObject()
 void GameObject::CheckConsistency()
 {
     EditorExtension::CheckConsistency();
+    NoteRendererNodeInputsChanged(); // repairs below may drop components
     const int context = GetInstanceID();
     char message[1024];
 
@@ -354,6 +359,7 @@ int GameObject::EnsureSingleTransform(TransformMergeMode mergeMode, bool allowPe
 
 int GameObject::EnsureSingleTransformCounting(TransformMergeMode mergeMode, bool allowPersistent, int& outFound)
 {
+    NoteRendererNodeInputsChanged(); // merging drops components
     int found = 0;
     size_t survivor = 0;
     bool mixedClassesMet = false;
@@ -437,6 +443,7 @@ void GameObject::SetLayer(int layer)
         return;
     }
     m_Layer = static_cast<uint32_t>(layer);
+    NoteRendererNodeInputsChanged();
     SendMessage(kOnLayersChanged);
 }
 
@@ -450,6 +457,7 @@ void GameObject::SetTag(int tag)
 void GameObject::CopyBasicState(const GameObject& source, GameObject& destination)
 {
     destination.m_Layer = source.m_Layer;
+    NoteRendererNodeInputsChanged(); // no layer message is sent here
     destination.m_Tag = source.m_Tag;
     destination.m_IsActive = source.m_IsActive;
     destination.m_Name = source.m_Name;

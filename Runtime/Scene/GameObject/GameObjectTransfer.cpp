@@ -1,6 +1,7 @@
 #include "Runtime/Scene/GameObject/ComponentTransfer.h"
 
 #include "Runtime/Scene/GameObject/GameObject.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 
 namespace
 {
@@ -65,6 +66,9 @@ void GameObject::Transfer(TransferFunction& transfer)
 
     if (transfer.IsReading() && transfer.IsVersionSmallerOrEqual(kLastVersionWithoutOwnActiveFlag) && IsPersistent())
         m_IsActive = true;
+    // A read (or a remap) may give a live object another layer or component list.
+    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && transfer.IsWritingPPtr()))
+        NoteRendererNodeInputsChanged();
 }
 }
 

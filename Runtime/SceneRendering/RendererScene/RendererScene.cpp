@@ -9,6 +9,7 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 
 namespace
 {
@@ -364,6 +365,7 @@ void CreateRendererScene()
 {
     if (s_RendererScene == nullptr)
         s_RendererScene = new RendererScene();
+    NoteRendererNodeInputsChanged(); // a new scene may stand where the last one was
 }
 
 void DestroyRendererScene()

@@ -3,23 +3,49 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Core/Services/RendererSceneServices.h"
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 
 namespace
 {
+// The renderers in the scene, side by side with their handles, for the walk
+// that reads their layers and cull-callback wishes again.
+struct NodeEntry
+{
+    BaseRenderer* renderer;
+    int handle;
+};
+
+class RendererNode;
+std::vector<NodeEntry> s_Entries;
+// Parallel to s_Entries: the node of each entry.
+std::vector<std::unique_ptr<RendererNode> > s_EntryNodes;
+// Which renderers have a node, for refusing a second one.
+std::unordered_map<BaseRenderer*, RendererNode*> s_NodeOfRenderer;
+// Nodes whose removal waits for the scene's lock to lift.
+std::vector<std::unique_ptr<RendererNode> > s_Leaving;
+
+// The inputs version and scene of the last walk; a later refresh walks again
+// only when either moved.
+uint32_t s_WalkedVersion = 0;
+const RendererScene* s_WalkedScene = nullptr;
+uint64_t s_NodesRead = 0;
+
 // A renderer as the scene sees it. Once the renderer leaves, the node
 // answers nothing (it may outlive the renderer while the scene is locked).
 class RendererNode : public SceneNodeClient
 {
 public:
-    explicit RendererNode(BaseRenderer& renderer) : m_Renderer(&renderer), m_Handle(kInvalidSceneHandle) {}
+    explicit RendererNode(BaseRenderer& renderer) : m_Renderer(&renderer), m_Handle(kInvalidSceneHandle), m_Entry(-1) {}
 
     AABB GetSceneWorldBounds() override { return m_Renderer != nullptr ? m_Renderer->GetWorldBounds() : AABB(); }
     void SetSceneHandle(int handle) override
     {
         m_Handle = handle;
+        if (m_Entry >= 0)
+            s_Entries[m_Entry].handle = handle;
         if (m_Renderer != nullptr)
             m_Renderer->SetSceneHandle(handle);
     }
@@ -43,15 +69,33 @@ public:
     BaseRenderer* GetRenderer() const { return m_Renderer; }
     void Detach() { m_Renderer = nullptr; }
     int GetHandle() const { return m_Handle; }
+    // The node's place in s_Entries; -1 once it left them.
+    int GetEntry() const { return m_Entry; }
+    void SetEntry(int entry) { m_Entry = entry; }
 
 private:
     BaseRenderer* m_Renderer; // null once the renderer left the scene
     int m_Handle;
+    int m_Entry;
 };
 
-std::unordered_map<BaseRenderer*, std::unique_ptr<RendererNode> > s_Nodes;
-// Nodes whose removal waits for the scene's lock to lift.
-std::vector<std::unique_ptr<RendererNode> > s_Leaving;
+// Takes the node out of the entries, the last entry filling its place.
+std::unique_ptr<RendererNode> TakeEntry(RendererNode& node)
+{
+    const int entry = node.GetEntry();
+    const int last = static_cast<int>(s_Entries.size()) - 1;
+    std::unique_ptr<RendererNode> taken = std::move(s_EntryNodes[entry]);
+    if (entry != last)
+    {
+        s_Entries[entry] = s_Entries[last];
+        s_EntryNodes[entry] = std::move(s_EntryNodes[last]);
+        s_EntryNodes[entry]->SetEntry(entry);
+    }
+    s_Entries.pop_back();
+    s_EntryNodes.pop_back();
+    taken->SetEntry(-1);
+    return taken;
+}
 
 class SceneForRenderers : public RendererSceneServices
 {
@@ -59,14 +103,19 @@ public:
     int AddRenderer(BaseRenderer& renderer) override
     {
         RendererScene* scene = GetRendererScenePtr();
-        if (scene == nullptr || s_Nodes.count(&renderer) != 0)
+        if (scene == nullptr || s_NodeOfRenderer.count(&renderer) != 0)
             return kInvalidSceneHandle;
         std::unique_ptr<RendererNode> node(new RendererNode(renderer));
         const SceneHandle handle = scene->AddRenderer(*node, renderer.GetLayer());
         if (handle == kInvalidSceneHandle)
             return kInvalidSceneHandle; // refused while callbacks run
+        // The walk only follows changes: a new node starts with the wish as it stands.
+        scene->SetNeedsCullCallback(handle, renderer.WantsWillRenderCallback());
+        node->SetEntry(static_cast<int>(s_Entries.size()));
+        s_Entries.push_back(NodeEntry{&renderer, kInvalidSceneHandle});
         node->SetSceneHandle(handle);
-        s_Nodes[&renderer] = std::move(node);
+        s_NodeOfRenderer[&renderer] = node.get();
+        s_EntryNodes.push_back(std::move(node));
         return handle;
     }
 
@@ -80,11 +129,10 @@ public:
         if (removed == nullptr)
             return nullptr;
         BaseRenderer* renderer = removed->GetRenderer();
-        auto it = s_Nodes.find(renderer);
-        if (it == s_Nodes.end())
+        if (removed->GetEntry() < 0)
             return renderer;
-        std::unique_ptr<RendererNode> node = std::move(it->second);
-        s_Nodes.erase(it);
+        s_NodeOfRenderer.erase(renderer);
+        std::unique_ptr<RendererNode> node = TakeEntry(*removed);
         node->Detach();
         if (scene->IsAddRemoveLocked())
             s_Leaving.push_back(std::move(node)); // its slot stays until the removal is applied
@@ -129,17 +177,28 @@ void RefreshRendererSceneNodes()
         return;
     scene->ApplyPendingRemovals();
     s_Leaving.clear();
-    // A game object's layer and its scripts' OnWillRenderObject can change
-    // without the renderer hearing of it: every camera reads them again.
-    for (auto& entry : s_Nodes)
+    // A game object's layer and its components' OnWillRenderObject can change
+    // without the renderer hearing of it; every such change moves the inputs
+    // version, and only then are they read again.
+    const uint32_t version = GetRendererNodeInputsVersion();
+    if (version == s_WalkedVersion && scene == s_WalkedScene)
+        return;
+    s_WalkedVersion = version;
+    s_WalkedScene = scene;
+    for (const NodeEntry& entry : s_Entries)
     {
-        const RendererNode& node = *entry.second;
-        scene->SetLayer(node.GetHandle(), entry.first->GetLayer());
-        scene->SetNeedsCullCallback(node.GetHandle(), entry.first->WantsWillRenderCallback());
+        scene->SetLayer(entry.handle, entry.renderer->GetLayer());
+        scene->SetNeedsCullCallback(entry.handle, entry.renderer->WantsWillRenderCallback());
     }
+    s_NodesRead += s_Entries.size();
 }
 
 int GetRendererSceneNodeCount()
 {
-    return static_cast<int>(s_Nodes.size());
+    return static_cast<int>(s_Entries.size());
+}
+
+uint64_t GetRendererSceneNodesRead()
+{
+    return s_NodesRead;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class RendererSceneServices;
 
@@ -7,7 +8,10 @@ class RendererSceneServices;
 // pending scene updates and leave it when disabled, deactivated or destroyed.
 RendererSceneServices& GetSceneRendererSceneServices();
 // Before a camera culls: removals queued during callbacks take effect, and
-// every renderer's layer and cull-callback wish are read again.
+// when anything they follow changed since (RendererNodeInputs.h) every
+// renderer's layer and cull-callback wish are read again.
 void RefreshRendererSceneNodes();
 // How many renderers are in the scene.
 int GetRendererSceneNodeCount();
+// How many nodes the refreshes have read again so far.
+uint64_t GetRendererSceneNodesRead();
