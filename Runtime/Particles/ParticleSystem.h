@@ -245,6 +245,15 @@ private:
     void KeepAxesOfRotationForMeshes();
     static void KeepChildAxesOfRotation(Transform& parent);
     bool UsesWorldCollisionThisFrame() const;
+    // What the frame's end walk saw of the systems it ended.
+    struct EndWalkView
+    {
+        bool messages = false;  // some system sends collision messages
+        bool playedOut = false; // some system may have played out
+    };
+    // SyncJobs; true where it ended the frame's systems itself and `view`
+    // (may be nullptr) holds for the live list as it now is.
+    static bool FinishJobs(EndWalkView* view);
     // Collision messages go out at the end of this frame.
     bool SendsCollisionMessages() const;
     // Playing, emitting no more and without particles: leaves the list.

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
@@ -62,6 +63,9 @@ FrameScratch& Scratch()
 JobFence s_CollisionFence;
 JobFence s_MainFence;
 bool s_JobsPending = false;
+// Counts additions to the live list, removals and wakes: the end walk's view
+// of the systems holds for the frame's end only while this stays.
+uint32_t s_LiveListChanges = 0;
 
 float FrameDeltaTime()
 {
@@ -86,6 +90,7 @@ void GrowBox(MinMaxAABB& box, const MinMaxAABB& travel)
 
 void ParticleSystem::AddToLiveList()
 {
+    ++s_LiveListChanges; // also when listed: a woken system may have played out
     if (m_LiveListIndex >= 0)
         return;
     dynamic_array<ParticleSystem*>& list = LiveList();
@@ -97,6 +102,7 @@ void ParticleSystem::RemoveFromLiveList()
 {
     if (m_LiveListIndex < 0)
         return;
+    ++s_LiveListChanges;
     dynamic_array<ParticleSystem*>& list = LiveList();
     ParticleSystem* last = list[list.size() - 1];
     list[m_LiveListIndex] = last;
@@ -169,6 +175,8 @@ void ParticleSystem::BeginUpdateAll()
     }
     ShareRaycastBudget(budgeted);
     s_JobsPending = true;
+    const Vector3f gravity = GetPhysicsModuleSlot().Get().GetGravity();
+    InitialModule::SetJobGravity(&gravity);
 
     if (particles <= kMainThreadUpdateParticles)
     {
@@ -178,6 +186,7 @@ void ParticleSystem::BeginUpdateAll()
             collisionJobs[k].function(collisionJobs[k].userData);
         for (size_t k = 0; k < mainJobs.size(); ++k)
             mainJobs[k].function(mainJobs[k].userData);
+        InitialModule::SetJobGravity(nullptr);
         return;
     }
     ScheduleDifferentJobs(s_CollisionFence, collisionJobs.data(), static_cast<int>(collisionJobs.size()), kJobHighPriority);
@@ -235,18 +244,42 @@ void ParticleSystem::ShareRaycastBudget(const dynamic_array<ParticleSystem*>& bu
 
 void ParticleSystem::SyncJobs()
 {
+    FinishJobs(nullptr);
+}
+
+bool ParticleSystem::FinishJobs(EndWalkView* view)
+{
     if (!s_JobsPending)
-        return;
+        return false;
     SyncFence(s_MainFence);
+    InitialModule::SetJobGravity(nullptr);
     if (!(FrameDeltaTime() >= kMinFrameDeltaTime))
-        return;
+        return false;
     // EndUpdate may take systems off the list (Clear): walk a copy. Once
     // nothing is pending a nested call returns above, so the copy is ours.
     dynamic_array<ParticleSystem*>& systems = Scratch().ending;
     systems = LiveList();
     s_JobsPending = false;
+    const uint32_t changes = s_LiveListChanges;
+    bool messages = false;
+    bool playedOut = false;
     for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->EndUpdate();
+    {
+        ParticleSystem* system = systems[i];
+        system->EndUpdate();
+        // Read while the system is at hand. Another system's end only adds
+        // particles to its sub-emitters, and one it wakes counts as a change.
+        if (view != nullptr)
+        {
+            messages = messages || system->SendsCollisionMessages();
+            playedOut = playedOut || system->HasPlayedOut();
+        }
+    }
+    if (view == nullptr || s_LiveListChanges != changes)
+        return false;
+    view->messages = messages;
+    view->playedOut = playedOut;
+    return true;
 }
 
 bool ParticleSystem::SendsCollisionMessages() const
@@ -261,13 +294,15 @@ bool ParticleSystem::HasPlayedOut() const
 
 void ParticleSystem::EndUpdateAll()
 {
-    SyncJobs();
+    EndWalkView view;
+    const bool seen = FinishJobs(&view);
     dynamic_array<ParticleSystem*>& list = LiveList();
-    // Most frames no system sends messages and none has played out: one
-    // walk tells, and the walks below are left out.
-    bool messages = false;
-    bool playedOut = false;
-    for (size_t k = 0; k < list.size() && !messages; ++k)
+    // Most frames no system sends messages and none has played out: the end
+    // walk tells, or, where it did not see the whole list as it is, one walk
+    // here, and the walks below are left out.
+    bool messages = seen && view.messages;
+    bool playedOut = seen && view.playedOut;
+    for (size_t k = 0; !seen && k < list.size() && !messages; ++k)
     {
         messages = list[k]->SendsCollisionMessages();
         playedOut = playedOut || list[k]->HasPlayedOut();

@@ -10,6 +10,20 @@
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
+namespace
+{
+// Written on the main thread only while no update job runs.
+bool s_JobGravitySet = false;
+Vector3f s_JobGravity;
+}
+
+void InitialModule::SetJobGravity(const Vector3f* worldGravity)
+{
+    s_JobGravitySet = worldGravity != nullptr;
+    if (worldGravity != nullptr)
+        s_JobGravity = *worldGravity;
+}
+
 InitialModule::InitialModule() : ParticleSystemModule(true), gravityModifier(0.0f), inheritVelocity(0.0f), maxNumParticles(1000) {}
 
 template<class TransferFunction>
@@ -133,7 +147,8 @@ void InitialModule::StartFromRecord(const ParticleSystemMainState& mainState, Pa
 
 Vector3f InitialModule::ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const
 {
-    Vector3f g = GetPhysicsModuleSlot().Get().GetGravity() * gravityModifier;
+    const Vector3f world = s_JobGravitySet && state.updatingAsJob ? s_JobGravity : GetPhysicsModuleSlot().Get().GetGravity();
+    Vector3f g = world * gravityModifier;
     if (mainState.moveWithTransform)
         g = state.worldToLocal.MultiplyVector3(g);
     return g;

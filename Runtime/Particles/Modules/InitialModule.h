@@ -27,8 +27,13 @@ public:
     // nothing yet: their age is startLifetime - lifetime.
     void StartFromRecord(const ParticleSystemMainState& mainState, ParticleStorage& storage, const Matrix4x4f& emissionMatrix,
                          const EmissionRecord& record);
-    // Simulation-space gravity; zero without a physics module.
+    // Simulation-space gravity; zero without a physics module. A system's
+    // update job uses the world gravity the frame read when it started its
+    // jobs; everything else reads the physics module.
     Vector3f ComputeGravity(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state) const;
+    // Main thread, around the frame's update jobs: the world gravity they
+    // use, read once for all systems; nullptr once they are done.
+    static void SetJobGravity(const Vector3f* worldGravity);
     // Gravity into the velocities; animated velocities and spins cleared.
     void Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage,
                 size_t first, size_t end, float dt) const;

@@ -144,6 +144,32 @@ TEST_F(SubEmitterTest, DeathBurstFiresOncePerDyingParticleAtItsLastPosition)
     }
 }
 
+// The frame's end learns which systems played out while it ends them; a
+// target that a later parent wakes with no room for particles is not among
+// those it had seen, and still leaves the list in the same frame.
+TEST_F(SubEmitterTest, ATargetWokenWithoutRoomLeavesTheListInTheFrameThatWokeIt)
+{
+    ParticleSystem* target = MakeTarget("Target");
+    ParticleSystem* parent = MakeParent("Parent", 0.01f);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, parent);
+    SetBurst(*target, 5);
+    target->GetInitialModule().maxNumParticles = 0;
+    SetBurst(*parent, 1); // emits on, so the parent itself never plays out
+    parent->GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(target);
+    parent->Play();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame();
+        EXPECT_FALSE(target->GetRuntimeState().playing) << "frame " << frame;
+        for (int i = 0; i < ParticleSystem::GetLiveSystemCount(); ++i)
+            EXPECT_NE(target, ParticleSystem::GetLiveSystem(i)) << "frame " << frame;
+    }
+    EXPECT_TRUE(parent->GetRuntimeState().playing);
+    EXPECT_EQ(0, parent->GetParticleCount()); // its particle died and woke the target
+    EXPECT_EQ(0, target->GetParticleCount());
+}
+
 TEST_F(SubEmitterTest, APlayingTargetStopsItsOwnEmission)
 {
     ParticleSystem* parent = MakeParent("Parent", 100.0f);
