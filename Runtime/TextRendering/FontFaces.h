@@ -51,8 +51,8 @@ private:
 // The process's FreeType library over the engine allocator ("Font" label);
 // null until the font engine starts, and after a failed start.
 FT_LibraryRec_* GetFreeTypeLibrary();
-// Font class start and shutdown: the library, the OS font map and the
-// shared conversion bitmap.
+// The font engine's start and shutdown, at the module's engine start and
+// cleanup: the library, the OS font map and the shared conversion bitmap.
 void InitializeFontEngine();
 void CleanupFontEngine();
 // Frees the bitmap that mono glyph images are converted in (FontGlyphTexture.cpp).

@@ -336,16 +336,25 @@ void RegisterClass_GUILayer()
     Object::RegisterClass(ClassID_GUILayer, ClassID_Behaviour, "GUILayer", sizeof(GUILayer), &GUILayerFactory, false, false);
 }
 
-void InitializeClass_GUILayer()
+void CreateGUIElementRegistry()
 {
     if (s_Registry == nullptr)
         s_Registry = new GUIElementRegistry();
 }
 
-void CleanupClass_GUILayer()
+void DestroyGUIElementRegistry()
 {
     delete s_Registry;
     s_Registry = nullptr;
+}
+
+bool HasGUIElementRegistry()
+{
+    return s_Registry != nullptr;
+}
+
+void CleanupClass_GUILayer()
+{
     if (Object* material = Object::IDToPointer(s_GUITextureMaterial))
         DestroySingleObject(material);
     s_GUITextureMaterial = 0;

@@ -83,11 +83,16 @@ void DrawGUIVertices(const GUIVertex* vertices, int vertexCount, const uint16_t*
 // when the built-in "Internal-GUITexture.shader" is missing.
 Orvix::Material* GetGUITextureMaterial();
 
-// Class registration and the element registry's lifetime.
+// Class registration; the class cleanup destroys the shared GUI texture material.
 void RegisterClass_GUIElement();
 void RegisterClass_GUILayer();
-void InitializeClass_GUILayer();
 void CleanupClass_GUILayer();
+// The registry of enabled GUI elements the layers draw, made by the module's
+// start (engine start) and destroyed by its cleanup; null outside them, when
+// elements are neither recorded nor drawn.
+void CreateGUIElementRegistry();
+void DestroyGUIElementRegistry();
+bool HasGUIElementRegistry();
 // The camera hook: renders the camera's enabled GUILayer, if any.
 void RenderCameraGUILayer(Camera& camera);
 }

@@ -27,13 +27,18 @@ const int kTextRenderingClasses[] = {
 #undef ORVIX_MODULE_CLASS
 };
 
-void InitializeFontClass()
+// The font engine (the FreeType library) and the GUI element registry, from
+// engine start to cleanup, or from this module's start to its stop while the
+// engine runs.
+void StartTextRenderingManagers(void*)
 {
     TextRenderingPrivate::InitializeFontEngine();
+    TextRenderingPrivate::CreateGUIElementRegistry();
 }
 
-void CleanupFontClass()
+void CleanupTextRenderingManagers(void*)
 {
+    TextRenderingPrivate::DestroyGUIElementRegistry();
     TextRenderingPrivate::CleanupFontEngine();
 }
 
@@ -52,18 +57,6 @@ void FlushTextMeshes()
 void FlushTextMeshesAtCleanup(void*)
 {
     TextRenderingPrivate::FlushTextMeshCache();
-}
-
-void InitializeGUILayerClass()
-{
-    TextRenderingPrivate::InitializeClass_GUILayer();
-    AddCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
-}
-
-void CleanupGUILayerClass()
-{
-    RemoveCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
-    TextRenderingPrivate::CleanupClass_GUILayer();
 }
 
 // The engine's teardown: the cached text meshes go while the objects they
@@ -92,35 +85,38 @@ void UninstallTextMeasuring(void*)
 
 void StartTextRendering()
 {
-    OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font, &InitializeFontClass, nullptr,
-                                  &CleanupFontClass);
+    OverrideRegisterClassFunction(ClassID_Font, &TextRenderingPrivate::RegisterClass_Font);
     OverrideRegisterClassFunction(ClassID_GUIText, &TextRenderingPrivate::RegisterClass_GUIText);
     OverrideRegisterClassFunction(ClassID_TextMesh, &TextRenderingPrivate::RegisterClass_TextMesh,
                                   &TextRenderingPrivate::InitializeClass_TextMesh, nullptr, nullptr);
     // The legacy GUI classes are core classes whose stand-ins this module replaces.
     OverrideRegisterClassFunction(ClassID_GUIElement, &TextRenderingPrivate::RegisterClass_GUIElement);
-    OverrideRegisterClassFunction(ClassID_GUILayer, &TextRenderingPrivate::RegisterClass_GUILayer,
-                                  &InitializeGUILayerClass, nullptr, &CleanupGUILayerClass);
+    OverrideRegisterClassFunction(ClassID_GUILayer, &TextRenderingPrivate::RegisterClass_GUILayer, nullptr, nullptr,
+                                  &TextRenderingPrivate::CleanupClass_GUILayer);
     OverrideRegisterClassFunction(ClassID_GUITexture, &TextRenderingPrivate::RegisterClass_GUITexture);
     AddModuleCallback(kModuleClassRegistrationList, &RegisterTextRenderingClasses);
     AddModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);
     AddModuleCallback(kModuleCleanupList, &UninstallTextMeasuring);
+    AddModuleLifetime(&StartTextRenderingManagers, &CleanupTextRenderingManagers);
     GetTextRenderingModuleSlot().Install(&TextRenderingPrivate::GetTextRenderingService());
     GetTextRenderingServicesSlot().Install(&s_Services);
     AddFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     AddEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
     AddGfxDeviceHook(kGfxDeviceHooksRebuild, &TextRenderingPrivate::RebuildAllDynamicFontTextures);
     AddGfxDeviceHook(kGfxDeviceHooksFlush, &FlushTextMeshes);
+    AddCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
 }
 
 // The cleanups have no start step, so the stop runs them itself.
 void StopTextRendering()
 {
+    RemoveCameraEventCallback(kCameraEventAfterImageFilters, &TextRenderingPrivate::RenderCameraGUILayer);
     RemoveGfxDeviceHook(kGfxDeviceHooksFlush, &FlushTextMeshes);
     RemoveGfxDeviceHook(kGfxDeviceHooksRebuild, &TextRenderingPrivate::RebuildAllDynamicFontTextures);
     RemoveEngineEventCallback(kEngineEventLevelLoaded, &FlushTextMeshes);
     RemoveFramePhaseCallback(kFramePhaseTextRendering, &CollectTextMeshes);
     GetTextRenderingServicesSlot().Uninstall(&s_Services);
+    RemoveModuleLifetime(&StartTextRenderingManagers, &CleanupTextRenderingManagers);
     RemoveModuleCallback(kModuleCleanupList, &UninstallTextMeasuring);
     UninstallTextMeasuring(nullptr);
     RemoveModuleCallback(kModuleCleanupList, &FlushTextMeshesAtCleanup);

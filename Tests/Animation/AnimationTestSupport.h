@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/KernelMath.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Serialization/Transfer/PPtrRemapTransfer.h"
 #include "Tests/Common/ClassesReady.h"
 

@@ -48,6 +48,8 @@
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/TextRendering/FontFaces.h"
+#include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/UI/UICanvasManager.h"
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
@@ -166,6 +168,11 @@ bool TerrainManagersAlive()
     return GetTerrainManager() != nullptr;
 }
 
+bool TextRenderingManagersAlive()
+{
+    return TextRenderingPrivate::GetFreeTypeLibrary() != nullptr || TextRenderingPrivate::HasGUIElementRegistry();
+}
+
 bool UIManagersAlive()
 {
     return UI::GetUICanvasManagerPtr() != nullptr;
@@ -206,7 +213,7 @@ const ModuleRow kModuleRows[] = {
     {"Shaders", nullptr},
     {"Terrain", &TerrainManagersAlive},
     {"TerrainPhysics", &TerrainPhysicsManagersAlive},
-    {"TextRendering", nullptr},
+    {"TextRendering", &TextRenderingManagersAlive},
     {"Textures", nullptr},
     {"UI", &UIManagersAlive},
     {"Umbra", &UmbraManagersAlive},

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
+        // The font engine and the element registry the layers draw from.
+        EnsureModuleManagersStarted();
         GLESDeviceTest::SetUp();
         GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kTargetSize, kTargetSize));
         Orvix::GameObject* go = Make("Camera", "Camera", "GUILayer");

@@ -37,6 +37,8 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
+        // The font engine and the element registry the layers draw from.
+        EnsureModuleManagersStarted();
         GLESDeviceTest::SetUp();
         GetCameraManager().SetWindowRect(Rectf(0.0f, 0.0f, kTargetSize, kTargetSize));
         go = CreateGameObjectWithComponents("Label", true, 0, "Transform", "GUIText", nullptr);

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         EnsureClassesAndMessagesReady();
+        // The font engine the glyphs are rasterised with.
+        EnsureModuleManagersStarted();
         GLESDeviceTest::SetUp();
     }
     void TearDown() override

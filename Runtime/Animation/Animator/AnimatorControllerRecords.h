@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 
 class AnimationClip;
 class RuntimeAnimatorController;

@@ -6,17 +6,17 @@
 
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Clips/GenericBindingCache.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/RootMotion.h"
-#include "Runtime/Animation/Kernel/StateMachine.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Animation/Kernel/ValueArrayBlend.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Human/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Avatar/RootMotion.h"
+#include "Runtime/Animation/Kernel/Controller/StateMachine.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArrayBlend.h"
 
 using namespace trovel;
 

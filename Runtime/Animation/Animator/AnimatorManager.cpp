@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
-#include "Runtime/Animation/Kernel/StateMachine.h"
+#include "Runtime/Animation/Kernel/Controller/StateMachine.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Objects/Object.h"

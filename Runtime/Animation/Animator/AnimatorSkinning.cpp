@@ -7,8 +7,8 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/AvatarPasses.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarPasses.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"

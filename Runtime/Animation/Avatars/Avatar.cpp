@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Animation/Avatars/AvatarConstantTransfer.h"
-#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/AxesConversion.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarConstantCheck.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/AxesConversion.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Animation/Avatars/PathTable.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/NamedObject.h"

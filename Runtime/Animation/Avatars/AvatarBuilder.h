@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/KernelMath.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
 
 class Avatar;
 namespace Orvix

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/Blobs/CloneBlob.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/KernelMath.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Scene/Transform/Transform.h"
 

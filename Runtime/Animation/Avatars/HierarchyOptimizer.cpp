@@ -4,8 +4,8 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Avatars/Avatar.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Skinning/SkinnedMeshRenderer.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include "Runtime/Animation/Kernel/OffsetPtr.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/OffsetPtr.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <type_traits>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
-#include "Runtime/Animation/Kernel/KernelMath.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 
 // CloneBlob: the deep copy of a blob into one contiguous block, walking the

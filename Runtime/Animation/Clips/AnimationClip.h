@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Clips/AnimationEvent.h"
 #include "Runtime/Animation/Clips/Motion.h"
 #include "Runtime/Animation/Curves/AnimationCurveRecords.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Startup/EngineService.h"
 #include "Runtime/Core/Utilities/Containers/IntrusiveList.h"

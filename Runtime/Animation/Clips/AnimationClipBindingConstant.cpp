@@ -1,8 +1,8 @@
 #include "Runtime/Animation/Clips/AnimationClipBindingConstant.h"
 
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"

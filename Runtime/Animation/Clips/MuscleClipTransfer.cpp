@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"

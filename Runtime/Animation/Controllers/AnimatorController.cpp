@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Avatars/PathTable.h"
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"

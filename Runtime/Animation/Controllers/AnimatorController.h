@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // Class 91: the serialized controller. It owns the compiled blob in its own

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Animation/Controllers/RuntimeAnimatorController.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Serialization/Transfer/SerializeMacros.h"
 
 // One override: the source's clip and the clip that plays instead (may be null).

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Animation/Kernel/BlendTree.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 using namespace trovel;

@@ -7,11 +7,11 @@
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 // Before the records: its overloads (the shared count) are found where the records name them.
 #include "Runtime/Animation/Blobs/CloneBlob.h"
-#include "Runtime/Animation/Kernel/BlendTree.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/KernelMath.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 
 namespace controllerrecords

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Core/Objects/NamedObject.h"
 #include "Runtime/Core/Utilities/Hashing/GUID.h"
 #include "Runtime/Serialization/Transfer/PPtr.h"

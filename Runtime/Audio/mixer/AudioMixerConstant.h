@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/OffsetPtr.h"
+#include "Runtime/Animation/Kernel/Shared/OffsetPtr.h"
 
 namespace trovel
 {

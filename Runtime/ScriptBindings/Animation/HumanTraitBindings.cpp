@@ -1,6 +1,6 @@
 // Internal calls of OrvixEngine.HumanTrait: the human model's fixed tables.
 
-#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 

@@ -547,7 +547,9 @@ void OffMeshLink_CUSTOM_UpdatePositions(ScriptingRef<OffMeshLink> self)
         link->UpdatePositions();
 }
 
-void RegisterInternalCalls_OrvixEngineNavigation()
+namespace
+{
+void RegisterNavMeshAgentInternalCalls()
 {
     static const InternalCallEntry kEntries[] = {
         ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshAgent", "stoppingDistance",
@@ -631,7 +633,13 @@ void RegisterInternalCalls_OrvixEngineNavigation()
                          &NavMeshAgent_CUSTOM_GetCurrentOffMeshLinkDataInternal),
         BindInternalCall("OrvixEngine.NavMeshAgent::GetNextOffMeshLinkDataInternal",
                          &NavMeshAgent_CUSTOM_GetNextOffMeshLinkDataInternal),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
 
+void RegisterNavMeshInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_Raycast", &NavMesh_CUSTOM_INTERNAL_CALL_Raycast),
         BindInternalCall("OrvixEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
                          &NavMesh_CUSTOM_INTERNAL_CALL_CalculatePathInternal),
@@ -655,7 +663,13 @@ void RegisterInternalCalls_OrvixEngineNavigation()
                          &NavMesh_CUSTOM_SetPathfindingIterationsPerFrame),
         BindInternalCall("OrvixEngine.NavMesh::GetPathfindingIterationsPerFrame",
                          &NavMesh_CUSTOM_GetPathfindingIterationsPerFrame),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
 
+void RegisterNavMeshObstacleInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "height", NavMeshObstacle_Get_Custom_PropHeight,
                             NavMeshObstacle_Set_Custom_PropHeight),
         ORVIX_BIND_PROPERTY("OrvixEngine.NavMeshObstacle", "radius", NavMeshObstacle_Get_Custom_PropRadius,
@@ -684,7 +698,13 @@ void RegisterInternalCalls_OrvixEngineNavigation()
         BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_get_size", &NavMeshObstacle_CUSTOM_INTERNAL_get_size),
         BindInternalCall("OrvixEngine.NavMeshObstacle::INTERNAL_set_size", &NavMeshObstacle_CUSTOM_INTERNAL_set_size),
         BindInternalCall("OrvixEngine.NavMeshObstacle::FitExtents", &NavMeshObstacle_CUSTOM_FitExtents),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
 
+void RegisterNavMeshPathInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.NavMeshPath::.ctor", &NavMeshPath_CUSTOM_NavMeshPath),
         BindInternalCall("OrvixEngine.NavMeshPath::DestroyNavMeshPath", &NavMeshPath_CUSTOM_DestroyNavMeshPath),
         BindInternalCall("OrvixEngine.NavMeshPath::GetCornersNonAlloc", &NavMeshPath_CUSTOM_GetCornersNonAlloc),
@@ -692,10 +712,22 @@ void RegisterInternalCalls_OrvixEngineNavigation()
                          &NavMeshPath_CUSTOM_CalculateCornersInternal),
         BindInternalCall("OrvixEngine.NavMeshPath::ClearCornersInternal", &NavMeshPath_CUSTOM_ClearCornersInternal),
         BindInternalCall("OrvixEngine.NavMeshPath::get_status", &NavMeshPath_Get_Custom_PropStatus),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
 
+void RegisterOffMeshLinkDataInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.OffMeshLinkData::GetOffMeshLinkInternal",
                          &OffMeshLinkData_CUSTOM_GetOffMeshLinkInternal),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
 
+void RegisterOffMeshLinkInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         ORVIX_BIND_PROPERTY("OrvixEngine.OffMeshLink", "activated", OffMeshLink_Get_Custom_PropActivated,
                             OffMeshLink_Set_Custom_PropActivated),
         BindInternalCall("OrvixEngine.OffMeshLink::get_occupied", &OffMeshLink_Get_Custom_PropOccupied),
@@ -717,4 +749,15 @@ void RegisterInternalCalls_OrvixEngineNavigation()
                             OffMeshLink_Set_Custom_PropEndTransform),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+}
+
+void RegisterInternalCalls_OrvixEngineNavigation()
+{
+    RegisterNavMeshAgentInternalCalls();
+    RegisterNavMeshInternalCalls();
+    RegisterNavMeshObstacleInternalCalls();
+    RegisterNavMeshPathInternalCalls();
+    RegisterOffMeshLinkDataInternalCalls();
+    RegisterOffMeshLinkInternalCalls();
 }

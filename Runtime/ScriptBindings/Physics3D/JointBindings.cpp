@@ -232,7 +232,9 @@ ORVIX_BINDING_SET_REF(ConstantForce, ConstantForce_INTERNAL_set_relativeTorque, 
                   native->SetRelativeTorque(*value))
 
 
-void RegisterInternalCalls_OrvixEngineJoint()
+namespace
+{
+void RegisterJointInternalCalls()
 {
     static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.Joint::get_connectedBody", &Joint_get_connectedBody),
@@ -255,6 +257,13 @@ void RegisterInternalCalls_OrvixEngineJoint()
         BindInternalCall("OrvixEngine.Joint::set_enableCollision", &Joint_set_enableCollision),
         BindInternalCall("OrvixEngine.Joint::get_enablePreprocessing", &Joint_get_enablePreprocessing),
         BindInternalCall("OrvixEngine.Joint::set_enablePreprocessing", &Joint_set_enablePreprocessing),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterHingeJointInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_get_motor", &HingeJoint_INTERNAL_get_motor),
         BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_set_motor", &HingeJoint_INTERNAL_set_motor),
         BindInternalCall("OrvixEngine.HingeJoint::INTERNAL_get_limits", &HingeJoint_INTERNAL_get_limits),
@@ -269,6 +278,13 @@ void RegisterInternalCalls_OrvixEngineJoint()
         BindInternalCall("OrvixEngine.HingeJoint::set_useSpring", &HingeJoint_set_useSpring),
         BindInternalCall("OrvixEngine.HingeJoint::get_velocity", &HingeJoint_get_velocity),
         BindInternalCall("OrvixEngine.HingeJoint::get_angle", &HingeJoint_get_angle),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterSpringJointInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.SpringJoint::get_spring", &SpringJoint_get_spring),
         BindInternalCall("OrvixEngine.SpringJoint::set_spring", &SpringJoint_set_spring),
         BindInternalCall("OrvixEngine.SpringJoint::get_damper", &SpringJoint_get_damper),
@@ -277,6 +293,13 @@ void RegisterInternalCalls_OrvixEngineJoint()
         BindInternalCall("OrvixEngine.SpringJoint::set_minDistance", &SpringJoint_set_minDistance),
         BindInternalCall("OrvixEngine.SpringJoint::get_maxDistance", &SpringJoint_get_maxDistance),
         BindInternalCall("OrvixEngine.SpringJoint::set_maxDistance", &SpringJoint_set_maxDistance),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterCharacterJointInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_swingAxis", &CharacterJoint_INTERNAL_get_swingAxis),
         BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_set_swingAxis", &CharacterJoint_INTERNAL_set_swingAxis),
         BindInternalCall("OrvixEngine.CharacterJoint::INTERNAL_get_twistLimitSpring",
@@ -309,6 +332,13 @@ void RegisterInternalCalls_OrvixEngineJoint()
         BindInternalCall("OrvixEngine.CharacterJoint::set_projectionDistance", &CharacterJoint_set_projectionDistance),
         BindInternalCall("OrvixEngine.CharacterJoint::get_projectionAngle", &CharacterJoint_get_projectionAngle),
         BindInternalCall("OrvixEngine.CharacterJoint::set_projectionAngle", &CharacterJoint_set_projectionAngle),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterConfigurableJointInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_get_secondaryAxis",
                          &ConfigurableJoint_INTERNAL_get_secondaryAxis),
         BindInternalCall("OrvixEngine.ConfigurableJoint::INTERNAL_set_secondaryAxis",
@@ -409,6 +439,13 @@ void RegisterInternalCalls_OrvixEngineJoint()
                          &ConfigurableJoint_set_configuredInWorldSpace),
         BindInternalCall("OrvixEngine.ConfigurableJoint::get_swapBodies", &ConfigurableJoint_get_swapBodies),
         BindInternalCall("OrvixEngine.ConfigurableJoint::set_swapBodies", &ConfigurableJoint_set_swapBodies),
+    };
+    RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+
+void RegisterConstantForceInternalCalls()
+{
+    static const InternalCallEntry kEntries[] = {
         BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_force", &ConstantForce_INTERNAL_get_force),
         BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_set_force", &ConstantForce_INTERNAL_set_force),
         BindInternalCall("OrvixEngine.ConstantForce::INTERNAL_get_relativeForce",
@@ -423,4 +460,15 @@ void RegisterInternalCalls_OrvixEngineJoint()
                          &ConstantForce_INTERNAL_set_relativeTorque),
     };
     RegisterInternalCalls(kEntries, sizeof(kEntries) / sizeof(kEntries[0]));
+}
+}
+
+void RegisterInternalCalls_OrvixEngineJoint()
+{
+    RegisterJointInternalCalls();
+    RegisterHingeJointInternalCalls();
+    RegisterSpringJointInternalCalls();
+    RegisterCharacterJointInternalCalls();
+    RegisterConfigurableJointInternalCalls();
+    RegisterConstantForceInternalCalls();
 }

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorParameters.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace animator_parameter_tests

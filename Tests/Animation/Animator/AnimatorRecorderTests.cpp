@@ -5,7 +5,7 @@
 #include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Animator/AnimatorTestSupport.h"
 #include "Tests/Animation/Animator/PlayingUnitFixture.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"

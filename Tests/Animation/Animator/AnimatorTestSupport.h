@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
 

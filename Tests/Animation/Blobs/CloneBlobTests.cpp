@@ -5,7 +5,7 @@
 #include "Runtime/Animation/Blobs/BlobTransfer.h"
 #include "Runtime/Animation/Blobs/CloneBlob.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/AnimationSetCurveNames.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/RenamedFields.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationSetBindings.h"
-#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Clips/ClipTestSupport.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controllers/AnimatorController.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassIDs.h"

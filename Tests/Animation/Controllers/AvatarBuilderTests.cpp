@@ -6,8 +6,8 @@
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Serialization/Transfer/TransferFunctions.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 #include "Tests/Serialization/TransferTestSupport.h"

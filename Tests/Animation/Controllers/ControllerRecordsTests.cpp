@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <map>
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/BlendTree.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/ControllerRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/StateMachine.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerRecords.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Controller/StateMachine.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 

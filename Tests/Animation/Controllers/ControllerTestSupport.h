@@ -9,10 +9,10 @@
 
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/BlendTree.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 
 namespace controller_test_support
 {

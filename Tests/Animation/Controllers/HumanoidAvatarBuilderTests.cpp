@@ -6,10 +6,10 @@
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
-#include "Runtime/Animation/Kernel/AvatarConstantCheck.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarConstantCheck.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 

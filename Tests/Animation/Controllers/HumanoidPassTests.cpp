@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "Runtime/Animation/Avatars/Avatar.h"
-#include "Runtime/Animation/Kernel/AvatarPasses.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/AxesConversion.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarPasses.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Skeleton/AxesConversion.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanPose.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Tests/Animation/Controllers/HumanoidSceneRig.h"
 
 namespace humanoid_pass_tests

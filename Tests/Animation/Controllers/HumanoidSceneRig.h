@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/Avatars/Avatar.h"
 #include "Runtime/Animation/Avatars/AvatarBuilder.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Scene/SceneTestSupport.h"
 

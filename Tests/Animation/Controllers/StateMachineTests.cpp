@@ -4,11 +4,11 @@
 #include <map>
 #include <vector>
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/StateMachine.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Controller/StateMachine.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Controllers/ControllerTestSupport.h"
 

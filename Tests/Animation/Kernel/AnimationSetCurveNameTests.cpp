@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "Runtime/Animation/Kernel/AnimationSetCurveNames.h"
+#include "Runtime/Animation/Kernel/Clips/AnimationSetCurveNames.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 
 namespace animation_set_curve_name_tests

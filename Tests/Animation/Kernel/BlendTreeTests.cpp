@@ -2,10 +2,10 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/BlendTree.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace blend_tree_tests

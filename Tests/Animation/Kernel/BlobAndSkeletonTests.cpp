@@ -2,10 +2,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/BoneAxesSetup.h"
-#include "Runtime/Animation/Kernel/OffsetPtr.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Human/BoneAxesSetup.h"
+#include "Runtime/Animation/Kernel/Shared/OffsetPtr.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

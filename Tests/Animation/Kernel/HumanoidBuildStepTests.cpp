@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanBuild.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanBuild.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Kernel/HumanoidRigSupport.h"
 

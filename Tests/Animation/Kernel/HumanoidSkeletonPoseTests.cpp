@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
-#include "Runtime/Animation/Kernel/HumanSkeletonPose.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanPose.h"
+#include "Runtime/Animation/Kernel/Human/HumanSkeletonPose.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Animation/Kernel/HumanoidRigSupport.h"
 

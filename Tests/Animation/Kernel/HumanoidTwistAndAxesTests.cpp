@@ -2,11 +2,11 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/AxesConversion.h"
-#include "Runtime/Animation/Kernel/BoneAxesSetup.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/HumanTwist.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Skeleton/AxesConversion.h"
+#include "Runtime/Animation/Kernel/Human/BoneAxesSetup.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Human/HumanTwist.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace humanoid_twist_and_axes_tests

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/AxesConversion.h"
-#include "Runtime/Animation/Kernel/PoseChain.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Skeleton/AxesConversion.h"
+#include "Runtime/Animation/Kernel/Skeleton/PoseChain.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace joint_axes_and_limb_tests

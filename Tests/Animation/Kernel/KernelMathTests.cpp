@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Animation/Kernel/KernelMath.h"
+#include "Runtime/Animation/Kernel/Shared/KernelMath.h"
 
 namespace kernel_math_tests
 {

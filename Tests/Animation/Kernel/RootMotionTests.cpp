@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/Clip.h"
-#include "Runtime/Animation/Kernel/MuscleClip.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanPose.h"
-#include "Runtime/Animation/Kernel/RootMotion.h"
+#include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Human/HumanPose.h"
+#include "Runtime/Animation/Kernel/Avatar/RootMotion.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace root_motion_tests

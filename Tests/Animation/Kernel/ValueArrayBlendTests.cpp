@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/ValueArray.h"
-#include "Runtime/Animation/Kernel/ValueArrayBlend.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArrayBlend.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 
 namespace value_array_blend_tests

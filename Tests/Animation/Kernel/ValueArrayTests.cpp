@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Animation/AnimationTestSupport.h"
 #include "Tests/Common/CapturedConsole.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/Kernel/TrovelAllocator.h"
+#include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 
 namespace MixerTest

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Runtime/Animation/Avatars/Avatar.h"
-#include "Runtime/Animation/Kernel/AvatarRecords.h"
-#include "Runtime/Animation/Kernel/HumanBody.h"
-#include "Runtime/Animation/Kernel/Skeleton.h"
+#include "Runtime/Animation/Kernel/Avatar/AvatarRecords.h"
+#include "Runtime/Animation/Kernel/Human/HumanBody.h"
+#include "Runtime/Animation/Kernel/Skeleton/Skeleton.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 

@@ -9,9 +9,9 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/StateMachine.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Controller/StateMachine.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace controller_source_tests

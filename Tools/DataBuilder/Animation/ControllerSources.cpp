@@ -6,8 +6,8 @@
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
-#include "Runtime/Animation/Kernel/ControllerConstant.h"
-#include "Runtime/Animation/Kernel/ValueArray.h"
+#include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
+#include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/Object.h"
 
 namespace
