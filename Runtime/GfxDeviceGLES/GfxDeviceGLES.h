@@ -179,14 +179,7 @@ public:
     int GetActiveCubemapFace() const override;
     void SetSurfaceFlags(RenderSurfaceBase*, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int usage, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width,
-                                int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size, int format,
-                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
-                         int mipCount, uint32_t uploadFlags) override;
+    GFX_DEVICE_TEXTURE_UPLOAD_CALLS(GFX_DEVICE_OVERRIDE)
     void DeleteTexture(TextureID texture) override;
 
     bool HasExternalPresent() const override { return true; }

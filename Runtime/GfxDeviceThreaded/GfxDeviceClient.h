@@ -172,14 +172,7 @@ public:
     bool IsTextureSizeSupported(int width, int height) const override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int usage, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width,
-                                int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size, int format,
-                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
-                         int mipCount, uint32_t uploadFlags) override;
+    GFX_DEVICE_TEXTURE_UPLOAD_CALLS(GFX_DEVICE_OVERRIDE)
     SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
                                               int colorSpace) override;
     void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data, size_t dataSize,

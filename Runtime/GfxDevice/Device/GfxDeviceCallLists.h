@@ -52,3 +52,18 @@
     X(void, SetColor, (const float color[4]))                                                                             \
     X(void, SetFog, (const GfxFogParams& fog))                                                                            \
     X(void, DisableFog, ())
+
+// The texture uploads, by dimension.
+#define GFX_DEVICE_TEXTURE_UPLOAD_CALLS(X)                                                                                \
+    X(void, UploadTexture2D,                                                                                              \
+      (TextureID texture, TextureDimension dim, const uint8_t* data, size_t dataSize, int width, int height, int format,  \
+       int mipCount, uint32_t uploadFlags, int usage, int colorSpace))                                                    \
+    X(void, UploadTextureSubData2D,                                                                                       \
+      (TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width, int height,        \
+       int format, int colorSpace))                                                                                       \
+    X(void, UploadTextureCube,                                                                                            \
+      (TextureID texture, const uint8_t* data, size_t dataSize, size_t faceDataSize, int size, int format, int mipCount,  \
+       uint32_t uploadFlags, int colorSpace))                                                                             \
+    X(void, UploadTexture3D,                                                                                              \
+      (TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,             \
+       int mipCount, uint32_t uploadFlags))
