@@ -164,12 +164,7 @@ public:
     // instance only (the caps report no instancing).
     void DrawWithoutVertices(GfxPrimitiveType type, int vertexCount, int instanceCount) override;
 
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                TextureDimension dim, int format, uint32_t createFlags) override;
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim,
-                                                int depthFormat, uint32_t createFlags) override;
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    GFX_DEVICE_RENDER_SURFACE_CALLS(GFX_DEVICE_OVERRIDE)
     void ResolveMultisampledColor(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase* surface) override;
     void CopyDepthToTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;

@@ -156,12 +156,7 @@ public:
                         VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask,
                         bool runNow) override;
 
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                TextureDimension dim, int format, uint32_t createFlags) override;
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim,
-                                                int depthFormat, uint32_t createFlags) override;
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    GFX_DEVICE_RENDER_SURFACE_CALLS(GFX_DEVICE_OVERRIDE)
     void DiscardContents(RenderSurfaceBase* surface) override;
     void NoteActiveSurfaces() override;
     void NoteRenderSurface(RenderSurfaceBase* surface) override;

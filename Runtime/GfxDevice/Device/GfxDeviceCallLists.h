@@ -67,3 +67,13 @@
     X(void, UploadTexture3D,                                                                                              \
       (TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,             \
        int mipCount, uint32_t uploadFlags))
+
+// The render surfaces: made, destroyed and set as the targets.
+#define GFX_DEVICE_RENDER_SURFACE_CALLS(X)                                                                                \
+    X(RenderSurfaceBase*, CreateRenderColorSurface,                                                                       \
+      (TextureID texture, int width, int height, int samples, int depth, TextureDimension dim, int format,                \
+       uint32_t createFlags))                                                                                             \
+    X(RenderSurfaceBase*, CreateRenderDepthSurface,                                                                       \
+      (TextureID texture, int width, int height, int samples, TextureDimension dim, int depthFormat, uint32_t createFlags)) \
+    X(void, DestroyRenderSurface, (RenderSurfaceBase * &surface))                                                         \
+    X(void, SetRenderTargets, (const RenderTargetSetup& setup))

@@ -83,12 +83,7 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexInputBindings& bindings) override;
 
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                TextureDimension dim, int format, uint32_t createFlags) override;
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, TextureDimension dim,
-                                                int depthFormat, uint32_t createFlags) override;
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    GFX_DEVICE_RENDER_SURFACE_CALLS(GFX_DEVICE_OVERRIDE)
     void ResolveMultisampledColor(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase* surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
