@@ -240,8 +240,8 @@ bool IsVertexLitLightMode(int mode)
 
 // The run test and the run draw read the queue entries, nodes and records
 // in pass order, far from their order in memory: asking for the entry of
-// the pass two steps ahead, and for the node and record of the pass one
-// step ahead (whose entry has arrived by then), hides most of the wait.
+// the pass 2 * kFetchAhead ahead, and for the node and record of the pass
+// kFetchAhead ahead (whose entry has arrived by then), hides most of the wait.
 const size_t kFetchAhead = 8;
 void FetchAhead(const RunPassSource& list, const dynamic_array<RenderQueueEntry>& queue,
                 const ForwardFrameLights& frame, size_t index, size_t count, bool meshes)
@@ -353,8 +353,8 @@ void DrawEntryRun(const RunPassSource& list, const dynamic_array<RenderQueueEntr
     for (size_t k = 0; k < count; ++k)
     {
         FetchAhead(list, queue, frame, first + k, first + count, true);
-        // The record fetched a step ahead has arrived half a step later: its
-        // renderer's matrix is read next.
+        // The record asked for kFetchAhead passes ahead has arrived by the time
+        // its pass is half that far ahead: ask for its renderer's matrix now.
         if (frame.runRecords != nullptr && k + kFetchAhead / 2 < count)
         {
             const RunNodeRecord& ahead = frame.runRecords[queue[list.QueueIndexAt(first + k + kFetchAhead / 2)].nodeIndex];
