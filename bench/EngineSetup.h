@@ -1,7 +1,8 @@
 #pragma once
 // Engine start-up as far as scene objects need it: memory, the class
-// registry, messages and manager class IDs, as engine initialisation runs
-// them (without the graphics device).
+// registry, messages, manager class IDs and the modules' managers (the font
+// engine among them), as engine initialisation runs them (without the
+// graphics device).
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -23,6 +24,8 @@ inline void StartEngineForScenes(void (*afterModules)() = nullptr)
         CreateAsyncReadManager();
     CreateMessageHandlerTable();
     InitializeManagerClassIDs();
+    if (!AreModuleManagersStarted())
+        RunModuleCallbacks(kModuleStartList, nullptr);
     Object::CallInitializeClassCallbacks();
     Object::CallPostInitializeClassCallbacks();
     BuildMessageHandlerTable();

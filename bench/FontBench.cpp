@@ -49,6 +49,16 @@ void DestroyFont(TextRenderingPrivate::Font* font)
     DestroyObjectWithChecks(texture);
 }
 
+// Every printable character but the space has a rendered glyph in the
+// texture: a font whose faces never loaded still lists its characters, empty.
+bool EveryGlyphDrawn(const TextRenderingPrivate::Font& font)
+{
+    size_t drawn = 0;
+    for (const TextRenderingPrivate::CharacterInfo& info : font.GetCharacterInfos())
+        drawn += info.uv.width != 0.0f && info.uv.height != 0.0f ? 1 : 0;
+    return font.GetCharacterInfos().size() == s_Printable.size() && drawn == s_Printable.size() - 1;
+}
+
 void BM_EnginePackPrintableGlyphs(benchmark::State& state)
 {
     const int size = int(state.range(0));
@@ -61,7 +71,7 @@ void BM_EnginePackPrintableGlyphs(benchmark::State& state)
                           font->RequestCharactersInTexture(s_Printable.data(), int(s_Printable.size()), 0, 0);
         benchmark::DoNotOptimize(made);
         state.PauseTiming();
-        if (!made || font->GetCharacterInfos().size() != s_Printable.size())
+        if (!made || !EveryGlyphDrawn(*font))
             state.SkipWithError("the glyphs were not packed");
         DestroyFont(font);
         state.ResumeTiming();

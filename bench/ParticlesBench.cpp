@@ -253,7 +253,6 @@ void PeerSystems(benchmark::State& state)
 int main(int argc, char** argv)
 {
     StartEngineForScenes();
-    RunModuleCallbacks(kModuleStartList, nullptr);
     TimeManager* time = static_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
     SetManagerInContext(kTimeManagerIndex, time);
     time->SetFixedDeltaTime(kStep);
