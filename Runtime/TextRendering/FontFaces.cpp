@@ -11,6 +11,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/ClassIDs.h"
+#include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/TextRendering/Font.h"
@@ -261,16 +263,35 @@ FT_LibraryRec_* GetFreeTypeLibrary()
     return s_Library;
 }
 
+namespace
+{
+// Every live font, in instance ID order.
+dynamic_array<Object*> LiveFonts()
+{
+    dynamic_array<Object*> fonts;
+    Object::FindAllDerivedObjectPointers(ClassID_Font, &fonts, true);
+    return fonts;
+}
+}
+
 void InitializeFontEngine()
 {
     if (s_Library != nullptr)
         return;
     if (CreateFreeTypeLibrary(s_Library, s_LibraryMemory) != 0)
+    {
         ErrorString("Could not initialize FreeType");
+        return;
+    }
+    for (Object* font : LiveFonts())
+        static_cast<Font*>(font)->LoadFontData();
 }
 
 void CleanupFontEngine()
 {
+    // The library frees every face it made; a font's cache must not keep them.
+    for (Object* font : LiveFonts())
+        static_cast<Font*>(font)->ResetFaceCache();
     delete s_OSFontMap;
     s_OSFontMap = nullptr;
     delete s_SystemFontTable;

@@ -53,6 +53,8 @@ private:
 FT_LibraryRec_* GetFreeTypeLibrary();
 // The font engine's start and shutdown, at the module's engine start and
 // cleanup: the library, the OS font map and the shared conversion bitmap.
+// Fonts alive across a shutdown close their faces before the library goes and
+// open their own font data again at the next start.
 void InitializeFontEngine();
 void CleanupFontEngine();
 // Frees the bitmap that mono glyph images are converted in (FontGlyphTexture.cpp).

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -48,6 +52,8 @@
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/SceneRendering/Wind/SpeedTreeWindManager.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Scene/Lifecycle/DestroyObject.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontFaces.h"
 #include "Runtime/TextRendering/GUILayer.h"
 #include "Runtime/UI/UICanvasManager.h"
@@ -450,6 +456,38 @@ TEST_F(ModuleLifeTest, ACustomAnimationBindingLivesFromItsModulesStartToItsStop)
         StartEngineModule(*module);
         EXPECT_NE(nullptr, GetAnimationBinding(row.customType)) << "the start again made no binding";
     }
+}
+
+// A font alive while the text rendering module stops gives its faces back
+// before the font engine frees them, and the start again opens its own font
+// data anew.
+TEST_F(ModuleLifeTest, AFontAliveAcrossTheTextRenderingStopOpensItsFaceAgainAtTheStart)
+{
+    const EngineModuleDefinition* module = nullptr;
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        if (std::string(GetDeclaredEngineModule(i)->name) == "TextRendering")
+            module = GetDeclaredEngineModule(i);
+    ASSERT_NE(nullptr, module);
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    TextRenderingPrivate::Font* font = static_cast<TextRenderingPrivate::Font*>(
+        Object::CreateByClassID(ClassID_Font, 0, kMemBaseObject, ObjectCreationMode(0)));
+    font->Reset();
+    font->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
+    font->m_FontData = bytes;
+    font->LoadFontData();
+    ASSERT_FALSE(font->GetFaceCache().IsEmpty());
+
+    StopEngineModule(*module);
+    EXPECT_TRUE(font->GetFaceCache().IsEmpty()) << "the font keeps faces the font engine freed";
+    StartEngineModule(*module);
+    EXPECT_FALSE(font->GetFaceCache().IsEmpty()) << "the start did not open the font's data again";
+    FT_FaceRec_* face = font->FindFaceForCharacter(font->m_FontNames, 0, 'A');
+    ASSERT_NE(nullptr, face);
+    EXPECT_STREQ("DejaVu Sans", face->family_name);
+    EXPECT_NE(0u, FT_Get_Char_Index(face, 'A'));
+    DestroyObjectWithChecks(font);
 }
 
 // The core and the file systems carry everything else: the object tables and
