@@ -10,6 +10,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"
@@ -97,7 +98,7 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label)
       m_SizeBySpeedModule(new SizeBySpeedModule()), m_RotationBySpeedModule(new RotationBySpeedModule()),
       m_ColorBySpeedModule(new ColorBySpeedModule()), m_CollisionModule(new CollisionModule()), m_SubModule(new SubModule()),
       m_FrameDeltaTime(1.0f), m_ModuleSwitches(0), m_CachedCollisionQuality(0), m_CollisionSkipPeriod(0), m_CollisionSkipCountdown(0),
-      m_RaycastBudget(0), m_LiveListIndex(-1)
+      m_RaycastBudget(0), m_LiveListIndex(-1), m_FoundRenderer(nullptr), m_FoundTransform(nullptr), m_FoundVersion(0), m_Found(false)
 {
     m_FrameRenderer.renderMode = kParticleRenderBillboard;
     m_FrameRenderer.velocityScale = 0.0f;
@@ -203,7 +204,7 @@ bool ParticleSystem::IsGameObjectActive() const
 
 void ParticleSystem::SetEmitterMatricesFromTransform()
 {
-    Transform* transform = GetTransformPtr();
+    Transform* transform = GetKnownTransform();
     if (transform == nullptr)
         return;
     m_State.localToWorld = transform->GetLocalToWorldMatrixNoScale();
@@ -500,8 +501,27 @@ void ParticleSystem::CaptureRendererSettings()
 
 ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {
+    if (!m_Found || m_FoundVersion != GetRendererNodeInputsVersion())
+        FindRendererAndTransform();
+    return m_FoundRenderer;
+}
+
+Transform* ParticleSystem::GetKnownTransform() const
+{
+    if (!m_Found || m_FoundVersion != GetRendererNodeInputsVersion())
+        FindRendererAndTransform();
+    return m_FoundTransform;
+}
+
+void ParticleSystem::FindRendererAndTransform() const
+{
+    // The version first: a change during the look-up leaves it stale.
+    m_FoundVersion = GetRendererNodeInputsVersion();
     const Orvix::GameObject* go = GetGameObjectPtr();
-    return go != nullptr ? ObjectCast<ParticleSystemRenderer>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+    m_FoundRenderer =
+        go != nullptr ? ObjectCast<ParticleSystemRenderer>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+    m_FoundTransform = GetTransformPtr();
+    m_Found = true;
 }
 
 void ParticleSystem::Cull()

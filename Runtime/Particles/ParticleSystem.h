@@ -110,7 +110,8 @@ public:
     bool IsPredictable() const;
     // Whether Simulate may rebuild the particles from emission records.
     bool CanRebuildFromRecords() const;
-    // The renderer on the same game object, or null.
+    // The renderer on the same game object, or null. Kept from the last
+    // look-up while no component list or component owner changed anywhere.
     ParticleSystemRenderer* GetRenderer() const;
 
     // --- Frame (main thread unless stated) ---------------------------------------
@@ -231,6 +232,15 @@ private:
     bool IsOn(ModuleSwitch which) const { return (m_ModuleSwitches & which) != 0; }
     void AddToLiveList();
     void RemoveFromLiveList();
+    // The game object's transform, kept like the renderer.
+    Transform* GetKnownTransform() const;
+    void FindRendererAndTransform() const;
+    // The frame's walks fetch ahead: a system's own lines the walks read,
+    // then, once those have arrived, the lines its pointers lead to.
+    void PrefetchOwnLines() const;
+    void PrefetchLinkedLines() const;
+    // In walk order: the second next system's own lines, the next one's linked.
+    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count);
     // This frame's rays: a system of quality 0 casts for every particle, the
     // others join `budgeted` to share the frame's budget; the skip countdown
     // advances.
@@ -308,6 +318,13 @@ private:
     int m_CollisionSkipCountdown;
     int m_RaycastBudget;
     int m_LiveListIndex; // -1 when not listed
+    // GetRenderer and GetKnownTransform: what the look-up found, valid while
+    // the renderer node inputs' version is m_FoundVersion (every change of a
+    // component list or of a component's game object moves it).
+    mutable ParticleSystemRenderer* m_FoundRenderer;
+    mutable Transform* m_FoundTransform;
+    mutable uint32_t m_FoundVersion;
+    mutable bool m_Found;
 };
 
 void RegisterClass_ParticleSystem();

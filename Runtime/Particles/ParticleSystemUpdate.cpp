@@ -124,6 +124,93 @@ void ParticleSystem::ClearLiveList()
     list.clear_dealloc();
 }
 
+// ---- Fetching ahead ----------------------------------------------------------------
+
+namespace
+{
+void PrefetchBytes(const void* start, size_t bytes)
+{
+    const char* p = static_cast<const char*>(start);
+    const char* const end = p + bytes;
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
+}
+
+template<class T>
+void PrefetchObject(const T& object)
+{
+    PrefetchBytes(&object, sizeof(T));
+}
+
+void PrefetchCurve(const MinMaxCurve& curve)
+{
+    // The scalar and the kept range, then the curve's stamp.
+    PrefetchBytes(&curve, 192);
+}
+
+// The first lines of an array the update reads in order: the hardware
+// prefetcher takes over from there.
+template<class T>
+void PrefetchArrayHead(const dynamic_array<T>& array)
+{
+    if (!array.empty())
+        PrefetchBytes(array.data(), std::min<size_t>(array.size() * sizeof(T), 128));
+}
+}
+
+void ParticleSystem::PrefetchOwnLines() const
+{
+    PrefetchBytes(this, sizeof(Orvix::Component));
+    PrefetchObject(m_Particles);
+    __builtin_prefetch(&m_Staging);
+    PrefetchBytes(&m_Main, reinterpret_cast<const char*>(&m_State + 1) - reinterpret_cast<const char*>(&m_Main));
+    PrefetchCurve(m_InitialModule.startLifetime);
+    PrefetchCurve(m_InitialModule.startSpeed);
+    PrefetchCurve(m_InitialModule.startSize);
+    __builtin_prefetch(&m_InitialModule.gravityModifier);
+    PrefetchBytes(&m_ShapeModule, 64);
+    PrefetchBytes(&m_EmissionModule, 128);
+    PrefetchBytes(&m_SizeModule, reinterpret_cast<const char*>(this + 1) - reinterpret_cast<const char*>(&m_SizeModule));
+}
+
+void ParticleSystem::PrefetchLinkedLines() const
+{
+    if (const Orvix::GameObject* go = GetGameObjectPtr())
+    {
+        PrefetchObject(*go);
+        if (!go->GetComponentContainerInternal().empty())
+            __builtin_prefetch(go->GetComponentContainerInternal().data());
+    }
+    // Possibly stale pointers: a prefetch never faults, and they are checked before use.
+    if (m_Found)
+    {
+        if (m_FoundTransform != nullptr)
+            PrefetchBytes(m_FoundTransform, sizeof(Transform));
+        if (m_FoundRenderer != nullptr)
+            PrefetchBytes(m_FoundRenderer, sizeof(ParticleSystemRenderer));
+    }
+    __builtin_prefetch(m_CollisionModule);
+    PrefetchArrayHead(m_Particles.position);
+    PrefetchArrayHead(m_Particles.velocity);
+    PrefetchArrayHead(m_Particles.lifetime);
+    if (!m_Particles.animatedVelocityZero)
+        PrefetchArrayHead(m_Particles.animatedVelocity);
+    if (m_Particles.usesRotationalSpeed)
+    {
+        PrefetchArrayHead(m_Particles.rotation);
+        PrefetchArrayHead(m_Particles.rotationalSpeed);
+    }
+}
+
+void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count)
+{
+    if (i + 2 < count)
+        systems[i + 2]->PrefetchOwnLines();
+    if (i + 1 < count)
+        systems[i + 1]->PrefetchLinkedLines();
+}
+
 // ---- The frame -----------------------------------------------------------------
 
 void ParticleSystem::UpdateJob(void* userData)
@@ -155,6 +242,7 @@ void ParticleSystem::BeginUpdateAll()
     size_t i = 0;
     while (i < list.size())
     {
+        PrefetchAhead(list.data(), i, list.size());
         ParticleSystem* system = list[i];
         if (!system->IsGameObjectActive())
         {
@@ -185,7 +273,13 @@ void ParticleSystem::BeginUpdateAll()
         for (size_t k = 0; k < collisionJobs.size(); ++k)
             collisionJobs[k].function(collisionJobs[k].userData);
         for (size_t k = 0; k < mainJobs.size(); ++k)
+        {
+            if (k + 2 < mainJobs.size())
+                static_cast<ParticleSystem*>(mainJobs[k + 2].userData)->PrefetchOwnLines();
+            if (k + 1 < mainJobs.size())
+                static_cast<ParticleSystem*>(mainJobs[k + 1].userData)->PrefetchLinkedLines();
             mainJobs[k].function(mainJobs[k].userData);
+        }
         InitialModule::SetJobGravity(nullptr);
         return;
     }
@@ -265,6 +359,7 @@ bool ParticleSystem::FinishJobs(EndWalkView* view)
     bool playedOut = false;
     for (size_t i = 0; i < systems.size(); ++i)
     {
+        PrefetchAhead(systems.data(), i, systems.size());
         ParticleSystem* system = systems[i];
         system->EndUpdate();
         // Read while the system is at hand. Another system's end only adds
