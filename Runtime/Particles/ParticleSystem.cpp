@@ -10,6 +10,7 @@
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/StandInClasses.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Particles/Modules/ClampVelocityModule.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ColorModules.h"
@@ -91,17 +92,13 @@ ParticleSystemRuntimeState::ParticleSystemRuntimeState()
 }
 
 ParticleSystem::ParticleSystem(MemLabelIdentifier label)
-    : Component(label), m_ShapeModule(this), m_SizeModule(new SizeModule()), m_RotationModule(new RotationModule()), m_ColorModule(new ColorModule()),
-      m_UVModule(new UVModule()), m_VelocityModule(new VelocityModule()), m_ForceModule(new ForceModule()),
-      m_ExternalForcesModule(new ExternalForcesModule()), m_ClampVelocityModule(new ClampVelocityModule()),
+    : Component(label), m_CollisionModule(new CollisionModule()), m_ExternalForcesModule(new ExternalForcesModule()), m_ShapeModule(this),
+      m_SizeModule(new SizeModule()), m_RotationModule(new RotationModule()), m_ColorModule(new ColorModule()), m_UVModule(new UVModule()),
+      m_VelocityModule(new VelocityModule()), m_ForceModule(new ForceModule()), m_ClampVelocityModule(new ClampVelocityModule()),
       m_SizeBySpeedModule(new SizeBySpeedModule()), m_RotationBySpeedModule(new RotationBySpeedModule()),
-      m_ColorBySpeedModule(new ColorBySpeedModule()), m_CollisionModule(new CollisionModule()), m_SubModule(new SubModule()),
-      m_FrameDeltaTime(1.0f), m_ModuleSwitches(0), m_CachedCollisionQuality(0), m_CollisionSkipPeriod(0), m_CollisionSkipCountdown(0),
-      m_RaycastBudget(0), m_LiveListIndex(-1)
+      m_ColorBySpeedModule(new ColorBySpeedModule()), m_SubModule(new SubModule())
 {
-    m_FrameRenderer.renderMode = kParticleRenderBillboard;
-    m_FrameRenderer.velocityScale = 0.0f;
-    m_FrameRenderer.lengthScale = 0.0f;
+    m_Frame.renderMode = kParticleRenderBillboard;
     // In the order of the ModuleSwitch bits.
     ParticleSystemModule* const shared[] = {m_SizeModule,          m_RotationModule,        m_ColorModule,
                                             m_UVModule,            m_VelocityModule,        m_ForceModule,
@@ -110,19 +107,19 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label)
                                             m_SubModule};
     static_assert(sizeof(shared) / sizeof(shared[0]) == 13 && kSubOn == 1u << 12, "one bit a module");
     for (uint32_t i = 0; i < 13; ++i)
-        shared[i]->ShareEnabledIn(&m_ModuleSwitches, 1u << i);
+        shared[i]->ShareEnabledIn(&m_Frame.moduleSwitches, 1u << i);
 }
 
 bool ParticleSystem::IsOnForFrame(const ParticleSystemModule& module) const
 {
-    return module.SharesEnabledIn(&m_ModuleSwitches) ? (m_ModuleSwitches & module.GetSharedBit()) != 0 : module.GetEnabled();
+    return module.SharesEnabledIn(&m_Frame.moduleSwitches) ? (m_Frame.moduleSwitches & module.GetSharedBit()) != 0 : module.GetEnabled();
 }
 
 ParticleSystem::~ParticleSystem()
 {
     // A system destroyed while listed must not leave a dangling entry that
     // the next frame would update.
-    if (m_LiveListIndex >= 0)
+    if (m_Frame.liveListIndex >= 0)
     {
         SyncJobs();
         RemoveFromLiveList();
@@ -203,7 +200,7 @@ bool ParticleSystem::IsGameObjectActive() const
 
 void ParticleSystem::SetEmitterMatricesFromTransform()
 {
-    Transform* transform = GetTransformPtr();
+    Transform* transform = GetKnownTransform();
     if (transform == nullptr)
         return;
     m_State.localToWorld = transform->GetLocalToWorldMatrixNoScale();
@@ -493,15 +490,34 @@ bool ParticleSystem::IsPredictableWhenDrawnAs(int renderMode) const
 void ParticleSystem::CaptureRendererSettings()
 {
     const ParticleSystemRenderer* renderer = GetRenderer();
-    m_FrameRenderer.renderMode = renderer != nullptr ? renderer->m_RenderMode : kParticleRenderBillboard;
-    m_FrameRenderer.velocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
-    m_FrameRenderer.lengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
+    m_Frame.renderMode = renderer != nullptr ? renderer->m_RenderMode : kParticleRenderBillboard;
+    m_Frame.velocityScale = renderer != nullptr ? renderer->m_VelocityScale : 0.0f;
+    m_Frame.lengthScale = renderer != nullptr ? renderer->m_LengthScale : 0.0f;
 }
 
 ParticleSystemRenderer* ParticleSystem::GetRenderer() const
 {
+    if (!m_Frame.found || m_Frame.foundVersion != GetRendererNodeInputsVersion())
+        FindRendererAndTransform();
+    return m_Frame.foundRenderer;
+}
+
+Transform* ParticleSystem::GetKnownTransform() const
+{
+    if (!m_Frame.found || m_Frame.foundVersion != GetRendererNodeInputsVersion())
+        FindRendererAndTransform();
+    return m_Frame.foundTransform;
+}
+
+void ParticleSystem::FindRendererAndTransform() const
+{
+    // The version first: a change during the look-up leaves it stale.
+    m_Frame.foundVersion = GetRendererNodeInputsVersion();
     const Orvix::GameObject* go = GetGameObjectPtr();
-    return go != nullptr ? ObjectCast<ParticleSystemRenderer>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+    m_Frame.foundRenderer =
+        go != nullptr ? ObjectCast<ParticleSystemRenderer>(go->QueryComponentExactClassID(ClassID_ParticleSystemRenderer)) : nullptr;
+    m_Frame.foundTransform = GetTransformPtr();
+    m_Frame.found = true;
 }
 
 void ParticleSystem::Cull()

@@ -95,7 +95,7 @@ public:
     bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
     int GetParticleCount() const { return static_cast<int>(m_Particles.array_size()); }
     // Rays this system may cast in the current frame (world collision).
-    int GetRaycastBudget() const { return m_RaycastBudget; }
+    int GetRaycastBudget() const { return m_Frame.raycastBudget; }
     void WakeForEmission();
 
     // --- Culling (the renderer triggers it) ------------------------------------------------
@@ -110,7 +110,8 @@ public:
     bool IsPredictable() const;
     // Whether Simulate may rebuild the particles from emission records.
     bool CanRebuildFromRecords() const;
-    // The renderer on the same game object, or null.
+    // The renderer on the same game object, or null. Kept from the last
+    // look-up while no component list or component owner changed anywhere.
     ParticleSystemRenderer* GetRenderer() const;
 
     // --- Frame (main thread unless stated) ---------------------------------------
@@ -127,7 +128,7 @@ public:
     static ParticleSystem* GetLiveSystem(int index);
     // Forgets the list (module cleanup); the systems stay.
     static void ClearLiveList();
-    bool IsListed() const { return m_LiveListIndex >= 0; }
+    bool IsListed() const { return m_Frame.liveListIndex >= 0; }
 
     // The step length the update uses for a scaled frame delta.
     static float ComputeStepSize(bool useFixedStep, float scaledDt);
@@ -211,7 +212,7 @@ public:
     size_t GetSubEmissionCapacity() const { return m_SubFrame.recordCapacity; }
 
 private:
-    // The bits of m_ModuleSwitches: the modules outside the system object.
+    // The bits of m_Frame.moduleSwitches: the modules outside the system object.
     enum ModuleSwitch : uint32_t
     {
         kSizeOn = 1u << 0,
@@ -228,9 +229,18 @@ private:
         kCollisionOn = 1u << 11,
         kSubOn = 1u << 12,
     };
-    bool IsOn(ModuleSwitch which) const { return (m_ModuleSwitches & which) != 0; }
+    bool IsOn(ModuleSwitch which) const { return (m_Frame.moduleSwitches & which) != 0; }
     void AddToLiveList();
     void RemoveFromLiveList();
+    // The game object's transform, kept like the renderer.
+    Transform* GetKnownTransform() const;
+    void FindRendererAndTransform() const;
+    // The frame's walks fetch ahead: a system's own lines the walks read,
+    // then, once those have arrived, the lines its pointers lead to.
+    void PrefetchOwnLines() const;
+    void PrefetchLinkedLines() const;
+    // In walk order: the second next system's own lines, the next one's linked.
+    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count);
     // This frame's rays: a system of quality 0 casts for every particle, the
     // others join `budgeted` to share the frame's budget; the skip countdown
     // advances.
@@ -274,8 +284,39 @@ private:
     void ValidateAfterTransfer();
     bool IsGameObjectActive() const;
 
-    ParticleStorage m_Particles;  // mainStorage
+    // What the frame's walks read of the system itself, together after the
+    // component's own fields: one or two cache lines a walk.
+    struct FrameFields
+    {
+        uint32_t moduleSwitches = 0; // ModuleSwitch bits, kept by the modules
+        float deltaTime = 1.0f;
+        // CaptureRendererSettings: the job never looks the renderer up.
+        int renderMode = 0; // kParticleRenderBillboard
+        float velocityScale = 0.0f;
+        float lengthScale = 0.0f;
+        int collisionQuality = 0;
+        int collisionSkipPeriod = 0;
+        int collisionSkipCountdown = 0;
+        int raycastBudget = 0;
+        int liveListIndex = -1; // -1 when not listed
+        // GetRenderer and GetKnownTransform: what the look-up found, valid
+        // while the renderer node inputs' version is foundVersion (every
+        // change of a component list or of a component's game object moves it).
+        mutable ParticleSystemRenderer* foundRenderer = nullptr;
+        mutable Transform* foundTransform = nullptr;
+        mutable uint32_t foundVersion = 0;
+        mutable bool found = false;
+    };
+    static_assert(sizeof(FrameFields) == 64, "the frame fields fill one cache line");
+    FrameFields m_Frame;
+    // Read every frame whether on or not.
+    CollisionModule* m_CollisionModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
+    // Staging first: each walk checks its count, which then shares a line
+    // with the sub-emitter frame's records.
     ParticleStorage m_Staging;    // stagingStorage
+    ParticleStorage m_Particles;  // mainStorage
     ParticleSystemMainState m_Main;
     ParticleSystemRuntimeState m_State;
     InitialModule m_InitialModule;
@@ -287,27 +328,11 @@ private:
     UVModule* m_UVModule;
     VelocityModule* m_VelocityModule;
     ForceModule* m_ForceModule;
-    ExternalForcesModule* m_ExternalForcesModule;
     ClampVelocityModule* m_ClampVelocityModule;
     SizeBySpeedModule* m_SizeBySpeedModule;
     RotationBySpeedModule* m_RotationBySpeedModule;
     ColorBySpeedModule* m_ColorBySpeedModule;
-    CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
-    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
-    struct
-    {
-        int renderMode;
-        float velocityScale;
-        float lengthScale;
-    } m_FrameRenderer; // CaptureRendererSettings
-    float m_FrameDeltaTime;
-    uint32_t m_ModuleSwitches; // ModuleSwitch bits, kept by the modules
-    int m_CachedCollisionQuality;
-    int m_CollisionSkipPeriod;
-    int m_CollisionSkipCountdown;
-    int m_RaycastBudget;
-    int m_LiveListIndex; // -1 when not listed
 };
 
 void RegisterClass_ParticleSystem();

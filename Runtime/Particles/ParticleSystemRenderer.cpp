@@ -206,9 +206,8 @@ void ParticleSystemRenderer::UpdateTransformInfo()
         TransformAABBByPositionRotation(m_LocalAABB, transform->GetPosition(), transform->GetRotation(), m_WorldAABB);
 }
 
-void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, MinMaxAABB& out) const
+void ParticleSystemRenderer::ComputeBounds(const ParticleSystem& system, const Transform* frame, MinMaxAABB& out) const
 {
-    const Transform* frame = GetTransformPtr();
     out = ParticleBoxInFrame(system, frame);
     if (frame == nullptr)
         return;

@@ -95,8 +95,9 @@ public:
     // --- Fed by the particle system -------------------------------------------------------------
     // Stores the bounds and marks them dirty, so the scene reads them before the next cull.
     void SetLocalBounds(const AABB& bounds);
-    // The system's box, merged with those of the children drawn here.
-    void ComputeBounds(const ParticleSystem& system, MinMaxAABB& out) const;
+    // The system's box, merged with those of the children drawn here, in
+    // `frame`: the transform of the game object (the system has it at hand).
+    void ComputeBounds(const ParticleSystem& system, const Transform* frame, MinMaxAABB& out) const;
     // Particles this renderer draws: its system's and those of children without a renderer.
     int CountParticlesToDraw() const;
 

@@ -91,24 +91,24 @@ void GrowBox(MinMaxAABB& box, const MinMaxAABB& travel)
 void ParticleSystem::AddToLiveList()
 {
     ++s_LiveListChanges; // also when listed: a woken system may have played out
-    if (m_LiveListIndex >= 0)
+    if (m_Frame.liveListIndex >= 0)
         return;
     dynamic_array<ParticleSystem*>& list = LiveList();
-    m_LiveListIndex = static_cast<int>(list.size());
+    m_Frame.liveListIndex = static_cast<int>(list.size());
     list.push_back(this);
 }
 
 void ParticleSystem::RemoveFromLiveList()
 {
-    if (m_LiveListIndex < 0)
+    if (m_Frame.liveListIndex < 0)
         return;
     ++s_LiveListChanges;
     dynamic_array<ParticleSystem*>& list = LiveList();
     ParticleSystem* last = list[list.size() - 1];
-    list[m_LiveListIndex] = last;
-    last->m_LiveListIndex = m_LiveListIndex;
+    list[m_Frame.liveListIndex] = last;
+    last->m_Frame.liveListIndex = m_Frame.liveListIndex;
     list.pop_back();
-    m_LiveListIndex = -1;
+    m_Frame.liveListIndex = -1;
 }
 
 int ParticleSystem::GetLiveSystemCount() { return static_cast<int>(LiveList().size()); }
@@ -120,8 +120,96 @@ void ParticleSystem::ClearLiveList()
     SyncJobs();
     dynamic_array<ParticleSystem*>& list = LiveList();
     for (size_t i = 0; i < list.size(); ++i)
-        list[i]->m_LiveListIndex = -1;
+        list[i]->m_Frame.liveListIndex = -1;
     list.clear_dealloc();
+}
+
+// ---- Fetching ahead ----------------------------------------------------------------
+
+namespace
+{
+void PrefetchBytes(const void* start, size_t bytes)
+{
+    const char* p = static_cast<const char*>(start);
+    const char* const end = p + bytes;
+    for (; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
+}
+
+template<class T>
+void PrefetchObject(const T& object)
+{
+    PrefetchBytes(&object, sizeof(T));
+}
+
+void PrefetchCurve(const MinMaxCurve& curve)
+{
+    // The scalar and the kept range, then the curve's stamp.
+    PrefetchBytes(&curve, 192);
+}
+
+// The first lines of an array the update reads in order: the hardware
+// prefetcher takes over from there.
+template<class T>
+void PrefetchArrayHead(const dynamic_array<T>& array)
+{
+    if (!array.empty())
+        PrefetchBytes(array.data(), std::min<size_t>(array.size() * sizeof(T), 128));
+}
+}
+
+void ParticleSystem::PrefetchOwnLines() const
+{
+    // The component's fields, the frame fields, the two module pointers, the
+    // sub-emitter frame with the staging count, and the particle arrays' heads.
+    PrefetchBytes(this, reinterpret_cast<const char*>(&m_Staging.position + 1) - reinterpret_cast<const char*>(this));
+    PrefetchObject(m_Particles);
+    PrefetchBytes(&m_Main, reinterpret_cast<const char*>(&m_State + 1) - reinterpret_cast<const char*>(&m_Main));
+    PrefetchCurve(m_InitialModule.startLifetime);
+    PrefetchCurve(m_InitialModule.startSpeed);
+    PrefetchCurve(m_InitialModule.startSize);
+    __builtin_prefetch(&m_InitialModule.gravityModifier);
+    PrefetchObject(m_ShapeModule);
+    PrefetchBytes(&m_EmissionModule, 128);
+    PrefetchBytes(&m_EmissionModule.burstTimes, sizeof(m_EmissionModule.burstTimes));
+}
+
+void ParticleSystem::PrefetchLinkedLines() const
+{
+    if (const Orvix::GameObject* go = GetGameObjectPtr())
+    {
+        PrefetchObject(*go);
+        if (!go->GetComponentContainerInternal().empty())
+            __builtin_prefetch(go->GetComponentContainerInternal().data());
+    }
+    // Possibly stale pointers: a prefetch never faults, and they are checked before use.
+    if (m_Frame.found)
+    {
+        if (m_Frame.foundTransform != nullptr)
+            PrefetchBytes(m_Frame.foundTransform, sizeof(Transform));
+        if (m_Frame.foundRenderer != nullptr)
+            PrefetchBytes(m_Frame.foundRenderer, sizeof(ParticleSystemRenderer));
+    }
+    __builtin_prefetch(m_CollisionModule);
+    PrefetchArrayHead(m_Particles.position);
+    PrefetchArrayHead(m_Particles.velocity);
+    PrefetchArrayHead(m_Particles.lifetime);
+    if (!m_Particles.animatedVelocityZero)
+        PrefetchArrayHead(m_Particles.animatedVelocity);
+    if (m_Particles.usesRotationalSpeed)
+    {
+        PrefetchArrayHead(m_Particles.rotation);
+        PrefetchArrayHead(m_Particles.rotationalSpeed);
+    }
+}
+
+void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count)
+{
+    if (i + 2 < count)
+        systems[i + 2]->PrefetchOwnLines();
+    if (i + 1 < count)
+        systems[i + 1]->PrefetchLinkedLines();
 }
 
 // ---- The frame -----------------------------------------------------------------
@@ -129,7 +217,7 @@ void ParticleSystem::ClearLiveList()
 void ParticleSystem::UpdateJob(void* userData)
 {
     ParticleSystem* system = static_cast<ParticleSystem*>(userData);
-    system->Update(system->m_Particles, system->m_FrameDeltaTime, false);
+    system->Update(system->m_Particles, system->m_Frame.deltaTime, false);
 }
 
 void ParticleSystem::BeginUpdateAll()
@@ -155,6 +243,7 @@ void ParticleSystem::BeginUpdateAll()
     size_t i = 0;
     while (i < list.size())
     {
+        PrefetchAhead(list.data(), i, list.size());
         ParticleSystem* system = list[i];
         if (!system->IsGameObjectActive())
         {
@@ -164,7 +253,7 @@ void ParticleSystem::BeginUpdateAll()
         system->m_State.updatingAsJob = true;
         system->PreUpdate(dt);
         system->TakeRaycastTurn(budgeted);
-        system->m_FrameDeltaTime = dt;
+        system->m_Frame.deltaTime = dt;
         particles += system->m_Particles.array_size();
         const JobDescription job = {&ParticleSystem::UpdateJob, system};
         if (system->IsOn(kCollisionOn))
@@ -185,7 +274,13 @@ void ParticleSystem::BeginUpdateAll()
         for (size_t k = 0; k < collisionJobs.size(); ++k)
             collisionJobs[k].function(collisionJobs[k].userData);
         for (size_t k = 0; k < mainJobs.size(); ++k)
+        {
+            if (k + 2 < mainJobs.size())
+                static_cast<ParticleSystem*>(mainJobs[k + 2].userData)->PrefetchOwnLines();
+            if (k + 1 < mainJobs.size())
+                static_cast<ParticleSystem*>(mainJobs[k + 1].userData)->PrefetchLinkedLines();
             mainJobs[k].function(mainJobs[k].userData);
+        }
         InitialModule::SetJobGravity(nullptr);
         return;
     }
@@ -197,28 +292,28 @@ void ParticleSystem::BeginUpdateAll()
 bool ParticleSystem::UsesWorldCollisionThisFrame() const
 {
     return IsGameObjectActive() && IsOn(kCollisionOn) && m_CollisionModule->type == CollisionModule::kCollisionWorld &&
-           m_CollisionSkipCountdown == 0;
+           m_Frame.collisionSkipCountdown == 0;
 }
 
 void ParticleSystem::TakeRaycastTurn(dynamic_array<ParticleSystem*>& budgeted)
 {
     const int quality = m_CollisionModule->quality;
-    if (quality != m_CachedCollisionQuality)
+    if (quality != m_Frame.collisionQuality)
     {
-        m_CollisionSkipPeriod = m_CollisionSkipCountdown = quality == 2 ? 4 : 0;
-        m_CachedCollisionQuality = quality;
+        m_Frame.collisionSkipPeriod = m_Frame.collisionSkipCountdown = quality == 2 ? 4 : 0;
+        m_Frame.collisionQuality = quality;
     }
-    m_RaycastBudget = 0;
+    m_Frame.raycastBudget = 0;
     if (UsesWorldCollisionThisFrame())
     {
         if (quality <= 0)
-            m_RaycastBudget = static_cast<int>(m_Particles.array_size());
+            m_Frame.raycastBudget = static_cast<int>(m_Particles.array_size());
         else
             budgeted.push_back(this);
     }
     // The countdown advances every frame, so that a system of quality 2
     // reaches its ray frame even when no other system is budgeted.
-    m_CollisionSkipCountdown = m_CollisionSkipCountdown > 0 ? m_CollisionSkipCountdown - 1 : m_CollisionSkipPeriod;
+    m_Frame.collisionSkipCountdown = m_Frame.collisionSkipCountdown > 0 ? m_Frame.collisionSkipCountdown - 1 : m_Frame.collisionSkipPeriod;
 }
 
 void ParticleSystem::ShareRaycastBudget(const dynamic_array<ParticleSystem*>& budgeted)
@@ -230,14 +325,14 @@ void ParticleSystem::ShareRaycastBudget(const dynamic_array<ParticleSystem*>& bu
     for (size_t i = 0; i < budgeted.size(); ++i)
     {
         ParticleSystem& system = *budgeted[i];
-        system.m_RaycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
-        total = std::max(total - system.m_RaycastBudget, 0);
+        system.m_Frame.raycastBudget = std::min(std::max(share, 0), static_cast<int>(system.m_Particles.array_size()));
+        total = std::max(total - system.m_Frame.raycastBudget, 0);
     }
     for (size_t i = 0; i < budgeted.size(); ++i)
     {
         ParticleSystem& system = *budgeted[i];
-        const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_RaycastBudget, total);
-        system.m_RaycastBudget += extra;
+        const int extra = std::min(static_cast<int>(system.m_Particles.array_size()) - system.m_Frame.raycastBudget, total);
+        system.m_Frame.raycastBudget += extra;
         total -= extra;
     }
 }
@@ -265,6 +360,7 @@ bool ParticleSystem::FinishJobs(EndWalkView* view)
     bool playedOut = false;
     for (size_t i = 0; i < systems.size(); ++i)
     {
+        PrefetchAhead(systems.data(), i, systems.size());
         ParticleSystem* system = systems[i];
         system->EndUpdate();
         // Read while the system is at hand. Another system's end only adds
@@ -374,7 +470,7 @@ void ParticleSystem::PreUpdate(float dt)
     }
     MergeStagingStorage();
     CaptureRendererSettings();
-    if (m_FrameRenderer.renderMode == kParticleRenderMesh)
+    if (m_Frame.renderMode == kParticleRenderMesh)
         KeepAxesOfRotationForMeshes();
     if (IsOn(kRotationOn) || IsOn(kRotationBySpeedOn))
     {
@@ -404,7 +500,7 @@ void ParticleSystem::PreUpdate(float dt)
 
 void ParticleSystem::Update(ParticleStorage& storage, float dt, bool useFixedStep, bool analytic)
 {
-    m_State.jobRaycastBudget = m_RaycastBudget;
+    m_State.jobRaycastBudget = m_Frame.raycastBudget;
     const float scaledDt = std::max(0.0f, m_Main.speed) * dt;
     const float step = ComputeStepSize(useFixedStep, scaledDt);
     if (!(step >= kMinStep))
@@ -724,7 +820,7 @@ void ParticleSystem::EndUpdate()
     if (ParticleSystemRenderer* renderer = GetRenderer())
     {
         MinMaxAABB box;
-        renderer->ComputeBounds(*this, box);
+        renderer->ComputeBounds(*this, GetKnownTransform(), box);
         renderer->SetLocalBounds(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
     }
 }
@@ -763,7 +859,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
     }
     if (!m_State.updatingAsJob)
         CaptureRendererSettings();
-    if (IsPredictableWhenDrawnAs(m_FrameRenderer.renderMode))
+    if (IsPredictableWhenDrawnAs(m_Frame.renderMode))
     {
         // Where particles of the longest life can get, in the emitter's space.
         const float T = m_InitialModule.startLifetime.FindRangeKept().y;
@@ -797,7 +893,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
             bounds.m_Min = Min(bounds.m_Min, storage.position[i]);
             bounds.m_Max = Max(bounds.m_Max, storage.position[i]);
         }
-        if (m_FrameRenderer.renderMode == kParticleRenderStretched)
+        if (m_Frame.renderMode == kParticleRenderStretched)
         {
             // Stretched particles reach back along their velocity.
             for (size_t i = 0; i < count; ++i)
@@ -808,7 +904,7 @@ void ParticleSystem::UpdateBounds(const ParticleStorage& storage)
                     continue;
                 const float speed = std::sqrt(speedSqr);
                 const Vector3f tail =
-                    storage.position[i] - v * (m_FrameRenderer.velocityScale + m_FrameRenderer.lengthScale * storage.size[i] / speed);
+                    storage.position[i] - v * (m_Frame.velocityScale + m_Frame.lengthScale * storage.size[i] / speed);
                 bounds.m_Min = Min(bounds.m_Min, tail);
                 bounds.m_Max = Max(bounds.m_Max, tail);
             }

@@ -368,6 +368,50 @@ TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRender
     EXPECT_FLOAT_EQ(3.0f, seen.GetSortingFudge());
 }
 
+// The system keeps the renderer it found from frame to frame: one taken off
+// and another added must be the one the next frame reads and bounds, and a
+// setting changed between frames is read again.
+TEST_F(ParticleSystemRendererTest, TheFrameFollowsARendererRemovedAndAnotherAddedAndItsSettings)
+{
+    ParticleSystem* system = MakeSystem("Swapped");
+    ASSERT_NE(nullptr, system);
+    Orvix::GameObject& go = system->GetGameObject();
+    system->GetMainState().moveWithTransform = false;
+    system->Play();
+    ParticleSystemParticle p = {};
+    p.startLifetime = p.lifetime = 100.0f;
+    p.position = Vector3f(4.0f, 0.0f, 0.0f);
+    p.velocity = Vector3f(0.0f, 0.0f, 50.0f);
+    system->SetParticles(&p, 1);
+    Frame();
+    ParticleSystemRenderer* first = RendererOf(system);
+    ASSERT_NE(nullptr, first);
+    EXPECT_NEAR(4.0f, first->GetLocalBounds().GetCenter().x, 1e-3f);
+
+    DestroyObjectWithChecks(first);
+    EXPECT_EQ(nullptr, system->GetRenderer());
+    Frame();
+    ASSERT_EQ(1, system->GetParticleCount());
+
+    ParticleSystemRenderer* second = ObjectCast<ParticleSystemRenderer>(AddComponent(go, ClassID_ParticleSystemRenderer, nullptr, nullptr));
+    ASSERT_NE(nullptr, second);
+    second->m_RenderMode = kParticleRenderStretched;
+    second->m_VelocityScale = 0.1f;
+    second->m_LengthScale = 0.0f;
+    EXPECT_EQ(second, system->GetRenderer());
+    EXPECT_FALSE(system->IsPredictable());
+    Frame();
+    // Three frames at 50 units a second: z = 3; the tail reaches 50 x 0.1 back.
+    const float margin = 0.71f * system->GetInitialModule().startSize.FindRange().y;
+    EXPECT_NEAR(-2.0f - margin, system->GetRuntimeState().bounds.m_Min.z, 1e-3f);
+    EXPECT_NEAR(-2.0f - margin, second->GetLocalBounds().GetMin().z, 1e-3f);
+    EXPECT_NEAR(3.0f + margin, second->GetLocalBounds().GetMax().z, 1e-3f);
+
+    second->m_RenderMode = kParticleRenderBillboard;
+    Frame();
+    EXPECT_NEAR(4.0f - margin, second->GetLocalBounds().GetMin().z, 1e-3f);
+}
+
 TEST_F(ParticleSystemRendererTest, AnUnseenPredictableSystemIsCulledAndMakesUpTheTimeWhenSeenAgain)
 {
     ParticleSystem* system = MakeSystem("Culled");
