@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Particles/ParticleGeometry.h"
@@ -253,6 +254,10 @@ void PeerSystems(benchmark::State& state)
 int main(int argc, char** argv)
 {
     StartEngineForScenes();
+    // A scheduler without workers: the engine's jobs run on this thread when
+    // their fences are synced, as the plain loops' work does.
+    if (!CreateJobScheduler(0))
+        return 1;
     TimeManager* time = static_cast<TimeManager*>(CreateManagerFromCode(ClassID_TimeManager));
     SetManagerInContext(kTimeManagerIndex, time);
     time->SetFixedDeltaTime(kStep);
