@@ -423,8 +423,10 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
     {
         output->runRecords.resize_uninitialized(nodes.size());
         output->runMeshes.resize_uninitialized(nodes.size());
-        for (size_t n = 0; n < nodes.size(); ++n)
+        const int count = static_cast<int>(nodes.size());
+        for (int n = 0; n < count; ++n)
         {
+            FetchRenderNodesAhead(nodes.data(), n, count);
             BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
             RunNodeRecord& record = output->runRecords[n];
             if (renderer != nullptr)
