@@ -109,6 +109,15 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(reinterpret_cast<const char*>(this) + kDrawFieldsHeadBytes - 1);
     }
+    // With them, for a loop that reads the transform: the dirty flags, the
+    // transform type and world matrix, and the local bounds.
+    void FetchTransformFields() const
+    {
+        const char* transform = static_cast<const char*>(GetTransformCacheAddress());
+        __builtin_prefetch(transform + 64);
+        __builtin_prefetch(transform + 127);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalAABB + 1) - 1);
+    }
     // ...then, once those have arrived, what the derived classes keep...
     virtual void FetchDrawFields() const {}
     // ...and the material references, once those have (null: none, or not kept apart).

@@ -355,8 +355,10 @@ bool Renderer::IsEnabledAndActive() const
 
 void Renderer::FetchDrawFields() const
 {
-    // The object's own first line (its class, for casts) and the material and subset lists.
+    // The object's own first line (its class, for casts), the light probe
+    // setting and the material and subset lists.
     __builtin_prefetch(static_cast<const Object*>(this));
+    __builtin_prefetch(&m_LightProbeUsage);
     __builtin_prefetch(&m_Materials);
     __builtin_prefetch(&m_SubsetIndices + 1);
 }

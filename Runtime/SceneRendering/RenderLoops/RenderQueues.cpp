@@ -137,18 +137,22 @@ BaseRenderer* RendererOfNode(const VisibleRenderNode& node)
 }
 }
 
-void FetchRenderNodesAhead(const VisibleRenderNode* nodes, int n, int count)
+void FetchRenderNodesAhead(const VisibleRenderNode* nodes, int n, int count, RenderNodeFetch what)
 {
     const int step = kRenderNodeFetchStep;
     if (n + 4 * step < count && nodes[n + 4 * step].renderer != nullptr)
         __builtin_prefetch(nodes[n + 4 * step].renderer);
     if (n + 3 * step < count)
         if (BaseRenderer* renderer = RendererOfNode(nodes[n + 3 * step]))
+        {
             renderer->FetchDrawFieldsHead();
+            if (what == kFetchNodeTransforms)
+                renderer->FetchTransformFields();
+        }
     if (n + 2 * step < count)
         if (BaseRenderer* renderer = RendererOfNode(nodes[n + 2 * step]))
             renderer->FetchDrawFields();
-    if (n + step < count)
+    if (what == kFetchNodeMaterials && n + step < count)
         if (BaseRenderer* renderer = RendererOfNode(nodes[n + step]))
             if (const void* references = renderer->GetMaterialReferencesAddress())
                 __builtin_prefetch(references);
@@ -160,7 +164,7 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
     DrawnMaterialCache materials(view);
     for (int n = 0; n < count; ++n)
     {
-        FetchRenderNodesAhead(nodes, n, count);
+        FetchRenderNodesAhead(nodes, n, count, kFetchNodeMaterials);
         const VisibleRenderNode& node = nodes[n];
         BaseRenderer* renderer = RendererOfNode(node);
         if (renderer == nullptr || renderer->GetCastShadows() == BaseRenderer::kCastShadowsOnly)
