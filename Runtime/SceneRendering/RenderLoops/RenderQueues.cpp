@@ -53,7 +53,7 @@ struct DrawnMaterialInfo
 class DrawnMaterialCache
 {
 public:
-    DrawnMaterialCache(const RenderQueueView& view)
+    explicit DrawnMaterialCache(const RenderQueueView& view)
         : m_View(view)
         , m_Replacement(view.replacement != nullptr ? view.replacement->GetRuntimeShader() : nullptr)
         , m_EraseCount(Object::GetInstanceIDEraseCount())
