@@ -332,6 +332,44 @@ TEST_F(MeshRunPixelTest, TheDepthTexturePassDrawsARunOfCubesAsOneBatch)
 // Cubes lit by a red lamp besides the sun draw their base and additive
 // passes unbatched, so both passes lay down the same depth; the cubes out
 // of the lamp's reach have one pass and batch.
+// A renderer's material swapped and a material destroyed between two frames:
+// the second frame draws what the renderers then hold, a destroyed material's
+// slot as an empty one (the hidden internal material), as a scene made with
+// those materials from the start draws it.
+TEST_F(MeshRunPixelTest, MaterialsSwappedOrDestroyedBetweenFramesDrawAsTheRenderersHoldThem)
+{
+    const ColorRGBAf colours[] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(1, 1, 0, 1),
+                                  ColorRGBAf(1, 0, 1, 1)};
+    Orvix::Material* materials[4];
+    for (int m = 0; m < 4; ++m)
+    {
+        materials[m] = FlatMaterial(colours[m]);
+        ASSERT_NE(nullptr, materials[m]);
+    }
+    const int kCubes = 25;
+    std::vector<MeshRenderer*> cubes;
+    for (int i = 0; i < kCubes; ++i)
+        cubes.push_back(PlaceCube(materials[i % 4], GridCell(i)));
+    RenderFrame(); // the first frame uploads the meshes
+    const FramePixels before = RenderFrame();
+    // Every fourth cube takes the first material instead of its own; the
+    // last material goes, and its cubes' slots name nothing.
+    for (int i = 1; i < kCubes; i += 4)
+        cubes[i]->SetMaterial(PPtr<Orvix::Material>(materials[0]), 0);
+    DestroySingleObject(materials[3]);
+    const FramePixels after = RenderFrame();
+    for (MeshRenderer* cube : cubes)
+        cube->GetGameObject().SetActive(false);
+    for (int i = 0; i < kCubes; ++i)
+    {
+        const int m = i % 4 == 1 ? 0 : i % 4;
+        PlaceCube(m == 3 ? nullptr : materials[m], GridCell(i));
+    }
+    const FramePixels fresh = RenderFrame();
+    EXPECT_NE(0u, PixelsApart(before, after)) << "the change shows";
+    EXPECT_EQ(0u, PixelsApart(fresh, after));
+}
+
 TEST_F(MeshRunPixelTest, ObjectsWithAnAdditivePassAreNotBatched)
 {
     MakeWhiteSun(AxisRotation(Vector3f(1.0f, 0.0f, 0.0f), 60.0f));

@@ -1,5 +1,7 @@
 #include "Runtime/Meshes/Renderers/BaseRenderer.h"
 
+#include <cstddef>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
@@ -11,11 +13,28 @@ const int kMaxLightmapIndex = 65535;
 }
 
 BaseRenderer::BaseRenderer(RendererType type)
-    : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f),
-      m_LightmapIndex(kNoLightmap), m_LightmapIndexDynamic(kNoLightmap), m_RendererType(type), m_CastShadows(1),
-      m_ReceiveShadows(true), m_Visible(false), m_ReflectionProbeUsage(0), m_TransformDirty(true), m_BoundsDirty(true),
-      m_TransformType(0), m_CustomProperties(nullptr), m_SortingKey(0x80008000u)
+    : m_CustomProperties(nullptr), m_LightmapIndex(kNoLightmap), m_LightmapIndexDynamic(kNoLightmap),
+      m_RendererType(type), m_CastShadows(1), m_ReceiveShadows(true), m_TransformDirty(true), m_BoundsDirty(true),
+      m_ReflectionProbeUsage(0), m_TransformType(0), m_SortingKey(0x80008000u),
+      m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f), m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f),
+      m_Visible(false)
 {
+    // The loops ask the memory for the head block and the transform's 128
+    // bytes ahead by these offsets (see the fields): pinned so that a field
+    // moved elsewhere shows here instead of as a silent wait in every frame.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(BaseRenderer, m_LightmapTilingOffsetDynamic) + sizeof(Vector4f) <= kDrawFieldsHeadBytes,
+                  "the fields the loops read lie in the head block");
+    static_assert(offsetof(BaseRenderer, m_SortingKey) < kDrawFieldsHeadBytes &&
+                      offsetof(BaseRenderer, m_CustomProperties) < kDrawFieldsHeadBytes,
+                  "the fields the loops read lie in the head block");
+    static_assert(offsetof(BaseRenderer, m_TransformType) > offsetof(BaseRenderer, m_TransformDirty) &&
+                      offsetof(BaseRenderer, m_BoundsDirty) > offsetof(BaseRenderer, m_TransformDirty) &&
+                      offsetof(BaseRenderer, m_WorldMatrix) + sizeof(Matrix4x4f) <=
+                          offsetof(BaseRenderer, m_TransformDirty) + 128,
+                  "the transform's flags, type and matrix lie in the 128 bytes from the dirty flag");
+#pragma GCC diagnostic pop
 }
 
 BaseRenderer::~BaseRenderer()

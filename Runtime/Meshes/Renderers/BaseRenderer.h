@@ -94,10 +94,34 @@ public:
     // As last computed; UpdateTransformInfo refreshes them.
     const AABB& GetLocalBounds() const { return m_LocalAABB; }
     bool IsTransformDirty() const { return m_TransformDirty; }
-    // Where the world matrix and transform type are kept (128 bytes from
-    // there cover both), for a loop that asks the memory for them ahead.
-    const void* GetTransformCacheAddress() const { return &m_WorldMatrix; }
+    // Where the dirty flags, the transform type and the world matrix are
+    // kept (the 128 bytes from there cover them), for a loop that asks the
+    // memory for them ahead.
+    const void* GetTransformCacheAddress() const { return &m_TransformDirty; }
     bool AreBoundsDirty() const { return m_BoundsDirty; }
+
+    // For loops that ask the memory ahead for what they read of many
+    // renderers: the first lines, which need nothing of the renderer loaded
+    // (the virtual calls need them)...
+    static constexpr int kDrawFieldsHeadBytes = 72;
+    void FetchDrawFieldsHead() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + kDrawFieldsHeadBytes - 1);
+    }
+    // With them, for a loop that reads the transform: the dirty flags, the
+    // transform type and world matrix, and the local bounds.
+    void FetchTransformFields() const
+    {
+        const char* transform = static_cast<const char*>(GetTransformCacheAddress());
+        __builtin_prefetch(transform + 64);
+        __builtin_prefetch(transform + 127);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalAABB + 1) - 1);
+    }
+    // ...then, once those have arrived, what the derived classes keep...
+    virtual void FetchDrawFields() const {}
+    // ...and the material references, once those have (null: none, or not kept apart).
+    virtual const void* GetMaterialReferencesAddress() const { return nullptr; }
 
     // The per-renderer shader properties; null while the renderer has none.
     const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
@@ -136,23 +160,28 @@ protected:
     explicit BaseRenderer(RendererType type);
     void RefreshTransformInfoIfDirty();
 
-    Vector4f m_LightmapTilingOffset;        // (1, 1, 0, 0)
-    Vector4f m_LightmapTilingOffsetDynamic; // (1, 1, 0, 0)
+    // What the queue build, the record fill and the draw read of every
+    // renderer comes first, in the 72 bytes from the vtable pointer (two cache
+    // lines; FetchDrawFieldsHead asks for them), the world matrix right
+    // after. The offsets are pinned in BaseRenderer.cpp: a field moved out of
+    // the block would not be asked for ahead and the loops would wait for it.
+    MaterialPropertyBlock* m_CustomProperties; // owned; null until first used
     uint16_t m_LightmapIndex;               // 0xFFFF: none, 0xFFFE: realtime lighting only
     uint16_t m_LightmapIndexDynamic;        // 0xFFFF: none
     RendererType m_RendererType;
     uint8_t m_CastShadows;                  // 0 off, 1 on, 2 two-sided, 3 shadows only
     bool m_ReceiveShadows;
-    bool m_Visible;                         // driven by culling
-    int m_ReflectionProbeUsage;             // 0 or less: the default reflection only
     bool m_TransformDirty;                  // the world matrix must be recomputed
     bool m_BoundsDirty;                     // the local bounds must be recomputed
+    int m_ReflectionProbeUsage;             // 0 or less: the default reflection only
+    int m_TransformType;
+    uint32_t m_SortingKey;
+    Vector4f m_LightmapTilingOffset;        // (1, 1, 0, 0)
+    Vector4f m_LightmapTilingOffsetDynamic; // (1, 1, 0, 0)
     Matrix4x4f m_WorldMatrix;
     AABB m_WorldAABB;
     AABB m_LocalAABB;
-    int m_TransformType;
-    MaterialPropertyBlock* m_CustomProperties; // owned; null until first used
-    uint32_t m_SortingKey;
+    bool m_Visible;                         // driven by culling
     PPtr<Transform> m_ProbeAnchor;
     int m_LastLightProbeTetIndex = -1;
 };

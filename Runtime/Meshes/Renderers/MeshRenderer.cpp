@@ -145,6 +145,14 @@ uint32_t MeshRenderer::GetMeshHandle() const
     return mesh != nullptr ? mesh->GetMeshHandle() : 0;
 }
 
+void MeshRenderer::FetchDrawFields() const
+{
+    Renderer::FetchDrawFields();
+    // The cached mesh and its link, and the additional streams and tree flag after them.
+    __builtin_prefetch(&m_MeshNode);
+    __builtin_prefetch(&m_TreeProperties);
+}
+
 void RegisterClass_MeshRenderer()
 {
     if (Object::GetClassRecord(ClassID_Renderer) == nullptr)

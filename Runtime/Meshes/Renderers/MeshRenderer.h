@@ -43,6 +43,7 @@ public:
     void RenderMultiple(const RenderNode* nodes, int nodeCount, bool dynamicBatching,
                         const VertexInputBindings& bindings) override;
     uint32_t GetMeshHandle() const override;
+    void FetchDrawFields() const override;
 
     // Set while a tree keeps per-renderer values in the property block,
     // which a merged batch would lose.

@@ -353,6 +353,16 @@ bool Renderer::IsEnabledAndActive() const
     return m_Enabled != 0 && m_VisibilityWish && go != nullptr && go->IsActiveInHierarchy();
 }
 
+void Renderer::FetchDrawFields() const
+{
+    // The object's own first line (its class, for casts), the light probe
+    // setting and the material and subset lists.
+    __builtin_prefetch(static_cast<const Object*>(this));
+    __builtin_prefetch(&m_LightProbeUsage);
+    __builtin_prefetch(&m_Materials);
+    __builtin_prefetch(&m_SubsetIndices + 1);
+}
+
 void Renderer::SetMaterialCount(int count)
 {
     if (count < 0 || count == GetMaterialCount())

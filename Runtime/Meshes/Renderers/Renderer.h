@@ -102,6 +102,11 @@ public:
     void ClearPropertyBlock();
 
     // --- Materials ------------------------------------------------------------------------------
+    void FetchDrawFields() const override;
+    const void* GetMaterialReferencesAddress() const override
+    {
+        return m_Materials.empty() ? nullptr : m_Materials.data();
+    }
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     // Unchecked: callers keep the index below the count.
     PPtr<Orvix::Material> GetMaterial(int index) const override { return m_Materials[index]; }
@@ -151,14 +156,15 @@ private:
     // took off the list while it queues others.
     bool m_QueuedForSceneUpdate;
 
-    std::vector<PPtr<Orvix::Material> > m_Materials; // one per drawn submesh
-    std::vector<uint32_t> m_SubsetIndices;            // empty, or as long as m_Materials
     PPtr<Transform> m_StaticBatchRoot;
     uint8_t m_Enabled;
     bool m_VisibilityWish;
     int m_SortingLayerID;
     int16_t m_SortingOrder;
     uint16_t m_SortingLayerValue; // position of the layer relative to the default layer
+    // Last, beside what the derived classes keep for the loops (FetchDrawFields).
+    std::vector<PPtr<Orvix::Material> > m_Materials; // one per drawn submesh
+    std::vector<uint32_t> m_SubsetIndices;            // empty, or as long as m_Materials
 };
 
 void RegisterClass_Renderer();

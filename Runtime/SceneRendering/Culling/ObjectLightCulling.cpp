@@ -178,6 +178,7 @@ void BuildObjectLightNodeInfo(const VisibleRenderNode* nodes, int nodeCount, int
     out.resize_initialized(nodeCount);
     for (int i = 0; i < nodeCount; ++i)
     {
+        FetchRenderNodesAhead(nodes, i, nodeCount, kFetchNodeTransforms);
         ObjectLightNodeInfo& info = out[i];
         info = ObjectLightNodeInfo();
         BaseRenderer* renderer = nodes[i].renderer != nullptr ? nodes[i].renderer->GetSceneRenderer() : nullptr;

@@ -423,8 +423,10 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
     {
         output->runRecords.resize_uninitialized(nodes.size());
         output->runMeshes.resize_uninitialized(nodes.size());
-        for (size_t n = 0; n < nodes.size(); ++n)
+        const int count = static_cast<int>(nodes.size());
+        for (int n = 0; n < count; ++n)
         {
+            FetchRenderNodesAhead(nodes.data(), n, count, kFetchNodeFields);
             BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
             RunNodeRecord& record = output->runRecords[n];
             if (renderer != nullptr)
@@ -562,7 +564,6 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         RenderQueueEntry& entry = queue[k];
         out.blockOffsets.push_back(-1);
         const VisibleRenderNode& node = frame.nodes[entry.nodeIndex];
-        BaseRenderer* renderer = node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
         const Glintor::RuntimeShader* shader = entry.shader;
         if (shader == nullptr || shader->GetSubShaderCount() == 0)
             continue;
@@ -595,7 +596,9 @@ void BuildForwardPasses(dynamic_array<RenderQueueEntry>& queue, bool opaque, con
         object.deviceLightLimit = kDeviceLightLimit;
         object.ambient = frame.ambient;
         SphericalHarmonicsL2 probe;
-        object.usesProbes = frame.hasLightProbes && renderer != nullptr && RendererUsesLightProbes(*renderer, true, true);
+        // Only light probes need the renderer: without them the pass build never reaches it.
+        BaseRenderer* renderer = frame.hasLightProbes && node.renderer != nullptr ? node.renderer->GetSceneRenderer() : nullptr;
+        object.usesProbes = renderer != nullptr && RendererUsesLightProbes(*renderer, true, true);
         if (object.usesProbes && GetRendererLightProbeSH(*renderer, node.worldBounds.GetCenter(), probe))
             object.probe = &probe;
         const size_t offset = ComputeForwardLightsForObject(out.blocks, objectLights, lightCount, *frame.lights, object);

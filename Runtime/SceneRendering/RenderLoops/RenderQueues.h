@@ -71,6 +71,18 @@ Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i);
 // out when none does), in that subshader's queue.
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out);
 
+// The loops that walk a view's nodes in order reach each node's renderer
+// through the scene's node, and its material references through the
+// renderer: called for node n, this asks the memory for the scene node
+// 4 steps ahead, the renderer's fields 3 and 2 steps ahead (the first lines,
+// then what its class keeps, BaseRenderer::FetchDrawFields) and, for a loop
+// that reads them, its material references one step ahead, or its
+// transform and local bounds with its first lines: each once the one before
+// it has arrived.
+enum { kRenderNodeFetchStep = 4 };
+enum RenderNodeFetch { kFetchNodeFields, kFetchNodeMaterials, kFetchNodeTransforms };
+void FetchRenderNodesAhead(const VisibleRenderNode* nodes, int n, int count, RenderNodeFetch what);
+
 // Sets up the pass of the entry's subshader: the material's own, or the
 // replacement's with the material's properties. Null when it cannot draw.
 const VertexInputBindings* SetEntryPass(const RenderQueueEntry& entry, int pass, int subShader);
