@@ -243,3 +243,73 @@ TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsTheMeshAnAfterOpaqueFil
     EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
 }
 }
+
+namespace image_filter_depth_tests
+{
+const std::string kRedTransparentShader =
+    "Shader \"Test/TransparentRed\" { SubShader { Tags { \"Queue\" = \"Transparent\" }\n" +
+    FlatColourPassText("ZWrite Off", "1.0, 0.0, 0.0, 1.0") + "} }\n";
+
+MeshRenderer* s_MaterialChangedByFilter = nullptr;
+Orvix::Material* s_SwappedInMaterial = nullptr; // null: the renderer's material is destroyed
+
+// Copies, then gives a renderer the transparent pass draws next another
+// material, or destroys the one it has.
+void CopyAndChangeMaterialFilter(Orvix::Component* owner, Object* source, Object* destination)
+{
+    CopyFilter(owner, source, destination);
+    if (s_SwappedInMaterial != nullptr)
+        s_MaterialChangedByFilter->SetMaterial(PPtr<Orvix::Material>(s_SwappedInMaterial), 0);
+    else
+        DestroyObjectWithChecks(s_MaterialChangedByFilter->GetMaterial(0));
+}
+
+// Two transparent cubes of two blue materials; an after-opaque filter gives
+// one of them a red material, or destroys its material. The transparent pass
+// of the same frame draws what the renderers hold then: the red material, or
+// the cube as the next frame draws a renderer whose material is gone; the
+// other cube as before.
+TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsTheMaterialsAnAfterOpaqueFilterLeftTheRenderers)
+{
+    Orvix::Material* red = MaterialFromText(kRedTransparentShader.c_str());
+    ASSERT_NE(nullptr, red);
+    Mesh* cube = MakeCube();
+    MeshRenderer* renderers[2] = {};
+    const float sides[2] = {-3.0f, 3.0f};
+    for (int i = 0; i < 2; ++i)
+        renderers[i] = MakeRenderer("changed", cube, Vector3f(sides[i], 0.5f, 0.0f));
+    const std::vector<int> kBlue = {0, 0, 255, 255};
+    const std::vector<int> kRed = {255, 0, 0, 255};
+    const float centre = 3.3f; // the centre of a cube's top on the ground's plane
+    Orvix::Material* const swaps[2] = {red, nullptr};
+    for (Orvix::Material* swap : swaps)
+    {
+        for (int changed = 0; changed < 2; ++changed)
+        {
+            for (MeshRenderer* renderer : renderers)
+                renderer->SetMaterial(PPtr<Orvix::Material>(MaterialFromText(kBlueTransparentShader.c_str())), 0);
+            const FramePixels before = RenderFrame();
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(kBlue, Ground(before, (sides[i] < 0.0f ? -1.0f : 1.0f) * centre, 0.0f)) << "cube " << i;
+            s_MaterialChangedByFilter = renderers[changed];
+            s_SwappedInMaterial = swap;
+            AddCameraFilter(&CopyAndChangeMaterialFilter, true);
+            const FramePixels frame = RenderFrame();
+            m_Camera->RemoveImageFilter(ImageFilter{m_Camera, &CopyAndChangeMaterialFilter, false, true});
+            const FramePixels next = RenderFrame();
+            for (int i = 0; i < 2; ++i)
+            {
+                const float x = (sides[i] < 0.0f ? -1.0f : 1.0f) * centre;
+                const std::vector<int> expected = i != changed ? kBlue : swap != nullptr ? kRed : Ground(next, x, 0.0f);
+                EXPECT_EQ(expected, Ground(frame, x, 0.0f))
+                    << "cube " << i << " when cube " << changed << (swap ? " got the red material" : " lost its material");
+            }
+            if (swap == nullptr)
+                EXPECT_NE(kBlue, Ground(next, (sides[changed] < 0.0f ? -1.0f : 1.0f) * centre, 0.0f));
+        }
+    }
+    s_MaterialChangedByFilter = nullptr;
+    s_SwappedInMaterial = nullptr;
+    EXPECT_EQ(0, GetTempRenderTextureManager()->GetInUseCount());
+}
+}

@@ -1101,6 +1101,20 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     // A replacement that does not resolve draws no object rather than the materials' own shaders.
     if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
         BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues);
+    const uint32_t queuesBuiltAtOutsideRuns = GetRenderLoopOutsideRunCount();
+    // Command buffers and after-opaque filters run scripts' and callers' code
+    // between the opaque and transparent passes: a material or shader the
+    // transparent entries point at may have been swapped or destroyed. When
+    // any ran since the build, the transparent queue is built again from the
+    // renderers as they are now, as the view's records are refilled.
+    auto refreshTransparentQueue = [&]() {
+        if (GetRenderLoopOutsideRunCount() == queuesBuiltAtOutsideRuns)
+            return;
+        queues.transparent.clear();
+        view.replacement = ObjectCast<Shader>(Object::IDToPointer(results.shaderReplace.shaderInstanceID));
+        if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
+            BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues, true);
+    };
 
     ForwardFrameLights frame;
     frame.nodes = output.scene.nodes.data();
@@ -1123,6 +1137,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderVertexLit(loop, queues.opaque, true, frame, true);
         RenderCameraSkybox(loop.GetCamera());
         RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+        refreshTransparentQueue();
         RenderVertexLit(loop, queues.transparent, false, frame, false);
         ReleaseShadowedLights(output.lights, output.shadowedLights);
         return;
@@ -1163,6 +1178,7 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
         RenderForward(loop, queues.opaque, true, frame, true);
     RenderCameraSkybox(loop.GetCamera());
     RenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+    refreshTransparentQueue();
     RenderForward(loop, queues.transparent, false, frame, false);
     // The transparent objects the forward loop drew join a screen-space
     // loop's depth-normals texture too (its depth pass skips them).

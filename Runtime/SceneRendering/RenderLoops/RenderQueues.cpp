@@ -158,7 +158,8 @@ void FetchRenderNodesAhead(const VisibleRenderNode* nodes, int n, int count, Ren
                 __builtin_prefetch(references);
 }
 
-void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out)
+void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out,
+                       bool transparentOnly)
 {
     const Matrix4x4f& m = view.worldToCamera;
     DrawnMaterialCache materials(view);
@@ -200,7 +201,10 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
             entry.materialInstanceID = info->materialInstanceID;
             entry.extraSortValue = renderer->GetCustomSortValue();
             entry.sortingKey = renderer->GetSortingKey();
-            (info->queue <= kQueueSplit ? out.opaque : out.transparent).push_back(entry);
+            if (info->queue > kQueueSplit)
+                out.transparent.push_back(entry);
+            else if (!transparentOnly)
+                out.opaque.push_back(entry);
         }
     }
 }

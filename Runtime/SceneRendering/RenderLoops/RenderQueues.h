@@ -69,7 +69,9 @@ Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i);
 // set, decides its queue, else its shader's. With a replacement shader a
 // material draws with the replacement subshader its tag picks (and is left
 // out when none does), in that subshader's queue.
-void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out);
+// `transparentOnly` leaves the opaque queue alone.
+void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out,
+                       bool transparentOnly = false);
 
 // The loops that walk a view's nodes in order reach each node's renderer
 // through the scene's node, and its material references through the
