@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -69,12 +70,20 @@ bool IsTessellationActive()
     return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
 }
 
+std::atomic<uint64_t> s_RendererMeshLookups{0};
+
+NodeDrawInfo AskRendererForMesh(Object* renderer, BaseRenderer* drawer)
+{
+    s_RendererMeshLookups.fetch_add(1, std::memory_order_relaxed);
+    return GetNodeDrawInfo(renderer, drawer);
+}
+
 NodeMesh LookUpNodeMesh(const RenderNode& node, uint32_t channelMask)
 {
     NodeMesh result;
     memset(&result, 0, sizeof(result));
     RendererServices& meshes = GetRendererServices();
-    result.info = node.hasDrawInfo ? node.drawInfo : GetNodeDrawInfo(node.renderer, node.drawer);
+    result.info = node.hasDrawInfo ? node.drawInfo : AskRendererForMesh(node.renderer, node.drawer);
     if (result.info.mesh == nullptr)
         return result;
     if (!meshes.GetMeshDrawBuffers(*result.info.mesh, channelMask, result.info.additionalStreams, result.buffers) ||
@@ -208,6 +217,11 @@ int DrawDynamicRun(const RenderNode* nodes, int start, int nodeCount, const Node
 }
 }
 
+uint64_t GetBatchRendererMeshLookupCount()
+{
+    return s_RendererMeshLookups.load(std::memory_order_relaxed);
+}
+
 NodeDrawInfo GetNodeDrawInfo(Object& renderer)
 {
     NodeDrawInfo info;
@@ -267,7 +281,7 @@ void DrawStaticBatchRun(Object& firstMesh, const MeshDrawBuffers& buffers, const
     {
         if (nodes[i].renderer == nullptr)
             continue;
-        const NodeDrawInfo info = nodes[i].hasDrawInfo ? nodes[i].drawInfo : GetNodeDrawInfo(*nodes[i].renderer);
+        const NodeDrawInfo info = nodes[i].hasDrawInfo ? nodes[i].drawInfo : AskRendererForMesh(nodes[i].renderer, nullptr);
         if (info.mesh == nullptr)
             continue;
         DrawBuffersRange& range = ranges[rangeCount];
