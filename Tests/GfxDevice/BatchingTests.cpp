@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/GfxDevice/Batching/DrawUtil.h"
@@ -303,6 +305,26 @@ TEST_F(BatchingTest, NodesCarryingTheirMeshDrawWithItAndOneCarryingNoneIsLeftOut
     ASSERT_EQ(1u, device.GetDraws().size());
     EXPECT_EQ(2u, device.GetDraws()[0].ranges.size());
     EXPECT_EQ(1, Stats().staticBatches);
+}
+
+// A long run of small meshes, drawn again, takes nothing from the heap
+// for the run's own records, temporary or not.
+TEST_F(BatchingTest, AWarmLongRunTakesNothingFromTheHeap)
+{
+    FakeMesh* quad = MakeMesh(4, 6);
+    std::vector<RenderNode> nodes;
+    for (int i = 0; i < 4000; ++i)
+        nodes.push_back(Node(quad, float(i)));
+    DrawNodesBatched(nodes.data(), int(nodes.size()), true, bindings);
+    device.ClearRecords();
+    device.GetFrameStats().ResetFrameStats();
+    SetAllocationCounting(true);
+    DrawNodesBatched(nodes.data(), int(nodes.size()), true, bindings);
+    const uint32_t temporary = GetAllocationCount(kMemTempAlloc) + GetAllocationCount(kMemTempOverflow);
+    SetAllocationCounting(false);
+    EXPECT_EQ(0u, temporary);
+    EXPECT_EQ(1, Stats().dynamicBatches);
+    EXPECT_EQ(4000, Stats().dynamicBatchedObjects);
 }
 
 TEST(BatchIndices, CopyIndicesRebasedJoinsStripsOnlyAfterTheFirstMesh)

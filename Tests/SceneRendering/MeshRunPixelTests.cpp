@@ -445,6 +445,31 @@ TEST_F(MeshRunShadowPixelTest, ShadowCastersDrawTheirRunAsOneBatch)
     EXPECT_NEAR(Expected(true), Ground(frames[0].pixels, 4.5f, 4.5f)[0], 2);
 }
 
+// The shadow casters the camera sees draw into the map with the meshes its
+// view's records hold, as its own passes do; a caster it does not see (above
+// the camera, towards the sun) asks its renderer, and its shadow falls in view.
+TEST_F(MeshRunShadowPixelTest, CastersTheCameraSeesDrawWithTheMeshesOfItsView)
+{
+    AddCubesAroundCentre();
+    RenderFrame();
+    const uint64_t first = GetBatchRendererMeshLookupCount();
+    const CountedFrame seen = RenderCountedFrame();
+    EXPECT_EQ(0u, GetBatchRendererMeshLookupCount() - first);
+    EXPECT_EQ(20, seen.batchedObjects);
+
+    MakeRenderer("overhead", MakeCube(), Vector3f(-9.0f, 11.0f, 4.5f));
+    CountedFrame batched, single;
+    RenderBoth(batched, single);
+    const uint64_t second = GetBatchRendererMeshLookupCount();
+    const CountedFrame overhead = RenderCountedFrame();
+    EXPECT_EQ(1u, GetBatchRendererMeshLookupCount() - second);
+    EXPECT_EQ(21, overhead.batchedObjects);
+    EXPECT_EQ(0u, PixelsApart(batched.pixels, single.pixels));
+    // Its shadow: 11 units up, falling 11 units along +x.
+    EXPECT_NEAR(Expected(false), Ground(overhead.pixels, 2.0f, 4.5f)[0], 2);
+    EXPECT_NEAR(Expected(true), Ground(seen.pixels, 2.0f, 4.5f)[0], 2);
+}
+
 // A frame fills one record per visible renderer, which every loop of the
 // view reads: the depth texture's pass, the shadow casters and the forward
 // pass, also for a renderer of two materials (two queue entries). A

@@ -36,6 +36,7 @@
 #include "Runtime/SceneRendering/RendererScene/RendererScene.h"
 #include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/SceneRendering/Shadows/Shadows.h"
+#include "Runtime/SceneRendering/Shadows/ShadowsInternal.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -774,5 +775,49 @@ TEST_F(ShadowPixelTest, AWarmShadowedFrameAllocatesNothing)
             added->GetGameObject().SetActive(false);
     }
     m_Camera->SetDepthTextureMode(0);
+}
+}
+
+namespace shadows_tests
+{
+class NodeStandIn : public SceneNodeClient
+{
+public:
+    AABB GetSceneWorldBounds() override { return AABB(); }
+    void SetSceneHandle(int) override {}
+    void OnSceneBecameVisible() override {}
+    void OnSceneBecameInvisible() override {}
+    void OnSceneWillRender() override {}
+};
+
+// A caster's visible node: the static list's visible nodes first, then the
+// dynamic list's (scene indices from the static count on); none for a node
+// the camera does not see, one of another renderer, or one the walk passed.
+TEST(VisibleNodeWalk, FindsTheCamerasNodeOfEachCasterInSceneOrder)
+{
+    const int staticCount = 6;
+    NodeStandIn renderers[6];
+    SceneCullingResults visible;
+    for (int index : {1, 4})
+        visible.visible[0].push_back(index);
+    for (int index : {0, 2, 5})
+        visible.visible[1].push_back(index);
+    // The scene node of each visible node: 1, 4, then 6, 8 and 11.
+    for (int n = 0; n < 5; ++n)
+        visible.nodes.push_back(VisibleRenderNode{&renderers[n], AABB(), 0, 1.0f});
+    const struct
+    {
+        int sceneIndex;
+        int renderer; // into `renderers`
+        int expected;
+    } walk[] = {
+        {0, 5, -1}, {1, 0, 0},  {6, 2, 2},  {4, 5, -1}, {7, 5, -1}, {8, 3, 3},
+        {11, 4, 4}, {1, 0, -1}, {12, 5, -1}, {-1, 0, -1},
+    };
+    ShadowsInternal::VisibleNodeWalk finder(&visible, staticCount);
+    for (const auto& step : walk)
+        EXPECT_EQ(step.expected, finder.Find(step.sceneIndex, &renderers[step.renderer])) << step.sceneIndex;
+    ShadowsInternal::VisibleNodeWalk none(nullptr, staticCount);
+    EXPECT_EQ(-1, none.Find(1, &renderers[0]));
 }
 }

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Core/Services/RendererServices.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
@@ -68,12 +70,20 @@ bool IsTessellationActive()
     return device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
 }
 
+std::atomic<uint64_t> s_RendererMeshLookups{0};
+
+NodeDrawInfo AskRendererForMesh(Object* renderer, BaseRenderer* drawer)
+{
+    s_RendererMeshLookups.fetch_add(1, std::memory_order_relaxed);
+    return GetNodeDrawInfo(renderer, drawer);
+}
+
 NodeMesh LookUpNodeMesh(const RenderNode& node, uint32_t channelMask)
 {
     NodeMesh result;
     memset(&result, 0, sizeof(result));
     RendererServices& meshes = GetRendererServices();
-    result.info = node.hasDrawInfo ? node.drawInfo : GetNodeDrawInfo(node.renderer, node.drawer);
+    result.info = node.hasDrawInfo ? node.drawInfo : AskRendererForMesh(node.renderer, node.drawer);
     if (result.info.mesh == nullptr)
         return result;
     if (!meshes.GetMeshDrawBuffers(*result.info.mesh, channelMask, result.info.additionalStreams, result.buffers) ||
@@ -130,6 +140,23 @@ void DrawNodeIndividually(const RenderNode& node, const NodeMesh& mesh, const Ma
     DrawSubmesh(mesh.buffers, *mesh.info.mesh, bindings, mesh.submesh);
 }
 
+// What the batch writes of one node of a dynamic run.
+struct DynamicRunMesh
+{
+    BatchVertexSource source;
+    const uint16_t* indices;
+    Object* mesh;
+    DrawBuffersRange range;
+};
+
+// The run being gathered, kept from run to run on the thread that draws, so
+// runs after the first large one take nothing from the heap.
+std::vector<DynamicRunMesh>& GetDynamicRunMeshes()
+{
+    thread_local std::vector<DynamicRunMesh> meshes;
+    return meshes;
+}
+
 // Tries a dynamic batch from node `start`; answers the nodes it drew (0: none).
 int DrawDynamicRun(const RenderNode* nodes, int start, int nodeCount, const NodeMesh& first, uint32_t mask,
                    uint32_t batchMask, const VertexInputBindings& bindings)
@@ -139,28 +166,28 @@ int DrawDynamicRun(const RenderNode* nodes, int start, int nodeCount, const Node
         first.info.additionalStreams != nullptr || first.range.indexCount > kDynamicBatchingMaxFirstIndices ||
         !CanDynamicBatchMesh(*first.info.mesh, batchMask, first.range.vertexCount))
         return 0;
-    dynamic_array<NodeMesh> runMeshes(kMemTempAlloc);
-    dynamic_array<BatchVertexSource> sources(kMemTempAlloc);
-    dynamic_array<const uint16_t*> indices(kMemTempAlloc);
-    runMeshes.push_back(first);
-    sources.push_back();
-    indices.push_back(nullptr);
-    if (!meshes.GetMeshBatchSource(*first.info.mesh, first.submesh, sources[0], indices[0]))
+    std::vector<DynamicRunMesh>& run = GetDynamicRunMeshes();
+    run.clear();
+    DynamicRunMesh head;
+    head.mesh = first.info.mesh;
+    head.range = first.range;
+    if (!meshes.GetMeshBatchSource(*first.info.mesh, first.submesh, head.source, head.indices))
         return 0;
+    run.push_back(head);
     uint32_t totalVertices = first.range.vertexCount;
     uint32_t totalIndices = first.range.indexCount + StripExtra(first.range.topology, true);
     int end = start + 1;
     while (end < nodeCount)
     {
         const NodeMesh candidate = LookUpNodeMesh(nodes[end], mask);
-        BatchVertexSource source;
-        const uint16_t* candidateIndices = nullptr;
-        if (!JoinsDynamicRun(nodes[end], candidate, first, sources[0], batchMask, totalVertices, totalIndices, source,
-                             candidateIndices))
+        DynamicRunMesh next;
+        next.indices = nullptr;
+        if (!JoinsDynamicRun(nodes[end], candidate, first, head.source, batchMask, totalVertices, totalIndices,
+                             next.source, next.indices))
             break;
-        runMeshes.push_back(candidate);
-        sources.push_back(source);
-        indices.push_back(candidateIndices);
+        next.mesh = candidate.info.mesh;
+        next.range = candidate.range;
+        run.push_back(next);
         totalVertices += candidate.range.vertexCount;
         totalIndices += candidate.range.indexCount + StripExtra(candidate.range.topology, false);
         ++end;
@@ -170,24 +197,29 @@ int DrawDynamicRun(const RenderNode* nodes, int start, int nodeCount, const Node
 
     GfxDevice& device = GetGfxDevice();
     const bool addColor = (batchMask & (1u << kShaderChannelColor)) != 0 &&
-                          !sources[0].layout.channels[kShaderChannelColor].IsValid() && meshes.AllowsBatchDefaultColors();
+                          !head.source.layout.channels[kShaderChannelColor].IsValid() && meshes.AllowsBatchDefaultColors();
     ChannelLayout layout;
-    const uint32_t stride = BuildBatchChannelLayout(sources[0].layout, batchMask, addColor, layout);
+    const uint32_t stride = BuildBatchChannelLayout(head.source.layout, batchMask, addColor, layout);
     VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
     device.BeginDynamicBatching(bindings, batchMask, stride, declaration, totalVertices, totalIndices, first.range.topology);
     const bool usesNormals = (batchMask & (1u << kShaderChannelNormal)) != 0;
     for (int i = 0; i < end - start; ++i)
     {
-        const NodeMesh& mesh = runMeshes[i];
+        const DynamicRunMesh& mesh = run[size_t(i)];
         const int flags = (usesNormals ? (nodes[start + i].transformType & 2) : 0) | (addColor ? 1 : 0);
-        device.DynamicBatchMesh(nodes[start + i].worldMatrix, sources[i], mesh.range.firstVertex, mesh.range.vertexCount,
-                                indices[i], mesh.range.indexCount, flags);
+        device.DynamicBatchMesh(nodes[start + i].worldMatrix, mesh.source, mesh.range.firstVertex, mesh.range.vertexCount,
+                                mesh.indices, mesh.range.indexCount, flags);
         // The data stays alive until the device has used it.
-        device.ReleaseSharedMeshData(meshes.AcquireSharedMeshData(*mesh.info.mesh));
+        device.ReleaseSharedMeshData(meshes.AcquireSharedMeshData(*mesh.mesh));
     }
     device.EndDynamicBatching(0);
     return end - start;
 }
+}
+
+uint64_t GetBatchRendererMeshLookupCount()
+{
+    return s_RendererMeshLookups.load(std::memory_order_relaxed);
 }
 
 NodeDrawInfo GetNodeDrawInfo(Object& renderer)
@@ -249,7 +281,7 @@ void DrawStaticBatchRun(Object& firstMesh, const MeshDrawBuffers& buffers, const
     {
         if (nodes[i].renderer == nullptr)
             continue;
-        const NodeDrawInfo info = nodes[i].hasDrawInfo ? nodes[i].drawInfo : GetNodeDrawInfo(*nodes[i].renderer);
+        const NodeDrawInfo info = nodes[i].hasDrawInfo ? nodes[i].drawInfo : AskRendererForMesh(nodes[i].renderer, nullptr);
         if (info.mesh == nullptr)
             continue;
         DrawBuffersRange& range = ranges[rangeCount];

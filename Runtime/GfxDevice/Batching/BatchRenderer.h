@@ -34,6 +34,9 @@ NodeDrawInfo GetNodeDrawInfo(Object& renderer);
 // renderer that is not an object its drawer's mesh, with neither static
 // batch nor extra streams; all null without either.
 NodeDrawInfo GetNodeDrawInfo(Object* renderer, BaseRenderer* drawer);
+// How many nodes without a mesh of their own the batcher has asked their
+// renderer for one, since the start.
+uint64_t GetBatchRendererMeshLookupCount();
 
 // The render loop's record of one thing to draw.
 struct RenderNode

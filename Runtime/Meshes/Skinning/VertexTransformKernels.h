@@ -52,8 +52,9 @@ enum
 // [four bytes 255], [copyBytes / 4 whole words of the copy block], [the
 // tangent's xyz by the 3x3 part with w kept]. normalOffset and tangentOffset
 // are byte offsets inside a source vertex, -1 for none; copySource may be
-// null. The fixed kernels of the table run where their layout fits; the
-// results are the same either way.
+// null. Each layout has a loop of its own, picked once per call; the
+// results are bit for bit those of the scalar products of Matrix4x4f and
+// Matrix3x3f.
 void TransformVerticesForBatch(uint8_t* destination, const Matrix4x4f& matrix, size_t vertexCount, const uint8_t* source,
                                int normalOffset, int tangentOffset, size_t sourceStride, const uint8_t* copySource,
                                size_t copyStride, size_t copyBytes, int flags);

@@ -1148,6 +1148,8 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     SetupShadowCullLevelsAndTrees(output, shadowCull);
     std::vector<AABB> receivers;
     SetupShadowCullOcclusion(output.scene, shadowCull, receivers);
+    shadowCull.visibleScene = &output.scene;
+    shadowCull.visibleMeshes = frame.runMeshes;
     // The screen-space loops draw their suns' maps once their depth is made.
     const bool screenSpacePath = renderingPath == kRenderPathPrePass || renderingPath == kRenderPathDeferred;
     RenderLightShadowMaps(loop, output.lights, shadowCull, *shadows,

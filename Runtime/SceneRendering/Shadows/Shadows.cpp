@@ -199,8 +199,8 @@ bool IsShadowCaster(const CasterTest& test, BaseRenderer& renderer, const AABB& 
 
 // Each material slot of a caster that has a shadow-caster pass; grows the
 // casters' box when one had.
-void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<CasterPass>& out, Vector3f& boundsMin,
-                     Vector3f& boundsMax)
+void AddCasterPasses(BaseRenderer& renderer, const AABB& box, int visibleNode, std::vector<CasterPass>& out,
+                     Vector3f& boundsMin, Vector3f& boundsMax)
 {
     const size_t first = out.size();
     Object* object = nullptr;
@@ -238,7 +238,7 @@ void AddCasterPasses(BaseRenderer& renderer, const AABB& box, std::vector<Caster
                                ((flags & kCasterTwoSided) != 0 ? 0x80000000u : 0u);
         out.push_back(CasterPass{&renderer, object, &typeid(renderer), material, box, centre, renderer.GetSubsetIndex(m),
                                  subShader, pass, state, propertiesHash, meshKey, 1,
-                                 static_cast<uint8_t>(flags | materialFlags)});
+                                 static_cast<uint8_t>(flags | materialFlags), visibleNode});
     }
     if (out.size() != first)
     {
@@ -267,7 +267,7 @@ void AddListNodeCasterPasses(const SceneNode& node, const AABB& box, const Shado
         return;
     BaseRenderer* renderer = node.renderer->GetSceneRenderer();
     if (renderer != nullptr && IsShadowCaster(test, *renderer, box))
-        AddCasterPasses(*renderer, box, out, boundsMin, boundsMax);
+        AddCasterPasses(*renderer, box, -1, out, boundsMin, boundsMax);
 }
 
 // The light's casters in one of the camera cull's lists past the scene's
@@ -352,6 +352,9 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
     casting.visible[0].clear();
     casting.visible[1].clear();
     const int staticCount = scene->GetStaticObjectCount();
+    // The casters the camera sees too draw with the meshes its view's records hold.
+    lists.visibleMeshes = cull.visibleMeshes;
+    ShadowsInternal::VisibleNodeWalk visible(cull.visibleMeshes != nullptr ? cull.visibleScene : nullptr, staticCount);
     for (int k = 0; k < keptCount; ++k)
     {
         if (kept[k] >= sceneCount)
@@ -374,7 +377,7 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
             casting.visible[0].push_back(kept[k]);
         else
             casting.visible[1].push_back(kept[k] - staticCount);
-        AddCasterPasses(*renderer, boxes[kept[k]], out, boundsMin, boundsMax);
+        AddCasterPasses(*renderer, boxes[kept[k]], visible.Find(kept[k], node.renderer), out, boundsMin, boundsMax);
     }
     scene->MarkVisible(casting);
     GatherOtherCasterPasses(cull, active, lightForward, test, record == nullptr, lists, boundsMin, boundsMax);
@@ -384,6 +387,22 @@ void GatherCasterPasses(const ShadowCullData& cull, const ActiveLight& active, c
 
 namespace ShadowsInternal
 {
+int VisibleNodeWalk::Find(int sceneIndex, const SceneNodeClient* renderer)
+{
+    if (m_Visible == nullptr || sceneIndex < 0)
+        return -1;
+    const int list = sceneIndex < m_StaticCount ? 0 : 1;
+    const int index = list == 0 ? sceneIndex : sceneIndex - m_StaticCount;
+    const dynamic_array<int>& seen = m_Visible->visible[list];
+    size_t& at = m_At[list];
+    while (at < seen.size() && seen[at] < index)
+        ++at;
+    if (at == seen.size() || seen[at] != index)
+        return -1;
+    const size_t node = (list == 0 ? 0 : m_Visible->visible[0].size()) + at;
+    return node < m_Visible->nodes.size() && m_Visible->nodes[node].renderer == renderer ? static_cast<int>(node) : -1;
+}
+
 LightAxes GetLightAxes(const Light& light)
 {
     Matrix4x4f lightToWorld;
@@ -489,7 +508,9 @@ void RenderShadowCasters(int cascade, ShadowMapLists& lists, const Matrix4x4f& v
         }
         if (bindings != nullptr)
             batcher.Add(*caster.renderer, caster.object, *caster.type, (caster.flags & kCasterCanBatch) != 0,
-                        caster.subset, *bindings, (caster.flags & kCasterBatchingDisabled) == 0);
+                        caster.subset, *bindings, (caster.flags & kCasterBatchingDisabled) == 0,
+                        caster.visibleNode >= 0 && lists.visibleMeshes != nullptr ? &lists.visibleMeshes[caster.visibleNode]
+                                                                                  : nullptr);
     }
     batcher.Flush();
     SetBuiltinVector("orvix_LightShadowBias", bias);

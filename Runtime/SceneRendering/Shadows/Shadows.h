@@ -17,6 +17,7 @@ struct ActiveLight;
 struct ActiveLights;
 struct ShadowCascadeValues;
 struct KeywordMask;
+struct NodeDrawInfo;
 struct SceneCullingResults;
 namespace OcclusionKit
 {
@@ -126,6 +127,11 @@ struct ShadowCullData
     const OcclusionKit::Data* occlusionData = nullptr;
     const AABB* receivers = nullptr;
     int receiverCount = 0;
+    // The camera's visible nodes and each one's mesh as the view's records
+    // hold it (GetViewRunMeshes): a caster the camera sees draws with that
+    // mesh. Null: every caster's renderer is asked when it is drawn.
+    const SceneCullingResults* visibleScene = nullptr;
+    const NodeDrawInfo* visibleMeshes = nullptr;
 };
 // Whether an object or a light volume lies where shadows are drawn: with
 // stable fit inside the fade sphere, else not wholly past the frustum's far

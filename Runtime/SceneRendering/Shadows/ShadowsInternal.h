@@ -51,6 +51,7 @@ struct CasterPass
     uint16_t meshKey;
     uint8_t cascades;            // bit c: drawn into cascade c
     uint8_t flags;               // kCaster* bits (Shadows.cpp)
+    int32_t visibleNode;         // the camera's visible node it is, -1 for none
 };
 static_assert(sizeof(CasterPass) == 96, "a caster pass is a flat record of a cache line and a half");
 
@@ -69,5 +70,25 @@ struct ShadowMapLists
     std::vector<int> sceneKept;
     SceneCullingResults casting;           // the casters, marked as seen this frame
     dynamic_array<RenderNode> runNodes;    // the batched run being drawn
+    // This frame's meshes of the camera's visible nodes (ShadowCullData's),
+    // which the casters' visibleNode index.
+    const NodeDrawInfo* visibleMeshes = nullptr;
+};
+
+// Finds the camera's visible node of each scene node of a walk in rising
+// scene order (the order the cull lists both): the static list's nodes
+// come first among the visible nodes, then the dynamic list's.
+class VisibleNodeWalk
+{
+public:
+    VisibleNodeWalk(const SceneCullingResults* visible, int staticCount) : m_Visible(visible), m_StaticCount(staticCount) {}
+    // The visible node of scene node `sceneIndex` if the camera sees it and
+    // it is `renderer`'s; -1 otherwise, and for any node the walk has passed.
+    int Find(int sceneIndex, const SceneNodeClient* renderer);
+
+private:
+    const SceneCullingResults* m_Visible;
+    int m_StaticCount;
+    size_t m_At[2] = {0, 0};
 };
 }

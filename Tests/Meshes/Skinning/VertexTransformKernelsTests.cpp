@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -368,6 +369,132 @@ TEST(BatchVertexKernel, FittingRunsGoToTheKernelAndGiveTheLoopsBytes)
         EXPECT_EQ(c.kernelFits ? 1 : 0, s_KernelRuns);
         EXPECT_EQ(byLoop, byKernel);
     }
+    ReplaceHook(GetBatchVertexKernelHook(), previous);
+}
+
+// Values that differ everywhere, so a change in rounding or in the order
+// of the products shows in the bits.
+std::vector<uint8_t> DistinctFloats(size_t bytes, uint32_t seed)
+{
+    std::vector<uint8_t> out(bytes);
+    uint32_t state = seed;
+    for (size_t i = 0; i + 4 <= bytes; i += 4)
+    {
+        state = state * 1664525u + 1013904223u;
+        const float value = float(int32_t(state >> 8) - (1 << 23)) / float(1 << 19); // about -16 .. 16
+        memcpy(&out[i], &value, 4);
+    }
+    return out;
+}
+
+struct MeshLayoutCase
+{
+    const char* label;
+    ChannelLayout layout;
+    uint32_t strides[2];
+    uint32_t channelMask;
+    bool addColor;
+};
+
+struct MatrixCase
+{
+    const char* label;
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+// The vector loops give the plain loop's bytes bit for bit, for every
+// packed layout the batch writes, under plain, scaled and mirrored
+// matrices, with and without the inverse transpose, and write nothing
+// past the vertices they were given.
+TEST(BatchVertexKernel, VectorLoopsWriteThePlainLoopsBitsForEveryLayoutAndMatrix)
+{
+    const uint32_t normal = 1u << kShaderChannelNormal, color = 1u << kShaderChannelColor;
+    const uint32_t uv0 = 1u << kShaderChannelTexCoord0, uv1 = 1u << kShaderChannelTexCoord1;
+    const uint32_t uv2 = 1u << kShaderChannelTexCoord2, uv3 = 1u << kShaderChannelTexCoord3;
+    const uint32_t tangent = 1u << kShaderChannelTangent;
+    const ChannelInfo position = {0, 0, kChannelFormatFloat, 3};
+    const MeshLayoutCase layouts[] = {
+        {"positions only", Layout({{kShaderChannelVertex, position}}), {12, 0}, 0, false},
+        {"positions and normals",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}}}), {24, 0},
+         normal, false},
+        {"normals and tangents",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelTangent, {0, 24, kChannelFormatFloat, 4}}}),
+         {40, 0}, normal | tangent, false},
+        {"colour and two uv sets between the normal and the tangent",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelColor, {0, 24, kChannelFormatByte, 4}}, {kShaderChannelTexCoord0, {0, 28, kChannelFormatFloat, 2}},
+                 {kShaderChannelTexCoord1, {0, 36, kChannelFormatFloat, 2}}, {kShaderChannelTangent, {0, 44, kChannelFormatFloat, 4}}}),
+         {60, 0}, normal | color | uv0 | uv1 | tangent, false},
+        {"colour and two uv sets in a second stream",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelTangent, {0, 24, kChannelFormatFloat, 4}}, {kShaderChannelColor, {1, 0, kChannelFormatByte, 4}},
+                 {kShaderChannelTexCoord0, {1, 4, kChannelFormatFloat, 2}}, {kShaderChannelTexCoord1, {1, 12, kChannelFormatFloat, 2}}}),
+         {40, 20}, normal | color | uv0 | uv1 | tangent, false},
+        {"a white colour added before the uv set",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelTexCoord0, {0, 24, kChannelFormatFloat, 2}}}),
+         {32, 0}, normal | color | uv0, true},
+        {"positions and a copied block without a normal",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelTexCoord0, {0, 12, kChannelFormatFloat, 2}},
+                 {kShaderChannelTexCoord1, {0, 20, kChannelFormatFloat16, 2}}}),
+         {24, 0}, uv0 | uv1, false},
+        {"thirteen copied words",
+         Layout({{kShaderChannelVertex, position}, {kShaderChannelNormal, {0, 12, kChannelFormatFloat, 3}},
+                 {kShaderChannelColor, {0, 24, kChannelFormatByte, 4}}, {kShaderChannelTexCoord0, {0, 28, kChannelFormatFloat, 2}},
+                 {kShaderChannelTexCoord1, {0, 36, kChannelFormatFloat, 2}}, {kShaderChannelTexCoord2, {0, 44, kChannelFormatFloat, 4}},
+                 {kShaderChannelTexCoord3, {0, 60, kChannelFormatFloat, 4}}, {kShaderChannelTangent, {0, 76, kChannelFormatFloat, 4}}}),
+         {92, 0}, normal | color | uv0 | uv1 | uv2 | uv3 | tangent, false},
+    };
+    const Quaternionf turn = AxisAngleToQuaternion(Normalize(Vector3f(0.3f, -1.0f, 0.7f)), 2.1f);
+    const MatrixCase matrices[] = {
+        {"identity", Vector3f(0, 0, 0), Quaternionf(), Vector3f(1, 1, 1)},
+        {"turned and moved", Vector3f(13.25f, -7.5f, 1024.125f), turn, Vector3f(1, 1, 1)},
+        {"scaled unevenly", Vector3f(-3, 2, 9), turn, Vector3f(2.5f, 0.125f, 7.0f)},
+        {"mirrored", Vector3f(0.5f, 0, -4), turn, Vector3f(-1.5f, 1.5f, 1.5f)},
+        {"far and small", Vector3f(40000.0f, -12345.0f, 0.001f), turn, Vector3f(0.01f, 0.01f, 0.01f)},
+    };
+    const struct
+    {
+        uint32_t first, count;
+    } ranges[] = {{0, 1}, {3, 6}};
+    const BatchVertexKernel previous = GetBatchVertexKernel();
+    const uint32_t vertexCount = 9;
+    for (const MeshLayoutCase& c : layouts)
+        for (const MatrixCase& m : matrices)
+            for (int inverseTranspose = 0; inverseTranspose < 2; ++inverseTranspose)
+                for (const auto& range : ranges)
+                {
+                    SCOPED_TRACE(std::string(c.label) + ", " + m.label + (inverseTranspose ? ", inverse transpose" : ""));
+                    std::vector<uint8_t> streams[2] = {DistinctFloats(vertexCount * c.strides[0], 7u),
+                                                       DistinctFloats(vertexCount * c.strides[1], 11u)};
+                    BatchVertexSource source;
+                    memset(&source, 0, sizeof(source));
+                    source.streams[0] = streams[0].data();
+                    source.streams[1] = streams[1].empty() ? nullptr : streams[1].data();
+                    source.strides[0] = c.strides[0];
+                    source.strides[1] = c.strides[1];
+                    source.layout = c.layout;
+                    Matrix4x4f matrix;
+                    matrix.SetTRS(m.position, m.rotation, m.scale);
+                    ChannelLayout layout;
+                    const uint32_t stride = BuildBatchChannelLayout(source.layout, c.channelMask, c.addColor, layout);
+                    const int flags = (c.addColor ? 1 : 0) | (inverseTranspose ? 2 : 0);
+                    const size_t guard = 32;
+                    std::vector<uint8_t> byLoop(stride * range.count + guard, 0xAB), byKernel(byLoop);
+
+                    ReplaceHook(GetBatchVertexKernelHook(), nullptr);
+                    TransformBatchVertices(byLoop.data(), matrix, source, range.first, range.count, layout, flags);
+                    ReplaceHook(GetBatchVertexKernelHook(), &CountingKernel);
+                    s_KernelRuns = 0;
+                    TransformBatchVertices(byKernel.data(), matrix, source, range.first, range.count, layout, flags);
+                    EXPECT_EQ(1, s_KernelRuns);
+                    EXPECT_EQ(0, memcmp(byLoop.data(), byKernel.data(), byLoop.size()));
+                    EXPECT_EQ(std::vector<uint8_t>(guard, 0xAB), std::vector<uint8_t>(byKernel.end() - guard, byKernel.end()));
+                }
     ReplaceHook(GetBatchVertexKernelHook(), previous);
 }
 }
