@@ -91,7 +91,7 @@ SearchNode* SearchNodePool::lookupNode(PolyRef ref)
 
 // ---- open heap -------------------------------------------------------------------
 
-OpenHeap* OpenHeap::Create(int capacity)
+OpenHeap* OpenHeap::Create(int capacity, const SearchNodePool& pool)
 {
     if (capacity <= 0)
         return nullptr;
@@ -101,6 +101,7 @@ OpenHeap* OpenHeap::Create(int capacity)
     OpenHeap* heap = new (memory) OpenHeap();
     heap->m_Capacity = capacity;
     heap->m_Count = 0;
+    heap->m_Nodes = pool.Nodes();
     heap->m_Heap = static_cast<Entry*>(NavAlloc(sizeof(Entry) * static_cast<size_t>(capacity + 1)));
     if (heap->m_Heap == nullptr)
     {
@@ -137,7 +138,7 @@ SearchNode* OpenHeap::pop()
 {
     if (m_Count == 0)
         return nullptr;
-    SearchNode* result = m_Heap[0].node;
+    SearchNode* result = &m_Nodes[m_Heap[0].index];
     --m_Count;
     if (m_Count > 0)
         SiftDown(0, m_Heap[m_Count]);
@@ -146,11 +147,12 @@ SearchNode* OpenHeap::pop()
 
 void OpenHeap::modify(SearchNode* node)
 {
+    const uint32_t index = static_cast<uint32_t>(node - m_Nodes);
     for (int i = 0; i < m_Count; ++i)
     {
-        if (m_Heap[i].node == node)
+        if (m_Heap[i].index == index)
         {
-            SiftUp(i, Entry{node->total, node});
+            SiftUp(i, Entry{node->total, index});
             return;
         }
     }
@@ -217,7 +219,7 @@ NavStatus dtNavMeshQuery::init(const dtNavMesh* mesh, int maxNodes)
             return kNavStatusFailure | kNavStatusOutOfMemory;
     }
     OpenHeap::Destroy(m_OpenHeap);
-    m_OpenHeap = OpenHeap::Create(maxNodes);
+    m_OpenHeap = OpenHeap::Create(maxNodes, *m_MainPool);
     if (m_OpenHeap == nullptr)
         return kNavStatusFailure | kNavStatusOutOfMemory;
     return kNavStatusSuccess;

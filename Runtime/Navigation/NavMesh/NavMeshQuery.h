@@ -50,6 +50,7 @@ public:
     float& HeuristicOf(const SearchNode* node) { return m_Heuristics[node - m_Nodes]; }
     int NodeCount() const { return m_NodeCount; }
     int MaxNodes() const { return m_MaxNodes; }
+    SearchNode* Nodes() const { return m_Nodes; }
 
 private:
     SearchNodePool() {}
@@ -82,11 +83,12 @@ private:
     int m_NodeCount;
 };
 
-// Binary min-heap of nodes ordered by total; equal totals never overtake.
+// Binary min-heap of one pool's nodes ordered by total; equal totals never overtake.
 class OpenHeap
 {
 public:
-    [[nodiscard]] static OpenHeap* Create(int capacity);
+    // The heap orders nodes of that pool only.
+    [[nodiscard]] static OpenHeap* Create(int capacity, const SearchNodePool& pool);
     static void Destroy(OpenHeap* heap);
 
     void clear() { m_Count = 0; }
@@ -98,19 +100,21 @@ public:
         if (m_Count >= m_Capacity + 1)
             return;
         ++m_Count;
-        SiftUp(m_Count - 1, Entry{node->total, node});
+        SiftUp(m_Count - 1, Entry{node->total, static_cast<uint32_t>(node - m_Nodes)});
     }
     SearchNode* pop();
     // Finds an open node by a linear scan and sifts it up after its total went down.
     void modify(SearchNode* node);
 
 private:
-    // The node's total kept beside it: the sifts compare without reaching into the pool.
+    // The node's total kept beside its pool index: the sifts compare without reaching
+    // into the pool, and eight bytes keep a deep heap in few cache lines.
     struct Entry
     {
         float total;
-        SearchNode* node;
+        uint32_t index;
     };
+    static_assert(sizeof(Entry) == 8, "a heap entry is a total and a pool index");
     OpenHeap() {}
     void SiftUp(int slot, Entry entry)
     {
@@ -126,6 +130,7 @@ private:
     }
     void SiftDown(int slot, Entry entry);
     Entry* m_Heap; // capacity + 1
+    SearchNode* m_Nodes; // the pool's nodes
     int m_Capacity;
     int m_Count;
 };

@@ -556,6 +556,42 @@ TEST_F(NavMeshPathSearchTest, AReusedQueryObjectFollowsEachSearchsFilterAndEnd)
     EXPECT_GT(corridorsOfFirstPair.size(), 1u);
 }
 
+// A query made with a few nodes and initialised again with more takes a new pool and heap, and
+// searches exactly as a query made with that many; shrinking again keeps the larger pool.
+TEST_F(NavMeshPathSearchTest, QueryInitialisedAgainWithMoreNodesSearchesAsAFreshOne)
+{
+    Add(MakeGridTile(0, 0, 4.0f, 8, {9, 10, 11, 19, 27, 35, 36, 44, 52, 46, 58}));
+    const PolyRef start = PolyAt(0.25f, 0.25f);
+    const PolyRef end = PolyAt(3.75f, 3.75f);
+    const Vector3f startPos(0.25f, 0, 0.25f), endPos(3.75f, 0, 3.75f);
+    NavStatus freshStatus = 0;
+    const std::vector<PolyRef> fresh = FindPath(start, end, startPos, endPos, &freshStatus);
+    ASSERT_EQ(kNavStatusSuccess, freshStatus);
+    std::vector<SearchNode> freshNodes;
+    for (int i = 0; i < query->SearchNodeCount(); ++i)
+        freshNodes.push_back(query->SearchNodeAt(i));
+    ASSERT_GT(freshNodes.size(), 8u);
+
+    dtNavMeshQuery* const wide = query;
+    query = dtNavMeshQuery::Create(mesh, 4);
+    ASSERT_NE(nullptr, query);
+    NavStatus status = 0;
+    FindPath(start, end, startPos, endPos, &status);
+    EXPECT_TRUE(NavStatusHasDetail(status, kNavStatusOutOfNodes | kNavStatusPartialResult)) << std::hex << status;
+    for (int maxNodes : {2048, 16})
+    {
+        ASSERT_EQ(kNavStatusSuccess, query->init(mesh, maxNodes));
+        EXPECT_EQ(fresh, FindPath(start, end, startPos, endPos, &status)) << maxNodes;
+        EXPECT_EQ(kNavStatusSuccess, status) << maxNodes;
+        ASSERT_EQ(static_cast<int>(freshNodes.size()), query->SearchNodeCount()) << maxNodes;
+        for (size_t i = 0; i < freshNodes.size(); ++i)
+            EXPECT_EQ(0, memcmp(&freshNodes[i], &query->SearchNodeAt(static_cast<int>(i)), sizeof(SearchNode)))
+                << maxNodes << " node " << i;
+    }
+    dtNavMeshQuery::Destroy(query);
+    query = wide;
+}
+
 // References that differ in one field only (salt, tile, kind or polygon) each get a node of their own, found
 // again by reference; a full pool refuses new references and still finds the ones it holds.
 TEST(SearchNodePoolTest, EveryReferenceKeepsItsOwnNodeUntilTheFullPoolRefusesNewOnes)
