@@ -61,11 +61,13 @@ TEST_F(ProceduralStopRebuildsTest, AQueuedGenerationStillRuns)
     ProceduralMaterial_CUSTOM_StopRebuilds();
     s_Release = true;
 
+    // The frame's update uploads what finished (mode 1, the module's stop,
+    // would drop the request if the worker had not taken it yet).
     ProceduralTexture* output = linked->GetTextureOutputs()[0];
     for (int tries = 0; tries < 5000 && !output->HasBeenGenerated(); ++tries)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        system.Update(1);
+        system.Update(0);
     }
     EXPECT_TRUE(output->HasBeenGenerated());
 }
