@@ -511,12 +511,19 @@ void GfxDeviceClient::SetWireframe(bool wire)
 
 void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldMatrix = matrix;
     m_TransformDirty |= 1;
     if (m_Serializing)
-        Send<kGfxCmd_SetWorldMatrix>(matrix);
-    else
-        m_RealDevice->SetWorldMatrix(matrix);
+    {
+        // Read once into registers for the mirror and the command: the
+        // command's stores may alias the caller's matrix, which would
+        // otherwise be read again after them.
+        const Matrix4x4f world = matrix;
+        m_WorldMatrix = world;
+        Send<kGfxCmd_SetWorldMatrix>(world);
+        return;
+    }
+    m_WorldMatrix = matrix;
+    m_RealDevice->SetWorldMatrix(matrix);
 }
 
 void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)

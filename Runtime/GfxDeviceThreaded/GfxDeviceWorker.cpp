@@ -910,49 +910,80 @@ void GfxDeviceWorker::DecodeUpdateComputeConstantBuffers(CommandStreamBuffer::Re
     FreeTemporary();
 }
 
-// The table's rows made one switch: each row reads its payload and runs its
-// call. Whether a command ends the run is the row's flag, known per case. A
-// decoded row reads through a cursor of its own, out of line: were the run's
-// cursor to reach a call, it could no longer stay in registers over the
-// device calls of every other command.
-template <bool Threaded>
-inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
-                                                                           GfxDevice& device, bool changesRunState)
+// A world matrix before each draw, the draw, and each dynamically batched
+// draw's statistics.
+constexpr bool IsPerDrawCommand(int id)
 {
-    switch (id)
-    {
-#define GFX_COMMAND(name, number, Payload, flags, ...)                                                                    \
-    case number:                                                                                                           \
-    {                                                                                                                      \
-        [[maybe_unused]] auto&& p = ReadPayload<Payload>(stream);                                                          \
-        __VA_ARGS__;                                                                                                       \
-        changesRunState |= ((flags) & kGfxCmdEndsRun) != 0;                                                                \
-        break;                                                                                                             \
-    }
-#define GFX_COMMAND_DECODED(name, number, Payload, flags)                                                                 \
-    GFX_COMMAND(name, number, Payload, flags, stream.ReadThroughStream([&](CommandStreamBuffer& s) {                         \
-                    CommandStreamBuffer::ReadCursor cursor(s);                                                            \
-                    Decode##name(cursor, device, p);                                                                       \
-                }))
-#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
-#undef GFX_COMMAND
-#undef GFX_COMMAND_DECODED
-        default: ReportUnhandledCommand(s_LastCommand.load(), id); break;
-    }
-    // Space goes back to the writer after the commands that end a batch of
-    // work (draws, creations, presents, data), and at least every
-    // kReleaseInterval bytes: a release is a full barrier and a possible
-    // wake-up, too dear for every state change. Without a thread the writer
-    // is this thread, waiting in its publish: the run releases once at its end.
+    return id == kGfxCmd_SetWorldMatrix || id == kGfxCmd_DrawBuffers || id == kGfxCmd_AddDrawCallStats;
+}
+
+// After each command. Space goes back to the writer after the commands that
+// end a batch of work (draws, creations, presents, data), and at least every
+// kReleaseInterval bytes: a release is a full barrier and a possible wake-up,
+// too dear for every state change. Without a thread the writer is this
+// thread, waiting in its publish: the run releases once at its end.
+template <bool Threaded>
+inline __attribute__((always_inline)) void GfxDeviceWorker::FinishCommand(CommandStreamBuffer::ReadCursor& stream, int id,
+                                                                          bool releases)
+{
     if constexpr (Threaded)
     {
         const uint32_t consumed = stream.GetAbsolutePosition();
-        if (ReleasesReadsAfter(id) || consumed - m_LastRelease >= kReleaseInterval)
+        if (releases || consumed - m_LastRelease >= kReleaseInterval)
         {
             stream.ReleaseReadData();
             m_LastRelease = consumed;
         }
     }
     s_LastCommand.store(id, std::memory_order_relaxed);
+}
+
+// The table's rows made one switch: each row reads its payload, runs its
+// call and finishes with its own id and flags as constants, so that the id
+// read is dead once the command is chosen and a register is free for the
+// cursor over the device call. Whether a command ends the run is the row's
+// flag, known per case. A decoded row reads through a cursor of its own, out
+// of line: were the run's cursor to reach a call, it could no longer stay in
+// registers over the device calls of every other command.
+template <bool Threaded>
+inline __attribute__((always_inline)) bool GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, const int id,
+                                                                           GfxDevice& device, bool changesRunState)
+{
+#define GFX_COMMAND_BODY(name, number, Payload, flags, ...)                                                               \
+    {                                                                                                                      \
+        [[maybe_unused]] auto&& p = ReadPayload<Payload>(stream);                                                          \
+        __VA_ARGS__;                                                                                                       \
+        FinishCommand<Threaded>(stream, number, ((flags) & kGfxCmdReleases) != 0);                                         \
+        return changesRunState || ((flags) & kGfxCmdEndsRun) != 0;                                                        \
+    }
+#define GFX_COMMAND_DECODED(name, number, Payload, flags)                                                                 \
+    GFX_COMMAND(name, number, Payload, flags, stream.ReadThroughStream([&](CommandStreamBuffer& s) {                         \
+                    CommandStreamBuffer::ReadCursor cursor(s);                                                            \
+                    Decode##name(cursor, device, p);                                                                       \
+                }))
+    // The commands of every draw are compared first: a compare and a branch
+    // each, where the table's jump is a bounds check, a load and an
+    // indirect branch.
+#define GFX_COMMAND(name, number, Payload, flags, ...)                                                                    \
+    if constexpr (IsPerDrawCommand(number))                                                                                \
+    {                                                                                                                      \
+        if (id == number)                                                                                                  \
+            GFX_COMMAND_BODY(name, number, Payload, flags, __VA_ARGS__)                                                     \
+    }
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+    switch (id)
+    {
+#define GFX_COMMAND(name, number, Payload, flags, ...)                                                                    \
+    case number:                                                                                                           \
+        GFX_COMMAND_BODY(name, number, Payload, flags, __VA_ARGS__)
+#include "Runtime/GfxDeviceThreaded/DeviceCommands.def"
+#undef GFX_COMMAND
+#undef GFX_COMMAND_DECODED
+#undef GFX_COMMAND_BODY
+        default: break;
+    }
+    ReportUnhandledCommand(s_LastCommand.load(), id);
+    FinishCommand<Threaded>(stream, id, false);
     return changesRunState;
 }

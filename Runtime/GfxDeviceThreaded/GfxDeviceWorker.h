@@ -79,6 +79,8 @@ private:
     // playback depth or the quit flag, which end or redirect a run (always
     // when `changesRunState` comes in true).
     template <bool Threaded>
+    void FinishCommand(CommandStreamBuffer::ReadCursor& stream, int id, bool releases);
+    template <bool Threaded>
     bool ExecuteCommand(CommandStreamBuffer::ReadCursor& stream, int id, GfxDevice& device, bool changesRunState);
     // ReadBufferData at a run's cursor.
     const uint8_t* ReadBufferData(CommandStreamBuffer::ReadCursor& cursor, uint32_t size, bool byPointer);

@@ -76,19 +76,37 @@ TEST_F(FaultTest, UnhandledIdsAreReportedAndReadingGoesOn)
 {
     MakeThreadless();
     const int unhandled[] = {10002, 10008, 10103, 10120, 10125, 10128, 10136, 10156, 10157, 10000, 10165, -1, 0};
-    for (int id : unhandled)
+    // The previous command, from the table's jump and from the draws' own
+    // compares ahead of it.
+    struct Previous
     {
-        CapturedConsole console;
-        client->DisableScissor(); // the previous command
-        client->WriteCommand(static_cast<DeviceCommandId>(id));
-        client->SetViewport(RectInt(0, 0, id & 0xFF, 1));
+        DeviceCommandId id;
+        void (*send)(GfxDeviceClient& client);
+    };
+    const Previous previous[] = {
+        {kGfxCmd_DisableScissor, [](GfxDeviceClient& c) { c.DisableScissor(); }},
+        {kGfxCmd_SetWorldMatrix, [](GfxDeviceClient& c) { c.SetWorldMatrix(Matrix4x4f()); }},
+        {kGfxCmd_AddDrawCallStats, [](GfxDeviceClient& c) { c.AddDrawCallStats(2, 4, 1); }},
+    };
+    for (const Previous& before : previous)
+    {
+        for (int id : unhandled)
+        {
+            CapturedConsole console;
+            before.send(*client);
+            client->WriteCommand(static_cast<DeviceCommandId>(id));
+            client->SetViewport(RectInt(0, 0, id & 0xFF, 1));
+            client->Publish();
+            const std::string expected =
+                "Gfx command not handled: " + std::to_string(id) + " (Last command: " + std::to_string(before.id) + ")";
+            EXPECT_TRUE(console.Contains(expected.c_str())) << id << ": " << console.Text();
+            // The next cell was read as the next command.
+            EXPECT_EQ(Real().GetViewport().width, id & 0xFF) << id;
+            EXPECT_TRUE(ReaderCaughtUp());
+        }
+        before.send(*client);
         client->Publish();
-        const std::string expected =
-            "Gfx command not handled: " + std::to_string(id) + " (Last command: " + std::to_string(kGfxCmd_DisableScissor) + ")";
-        EXPECT_TRUE(console.Contains(expected.c_str())) << id << ": " << console.Text();
-        // The next cell was read as the next command.
-        EXPECT_EQ(Real().GetViewport().width, id & 0xFF) << id;
-        EXPECT_TRUE(ReaderCaughtUp());
+        EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), int(before.id));
     }
 }
 
@@ -244,6 +262,32 @@ TEST_F(SyncTest, TheWorkerWaitsForThePublishOfHeldCommands)
     EXPECT_EQ(Real().GetViewport(), RectInt(0, 0, 320, 200));
     EXPECT_TRUE(Real().IsScissorEnabled());
     EXPECT_EQ(Real().GetScissorRect(), RectInt(1, 2, 3, 4));
+}
+
+// The worker thread gives the ring back after a statistics note, as after a
+// draw, but not after the world matrix before it.
+TEST_F(SyncTest, TheWorkerReleasesAfterAStatisticsNoteButNotAfterAWorldMatrix)
+{
+    MakeThreaded();
+    client->FinishRendering();
+    const uint32_t released = Stream().GetReaderPublishedPosition();
+    auto waitForRelease = [&](uint32_t position) {
+        for (int i = 0; i < 2000 && Stream().GetReaderPublishedPosition() != position; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return Stream().GetReaderPublishedPosition();
+    };
+    client->SetWorldMatrix(Matrix4x4f());
+    client->Publish();
+    const uint32_t afterMatrix = Stream().GetWriterPublishedPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Stream().GetReaderPublishedPosition(), released);
+    client->AddDrawCallStats(2, 4, 1);
+    client->Publish();
+    const uint32_t afterNote = Stream().GetWriterPublishedPosition();
+    EXPECT_EQ(afterNote - afterMatrix, 16u);
+    EXPECT_EQ(waitForRelease(afterNote), afterNote);
+    client->FinishRendering();
+    EXPECT_EQ(Real().GetFrameStats().GetDrawStats().dynamicBatches, 1);
 }
 
 TEST_F(SyncTest, ThreadlessRunStopsAtThePublishedEndOnEveryLap)

@@ -287,8 +287,11 @@ template <uint32_t CommandStreamBuffer::*Pos, uint32_t CommandStreamBuffer::*End
 class CommandStreamBuffer::Cursor
 {
 public:
-    explicit Cursor(CommandStreamBuffer& stream) : m_Stream(stream) { Reload(); }
-    ~Cursor() { Commit(); }
+    // Inline too: a destructor called out of line, as an exception's
+    // clean-up would, takes the cursor's address, and the whole run's
+    // position then lives on the stack.
+    __attribute__((always_inline)) explicit Cursor(CommandStreamBuffer& stream) : m_Stream(stream) { Reload(); }
+    __attribute__((always_inline)) ~Cursor() { Commit(); }
 
     // Position within the buffer.
     __attribute__((always_inline)) uint32_t GetPosition() const
@@ -381,7 +384,8 @@ class CommandStreamBuffer::ReadCursor
     : public CommandStreamBuffer::Cursor<&CommandStreamBuffer::m_ReadPos, &CommandStreamBuffer::m_ReadEnd>
 {
 public:
-    explicit ReadCursor(CommandStreamBuffer& stream) : Cursor(stream) {}
+    __attribute__((always_inline)) explicit ReadCursor(CommandStreamBuffer& stream) : Cursor(stream) {}
+    __attribute__((always_inline)) ~ReadCursor() {}
 
     __attribute__((always_inline)) const uint8_t* GetReadDataPointer(uint32_t n)
     {
