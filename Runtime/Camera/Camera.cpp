@@ -101,6 +101,9 @@ bool UnprojectFromScreen(const Vector3f& screen, const Matrix4x4f& cameraToWorld
                          const RectInt& rect, Vector3f& out)
 {
     out = Vector3f(0.0f, 0.0f, 0.0f);
+    // An empty rect has no screen to unproject from: the divides below would answer NaN as a success.
+    if (rect.width <= 0 || rect.height <= 0)
+        return false;
     const float nx = 2.0f * (screen.x - rect.x) / rect.width - 1.0f;
     const float ny = 2.0f * (screen.y - rect.y) / rect.height - 1.0f;
     const Vector3f clip(nx, ny, 0.95f);

@@ -237,6 +237,26 @@ TEST_F(CameraGeometryTest, OrthographicRayLooksAlongTheCameraAxis)
     EXPECT_NEAR(-5.0f, ray.origin.y, 1e-3f);
 }
 
+TEST_F(CameraGeometryTest, AnEmptyViewportUnprojectsNothingAndGivesTheFallbackRay)
+{
+    Camera& camera = cameras.Make("cam");
+    PlaceAtOrigin(camera);
+    const Rectf empties[] = {Rectf(0.0f, 0.0f, 0.0f, 1.0f), Rectf(0.0f, 0.0f, 1.0f, 0.0f)};
+    for (bool orthographic : {false, true})
+        for (const Rectf& viewport : empties)
+        {
+            camera.SetOrthographic(orthographic);
+            camera.SetViewportRect(viewport);
+            bool ok = true;
+            const Vector3f point = camera.ScreenToWorldPoint(Vector3f(512.0f, 384.0f, 5.0f), &ok);
+            EXPECT_FALSE(ok) << viewport.width << " x " << viewport.height << " ortho " << orthographic;
+            EXPECT_EQ(Vector3f(0, 0, 0), point);
+            const CameraRay ray = camera.ScreenPointToRay(Vector3f(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(Vector3f(0, 0, 1), ray.direction);
+            EXPECT_TRUE(std::isfinite(ray.origin.x) && std::isfinite(ray.origin.y) && std::isfinite(ray.origin.z));
+        }
+}
+
 TEST(CameraPlanes, IdentityGivesTheUnitCube)
 {
     CameraPlane planes[kFrustumPlaneCount];
