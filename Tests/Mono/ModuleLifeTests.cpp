@@ -37,7 +37,10 @@
 #include "Runtime/GI/GIManagerRegistry.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Meshes/Renderers/RendererAnimationBinding.h"
+#include "Runtime/Core/Services/RendererServices.h"
+#include "Runtime/Scene/GameObject/GameObjectCreation.h"
 #include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Navigation/NavMeshManager.h"
@@ -488,6 +491,46 @@ TEST_F(ModuleLifeTest, AFontAliveAcrossTheTextRenderingStopOpensItsFaceAgainAtTh
     EXPECT_STREQ("DejaVu Sans", face->family_name);
     EXPECT_NE(0u, FT_Get_Char_Index(face, 'A'));
     DestroyObjectWithChecks(font);
+}
+
+// Renderers alive while the scene rendering module stops leave the scene
+// with it and join the next one; the old handles would have named another
+// renderer's node there.
+TEST_F(ModuleLifeTest, RenderersAliveAcrossTheSceneRenderingStopJoinTheNextScene)
+{
+    const EngineModuleDefinition* module = nullptr;
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        if (std::string(GetDeclaredEngineModule(i)->name) == "SceneRendering")
+            module = GetDeclaredEngineModule(i);
+    ASSERT_NE(nullptr, module);
+    Orvix::GameObject* first = CreateGameObjectWithComponents("First", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Orvix::GameObject* second = CreateGameObjectWithComponents("Second", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Renderer* firstRenderer = static_cast<Renderer*>(first->QueryComponentExactClassID(ClassID_MeshRenderer));
+    Renderer* secondRenderer = static_cast<Renderer*>(second->QueryComponentExactClassID(ClassID_MeshRenderer));
+    GetRendererServices().ProcessPendingSceneUpdates();
+    const int before = GetRendererScene().GetNodeCount();
+    ASSERT_NE(-1, firstRenderer->GetSceneHandle());
+    ASSERT_NE(-1, secondRenderer->GetSceneHandle());
+
+    StopEngineModule(*module);
+    EXPECT_EQ(-1, firstRenderer->GetSceneHandle()) << "a handle into the scene that went away";
+    EXPECT_EQ(-1, secondRenderer->GetSceneHandle());
+    StartEngineModule(*module);
+    GetRendererServices().ProcessPendingSceneUpdates();
+    ASSERT_EQ(before, GetRendererScene().GetNodeCount()) << "the renderers did not join the next scene";
+    for (Renderer* renderer : {firstRenderer, secondRenderer})
+    {
+        ASSERT_NE(-1, renderer->GetSceneHandle());
+        EXPECT_EQ(renderer, GetRendererScene().GetNode(renderer->GetSceneHandle()).renderer->GetSceneRenderer());
+    }
+
+    CapturedConsole console;
+    DestroyObjectWithChecks(first);
+    ASSERT_EQ(before - 1, GetRendererScene().GetNodeCount());
+    EXPECT_EQ(secondRenderer, GetRendererScene().GetNode(secondRenderer->GetSceneHandle()).renderer->GetSceneRenderer());
+    EXPECT_EQ("", console.Text());
+    DestroyObjectWithChecks(second);
+    EXPECT_EQ(before - 2, GetRendererScene().GetNodeCount());
 }
 
 // The core and the file systems carry everything else: the object tables and

@@ -67,6 +67,9 @@ public:
     virtual bool WantsWillRenderCallback() const { return false; }
     // The culling scene moved the renderer's node to another handle.
     virtual void SetSceneHandle(int /*handle*/) {}
+    // The culling scene went away with the renderer in it: its handle is gone,
+    // and it asks for a place in the next scene.
+    virtual void SceneWentAway() {}
     virtual int GetLayer() const = 0;
     // Subtracted from the renderer's sort distance.
     virtual float GetSortingFudge() const { return 0.0f; }

@@ -149,6 +149,12 @@ void Renderer::SetVisible(bool wish)
     InvokeEvent(kEventBecameInvisible);
 }
 
+void Renderer::SceneWentAway()
+{
+    m_SceneHandle = -1;
+    QueueSceneUpdate(true);
+}
+
 bool Renderer::IsQueuedForSceneUpdate() const
 {
     return m_QueuedForSceneUpdate;

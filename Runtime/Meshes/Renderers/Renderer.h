@@ -51,6 +51,7 @@ public:
     int GetSceneHandle() const { return m_SceneHandle; }
     // The scene moved the renderer's node.
     void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
+    void SceneWentAway() override;
     bool IsQueuedForSceneUpdate() const;
     // true: queues the renderer (at the front) unless queued; false: unqueues it.
     void QueueSceneUpdate(bool queue);

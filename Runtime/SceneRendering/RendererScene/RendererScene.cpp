@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/SceneRendering/Culling/LODGroupManager.h"
+#include "Runtime/SceneRendering/RendererScene/RendererSceneNodes.h"
 #include "Runtime/SceneRendering/Settings/SceneSettings.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Platform/OcclusionKit/OcclusionKit.h"
@@ -370,6 +371,9 @@ void CreateRendererScene()
 
 void DestroyRendererScene()
 {
+    // Renderers outliving the scene would keep handles into it and, in the
+    // next scene, remove whichever renderer stood at them.
+    ReleaseRendererSceneNodes();
     delete s_RendererScene;
     s_RendererScene = nullptr;
 }

@@ -193,6 +193,22 @@ void RefreshRendererSceneNodes()
     s_NodesRead += s_Entries.size();
 }
 
+void ReleaseRendererSceneNodes()
+{
+    for (std::unique_ptr<RendererNode>& node : s_EntryNodes)
+    {
+        BaseRenderer* renderer = node->GetRenderer();
+        node->Detach();
+        if (renderer != nullptr)
+            renderer->SceneWentAway();
+    }
+    s_Entries.clear();
+    s_EntryNodes.clear();
+    s_NodeOfRenderer.clear();
+    s_Leaving.clear();
+    s_WalkedScene = nullptr;
+}
+
 int GetRendererSceneNodeCount()
 {
     return static_cast<int>(s_Entries.size());

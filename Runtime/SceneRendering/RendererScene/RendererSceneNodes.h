@@ -11,6 +11,9 @@ RendererSceneServices& GetSceneRendererSceneServices();
 // when anything they follow changed since (RendererNodeInputs.h) every
 // renderer's layer and cull-callback wish are read again.
 void RefreshRendererSceneNodes();
+// The scene is going away: every renderer in it hears so (and asks for a
+// place in the next scene), and the nodes and entries go.
+void ReleaseRendererSceneNodes();
 // How many renderers are in the scene.
 int GetRendererSceneNodeCount();
 // How many nodes the refreshes have read again so far.
