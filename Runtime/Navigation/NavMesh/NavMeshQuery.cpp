@@ -126,7 +126,12 @@ void OpenHeap::SiftDown(int slot, Entry entry)
     while (child < m_Count)
     {
         if (child + 1 < m_Count && m_Heap[child + 1].total < m_Heap[child].total)
+        {
+            // A branch, not a conditional move: a move makes the next pop wait for the totals of the
+            // nodes just pushed, the last thing an expansion computes; a predicted branch does not.
+            asm volatile("");
             ++child;
+        }
         m_Heap[slot] = m_Heap[child];
         slot = child;
         child = slot * 2 + 1;

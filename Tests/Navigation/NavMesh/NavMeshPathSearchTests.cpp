@@ -635,3 +635,206 @@ TEST(SearchNodePoolTest, EveryReferenceKeepsItsOwnNodeUntilTheFullPoolRefusesNew
     SearchNodePool::Destroy(pool);
 }
 }
+
+namespace nav_mesh_path_search_tests
+{
+// The open heap's pop order, ties included, is the single-level binary heap's: the
+// reference below sifts as the search's algorithm says, on (total, node index) entries.
+class ReferenceOpenHeap
+{
+public:
+    void Push(float total, int index)
+    {
+        m_Heap.push_back({total, index});
+        SiftUp(static_cast<int>(m_Heap.size()) - 1);
+    }
+    int Pop()
+    {
+        const int result = m_Heap[0].second;
+        const std::pair<float, int> last = m_Heap.back();
+        m_Heap.pop_back();
+        if (!m_Heap.empty())
+        {
+            int slot = 0;
+            int child = 1;
+            const int count = static_cast<int>(m_Heap.size());
+            while (child < count)
+            {
+                if (child + 1 < count && m_Heap[child + 1].first < m_Heap[child].first)
+                    ++child;
+                m_Heap[slot] = m_Heap[child];
+                slot = child;
+                child = slot * 2 + 1;
+            }
+            m_Heap[slot] = last;
+            SiftUp(slot);
+        }
+        return result;
+    }
+    void Decrease(int index, float total)
+    {
+        for (size_t i = 0; i < m_Heap.size(); ++i)
+            if (m_Heap[i].second == index)
+            {
+                m_Heap[i].first = total;
+                SiftUp(static_cast<int>(i));
+                return;
+            }
+    }
+    bool Empty() const { return m_Heap.empty(); }
+
+private:
+    void SiftUp(int slot)
+    {
+        const std::pair<float, int> entry = m_Heap[slot];
+        while (slot > 0 && entry.first < m_Heap[(slot - 1) / 2].first)
+        {
+            m_Heap[slot] = m_Heap[(slot - 1) / 2];
+            slot = (slot - 1) / 2;
+        }
+        m_Heap[slot] = entry;
+    }
+    std::vector<std::pair<float, int>> m_Heap;
+};
+
+TEST(OpenHeapTest, PopsInTheSingleLevelHeapsOrderWithManyTies)
+{
+    const int kNodes = 600;
+    SearchNodePool* pool = SearchNodePool::Create(kNodes, 256);
+    ASSERT_NE(nullptr, pool);
+    OpenHeap* heap = OpenHeap::Create(kNodes, *pool);
+    ASSERT_NE(nullptr, heap);
+    // Totals from a few values (ties everywhere) and from a wide range; runs of pushes, pops and decreases.
+    for (int levels : {3, 17, 100000})
+    {
+        pool->clear();
+        heap->clear();
+        ReferenceOpenHeap reference;
+        std::vector<bool> open(kNodes, false);
+        uint32_t seed = 12345u + static_cast<uint32_t>(levels);
+        auto next = [&seed]() { return seed = seed * 1664525u + 1013904223u; };
+        int made = 0, popped = 0, decreased = 0;
+        std::vector<int> order, expected;
+        while (made < kNodes || !reference.Empty())
+        {
+            const uint32_t choice = next() >> 24;
+            if (made < kNodes && (choice < 120 || reference.Empty()))
+            {
+                SearchNode* node = pool->acquireNode(MakeTileBaseRef(1, 1) | static_cast<PolyRef>(made));
+                ASSERT_NE(nullptr, node);
+                node->total = static_cast<float>((next() >> 8) % static_cast<uint32_t>(levels)) * 0.5f;
+                node->flags = kSearchNodeOpen;
+                heap->push(node);
+                reference.Push(node->total, made);
+                open[made++] = true;
+            }
+            else if (choice < 200 || made == kNodes)
+            {
+                const SearchNode* node = heap->pop();
+                ASSERT_NE(nullptr, node);
+                const int index = static_cast<int>(pool->IndexPlusOne(node)) - 1;
+                order.push_back(index);
+                expected.push_back(reference.Pop());
+                open[index] = false;
+                ++popped;
+            }
+            else
+            {
+                const int index = static_cast<int>((next() >> 8) % static_cast<uint32_t>(made > 0 ? made : 1));
+                SearchNode* node = pool->NodeAtIndex(static_cast<uint32_t>(index) + 1);
+                if (node == nullptr || !open[index] || node->total < 1.0f)
+                    continue;
+                node->total -= 1.0f;
+                heap->modify(node);
+                reference.Decrease(index, node->total);
+                ++decreased;
+            }
+        }
+        EXPECT_TRUE(heap->empty());
+        EXPECT_EQ(expected, order) << levels << " levels";
+        EXPECT_EQ(kNodes, popped);
+        EXPECT_GT(decreased, 50);
+    }
+    OpenHeap::Destroy(heap);
+    SearchNodePool::Destroy(pool);
+}
+
+// Two by two tiles of 4, 5, 6 and 8 cells a side (their borders link parts of edges), scattered holes,
+// a dear band across them and an off-mesh link; many start and end pairs. Each group of pairs is
+// summed up by a digest of every status, corridor and search node in the order the search
+// reached them, taken from the search as written before its loop was tuned: a search that
+// finds another corridor, reaches its nodes in another order or stores another bit of a cost
+// or position changes a digest.
+class NavMeshSearchOrderTest : public NavMeshFixture
+{
+public:
+    static void Mix(uint64_t& digest, const void* bytes, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        for (size_t i = 0; i < size; ++i)
+            digest = (digest ^ p[i]) * 0x100000001B3ull;
+    }
+};
+
+TEST_F(NavMeshSearchOrderTest, RandomPairsKeepTheirCorridorsAndSearchOrder)
+{
+    const int cells[4] = {4, 5, 6, 8};
+    for (int t = 0; t < 4; ++t)
+    {
+        const int tx = t % 2, tz = t / 2, n = cells[t];
+        TileBuilder builder(tx, tz, 4.0f);
+        const float cell = 4.0f / n;
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x)
+            {
+                if ((x * 7 + z * 3 + t) % 9 == 0)
+                    continue;
+                const float wx = tx * 4.0f + x * cell, wz = tz * 4.0f + z * cell;
+                const bool band = wz + cell * 0.5f > 3.0f && wz + cell * 0.5f < 5.0f;
+                builder.AddSquare(wx, wz, wx + cell, wz + cell, 0.0f, band ? 1 : 0);
+            }
+        ASSERT_NE(0u, Add(builder.Build()));
+    }
+    ASSERT_NE(0u, mesh->addOffMeshLink(LinkParams(Vector3f(0.6f, 0, 7.4f), Vector3f(7.3f, 0, 0.5f), 1)));
+    filter.areaCost[1] = 3.0f;
+    filter.areaMask = 0x3u;
+
+    const uint64_t kDigests[8] = {0x67c4fe6dc37771faull, 0x6be270a176fc3bbaull, 0xabdd6f53e69e76c0ull, 0x7a1dbd18f43ed54dull,
+                                  0x477196495b0afc29ull, 0x88004734ca070300ull, 0xea32f1ab458eaa1full, 0x00d3c5e184f6944cull};
+    uint32_t seed = 2024u;
+    auto coordinate = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return 0.05f + static_cast<float>(seed >> 8) * (7.9f / 16777216.0f);
+    };
+    int searched = 0, longest = 0;
+    for (int group = 0; group < 8; ++group)
+    {
+        uint64_t digest = 0xCBF29CE484222325ull;
+        for (int pair = 0; pair < 16; ++pair)
+        {
+            const Vector3f a(coordinate(), 0.0f, coordinate());
+            const Vector3f b(coordinate(), 0.0f, coordinate());
+            const PolyRef start = PolyAt(a.x, a.z);
+            const PolyRef end = PolyAt(b.x, b.z);
+            Mix(digest, &start, sizeof(start));
+            Mix(digest, &end, sizeof(end));
+            if (start == 0 || end == 0)
+                continue;
+            NavStatus status = 0;
+            const std::vector<PolyRef> corridor = FindPath(start, end, a, b, &status);
+            Mix(digest, &status, sizeof(status));
+            Mix(digest, corridor.data(), corridor.size() * sizeof(PolyRef));
+            const int nodes = query->SearchNodeCount();
+            Mix(digest, &nodes, sizeof(nodes));
+            for (int i = 0; i < nodes; ++i)
+                Mix(digest, &query->SearchNodeAt(i), sizeof(SearchNode));
+            ++searched;
+            longest = std::max(longest, static_cast<int>(corridor.size()));
+        }
+        EXPECT_EQ(kDigests[group], digest) << "group " << group;
+    }
+    // The pairs do search: most find both polygons, and some corridors are long.
+    EXPECT_GT(searched, 100);
+    EXPECT_GT(longest, 12);
+}
+}
