@@ -65,6 +65,37 @@ FT_Int32 LoadFlagsOfRenderingMode(int mode)
             return FT_LOAD_NO_HINTING;
     }
 }
+
+// Whether the mode loads glyphs without hinting, so that a face's size is
+// all the state a glyph load reads from it.
+bool RendersUnhinted(int mode)
+{
+    return mode != 1 && mode != 2;
+}
+
+const size_t kFirstTexelBlockSize = 16 * 1024;
+}
+
+uint8_t* Font::GlyphTexelStore::Allocate(size_t size)
+{
+    while (m_Block < m_Blocks.size() && m_Used + size > m_Blocks[m_Block].size)
+    {
+        ++m_Block;
+        m_Used = 0;
+    }
+    if (m_Block == m_Blocks.size())
+    {
+        // A new block holds at least what all before it do, so the blocks
+        // stay few, as a vector's doublings would.
+        size_t held = 0;
+        for (const Block& block : m_Blocks)
+            held += block.size;
+        const size_t blockSize = std::max(std::max(size, held), kFirstTexelBlockSize);
+        m_Blocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[blockSize]), blockSize});
+    }
+    uint8_t* bytes = m_Blocks[m_Block].bytes.get() + m_Used;
+    m_Used += size;
+    return bytes;
 }
 
 void ReleaseGlyphConversionBitmap()
@@ -292,8 +323,18 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
-        return;
+    if (face != m_SizedFace || size != m_SizedFaceSize)
+    {
+        m_SizedFace = nullptr;
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
+            return;
+        // A hinted load runs the size's programs again after every resize; that stays as it is.
+        if (RendersUnhinted(m_FontRenderingMode))
+        {
+            m_SizedFace = face;
+            m_SizedFaceSize = size;
+        }
+    }
     const FT_UInt index = FT_Get_Char_Index(face, character);
     if (index == 0)
         return;
@@ -350,12 +391,28 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
         glyph.bytes = bitmap->buffer;
 }
 
-void Font::WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height)
+// Every glyph of one packing pass goes to the same texture and image: they
+// are looked up at its first write.
+struct Font::GlyphTexelTarget
 {
-    Texture2D* texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
+    bool resolved = false;
+    Texture2D* texture = nullptr;
+    Orvix::ImageView image;
+};
+
+void Font::WriteGlyphTexels(GlyphTexelTarget& target, const uint8_t* bytes, int x, int y, int width, int height)
+{
+    if (!target.resolved)
+    {
+        target.resolved = true;
+        target.texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
+        if (target.texture != nullptr)
+            target.image = target.texture->GetWritableImageView(0, 0);
+    }
+    Texture2D* texture = target.texture;
     if (texture == nullptr)
         return;
-    Orvix::ImageView image = texture->GetWritableImageView(0, 0);
+    const Orvix::ImageView& image = target.image;
     if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
     {
         for (int row = 0; row < height; ++row)
@@ -380,12 +437,12 @@ void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
     }
 
     // A glyph wider than tall is stored transposed, so pages fill with tall cells.
-    prepared.texelOffset = m_PreparedTexels.size();
+    prepared.texels = nullptr;
     bool flipped = false;
     if (glyph.bytes != nullptr)
     {
-        m_PreparedTexels.resize(prepared.texelOffset + static_cast<size_t>(width) * height);
-        uint8_t* texels = m_PreparedTexels.data() + prepared.texelOffset;
+        uint8_t* texels = m_PreparedTexels.Allocate(static_cast<size_t>(width) * height);
+        prepared.texels = texels;
         if (width > height)
         {
             for (int y = 0; y < height; ++y)
@@ -408,7 +465,7 @@ void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
     prepared.advance = glyph.advance;
 }
 
-bool Font::PackGlyph(int code, int size, int style)
+const Font::PreparedGlyph& Font::FindOrPrepareGlyph(int code, int size, int style)
 {
     // A repack after a full texture places the same glyphs again: each is
     // rendered once per request.
@@ -422,8 +479,13 @@ bool Font::PackGlyph(int code, int size, int style)
         prepared->key = key;
         PrepareGlyph(code, size, style, *prepared);
     }
-    const PreparedGlyph& glyph = *prepared;
-    const uint8_t* texels = glyph.rendered ? m_PreparedTexels.data() + glyph.texelOffset : nullptr;
+    return *prepared;
+}
+
+bool Font::PackGlyph(int code, int size, int style, GlyphTexelTarget& target)
+{
+    const PreparedGlyph& glyph = FindOrPrepareGlyph(code, size, style);
+    const uint8_t* texels = glyph.rendered ? glyph.texels : nullptr;
     const int width = glyph.width;
     const int height = glyph.height;
     const bool flipped = glyph.flipped;
@@ -480,7 +542,7 @@ bool Font::PackGlyph(int code, int size, int style)
     const int textureX = cell.x + pageStart % m_TexWidth;
     const int textureY = cell.y + m_PageSize * (pageStart / m_TexWidth);
     if (texels != nullptr)
-        WriteGlyphTexels(texels, textureX + padding, textureY + padding, width, height);
+        WriteGlyphTexels(target, texels, textureX + padding, textureY + padding, width, height);
 
     const float texWidth = static_cast<float>(m_TexWidth);
     const float texHeight = static_cast<float>(m_TexHeight);
@@ -542,10 +604,10 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
     bool rebuilding = false;
     const uint16_t* current = codes;
     int currentCount = count;
-    for (;;)
-    {
-        int maxSize = 0;
-        bool full = false;
+    // Calls visit(code, size, style) for each code unit outside the tags, in
+    // order, with the size and style its tags give (in a rebuild, a kept
+    // glyph's own) until it returns false.
+    auto walk = [&](auto&& visit) {
         // The size and style each opening tag sets, innermost last.
         std::vector<std::pair<int, int> > formats(1, std::make_pair(size, style));
         int nextTag = 0;
@@ -580,13 +642,35 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             }
             if (s == 0)
                 s = m_FontSize;
+            if (!visit(static_cast<int>(current[i]), s, t))
+                break;
+        }
+    };
+    for (;;)
+    {
+        // Every glyph missing is rendered first, then all are packed: each
+        // loop keeps its own code hot.
+        m_SizedFace = nullptr;
+        walk([&](int code, int s, int t) {
+            if (code >= kFirstRenderedCode && !HasCharacterInTexture(code, s, t) && !IsKnownMiss(code, s, t))
+                (void)FindOrPrepareGlyph(code, s, t);
+            return true;
+        });
+        m_SizedFace = nullptr;
+        int maxSize = 0;
+        bool full = false;
+        GlyphTexelTarget target;
+        walk([&](int code, int s, int t) {
             maxSize = std::max(maxSize, s);
-            const int code = current[i];
             if (code < kFirstRenderedCode || HasCharacterInTexture(code, s, t) || IsKnownMiss(code, s, t))
-                continue;
-            if (PackGlyph(code, s, t))
-                continue;
+                return true;
+            if (PackGlyph(code, s, t, target))
+                return true;
             full = true;
+            return false;
+        });
+        if (full)
+        {
             if (rebuilding)
                 GrowTexture(maxSize);
             else
@@ -598,12 +682,11 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
                 if (static_cast<double>(currentCount) > 0.8 * static_cast<double>(m_CharacterRects.size()))
                     GrowTexture(maxSize);
             }
-            break;
         }
         if (!full)
         {
             m_PreparedGlyphs.clear();
-            m_PreparedTexels.clear();
+            m_PreparedTexels.Clear();
             if (rebuilding)
             {
                 // Every glyph moved: text meshes made before hold stale uvs.
@@ -617,7 +700,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         if (!ClearDynamicTexture())
         {
             m_PreparedGlyphs.clear();
-            m_PreparedTexels.clear();
+            m_PreparedTexels.Clear();
             return false;
         }
     }
