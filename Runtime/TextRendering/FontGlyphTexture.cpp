@@ -135,7 +135,12 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
-int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+namespace
+{
+// SlideCellTowardOrigin along one axis, fixed at compile time so that the
+// loop over the used cells does not test it.
+template<bool alongX>
+int SlideAlong(const std::vector<PackCell>& usedCells, const PackCell& cell)
 {
     // The cell moves one pixel at a time while it stays free, never below 1.
     // A used cell across its path stops it right after the last position
@@ -145,12 +150,14 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
     const int length = alongX ? cell.width : cell.height;
     if (position - 1 < 1)
         return position;
+    const int crossStart = alongX ? cell.y : cell.x;
+    const int crossEnd = crossStart + (alongX ? cell.height : cell.width);
     int stop = 1;
-    for (const PackCell& u : m_UsedCells)
+    for (const PackCell& u : usedCells)
     {
-        const bool across = alongX ? cell.y < u.y + u.height && u.y < cell.y + cell.height
-                                   : cell.x < u.x + u.width && u.x < cell.x + cell.width;
-        if (!across)
+        const int usedCrossStart = alongX ? u.y : u.x;
+        const int usedCrossEnd = usedCrossStart + (alongX ? u.height : u.width);
+        if (!(crossStart < usedCrossEnd && usedCrossStart < crossEnd))
             continue;
         const int usedStart = alongX ? u.x : u.y;
         const int usedEnd = usedStart + (alongX ? u.width : u.height);
@@ -160,6 +167,12 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
             stop = std::max(stop, lastBlocked + 1);
     }
     return stop;
+}
+}
+
+int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+{
+    return alongX ? SlideAlong<true>(m_UsedCells, cell) : SlideAlong<false>(m_UsedCells, cell);
 }
 
 ORVIX_DEFINE_HOOK_SLOT(FontTextureRebuilt, FontTextureRebuiltHook)
