@@ -7,7 +7,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
-#include FT_OUTLINE_H
+
+// From 2.10 on, loading an outline glyph presets its bitmap's size.
+#if FREETYPE_MAJOR < 2 || (FREETYPE_MAJOR == 2 && FREETYPE_MINOR < 10)
+#error "FreeType 2.10 or later is needed"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -297,11 +301,10 @@ void Font::GrowTexture(int maxSize)
 
 namespace
 {
-// Whether a glyph's bitmap, `slack` pixels smaller each way, fits a glyph
-// texture; one that does not is reported.
-bool GlyphFitsTexture(const Font& font, int code, int size, int64_t width, int64_t rows, int slack = 0)
+// Whether a glyph's bitmap fits a glyph texture; one that does not is reported.
+bool GlyphFitsTexture(const Font& font, int code, int size, int64_t width, int64_t rows)
 {
-    if (width - slack <= kMaxGlyphTextureSize && rows - slack <= kMaxGlyphTextureSize)
+    if (width <= kMaxGlyphTextureSize && rows <= kMaxGlyphTextureSize)
         return true;
     ErrorStringWithContext(Format("The glyph of character U+%04X at size %d is %lldx%lld pixels, more than a font texture "
                                   "holds (%d): it is left out.",
@@ -356,18 +359,10 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
         return;
     FT_GlyphSlot slot = face->glyph;
     // FreeType makes bitmaps of up to 32767 pixels a side; a glyph no glyph
-    // texture could hold is left out before its bitmap is made. The outline's
-    // box rounded outward may pass the rendered size by a pixel each way, so
-    // near the limit the rendered size decides.
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
-    {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        const int64_t width = ((static_cast<int64_t>(box.xMax) + 63) >> 6) - (static_cast<int64_t>(box.xMin) >> 6);
-        const int64_t rows = ((static_cast<int64_t>(box.yMax) + 63) >> 6) - (static_cast<int64_t>(box.yMin) >> 6);
-        if (!GlyphFitsTexture(*this, code, size, width, rows, 2))
-            return;
-    }
+    // texture could hold is left out before its bitmap is made. Loading an
+    // outline presets the bitmap's size to what rendering it will make.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !GlyphFitsTexture(*this, code, size, slot->bitmap.width, slot->bitmap.rows))
+        return;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
         return;
