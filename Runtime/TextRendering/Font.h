@@ -264,7 +264,8 @@ private:
     // every glyph stamped in the current frame with its size and style.
     void CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std::vector<uint16_t>& outCodes,
                                         std::vector<int>& outSizes, std::vector<int>& outStyles) const;
-    void WriteGlyphTexels(GlyphTexelTarget& target, const uint8_t* bytes, int x, int y, int width, int height);
+    // Writes a pass's glyphs to the texture and the device, in packing order.
+    void WriteGlyphTexels(GlyphTexelTarget& target);
     bool IsKnownMiss(int code, int size, int style) const;
 
     std::vector<CharacterInfo> m_CharacterTable; // 256 slots: index 0-255, size 0, style 0

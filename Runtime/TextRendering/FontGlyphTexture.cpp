@@ -399,36 +399,45 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
         glyph.bytes = bitmap->buffer;
 }
 
-// Every glyph of one packing pass goes to the same texture and image: they
-// are looked up at its first write.
+// A packing pass's glyph writes, made when the pass ends: one that runs full
+// is cleared away unwritten. All go to the same texture and image, looked up
+// once.
 struct Font::GlyphTexelTarget
 {
-    bool resolved = false;
-    Texture2D* texture = nullptr;
-    Orvix::ImageView image;
+    struct Write
+    {
+        const uint8_t* texels;
+        int x, y, width, height;
+    };
+    std::vector<Write> pending;
 };
 
-void Font::WriteGlyphTexels(GlyphTexelTarget& target, const uint8_t* bytes, int x, int y, int width, int height)
+void Font::WriteGlyphTexels(GlyphTexelTarget& target)
 {
-    if (!target.resolved)
-    {
-        target.resolved = true;
-        target.texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
-        if (target.texture != nullptr)
-            target.image = target.texture->GetWritableImageView(0, 0);
-    }
-    Texture2D* texture = target.texture;
+    if (target.pending.empty())
+        return;
+    Texture2D* texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
     if (texture == nullptr)
         return;
-    const Orvix::ImageView& image = target.image;
-    if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+    const Orvix::ImageView image = texture->GetWritableImageView(0, 0);
+    const bool upload = IsGfxDevicePresent() && texture->IsUploaded();
+    for (const GlyphTexelTarget::Write& write : target.pending)
     {
-        for (int row = 0; row < height; ++row)
-            memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+        const int x = write.x;
+        const int y = write.y;
+        const int width = write.width;
+        const int height = write.height;
+        const uint8_t* bytes = write.texels;
+        if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+        {
+            for (int row = 0; row < height; ++row)
+                memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+        }
+        if (upload)
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bytes, static_cast<size_t>(width) * height, 0, x, y,
+                                                  width, height, Orvix::kTexFormatAlpha8, 0);
     }
-    if (IsGfxDevicePresent() && texture->IsUploaded())
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bytes, static_cast<size_t>(width) * height, 0, x, y,
-                                              width, height, Orvix::kTexFormatAlpha8, 0);
+    target.pending.clear();
 }
 
 void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
@@ -550,7 +559,7 @@ bool Font::PackGlyph(int code, int size, int style, GlyphTexelTarget& target)
     const int textureX = cell.x + pageStart % m_TexWidth;
     const int textureY = cell.y + m_PageSize * (pageStart / m_TexWidth);
     if (texels != nullptr)
-        WriteGlyphTexels(target, texels, textureX + padding, textureY + padding, width, height);
+        target.pending.push_back(GlyphTexelTarget::Write{texels, textureX + padding, textureY + padding, width, height});
 
     const float texWidth = static_cast<float>(m_TexWidth);
     const float texHeight = static_cast<float>(m_TexHeight);
@@ -693,6 +702,7 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
         }
         if (!full)
         {
+            WriteGlyphTexels(target);
             m_PreparedGlyphs.clear();
             m_PreparedTexels.Clear();
             if (rebuilding)
@@ -705,8 +715,11 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             }
             return true;
         }
+        // The clear wipes the full pass's glyphs; one that fails leaves the
+        // texture as the pass would have.
         if (!ClearDynamicTexture())
         {
+            WriteGlyphTexels(target);
             m_PreparedGlyphs.clear();
             m_PreparedTexels.Clear();
             return false;

@@ -476,7 +476,9 @@ struct TaggedText
 // in rendering, copying or packing that moves one texel or one rectangle
 // shows here. The first two are whole printable sets in one request (the
 // second outgrows the first texture and is repacked); the third mixes sizes,
-// real and synthetic styles and padding across requests; the last renders mono.
+// real and synthetic styles and padding across requests; the fourth renders
+// mono. In the last the texture cannot grow: the request fails and the
+// texture keeps the glyphs packed before it ran full.
 TEST_F(GlyphTextureTest, PackedTexturesAndRecordsStayAsPinned)
 {
     struct Case
@@ -485,13 +487,15 @@ TEST_F(GlyphTextureTest, PackedTexturesAndRecordsStayAsPinned)
         int size;
         int padding;
         int renderingMode;
+        int deviceLimit;
         uint64_t digest;
     };
     const Case cases[] = {
-        {"printable at 16", 16, 0, 0, 0x6a2e9b6998f55405ull},
-        {"printable at 64", 64, 0, 0, 0x86b91b564909351full},
-        {"tagged runs", 0, 1, 0, 0xc36344d49c5b977cull},
-        {"mono at 32", 32, 0, 2, 0xc5fd78a5ea4b88caull},
+        {"printable at 16", 16, 0, 0, 4096, 0x6a2e9b6998f55405ull},
+        {"printable at 64", 64, 0, 0, 4096, 0x86b91b564909351full},
+        {"tagged runs", 0, 1, 0, 4096, 0xc36344d49c5b977cull},
+        {"mono at 32", 32, 0, 2, 4096, 0xc5fd78a5ea4b88caull},
+        {"printable at 64 on a 256 device", 64, 0, 0, 256, 0xbdc221d995067335ull},
     };
     using TextRenderingPrivate::kTagBold;
     using TextRenderingPrivate::kTagClosing;
@@ -502,12 +506,16 @@ TEST_F(GlyphTextureTest, PackedTexturesAndRecordsStayAsPinned)
         SCOPED_TRACE(c.name);
         Font* font = MakeGlyphFont(c.padding);
         font->m_FontRenderingMode = c.renderingMode;
+        GetGraphicsCaps().maxTextureSize = c.deviceLimit;
         if (c.size != 0)
         {
             std::vector<uint16_t> codes;
             for (uint16_t code = 32; code < 127; ++code)
                 codes.push_back(code);
-            ASSERT_TRUE(font->RequestCharactersInTexture(codes.data(), int(codes.size()), c.size, 0));
+            CapturedConsole console;
+            const bool fits = c.deviceLimit > 256;
+            ASSERT_EQ(fits, font->RequestCharactersInTexture(codes.data(), int(codes.size()), c.size, 0));
+            ASSERT_EQ(fits ? 0 : 1, console.Count("Failed to generate dynamic font texture")) << console.Text();
         }
         else
         {
