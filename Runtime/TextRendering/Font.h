@@ -250,7 +250,7 @@ private:
         size_t m_Block = 0; // the block being filled
         size_t m_Used = 0;  // bytes of it in use
     };
-    // Where one packing pass writes its glyphs (FontGlyphTexture.cpp).
+    // The glyph writes of one packing pass, made when it ends (FontGlyphTexture.cpp).
     struct GlyphTexelTarget;
     void PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared);
     const PreparedGlyph& FindOrPrepareGlyph(int code, int size, int style);
