@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -218,7 +219,7 @@ private:
     struct PreparedGlyph
     {
         GlyphKey key = {0, 0, 0};
-        size_t texelOffset = 0; // into m_PreparedTexels, width * height bytes
+        const uint8_t* texels = nullptr; // in m_PreparedTexels, width * height bytes
         int width = 0;
         int height = 0;
         bool flipped = false;
@@ -226,8 +227,34 @@ private:
         Rectf vert;
         float advance = 0.0f;
     };
+    // Texels of prepared glyphs in blocks that never move, so growing needs
+    // neither a copy of what is there nor a zero fill of what comes.
+    class GlyphTexelStore
+    {
+    public:
+        uint8_t* Allocate(size_t size);
+        // Forgets the texels, keeping the blocks.
+        void Clear()
+        {
+            m_Block = 0;
+            m_Used = 0;
+        }
+
+    private:
+        struct Block
+        {
+            std::unique_ptr<uint8_t[]> bytes;
+            size_t size;
+        };
+        std::vector<Block> m_Blocks;
+        size_t m_Block = 0; // the block being filled
+        size_t m_Used = 0;  // bytes of it in use
+    };
+    // The glyph writes of one packing pass, made when it ends (FontGlyphTexture.cpp).
+    struct GlyphTexelTarget;
     void PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared);
-    [[nodiscard]] bool PackGlyph(int code, int size, int style);
+    const PreparedGlyph& FindOrPrepareGlyph(int code, int size, int style);
+    [[nodiscard]] bool PackGlyph(int code, int size, int style, GlyphTexelTarget& target);
     bool IsCellFree(int x, int y, int width, int height) const;
     // Where a free cell ends when slid left (or up) until it meets a used cell.
     int SlideCellTowardOrigin(const PackCell& cell, bool alongX) const;
@@ -237,7 +264,8 @@ private:
     // every glyph stamped in the current frame with its size and style.
     void CollectCharactersUsedThisFrame(const uint16_t* codes, int count, std::vector<uint16_t>& outCodes,
                                         std::vector<int>& outSizes, std::vector<int>& outStyles) const;
-    void WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height);
+    // Writes a pass's glyphs to the texture and the device, in packing order.
+    void WriteGlyphTexels(GlyphTexelTarget& target);
     bool IsKnownMiss(int code, int size, int style) const;
 
     std::vector<CharacterInfo> m_CharacterTable; // 256 slots: index 0-255, size 0, style 0
@@ -259,9 +287,13 @@ private:
     // packed again at every request. Forgotten at every clear.
     std::set<GlyphKey> m_MissingGlyphs;
     // The glyphs one request prepared, sorted by the key it asked with, and
-    // their texels end to end; emptied when it ends, keeping the storage.
+    // their texels; emptied when it ends, keeping the storage.
     std::vector<PreparedGlyph> m_PreparedGlyphs;
-    std::vector<uint8_t> m_PreparedTexels;
+    GlyphTexelStore m_PreparedTexels;
+    // The face a request last sized and the size, while it renders unhinted:
+    // setting the same size again would change nothing.
+    FT_FaceRec_* m_SizedFace = nullptr;
+    int m_SizedFaceSize = 0;
 
     FontFaceCache* m_FaceCache; // open FreeType faces; owned
 };

@@ -7,7 +7,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
-#include FT_OUTLINE_H
+
+// From 2.10 on, loading an outline glyph presets its bitmap's size.
+#if FREETYPE_MAJOR < 2 || (FREETYPE_MAJOR == 2 && FREETYPE_MINOR < 10)
+#error "FreeType 2.10 or later is needed"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +69,37 @@ FT_Int32 LoadFlagsOfRenderingMode(int mode)
             return FT_LOAD_NO_HINTING;
     }
 }
+
+// Whether the mode loads glyphs without hinting, so that a face's size is
+// all the state a glyph load reads from it.
+bool RendersUnhinted(int mode)
+{
+    return mode != 1 && mode != 2;
+}
+
+const size_t kFirstTexelBlockSize = 16 * 1024;
+}
+
+uint8_t* Font::GlyphTexelStore::Allocate(size_t size)
+{
+    while (m_Block < m_Blocks.size() && m_Used + size > m_Blocks[m_Block].size)
+    {
+        ++m_Block;
+        m_Used = 0;
+    }
+    if (m_Block == m_Blocks.size())
+    {
+        // A new block holds at least what all before it do, so the blocks
+        // stay few, as a vector's doublings would.
+        size_t held = 0;
+        for (const Block& block : m_Blocks)
+            held += block.size;
+        const size_t blockSize = std::max(std::max(size, held), kFirstTexelBlockSize);
+        m_Blocks.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[blockSize]), blockSize});
+    }
+    uint8_t* bytes = m_Blocks[m_Block].bytes.get() + m_Used;
+    m_Used += size;
+    return bytes;
 }
 
 void ReleaseGlyphConversionBitmap()
@@ -104,7 +139,12 @@ bool Font::IsCellFree(int x, int y, int width, int height) const
     return true;
 }
 
-int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+namespace
+{
+// SlideCellTowardOrigin along one axis, fixed at compile time so that the
+// loop over the used cells does not test it.
+template<bool alongX>
+int SlideAlong(const std::vector<PackCell>& usedCells, const PackCell& cell)
 {
     // The cell moves one pixel at a time while it stays free, never below 1.
     // A used cell across its path stops it right after the last position
@@ -114,12 +154,14 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
     const int length = alongX ? cell.width : cell.height;
     if (position - 1 < 1)
         return position;
+    const int crossStart = alongX ? cell.y : cell.x;
+    const int crossEnd = crossStart + (alongX ? cell.height : cell.width);
     int stop = 1;
-    for (const PackCell& u : m_UsedCells)
+    for (const PackCell& u : usedCells)
     {
-        const bool across = alongX ? cell.y < u.y + u.height && u.y < cell.y + cell.height
-                                   : cell.x < u.x + u.width && u.x < cell.x + cell.width;
-        if (!across)
+        const int usedCrossStart = alongX ? u.y : u.x;
+        const int usedCrossEnd = usedCrossStart + (alongX ? u.height : u.width);
+        if (!(crossStart < usedCrossEnd && usedCrossStart < crossEnd))
             continue;
         const int usedStart = alongX ? u.x : u.y;
         const int usedEnd = usedStart + (alongX ? u.width : u.height);
@@ -129,6 +171,12 @@ int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
             stop = std::max(stop, lastBlocked + 1);
     }
     return stop;
+}
+}
+
+int Font::SlideCellTowardOrigin(const PackCell& cell, bool alongX) const
+{
+    return alongX ? SlideAlong<true>(m_UsedCells, cell) : SlideAlong<false>(m_UsedCells, cell);
 }
 
 ORVIX_DEFINE_HOOK_SLOT(FontTextureRebuilt, FontTextureRebuiltHook)
@@ -253,11 +301,10 @@ void Font::GrowTexture(int maxSize)
 
 namespace
 {
-// Whether a glyph's bitmap, `slack` pixels smaller each way, fits a glyph
-// texture; one that does not is reported.
-bool GlyphFitsTexture(const Font& font, int code, int size, int64_t width, int64_t rows, int slack = 0)
+// Whether a glyph's bitmap fits a glyph texture; one that does not is reported.
+bool GlyphFitsTexture(const Font& font, int code, int size, int64_t width, int64_t rows)
 {
-    if (width - slack <= kMaxGlyphTextureSize && rows - slack <= kMaxGlyphTextureSize)
+    if (width <= kMaxGlyphTextureSize && rows <= kMaxGlyphTextureSize)
         return true;
     ErrorStringWithContext(Format("The glyph of character U+%04X at size %d is %lldx%lld pixels, more than a font texture "
                                   "holds (%d): it is left out.",
@@ -292,8 +339,18 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
     matrix.yx = 0;
     matrix.yy = 0x10000;
     FT_Set_Transform(face, &matrix, nullptr);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
-        return;
+    if (face != m_SizedFace || size != m_SizedFaceSize)
+    {
+        m_SizedFace = nullptr;
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0)
+            return;
+        // A hinted load runs the size's programs again after every resize; that stays as it is.
+        if (RendersUnhinted(m_FontRenderingMode))
+        {
+            m_SizedFace = face;
+            m_SizedFaceSize = size;
+        }
+    }
     const FT_UInt index = FT_Get_Char_Index(face, character);
     if (index == 0)
         return;
@@ -302,18 +359,10 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
         return;
     FT_GlyphSlot slot = face->glyph;
     // FreeType makes bitmaps of up to 32767 pixels a side; a glyph no glyph
-    // texture could hold is left out before its bitmap is made. The outline's
-    // box rounded outward may pass the rendered size by a pixel each way, so
-    // near the limit the rendered size decides.
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
-    {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        const int64_t width = ((static_cast<int64_t>(box.xMax) + 63) >> 6) - (static_cast<int64_t>(box.xMin) >> 6);
-        const int64_t rows = ((static_cast<int64_t>(box.yMax) + 63) >> 6) - (static_cast<int64_t>(box.yMin) >> 6);
-        if (!GlyphFitsTexture(*this, code, size, width, rows, 2))
-            return;
-    }
+    // texture could hold is left out before its bitmap is made. Loading an
+    // outline presets the bitmap's size to what rendering it will make.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !GlyphFitsTexture(*this, code, size, slot->bitmap.width, slot->bitmap.rows))
+        return;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(slot, static_cast<FT_Render_Mode>((loadFlags >> 16) & 15)) != 0)
         return;
@@ -350,20 +399,45 @@ void Font::RenderGlyph(int code, int size, int style, RenderedGlyph& glyph)
         glyph.bytes = bitmap->buffer;
 }
 
-void Font::WriteGlyphTexels(const uint8_t* bytes, int x, int y, int width, int height)
+// A packing pass's glyph writes, made when the pass ends: one that runs full
+// is cleared away unwritten. All go to the same texture and image, looked up
+// once.
+struct Font::GlyphTexelTarget
 {
+    struct Write
+    {
+        const uint8_t* texels;
+        int x, y, width, height;
+    };
+    std::vector<Write> pending;
+};
+
+void Font::WriteGlyphTexels(GlyphTexelTarget& target)
+{
+    if (target.pending.empty())
+        return;
     Texture2D* texture = ObjectCast<Texture2D>(static_cast<Texture*>(m_Texture));
     if (texture == nullptr)
         return;
-    Orvix::ImageView image = texture->GetWritableImageView(0, 0);
-    if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+    const Orvix::ImageView image = texture->GetWritableImageView(0, 0);
+    const bool upload = IsGfxDevicePresent() && texture->IsUploaded();
+    for (const GlyphTexelTarget::Write& write : target.pending)
     {
-        for (int row = 0; row < height; ++row)
-            memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+        const int x = write.x;
+        const int y = write.y;
+        const int width = write.width;
+        const int height = write.height;
+        const uint8_t* bytes = write.texels;
+        if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+        {
+            for (int row = 0; row < height; ++row)
+                memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+        }
+        if (upload)
+            GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bytes, static_cast<size_t>(width) * height, 0, x, y,
+                                                  width, height, Orvix::kTexFormatAlpha8, 0);
     }
-    if (IsGfxDevicePresent() && texture->IsUploaded())
-        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), bytes, static_cast<size_t>(width) * height, 0, x, y,
-                                              width, height, Orvix::kTexFormatAlpha8, 0);
+    target.pending.clear();
 }
 
 void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
@@ -380,12 +454,12 @@ void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
     }
 
     // A glyph wider than tall is stored transposed, so pages fill with tall cells.
-    prepared.texelOffset = m_PreparedTexels.size();
+    prepared.texels = nullptr;
     bool flipped = false;
     if (glyph.bytes != nullptr)
     {
-        m_PreparedTexels.resize(prepared.texelOffset + static_cast<size_t>(width) * height);
-        uint8_t* texels = m_PreparedTexels.data() + prepared.texelOffset;
+        uint8_t* texels = m_PreparedTexels.Allocate(static_cast<size_t>(width) * height);
+        prepared.texels = texels;
         if (width > height)
         {
             for (int y = 0; y < height; ++y)
@@ -408,7 +482,7 @@ void Font::PrepareGlyph(int code, int size, int style, PreparedGlyph& prepared)
     prepared.advance = glyph.advance;
 }
 
-bool Font::PackGlyph(int code, int size, int style)
+const Font::PreparedGlyph& Font::FindOrPrepareGlyph(int code, int size, int style)
 {
     // A repack after a full texture places the same glyphs again: each is
     // rendered once per request.
@@ -422,8 +496,13 @@ bool Font::PackGlyph(int code, int size, int style)
         prepared->key = key;
         PrepareGlyph(code, size, style, *prepared);
     }
-    const PreparedGlyph& glyph = *prepared;
-    const uint8_t* texels = glyph.rendered ? m_PreparedTexels.data() + glyph.texelOffset : nullptr;
+    return *prepared;
+}
+
+bool Font::PackGlyph(int code, int size, int style, GlyphTexelTarget& target)
+{
+    const PreparedGlyph& glyph = FindOrPrepareGlyph(code, size, style);
+    const uint8_t* texels = glyph.rendered ? glyph.texels : nullptr;
     const int width = glyph.width;
     const int height = glyph.height;
     const bool flipped = glyph.flipped;
@@ -480,7 +559,7 @@ bool Font::PackGlyph(int code, int size, int style)
     const int textureX = cell.x + pageStart % m_TexWidth;
     const int textureY = cell.y + m_PageSize * (pageStart / m_TexWidth);
     if (texels != nullptr)
-        WriteGlyphTexels(texels, textureX + padding, textureY + padding, width, height);
+        target.pending.push_back(GlyphTexelTarget::Write{texels, textureX + padding, textureY + padding, width, height});
 
     const float texWidth = static_cast<float>(m_TexWidth);
     const float texHeight = static_cast<float>(m_TexHeight);
@@ -542,10 +621,10 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
     bool rebuilding = false;
     const uint16_t* current = codes;
     int currentCount = count;
-    for (;;)
-    {
-        int maxSize = 0;
-        bool full = false;
+    // Calls visit(code, size, style) for each code unit outside the tags, in
+    // order, with the size and style its tags give (in a rebuild, a kept
+    // glyph's own) until it returns false.
+    auto walk = [&](auto&& visit) {
         // The size and style each opening tag sets, innermost last.
         std::vector<std::pair<int, int> > formats(1, std::make_pair(size, style));
         int nextTag = 0;
@@ -580,13 +659,35 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             }
             if (s == 0)
                 s = m_FontSize;
+            if (!visit(static_cast<int>(current[i]), s, t))
+                break;
+        }
+    };
+    for (;;)
+    {
+        // Every glyph missing is rendered first, then all are packed: each
+        // loop keeps its own code hot.
+        m_SizedFace = nullptr;
+        walk([&](int code, int s, int t) {
+            if (code >= kFirstRenderedCode && !HasCharacterInTexture(code, s, t) && !IsKnownMiss(code, s, t))
+                (void)FindOrPrepareGlyph(code, s, t);
+            return true;
+        });
+        m_SizedFace = nullptr;
+        int maxSize = 0;
+        bool full = false;
+        GlyphTexelTarget target;
+        walk([&](int code, int s, int t) {
             maxSize = std::max(maxSize, s);
-            const int code = current[i];
             if (code < kFirstRenderedCode || HasCharacterInTexture(code, s, t) || IsKnownMiss(code, s, t))
-                continue;
-            if (PackGlyph(code, s, t))
-                continue;
+                return true;
+            if (PackGlyph(code, s, t, target))
+                return true;
             full = true;
+            return false;
+        });
+        if (full)
+        {
             if (rebuilding)
                 GrowTexture(maxSize);
             else
@@ -598,12 +699,12 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
                 if (static_cast<double>(currentCount) > 0.8 * static_cast<double>(m_CharacterRects.size()))
                     GrowTexture(maxSize);
             }
-            break;
         }
         if (!full)
         {
+            WriteGlyphTexels(target);
             m_PreparedGlyphs.clear();
-            m_PreparedTexels.clear();
+            m_PreparedTexels.Clear();
             if (rebuilding)
             {
                 // Every glyph moved: text meshes made before hold stale uvs.
@@ -614,10 +715,13 @@ bool Font::RequestCharactersInTexture(const uint16_t* codes, int count, int size
             }
             return true;
         }
+        // The clear wipes the full pass's glyphs; one that fails leaves the
+        // texture as the pass would have.
         if (!ClearDynamicTexture())
         {
+            WriteGlyphTexels(target);
             m_PreparedGlyphs.clear();
-            m_PreparedTexels.clear();
+            m_PreparedTexels.Clear();
             return false;
         }
     }

@@ -427,4 +427,130 @@ TEST_F(GlyphTextureTest, AGlyphNoTextureCanHoldIsLeftOutBeforeItsBitmapIsMade)
         EXPECT_GT(font->GetCharacterWidth('A', c.fittingSize), 0.0f);
     }
 }
+
+namespace
+{
+// FNV-1a over bytes, for pinning a whole texture and its records at once.
+struct Digest
+{
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, size_t size)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template<typename T>
+    void Add(const T& v)
+    {
+        Add(&v, sizeof(v));
+    }
+};
+
+// Text with rich-text tags as the layout hands them over: each tag's own
+// characters stay in the text and are skipped by the request.
+struct TaggedText
+{
+    std::vector<uint16_t> codes;
+    std::vector<TextRenderingPrivate::TextFormatTag> tags;
+    TaggedText& Plain(const char* text)
+    {
+        codes.insert(codes.end(), text, text + strlen(text));
+        return *this;
+    }
+    TaggedText& Tag(int flags, int size = 0)
+    {
+        TextRenderingPrivate::TextFormatTag tag;
+        tag.start = int32_t(codes.size());
+        tag.length = 3;
+        tag.flags = flags;
+        tag.size = size;
+        tags.push_back(tag);
+        codes.insert(codes.end(), {'<', 't', '>'});
+        return *this;
+    }
+};
+}
+
+// The packed glyph texture and records of fixed requests, pinned: a change
+// in rendering, copying or packing that moves one texel or one rectangle
+// shows here. The first two are whole printable sets in one request (the
+// second outgrows the first texture and is repacked); the third mixes sizes,
+// real and synthetic styles and padding across requests; the fourth renders
+// mono. In the last the texture cannot grow: the request fails and the
+// texture keeps the glyphs packed before it ran full.
+TEST_F(GlyphTextureTest, PackedTexturesAndRecordsStayAsPinned)
+{
+    struct Case
+    {
+        const char* name;
+        int size;
+        int padding;
+        int renderingMode;
+        int deviceLimit;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"printable at 16", 16, 0, 0, 4096, 0x6a2e9b6998f55405ull},
+        {"printable at 64", 64, 0, 0, 4096, 0x86b91b564909351full},
+        {"tagged runs", 0, 1, 0, 4096, 0xc36344d49c5b977cull},
+        {"mono at 32", 32, 0, 2, 4096, 0xc5fd78a5ea4b88caull},
+        {"printable at 64 on a 256 device", 64, 0, 0, 256, 0xbdc221d995067335ull},
+    };
+    using TextRenderingPrivate::kTagBold;
+    using TextRenderingPrivate::kTagClosing;
+    using TextRenderingPrivate::kTagItalic;
+    using TextRenderingPrivate::kTagSize;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Font* font = MakeGlyphFont(c.padding);
+        font->m_FontRenderingMode = c.renderingMode;
+        GetGraphicsCaps().maxTextureSize = c.deviceLimit;
+        if (c.size != 0)
+        {
+            std::vector<uint16_t> codes;
+            for (uint16_t code = 32; code < 127; ++code)
+                codes.push_back(code);
+            CapturedConsole console;
+            const bool fits = c.deviceLimit > 256;
+            ASSERT_EQ(fits, font->RequestCharactersInTexture(codes.data(), int(codes.size()), c.size, 0));
+            ASSERT_EQ(fits ? 0 : 1, console.Count("Failed to generate dynamic font texture")) << console.Text();
+        }
+        else
+        {
+            TaggedText first;
+            first.Plain("Wave ").Tag(kTagSize, 24).Plain("Wide").Tag(kTagClosing).Tag(kTagBold).Plain("Bold mw");
+            first.Tag(kTagItalic).Plain("both").Tag(kTagClosing).Tag(kTagClosing).Tag(kTagItalic).Plain("slant_%");
+            first.Tag(kTagClosing);
+            ASSERT_TRUE(font->RequestCharactersInTexture(first.codes.data(), int(first.codes.size()), 0, 0, first.tags.data(),
+                                                         int(first.tags.size())));
+            // A second request: some glyphs present, some new at a size seen before.
+            TaggedText second;
+            second.Plain("Wax").Tag(kTagSize, 24).Plain("Wq!").Tag(kTagClosing).Tag(kTagItalic | kTagBold).Plain("Mj");
+            ASSERT_TRUE(font->RequestCharactersInTexture(second.codes.data(), int(second.codes.size()), 0, 0,
+                                                         second.tags.data(), int(second.tags.size())));
+        }
+        Digest digest;
+        digest.Add(font->GetGlyphTextureWidth());
+        digest.Add(font->GetGlyphTextureHeight());
+        digest.Add(font->GetGlyphPageSize());
+        ASSERT_EQ(font->GetGlyphTextureWidth(), m_Texture->GetDataWidth());
+        ASSERT_EQ(font->GetGlyphTextureHeight(), m_Texture->GetDataHeight());
+        digest.Add(m_Texture->GetTextureData()->GetData(),
+                   size_t(m_Texture->GetDataWidth()) * size_t(m_Texture->GetDataHeight()));
+        for (const CharacterInfo& info : font->GetCharacterInfos())
+        {
+            digest.Add(info.index);
+            digest.Add(info.uv);
+            digest.Add(info.vert);
+            digest.Add(info.width);
+            digest.Add(info.size);
+            digest.Add(info.style);
+            digest.Add(info.flipped);
+        }
+        EXPECT_EQ(c.digest, digest.value) << std::hex << "0x" << digest.value << std::dec << " over "
+                                          << font->GetCharacterInfos().size() << " records";
+    }
+}
 }
