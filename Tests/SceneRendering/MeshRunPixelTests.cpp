@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/Batching/BatchRenderer.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/MeshRenderer.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardRenderLoop.h"
@@ -492,6 +493,34 @@ TEST_F(MeshRunShadowPixelTest, AFrameFillsOneRecordPerVisibleRendererForAllItsLo
     const FramePixels lit = RenderFrame();
     EXPECT_EQ(10u, GetRunNodeRecordFillCount() - second);
     EXPECT_NEAR(Expected(true), Ground(lit, shade.x, shade.z)[0], 2);
+}
+
+// A renderer that turns to casting shadows only, with a taller mesh, makes
+// no queue entry but keeps its view record: its caster draws the mesh it
+// holds now, whose longer shadow reaches ground the cube's left lit.
+TEST_F(MeshRunShadowPixelTest, ARendererTurnedShadowsOnlyCastsWithTheMeshItHoldsNow)
+{
+    RenderFrame();
+    const Vector3f beyond(2.9f, 0.0f, 0.0f);
+    EXPECT_NEAR(Expected(true), Ground(RenderFrame(), beyond.x, beyond.z)[0], 2);
+    // From the ground up to 8 units, at the cube's place.
+    std::vector<Vector3f> p, n;
+    std::vector<uint32_t> idx;
+    const Vector3f centre(0.0f, 3.5f, 0.0f);
+    const Vector3f half[3] = {Vector3f(0.5f, 0, 0), Vector3f(0, 4.0f, 0), Vector3f(0, 0, 0.5f)};
+    for (int a = 0; a < 3; ++a)
+        for (int sign = -1; sign <= 1; sign += 2)
+        {
+            const Vector3f face = half[a] * static_cast<float>(sign);
+            AddQuad(p, n, idx, centre + face, half[(a + 1) % 3] * static_cast<float>(sign), half[(a + 2) % 3],
+                    Normalize(face));
+        }
+    Mesh* tall = NewMesh(p, n, idx);
+    m_Cube->SetCastShadows(BaseRenderer::kCastShadowsOnly);
+    static_cast<MeshFilter*>(m_Cube->GetGameObject().QueryComponentExactClassID(ClassID_MeshFilter))
+        ->SetSharedMesh(PPtr<Mesh>(tall));
+    RenderFrame();
+    EXPECT_NEAR(Expected(false), Ground(RenderFrame(), beyond.x, beyond.z)[0], 2);
 }
 
 // A tall box's shadow falls over the cube beside it, which receives no

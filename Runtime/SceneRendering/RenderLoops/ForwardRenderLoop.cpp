@@ -409,6 +409,49 @@ uint64_t GetRunNodeRecordFillCount()
     return s_RunNodeRecordFills.load(std::memory_order_relaxed);
 }
 
+namespace
+{
+bool ViewRunRecordsCurrent(const CameraSceneCullOutput& output, uint32_t outsideRuns)
+{
+    return output.runRecordsFilled && output.runRecordsOutsideRuns == outsideRuns &&
+           output.runRecords.size() == output.scene.nodes.size();
+}
+
+void BeginViewRunRecords(CameraSceneCullOutput& output)
+{
+    output.runRecords.resize_uninitialized(output.scene.nodes.size());
+    output.runMeshes.resize_uninitialized(output.scene.nodes.size());
+}
+
+void FillViewRunRecord(CameraSceneCullOutput& output, int n, BaseRenderer* renderer)
+{
+    RunNodeRecord& record = output.runRecords[n];
+    if (renderer != nullptr)
+    {
+        FillRunNodeRecord(*renderer, record);
+        // The fill has just read the renderer: its mesh costs little now
+        // and saves the draw a second visit to every renderer.
+        output.runMeshes[n] = GetNodeDrawInfo(record.object, renderer);
+    }
+    else
+    {
+        record.renderer = nullptr;
+        output.runMeshes[n] = NodeDrawInfo{nullptr, 0, nullptr};
+    }
+}
+
+void FillViewRunRecordAt(void* output, int n, BaseRenderer* renderer)
+{
+    FillViewRunRecord(*static_cast<CameraSceneCullOutput*>(output), n, renderer);
+}
+
+void FinishViewRunRecords(CameraSceneCullOutput& output, uint32_t outsideRuns)
+{
+    output.runRecordsFilled = true;
+    output.runRecordsOutsideRuns = outsideRuns;
+}
+}
+
 const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
 {
     CameraSceneCullOutput* output = results.sceneOutput;
@@ -418,32 +461,16 @@ const RunNodeRecord* GetViewRunRecords(CameraCullingResults& results)
     // A script or command buffer that ran since may have changed a renderer:
     // the loops draw what the renderers hold when they draw.
     const uint32_t outsideRuns = GetRenderLoopOutsideRunCount();
-    if (!output->runRecordsFilled || output->runRecordsOutsideRuns != outsideRuns ||
-        output->runRecords.size() != nodes.size())
+    if (!ViewRunRecordsCurrent(*output, outsideRuns))
     {
-        output->runRecords.resize_uninitialized(nodes.size());
-        output->runMeshes.resize_uninitialized(nodes.size());
+        BeginViewRunRecords(*output);
         const int count = static_cast<int>(nodes.size());
         for (int n = 0; n < count; ++n)
         {
             FetchRenderNodesAhead(nodes.data(), n, count, kFetchNodeFields);
-            BaseRenderer* renderer = nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr;
-            RunNodeRecord& record = output->runRecords[n];
-            if (renderer != nullptr)
-            {
-                FillRunNodeRecord(*renderer, record);
-                // The fill has just read the renderer: its mesh costs little now
-                // and saves the draw a second visit to every renderer.
-                output->runMeshes[n] = GetNodeDrawInfo(record.object, renderer);
-            }
-            else
-            {
-                record.renderer = nullptr;
-                output->runMeshes[n] = NodeDrawInfo{nullptr, 0, nullptr};
-            }
+            FillViewRunRecord(*output, n, nodes[n].renderer != nullptr ? nodes[n].renderer->GetSceneRenderer() : nullptr);
         }
-        output->runRecordsFilled = true;
-        output->runRecordsOutsideRuns = outsideRuns;
+        FinishViewRunRecords(*output, outsideRuns);
     }
     return output->runRecords.data();
 }
@@ -1099,9 +1126,19 @@ void RenderSceneLoop(RenderLoop& loop, int renderingPath, CameraCullingResults& 
     queues.transparent.clear();
     const int nodeCount = static_cast<int>(output.scene.nodes.size());
     // A replacement that does not resolve draws no object rather than the materials' own shaders.
-    if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
-        BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues);
     const uint32_t queuesBuiltAtOutsideRuns = GetRenderLoopOutsideRunCount();
+    if (results.shaderReplace.shaderInstanceID == 0 || view.replacement != nullptr)
+    {
+        // The view's records are filled in the build's walk when they are due:
+        // both read the same renderers, and nothing runs between the two.
+        const bool fillRecords = !ViewRunRecordsCurrent(output, queuesBuiltAtOutsideRuns);
+        if (fillRecords)
+            BeginViewRunRecords(output);
+        const RenderQueueNodeVisitor records{&FillViewRunRecordAt, &output};
+        BuildRenderQueues(view, output.scene.nodes.data(), nodeCount, queues, false, fillRecords ? &records : nullptr);
+        if (fillRecords)
+            FinishViewRunRecords(output, queuesBuiltAtOutsideRuns);
+    }
     // Command buffers and after-opaque filters run scripts' and callers' code
     // between the opaque and transparent passes: a material or shader the
     // transparent entries point at may have been swapped or destroyed. When

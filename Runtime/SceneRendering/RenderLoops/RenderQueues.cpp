@@ -159,7 +159,7 @@ void FetchRenderNodesAhead(const VisibleRenderNode* nodes, int n, int count, Ren
 }
 
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out,
-                       bool transparentOnly)
+                       bool transparentOnly, const RenderQueueNodeVisitor* visitor)
 {
     const Matrix4x4f& m = view.worldToCamera;
     DrawnMaterialCache materials(view);
@@ -168,6 +168,8 @@ void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nod
         FetchRenderNodesAhead(nodes, n, count, kFetchNodeMaterials);
         const VisibleRenderNode& node = nodes[n];
         BaseRenderer* renderer = RendererOfNode(node);
+        if (visitor != nullptr)
+            visitor->visit(visitor->context, n, renderer);
         if (renderer == nullptr || renderer->GetCastShadows() == BaseRenderer::kCastShadowsOnly)
             continue;
         materials.Validate();

@@ -70,8 +70,16 @@ Orvix::Material* GetDrawnMaterial(BaseRenderer& renderer, int i);
 // material draws with the replacement subshader its tag picks (and is left
 // out when none does), in that subshader's queue.
 // `transparentOnly` leaves the opaque queue alone.
+// A loop that reads the same renderers joins the build's walk through the
+// visitor: it is called for every node in order, with the node's renderer
+// (null for none), while the build has that renderer's lines at hand.
+struct RenderQueueNodeVisitor
+{
+    void (*visit)(void* context, int node, BaseRenderer* renderer);
+    void* context;
+};
 void BuildRenderQueues(const RenderQueueView& view, const VisibleRenderNode* nodes, int count, RenderQueues& out,
-                       bool transparentOnly = false);
+                       bool transparentOnly = false, const RenderQueueNodeVisitor* visitor = nullptr);
 
 // The loops that walk a view's nodes in order reach each node's renderer
 // through the scene's node, and its material references through the
