@@ -306,6 +306,10 @@ private:
         mutable Transform* foundTransform = nullptr;
         mutable uint32_t foundVersion = 0;
         mutable bool found = false;
+        // Clear: the sub-emitter frame, the collision planes and the wind
+        // zones are empty and own no memory, so the walks leave them unread.
+        // Set by whatever may fill them; the frame's end releases and clears.
+        bool holdsFrameState = false;
     };
     static_assert(sizeof(FrameFields) == 64, "the frame fields fill one cache line");
     FrameFields m_Frame;

@@ -484,8 +484,13 @@ void ParticleSystem::PreUpdate(float dt)
         m_Staging.SetUsesEmitAccumulator(births);
     }
     const int snapshots = BuildSubEmitterSnapshots();
-    m_SubFrame.records.clear();
-    m_SubFrame.recordCapacity = 0;
+    if (IsOn(kCollisionOn) || IsOn(kExternalForcesOn))
+        m_Frame.holdsFrameState = true;
+    if (m_Frame.holdsFrameState)
+    {
+        m_SubFrame.records.clear();
+        m_SubFrame.recordCapacity = 0;
+    }
     if (m_State.updatingAsJob && snapshots > 0)
     {
         const int64_t wanted = static_cast<int64_t>(snapshots) * EstimateSubEmissions(dt, false);
@@ -530,8 +535,11 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemRuntimeState& s = m_State;
     s.time += step;
-    for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
-        m_SubFrame.records[i].age += step;
+    if (m_Frame.holdsFrameState)
+    {
+        for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
+            m_SubFrame.records[i].age += step;
+    }
     for (size_t i = 0; i < s.emissionRecords.size(); ++i)
         s.emissionRecords[i].age += step;
     if (m_Main.looping && s.time > m_Main.lengthInSec)
@@ -809,11 +817,15 @@ void ParticleSystem::MergeStagingStorage()
 
 void ParticleSystem::EndUpdate()
 {
-    ProcessSubEmissionRecords();
-    m_SubFrame.Release();
-    CollisionModule::ReleasePlanes(m_State);
-    if (m_ExternalForcesModule != nullptr)
-        ExternalForcesModule::ReleaseWindZones(m_State);
+    if (m_Frame.holdsFrameState)
+    {
+        ProcessSubEmissionRecords();
+        m_SubFrame.Release();
+        CollisionModule::ReleasePlanes(m_State);
+        if (m_ExternalForcesModule != nullptr)
+            ExternalForcesModule::ReleaseWindZones(m_State);
+        m_Frame.holdsFrameState = false;
+    }
     MergeStagingStorage();
     // From here on triggers (scripts killing particles) emit at once.
     m_State.updatingAsJob = false;
