@@ -316,13 +316,14 @@ private:
     // Read every frame whether on or not.
     CollisionModule* m_CollisionModule;
     ExternalForcesModule* m_ExternalForcesModule;
-    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
-    // Staging first: each walk checks its count, which then shares a line
-    // with the sub-emitter frame's records.
-    ParticleStorage m_Staging;    // stagingStorage
-    ParticleStorage m_Particles;  // mainStorage
+    // The rest of what every walk reads, in a run from the component's
+    // fields on: the main settings, the state's leading fields and the
+    // staging count (its storage's first line) come before anything cold.
     ParticleSystemMainState m_Main;
     ParticleSystemRuntimeState m_State;
+    ParticleStorage m_Staging;    // stagingStorage
+    ParticleStorage m_Particles;  // mainStorage
+    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate, while m_Frame.holdsFrameState
     InitialModule m_InitialModule;
     ShapeModule m_ShapeModule;
     EmissionModule m_EmissionModule;

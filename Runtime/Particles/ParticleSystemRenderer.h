@@ -116,6 +116,12 @@ public:
     float m_LengthScale;
     float m_SortingFudge;
     float m_NormalDirection; // 0..1
+private:
+    // Beside the settings the particle update copies every frame, which
+    // then hands the bounds back: one line of the renderer for both.
+    AABB m_LocalBounds; // in the transform's frame without scale
+
+public:
     PPtr<Mesh> m_Mesh[kMaxMeshes];
 
 private:
@@ -125,7 +131,6 @@ private:
     Mesh* m_CachedMeshes[kMaxMeshes];           // usable meshes, packed in reference order
     ListenerListNode m_MeshNodes[kMaxMeshes];   // on the user list of the cached mesh
     dynamic_array<uint16_t> m_MeshIndices[kMaxMeshes]; // submesh 0 as a triangle list
-    AABB m_LocalBounds;                         // in the transform's frame without scale
     bool m_InScene;
     bool m_ChunkRefusalReported;                // a refused chunk is reported once per renderer
 

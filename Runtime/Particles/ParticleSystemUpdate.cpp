@@ -145,8 +145,8 @@ void PrefetchObject(const T& object)
 
 void PrefetchCurve(const MinMaxCurve& curve)
 {
-    // The scalar and the kept range, then the curve's stamp.
-    PrefetchBytes(&curve, 192);
+    // The scalar, the kept range and the max curve's stamp.
+    PrefetchBytes(&curve, reinterpret_cast<const char*>(&curve.maxCurve) + sizeof(uint64_t) - reinterpret_cast<const char*>(&curve));
 }
 
 // The first lines of an array the update reads in order: the hardware
@@ -161,18 +161,19 @@ void PrefetchArrayHead(const dynamic_array<T>& array)
 
 void ParticleSystem::PrefetchOwnLines() const
 {
-    // The component's fields, the frame fields, the two module pointers, the
-    // sub-emitter frame with the staging count, and the particle arrays' heads.
+    // The run from the component's fields to the staging count, the
+    // particle storage's flags and first arrays, and what the step and the
+    // bounds read of the modules that always act.
     PrefetchBytes(this, reinterpret_cast<const char*>(&m_Staging.position + 1) - reinterpret_cast<const char*>(this));
-    PrefetchObject(m_Particles);
-    PrefetchBytes(&m_Main, reinterpret_cast<const char*>(&m_State + 1) - reinterpret_cast<const char*>(&m_Main));
+    PrefetchBytes(&m_Particles, reinterpret_cast<const char*>(&m_Particles.lifetime + 1) - reinterpret_cast<const char*>(&m_Particles));
+    __builtin_prefetch(&m_InitialModule.gravityModifier);
     PrefetchCurve(m_InitialModule.startLifetime);
     PrefetchCurve(m_InitialModule.startSpeed);
     PrefetchCurve(m_InitialModule.startSize);
-    __builtin_prefetch(&m_InitialModule.gravityModifier);
-    PrefetchObject(m_ShapeModule);
-    PrefetchBytes(&m_EmissionModule, 128);
-    PrefetchBytes(&m_EmissionModule.burstTimes, sizeof(m_EmissionModule.burstTimes));
+    PrefetchBytes(&m_ShapeModule, reinterpret_cast<const char*>(&m_ShapeModule.m_Mesh) - reinterpret_cast<const char*>(&m_ShapeModule));
+    PrefetchBytes(&m_EmissionModule,
+                  reinterpret_cast<const char*>(&m_EmissionModule.rate.maxCurve) - reinterpret_cast<const char*>(&m_EmissionModule));
+    __builtin_prefetch(&m_EmissionModule.m_BurstCount);
 }
 
 void ParticleSystem::PrefetchLinkedLines() const
