@@ -156,6 +156,7 @@ void ParticleSystemRenderer::Reset()
     for (int i = 0; i < kMaxMeshes; ++i)
         m_Mesh[i] = PPtr<Mesh>();
     m_LocalBounds = AABB();
+    SetDirty();
 }
 
 // ---- Meshes ----------------------------------------------------------------------------------
@@ -192,6 +193,11 @@ void ParticleSystemRenderer::RefreshMeshCache()
 
 void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
 {
+    // Every write that changes the bounds marks them, so bounds the same to
+    // the bit are already what the scene has or will read: a steady system
+    // costs its renderer's scene entry nothing each frame.
+    if (std::memcmp(&bounds, &m_LocalBounds, sizeof(AABB)) == 0)
+        return;
     m_LocalBounds = bounds;
     SetDirty();
 }

@@ -93,7 +93,8 @@ public:
     void UpdateSceneMembership() override;
 
     // --- Fed by the particle system -------------------------------------------------------------
-    // Stores the bounds and marks them dirty, so the scene reads them before the next cull.
+    // Stores the bounds and marks them dirty, so the scene reads them before
+    // the next cull; bounds equal to the stored ones to the bit change nothing.
     void SetLocalBounds(const AABB& bounds);
     // The system's box, merged with those of the children drawn here, in
     // `frame`: the transform of the game object (the system has it at hand).
