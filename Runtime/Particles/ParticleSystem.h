@@ -122,8 +122,14 @@ public:
     // PreUpdate, Update and EndUpdate on the calling thread; analytic: the
     // steps keep emission records and the particles are rebuilt from them.
     static void UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep, bool analytic = false);
-    // The job body; public for the scheduler's trampoline.
-    static void UpdateJob(void* system);
+    // Systems one update job updates in turn, fetching ahead.
+    struct UpdateRun
+    {
+        ParticleSystem* const* systems;
+        size_t count;
+    };
+    // The job body (an UpdateRun); public for the scheduler's trampoline.
+    static void UpdateJob(void* run);
     static int GetLiveSystemCount();
     static ParticleSystem* GetLiveSystem(int index);
     // Forgets the list (module cleanup); the systems stay.
@@ -239,7 +245,7 @@ private:
     // then, once those have arrived, the lines its pointers lead to.
     void PrefetchOwnLines() const;
     void PrefetchLinkedLines() const;
-    // In walk order: the second next system's own lines, the next one's linked.
+    // In walk order: own lines some systems ahead, linked ones of nearer systems.
     static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count);
     // This frame's rays: a system of quality 0 casts for every particle, the
     // others join `budgeted` to share the frame's budget; the skip countdown
