@@ -243,10 +243,20 @@ private:
     void FindRendererAndTransform() const;
     // The frame's walks fetch ahead: a system's own lines the walks read,
     // then, once those have arrived, the lines its pointers lead to.
-    void PrefetchOwnLines() const;
-    void PrefetchLinkedLines() const;
+    // Each walk fetches only what it reads: the preparation the game
+    // object, transform, renderer and collision module, the step the
+    // modules that always act and the particle arrays, the end the
+    // renderer and transform.
+    enum FrameWalk
+    {
+        kPrepareWalk,
+        kStepWalk,
+        kEndWalk
+    };
+    void PrefetchOwnLines(FrameWalk walk) const;
+    void PrefetchLinkedLines(FrameWalk walk) const;
     // In walk order: own lines some systems ahead, linked ones of nearer systems.
-    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count);
+    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count, FrameWalk walk);
     // This frame's rays: a system of quality 0 casts for every particle, the
     // others join `budgeted` to share the frame's budget; the skip countdown
     // advances.

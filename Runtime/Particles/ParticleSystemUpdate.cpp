@@ -168,12 +168,18 @@ void PrefetchArrayHead(const dynamic_array<T>& array)
 }
 }
 
-void ParticleSystem::PrefetchOwnLines() const
+void ParticleSystem::PrefetchOwnLines(FrameWalk walk) const
 {
-    // The run from the component's fields to the staging count, the
-    // particle storage's flags and first arrays, and what the step and the
-    // bounds read of the modules that always act.
+    // The run from the component's fields to the staging count and the
+    // particle storage's flags and count; for the step, the storage's first
+    // arrays and what the step and the bounds read of the modules that
+    // always act.
     PrefetchBytes(this, reinterpret_cast<const char*>(&m_Staging.position + 1) - reinterpret_cast<const char*>(this));
+    if (walk != kStepWalk)
+    {
+        PrefetchBytes(&m_Particles, reinterpret_cast<const char*>(&m_Particles.position + 1) - reinterpret_cast<const char*>(&m_Particles));
+        return;
+    }
     PrefetchBytes(&m_Particles, reinterpret_cast<const char*>(&m_Particles.lifetime + 1) - reinterpret_cast<const char*>(&m_Particles));
     __builtin_prefetch(&m_InitialModule.gravityModifier);
     PrefetchCurve(m_InitialModule.startLifetime);
@@ -185,10 +191,28 @@ void ParticleSystem::PrefetchOwnLines() const
     __builtin_prefetch(&m_EmissionModule.m_BurstCount);
 }
 
-void ParticleSystem::PrefetchLinkedLines() const
+void ParticleSystem::PrefetchLinkedLines(FrameWalk walk) const
 {
-    if (const Orvix::GameObject* go = GetGameObjectPtr())
-        PrefetchObject(*go);
+    if (walk == kStepWalk)
+    {
+        PrefetchArrayHead(m_Particles.position);
+        PrefetchArrayHead(m_Particles.velocity);
+        PrefetchArrayHead(m_Particles.lifetime);
+        if (!m_Particles.animatedVelocityZero)
+            PrefetchArrayHead(m_Particles.animatedVelocity);
+        if (m_Particles.usesRotationalSpeed)
+        {
+            PrefetchArrayHead(m_Particles.rotation);
+            PrefetchArrayHead(m_Particles.rotationalSpeed);
+        }
+        return;
+    }
+    if (walk == kPrepareWalk)
+    {
+        if (const Orvix::GameObject* go = GetGameObjectPtr())
+            PrefetchObject(*go);
+        __builtin_prefetch(&m_CollisionModule->quality);
+    }
     // Possibly stale pointers: a prefetch never faults, and they are checked
     // before use. Of the renderer, the settings the update copies and the
     // bounds it hands back.
@@ -200,20 +224,9 @@ void ParticleSystem::PrefetchLinkedLines() const
             PrefetchBytes(&renderer->m_RenderMode, reinterpret_cast<const char*>(&renderer->GetLocalBounds() + 1) -
                                                        reinterpret_cast<const char*>(&renderer->m_RenderMode));
     }
-    __builtin_prefetch(&m_CollisionModule->quality);
-    PrefetchArrayHead(m_Particles.position);
-    PrefetchArrayHead(m_Particles.velocity);
-    PrefetchArrayHead(m_Particles.lifetime);
-    if (!m_Particles.animatedVelocityZero)
-        PrefetchArrayHead(m_Particles.animatedVelocity);
-    if (m_Particles.usesRotationalSpeed)
-    {
-        PrefetchArrayHead(m_Particles.rotation);
-        PrefetchArrayHead(m_Particles.rotationalSpeed);
-    }
 }
 
-void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count)
+void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count, FrameWalk walk)
 {
     // A system's turn in a walk is shorter than a miss to memory: its own
     // lines are asked for four turns ahead, and those its pointers lead to
@@ -223,14 +236,14 @@ void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, siz
     if (i == 0)
     {
         for (size_t j = 0; j < kOwnAhead && j < count; ++j)
-            systems[j]->PrefetchOwnLines();
+            systems[j]->PrefetchOwnLines(walk);
         for (size_t j = 0; j < kLinkedAhead && j < count; ++j)
-            systems[j]->PrefetchLinkedLines();
+            systems[j]->PrefetchLinkedLines(walk);
     }
     if (i + kOwnAhead < count)
-        systems[i + kOwnAhead]->PrefetchOwnLines();
+        systems[i + kOwnAhead]->PrefetchOwnLines(walk);
     if (i + kLinkedAhead < count)
-        systems[i + kLinkedAhead]->PrefetchLinkedLines();
+        systems[i + kLinkedAhead]->PrefetchLinkedLines(walk);
 }
 
 // ---- The frame -----------------------------------------------------------------
@@ -240,7 +253,7 @@ void ParticleSystem::UpdateJob(void* userData)
     const UpdateRun& run = *static_cast<const UpdateRun*>(userData);
     for (size_t k = 0; k < run.count; ++k)
     {
-        PrefetchAhead(run.systems, k, run.count);
+        PrefetchAhead(run.systems, k, run.count, kStepWalk);
         ParticleSystem* system = run.systems[k];
         system->Update(system->m_Particles, system->m_Frame.deltaTime, false);
     }
@@ -288,7 +301,7 @@ void ParticleSystem::BeginUpdateAll()
     size_t i = 0;
     while (i < list.size())
     {
-        PrefetchAhead(list.data(), i, list.size());
+        PrefetchAhead(list.data(), i, list.size(), kPrepareWalk);
         ParticleSystem* system = list[i];
         if (!system->IsGameObjectActive())
         {
@@ -413,7 +426,7 @@ bool ParticleSystem::FinishJobs(EndWalkView* view)
     bool playedOut = false;
     for (size_t i = 0; i < systems.size(); ++i)
     {
-        PrefetchAhead(systems.data(), i, systems.size());
+        PrefetchAhead(systems.data(), i, systems.size(), kEndWalk);
         ParticleSystem* system = systems[i];
         system->EndUpdate();
         // Read while the system is at hand. Another system's end only adds
