@@ -122,8 +122,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    CubicPairCurve maxForm;
-    CubicPairCurve minForm;
+    // First what a scalar evaluation and the kept range's check read: the
+    // scalar, the mode, the kept range and the max curve's stamp, 40 bytes.
     float scalar;
     int16_t minMaxState; // MinMaxCurveState
     bool isOptimized;
@@ -131,7 +131,6 @@ public:
 private:
     // The value range of the used curves before the scalar, as FindRangeKept
     // found it for the curves' stamps then (0: none kept; no min curve).
-    // Beside the scalar and the max curve's stamp: one cache line to check.
     struct KeptRange
     {
         uint64_t maxStamp = 0;
@@ -144,7 +143,9 @@ private:
     KeptRange m_KeptRange;
 
 public:
-    AnimationCurve maxCurve;
+    AnimationCurve maxCurve; // its stamp first
+    CubicPairCurve maxForm;
+    CubicPairCurve minForm;
     AnimationCurve minCurve;
 };
 

@@ -26,11 +26,11 @@ void CollisionEventStore::Clear()
 }
 
 ParticleStorage::ParticleStorage()
-    : position(kMemParticles), velocity(kMemParticles), animatedVelocity(kMemParticles), axisOfRotation(kMemParticles),
-      rotation(kMemParticles), rotationalSpeed(kMemParticles), size(kMemParticles), color(kMemParticles),
-      randomSeed(kMemParticles), lifetime(kMemParticles), startLifetime(kMemParticles),
-      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, animatedVelocityZero(false),
-      usesAxisOfRotation(false), usesRotationalSpeed(false), usesCollisionEvents(false), numEmitAccumulators(0)
+    : animatedVelocityZero(false), usesAxisOfRotation(false), usesRotationalSpeed(false), usesCollisionEvents(false),
+      numEmitAccumulators(0), position(kMemParticles), velocity(kMemParticles), lifetime(kMemParticles),
+      animatedVelocity(kMemParticles), rotation(kMemParticles), rotationalSpeed(kMemParticles), axisOfRotation(kMemParticles),
+      size(kMemParticles), color(kMemParticles), randomSeed(kMemParticles), startLifetime(kMemParticles),
+      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}
 {
 }
 

@@ -72,19 +72,9 @@ public:
     // The axis every particle gets when axes of rotation are switched on.
     static const Vector3f kDefaultAxisOfRotation;
 
-    dynamic_array<Vector3f> position;
-    dynamic_array<Vector3f> velocity;
-    dynamic_array<Vector3f> animatedVelocity; // written by the modules each step
-    dynamic_array<Vector3f> axisOfRotation;   // only while usesAxisOfRotation
-    dynamic_array<float> rotation;            // radians
-    dynamic_array<float> rotationalSpeed;     // only while usesRotationalSpeed
-    dynamic_array<float> size;
-    dynamic_array<ColorRGBA32> color;
-    dynamic_array<uint32_t> randomSeed;       // fixed for the particle's life
-    dynamic_array<float> lifetime;            // seconds left
-    dynamic_array<float> startLifetime;
-    dynamic_array<float> emitAccumulator[2];  // the first numEmitAccumulators
-
+    // The flags and the arrays every step reads first: the walks over many
+    // systems fetch two lines of each storage's own fields, not five.
+    //
     // Every element of animatedVelocity is zero (all bits). The step's
     // zeroing sets it and is left out while it holds, and the integration
     // then reads no animated velocities: most systems have no module that
@@ -94,5 +84,17 @@ public:
     bool usesRotationalSpeed;
     bool usesCollisionEvents;
     int numEmitAccumulators; // 0..2
+    dynamic_array<Vector3f> position;
+    dynamic_array<Vector3f> velocity;
+    dynamic_array<float> lifetime;            // seconds left
+    dynamic_array<Vector3f> animatedVelocity; // written by the modules each step
+    dynamic_array<float> rotation;            // radians
+    dynamic_array<float> rotationalSpeed;     // only while usesRotationalSpeed
+    dynamic_array<Vector3f> axisOfRotation;   // only while usesAxisOfRotation
+    dynamic_array<float> size;
+    dynamic_array<ColorRGBA32> color;
+    dynamic_array<uint32_t> randomSeed;       // fixed for the particle's life
+    dynamic_array<float> startLifetime;
+    dynamic_array<float> emitAccumulator[2];  // the first numEmitAccumulators
     CollisionEventStore collisionEvents;
 };

@@ -68,10 +68,13 @@ const std::vector<SubEmitterSnapshot>& ParticleSystem::GetSubEmitterSnapshots(in
 
 int ParticleSystem::BuildSubEmitterSnapshots()
 {
+    if (!m_Frame.holdsFrameState && !IsOn(kSubOn))
+        return 0; // nothing to clear
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
         m_SubFrame.snapshots[kind].clear();
     if (!IsOn(kSubOn))
         return 0;
+    m_Frame.holdsFrameState = true;
     int total = 0;
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
     {

@@ -83,11 +83,11 @@ void ParticleSystemMainState::Clamp()
 }
 
 ParticleSystemRuntimeState::ParticleSystemRuntimeState()
-    : accumulatedTime(0.0f), delayRemaining(0.0f), playing(false), stopped(true), emissionStopped(false), jobRaycastBudget(0),
-      nextRayIndex(0), isSubEmitterTarget(false), updatingAsJob(false), predictableSettings(true), predictionInvalid(false),
-      culled(false), cullTime(0.0), loopCount(0), localToWorld(), worldToLocal(), emitterVelocity(Vector3f::zero),
-      emitterScale(Vector3f::one), bounds(Vector3f::zero, Vector3f::zero), maxScriptedSize(0.0f), time(0.0f),
-      windZones(kMemParticles), collisionPlanes(kMemParticles), emissionRecords(kMemParticles)
+    : accumulatedTime(0.0f), delayRemaining(0.0f), time(0.0f), maxScriptedSize(0.0f), playing(false), stopped(true),
+      emissionStopped(false), updatingAsJob(false), predictableSettings(true), predictionInvalid(false), jobRaycastBudget(0),
+      emitterVelocity(Vector3f::zero), emitterScale(Vector3f::one), bounds(Vector3f::zero, Vector3f::zero),
+      emissionRecords(kMemParticles), localToWorld(), worldToLocal(), nextRayIndex(0), isSubEmitterTarget(false), culled(false),
+      loopCount(0), cullTime(0.0), windZones(kMemParticles), collisionPlanes(kMemParticles)
 {
 }
 

@@ -122,8 +122,14 @@ public:
     // PreUpdate, Update and EndUpdate on the calling thread; analytic: the
     // steps keep emission records and the particles are rebuilt from them.
     static void UpdateImmediate(ParticleSystem& system, float dt, bool useFixedStep, bool analytic = false);
-    // The job body; public for the scheduler's trampoline.
-    static void UpdateJob(void* system);
+    // Systems one update job updates in turn, fetching ahead.
+    struct UpdateRun
+    {
+        ParticleSystem* const* systems;
+        size_t count;
+    };
+    // The job body (an UpdateRun); public for the scheduler's trampoline.
+    static void UpdateJob(void* run);
     static int GetLiveSystemCount();
     static ParticleSystem* GetLiveSystem(int index);
     // Forgets the list (module cleanup); the systems stay.
@@ -237,10 +243,20 @@ private:
     void FindRendererAndTransform() const;
     // The frame's walks fetch ahead: a system's own lines the walks read,
     // then, once those have arrived, the lines its pointers lead to.
-    void PrefetchOwnLines() const;
-    void PrefetchLinkedLines() const;
-    // In walk order: the second next system's own lines, the next one's linked.
-    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count);
+    // Each walk fetches only what it reads: the preparation the game
+    // object, transform, renderer and collision module, the step the
+    // modules that always act and the particle arrays, the end the
+    // renderer and transform.
+    enum FrameWalk
+    {
+        kPrepareWalk,
+        kStepWalk,
+        kEndWalk
+    };
+    void PrefetchOwnLines(FrameWalk walk) const;
+    void PrefetchLinkedLines(FrameWalk walk) const;
+    // In walk order: own lines some systems ahead, linked ones of nearer systems.
+    static void PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count, FrameWalk walk);
     // This frame's rays: a system of quality 0 casts for every particle, the
     // others join `budgeted` to share the frame's budget; the skip countdown
     // advances.
@@ -306,19 +322,24 @@ private:
         mutable Transform* foundTransform = nullptr;
         mutable uint32_t foundVersion = 0;
         mutable bool found = false;
+        // Clear: the sub-emitter frame, the collision planes and the wind
+        // zones are empty and own no memory, so the walks leave them unread.
+        // Set by whatever may fill them; the frame's end releases and clears.
+        bool holdsFrameState = false;
     };
     static_assert(sizeof(FrameFields) == 64, "the frame fields fill one cache line");
     FrameFields m_Frame;
     // Read every frame whether on or not.
     CollisionModule* m_CollisionModule;
     ExternalForcesModule* m_ExternalForcesModule;
-    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate
-    // Staging first: each walk checks its count, which then shares a line
-    // with the sub-emitter frame's records.
-    ParticleStorage m_Staging;    // stagingStorage
-    ParticleStorage m_Particles;  // mainStorage
+    // The rest of what every walk reads, in a run from the component's
+    // fields on: the main settings, the state's leading fields and the
+    // staging count (its storage's first line) come before anything cold.
     ParticleSystemMainState m_Main;
     ParticleSystemRuntimeState m_State;
+    ParticleStorage m_Staging;    // stagingStorage
+    ParticleStorage m_Particles;  // mainStorage
+    ParticleSubEmitterFrame m_SubFrame; // PreUpdate to EndUpdate, while m_Frame.holdsFrameState
     InitialModule m_InitialModule;
     ShapeModule m_ShapeModule;
     EmissionModule m_EmissionModule;

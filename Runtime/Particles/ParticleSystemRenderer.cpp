@@ -77,11 +77,11 @@ float ClampUnit(float v)
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label)
     : Renderer(label, kRendererParticleSystem), m_RenderMode(kParticleRenderBillboard), m_SortMode(kParticleSortNone),
       m_MaxParticleSize(0.5f), m_CameraVelocityScale(0.0f), m_VelocityScale(0.0f), m_LengthScale(2.0f), m_SortingFudge(0.0f),
-      m_NormalDirection(1.0f), m_CachedMeshes(),
+      m_NormalDirection(1.0f), m_LocalBounds(), m_CachedMeshes(),
       m_MeshNodes{ListenerListNode(this), ListenerListNode(this), ListenerListNode(this), ListenerListNode(this)},
       m_MeshIndices{dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles), dynamic_array<uint16_t>(kMemParticles),
                     dynamic_array<uint16_t>(kMemParticles)},
-      m_LocalBounds(), m_InScene(false), m_ChunkRefusalReported(false)
+      m_InScene(false), m_ChunkRefusalReported(false)
 {
     // Hidden until a particle system is found beside it.
     SetVisible(false);
@@ -156,6 +156,7 @@ void ParticleSystemRenderer::Reset()
     for (int i = 0; i < kMaxMeshes; ++i)
         m_Mesh[i] = PPtr<Mesh>();
     m_LocalBounds = AABB();
+    SetDirty();
 }
 
 // ---- Meshes ----------------------------------------------------------------------------------
@@ -192,6 +193,11 @@ void ParticleSystemRenderer::RefreshMeshCache()
 
 void ParticleSystemRenderer::SetLocalBounds(const AABB& bounds)
 {
+    // Every write that changes the bounds marks them, so bounds the same to
+    // the bit are already what the scene has or will read: a steady system
+    // costs its renderer's scene entry nothing each frame.
+    if (std::memcmp(&bounds, &m_LocalBounds, sizeof(AABB)) == 0)
+        return;
     m_LocalBounds = bounds;
     SetDirty();
 }

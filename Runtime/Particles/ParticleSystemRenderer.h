@@ -93,7 +93,8 @@ public:
     void UpdateSceneMembership() override;
 
     // --- Fed by the particle system -------------------------------------------------------------
-    // Stores the bounds and marks them dirty, so the scene reads them before the next cull.
+    // Stores the bounds and marks them dirty, so the scene reads them before
+    // the next cull; bounds equal to the stored ones to the bit change nothing.
     void SetLocalBounds(const AABB& bounds);
     // The system's box, merged with those of the children drawn here, in
     // `frame`: the transform of the game object (the system has it at hand).
@@ -116,6 +117,12 @@ public:
     float m_LengthScale;
     float m_SortingFudge;
     float m_NormalDirection; // 0..1
+private:
+    // Beside the settings the particle update copies every frame, which
+    // then hands the bounds back: one line of the renderer for both.
+    AABB m_LocalBounds; // in the transform's frame without scale
+
+public:
     PPtr<Mesh> m_Mesh[kMaxMeshes];
 
 private:
@@ -125,7 +132,6 @@ private:
     Mesh* m_CachedMeshes[kMaxMeshes];           // usable meshes, packed in reference order
     ListenerListNode m_MeshNodes[kMaxMeshes];   // on the user list of the cached mesh
     dynamic_array<uint16_t> m_MeshIndices[kMaxMeshes]; // submesh 0 as a triangle list
-    AABB m_LocalBounds;                         // in the transform's frame without scale
     bool m_InScene;
     bool m_ChunkRefusalReported;                // a refused chunk is reported once per renderer
 

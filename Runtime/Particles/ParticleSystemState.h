@@ -61,34 +61,36 @@ struct EmissionRecord
     int reserved;        // 0
 };
 
-// Playback and per-frame state; never serialized.
+// Playback and per-frame state; never serialized. What every frame reads
+// comes first, the emitter matrices next, then what only culling, collision
+// and external forces use: a steady system's frame reads four lines here.
 struct ParticleSystemRuntimeState
 {
     float accumulatedTime; // scaled frame time not yet consumed by steps
     float delayRemaining;
+    float time;               // position in the cycle, [0, lengthInSec]
+    float maxScriptedSize;
     bool playing;
     bool stopped;          // stopped (as opposed to paused) while not playing
     bool emissionStopped;  // emits nothing of its own
-    int jobRaycastBudget;
-    int nextRayIndex;
-    bool isSubEmitterTarget;
     bool updatingAsJob;
     bool predictableSettings;
     bool predictionInvalid;
-    bool culled;
-    double cullTime;
-    int loopCount;
-    Matrix4x4f localToWorld; // emitter without scale
-    Matrix4x4f worldToLocal; // affine inverse of localToWorld
+    int jobRaycastBudget;
+    ParticleEmissionState emission;
     Vector3f emitterVelocity; // world units per second; zero in local space
     Vector3f emitterScale;    // lossy world scale
     MinMaxAABB bounds;        // simulation space
-    float maxScriptedSize;
-    float time;               // position in the cycle, [0, lengthInSec]
+    dynamic_array<EmissionRecord> emissionRecords; // analytic updates only
+    Matrix4x4f localToWorld; // emitter without scale
+    Matrix4x4f worldToLocal; // affine inverse of localToWorld
+    int nextRayIndex;
+    bool isSubEmitterTarget;
+    bool culled;
+    int loopCount;
+    double cullTime;
     dynamic_array<ParticleWindZone> windZones; // from pre-update to the end of the frame
     dynamic_array<ParticleCollisionPlane> collisionPlanes; // from pre-update to the end of the update
-    ParticleEmissionState emission;
-    dynamic_array<EmissionRecord> emissionRecords; // analytic updates only
 
     ParticleSystemRuntimeState();
 };

@@ -44,10 +44,19 @@ dynamic_array<ParticleSystem*>& LiveList()
     return s_List;
 }
 
+// Systems one update job takes in turn. A job a system cost each system the
+// scheduler's lines for its record, and left the job no next system to fetch
+// ahead; sixteen still leave the workers enough jobs to share.
+const size_t kSystemsPerJob = 16;
+
 // Main thread only: each frame's working arrays, kept for their room so a
-// steady frame does not allocate.
+// steady frame does not allocate. The runs point into the system arrays,
+// which stay as they are until the frame's jobs are done.
 struct FrameScratch
 {
+    dynamic_array<ParticleSystem*> collisionSystems{kMemParticles};
+    dynamic_array<ParticleSystem*> mainSystems{kMemParticles};
+    dynamic_array<ParticleSystem::UpdateRun> runs{kMemParticles};
     dynamic_array<JobDescription> collisionJobs{kMemParticles};
     dynamic_array<JobDescription> mainJobs{kMemParticles};
     dynamic_array<ParticleSystem*> budgeted{kMemParticles};
@@ -145,8 +154,8 @@ void PrefetchObject(const T& object)
 
 void PrefetchCurve(const MinMaxCurve& curve)
 {
-    // The scalar and the kept range, then the curve's stamp.
-    PrefetchBytes(&curve, 192);
+    // The scalar, the kept range and the max curve's stamp.
+    PrefetchBytes(&curve, reinterpret_cast<const char*>(&curve.maxCurve) + sizeof(uint64_t) - reinterpret_cast<const char*>(&curve));
 }
 
 // The first lines of an array the update reads in order: the hardware
@@ -159,65 +168,108 @@ void PrefetchArrayHead(const dynamic_array<T>& array)
 }
 }
 
-void ParticleSystem::PrefetchOwnLines() const
+void ParticleSystem::PrefetchOwnLines(FrameWalk walk) const
 {
-    // The component's fields, the frame fields, the two module pointers, the
-    // sub-emitter frame with the staging count, and the particle arrays' heads.
+    // The run from the component's fields to the staging count and the
+    // particle storage's flags and count; for the step, the storage's first
+    // arrays and what the step and the bounds read of the modules that
+    // always act.
     PrefetchBytes(this, reinterpret_cast<const char*>(&m_Staging.position + 1) - reinterpret_cast<const char*>(this));
-    PrefetchObject(m_Particles);
-    PrefetchBytes(&m_Main, reinterpret_cast<const char*>(&m_State + 1) - reinterpret_cast<const char*>(&m_Main));
+    if (walk != kStepWalk)
+    {
+        PrefetchBytes(&m_Particles, reinterpret_cast<const char*>(&m_Particles.position + 1) - reinterpret_cast<const char*>(&m_Particles));
+        return;
+    }
+    PrefetchBytes(&m_Particles, reinterpret_cast<const char*>(&m_Particles.lifetime + 1) - reinterpret_cast<const char*>(&m_Particles));
+    __builtin_prefetch(&m_InitialModule.gravityModifier);
     PrefetchCurve(m_InitialModule.startLifetime);
     PrefetchCurve(m_InitialModule.startSpeed);
     PrefetchCurve(m_InitialModule.startSize);
-    __builtin_prefetch(&m_InitialModule.gravityModifier);
-    PrefetchObject(m_ShapeModule);
-    PrefetchBytes(&m_EmissionModule, 128);
-    PrefetchBytes(&m_EmissionModule.burstTimes, sizeof(m_EmissionModule.burstTimes));
+    PrefetchBytes(&m_ShapeModule, reinterpret_cast<const char*>(&m_ShapeModule.m_Mesh) - reinterpret_cast<const char*>(&m_ShapeModule));
+    PrefetchBytes(&m_EmissionModule,
+                  reinterpret_cast<const char*>(&m_EmissionModule.rate.maxCurve) - reinterpret_cast<const char*>(&m_EmissionModule));
+    __builtin_prefetch(&m_EmissionModule.m_BurstCount);
 }
 
-void ParticleSystem::PrefetchLinkedLines() const
+void ParticleSystem::PrefetchLinkedLines(FrameWalk walk) const
 {
-    if (const Orvix::GameObject* go = GetGameObjectPtr())
+    if (walk == kStepWalk)
     {
-        PrefetchObject(*go);
-        if (!go->GetComponentContainerInternal().empty())
-            __builtin_prefetch(go->GetComponentContainerInternal().data());
+        PrefetchArrayHead(m_Particles.position);
+        PrefetchArrayHead(m_Particles.velocity);
+        PrefetchArrayHead(m_Particles.lifetime);
+        if (!m_Particles.animatedVelocityZero)
+            PrefetchArrayHead(m_Particles.animatedVelocity);
+        if (m_Particles.usesRotationalSpeed)
+        {
+            PrefetchArrayHead(m_Particles.rotation);
+            PrefetchArrayHead(m_Particles.rotationalSpeed);
+        }
+        return;
     }
-    // Possibly stale pointers: a prefetch never faults, and they are checked before use.
+    if (walk == kPrepareWalk)
+    {
+        if (const Orvix::GameObject* go = GetGameObjectPtr())
+            PrefetchObject(*go);
+        __builtin_prefetch(&m_CollisionModule->quality);
+    }
+    // Possibly stale pointers: a prefetch never faults, and they are checked
+    // before use. Of the renderer, the settings the update copies and the
+    // bounds it hands back.
     if (m_Frame.found)
     {
         if (m_Frame.foundTransform != nullptr)
             PrefetchBytes(m_Frame.foundTransform, sizeof(Transform));
-        if (m_Frame.foundRenderer != nullptr)
-            PrefetchBytes(m_Frame.foundRenderer, sizeof(ParticleSystemRenderer));
-    }
-    __builtin_prefetch(m_CollisionModule);
-    PrefetchArrayHead(m_Particles.position);
-    PrefetchArrayHead(m_Particles.velocity);
-    PrefetchArrayHead(m_Particles.lifetime);
-    if (!m_Particles.animatedVelocityZero)
-        PrefetchArrayHead(m_Particles.animatedVelocity);
-    if (m_Particles.usesRotationalSpeed)
-    {
-        PrefetchArrayHead(m_Particles.rotation);
-        PrefetchArrayHead(m_Particles.rotationalSpeed);
+        if (const ParticleSystemRenderer* renderer = m_Frame.foundRenderer)
+            PrefetchBytes(&renderer->m_RenderMode, reinterpret_cast<const char*>(&renderer->GetLocalBounds() + 1) -
+                                                       reinterpret_cast<const char*>(&renderer->m_RenderMode));
     }
 }
 
-void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count)
+void ParticleSystem::PrefetchAhead(ParticleSystem* const* systems, size_t i, size_t count, FrameWalk walk)
 {
-    if (i + 2 < count)
-        systems[i + 2]->PrefetchOwnLines();
-    if (i + 1 < count)
-        systems[i + 1]->PrefetchLinkedLines();
+    // A system's turn in a walk is shorter than a miss to memory: its own
+    // lines are asked for four turns ahead, and those its pointers lead to
+    // two turns ahead, once its own have arrived. The first turn asks for
+    // the first systems' lines.
+    const size_t kOwnAhead = 4, kLinkedAhead = 2;
+    if (i == 0)
+    {
+        for (size_t j = 0; j < kOwnAhead && j < count; ++j)
+            systems[j]->PrefetchOwnLines(walk);
+        for (size_t j = 0; j < kLinkedAhead && j < count; ++j)
+            systems[j]->PrefetchLinkedLines(walk);
+    }
+    if (i + kOwnAhead < count)
+        systems[i + kOwnAhead]->PrefetchOwnLines(walk);
+    if (i + kLinkedAhead < count)
+        systems[i + kLinkedAhead]->PrefetchLinkedLines(walk);
 }
 
 // ---- The frame -----------------------------------------------------------------
 
 void ParticleSystem::UpdateJob(void* userData)
 {
-    ParticleSystem* system = static_cast<ParticleSystem*>(userData);
-    system->Update(system->m_Particles, system->m_Frame.deltaTime, false);
+    const UpdateRun& run = *static_cast<const UpdateRun*>(userData);
+    for (size_t k = 0; k < run.count; ++k)
+    {
+        PrefetchAhead(run.systems, k, run.count, kStepWalk);
+        ParticleSystem* system = run.systems[k];
+        system->Update(system->m_Particles, system->m_Frame.deltaTime, false);
+    }
+}
+
+namespace
+{
+// `systems` in runs of kSystemsPerJob, appended to `runs`.
+void AppendRuns(const dynamic_array<ParticleSystem*>& systems, dynamic_array<ParticleSystem::UpdateRun>& runs)
+{
+    for (size_t first = 0; first < systems.size(); first += kSystemsPerJob)
+    {
+        const ParticleSystem::UpdateRun run = {systems.data() + first, std::min(kSystemsPerJob, systems.size() - first)};
+        runs.push_back(run);
+    }
+}
 }
 
 void ParticleSystem::BeginUpdateAll()
@@ -225,16 +277,22 @@ void ParticleSystem::BeginUpdateAll()
     const float dt = FrameDeltaTime();
     if (!(dt >= kMinFrameDeltaTime))
         return;
+    // The runs below replace the arrays the last frame's jobs walk.
+    if (s_JobsPending)
+    {
+        SyncFence(s_CollisionFence);
+        SyncFence(s_MainFence);
+    }
     dynamic_array<ParticleSystem*>& list = LiveList();
     FrameScratch& scratch = Scratch();
-    dynamic_array<JobDescription>& collisionJobs = scratch.collisionJobs;
-    dynamic_array<JobDescription>& mainJobs = scratch.mainJobs;
+    dynamic_array<ParticleSystem*>& collisionSystems = scratch.collisionSystems;
+    dynamic_array<ParticleSystem*>& mainSystems = scratch.mainSystems;
     dynamic_array<ParticleSystem*>& budgeted = scratch.budgeted;
-    collisionJobs.clear();
-    mainJobs.clear();
+    collisionSystems.clear();
+    mainSystems.clear();
     budgeted.clear();
-    collisionJobs.reserve(list.size());
-    mainJobs.reserve(list.size());
+    collisionSystems.reserve(list.size());
+    mainSystems.reserve(list.size());
     // One walk over the list does each system's whole preparation: with a
     // thousand systems their objects no longer stay in the cache from one
     // walk to the next. A system's preparation reads only its own state, so
@@ -243,7 +301,7 @@ void ParticleSystem::BeginUpdateAll()
     size_t i = 0;
     while (i < list.size())
     {
-        PrefetchAhead(list.data(), i, list.size());
+        PrefetchAhead(list.data(), i, list.size(), kPrepareWalk);
         ParticleSystem* system = list[i];
         if (!system->IsGameObjectActive())
         {
@@ -255,11 +313,10 @@ void ParticleSystem::BeginUpdateAll()
         system->TakeRaycastTurn(budgeted);
         system->m_Frame.deltaTime = dt;
         particles += system->m_Particles.array_size();
-        const JobDescription job = {&ParticleSystem::UpdateJob, system};
         if (system->IsOn(kCollisionOn))
-            collisionJobs.push_back(job);
+            collisionSystems.push_back(system);
         else
-            mainJobs.push_back(job);
+            mainSystems.push_back(system);
         ++i;
     }
     ShareRaycastBudget(budgeted);
@@ -271,18 +328,27 @@ void ParticleSystem::BeginUpdateAll()
     {
         // The same updates in the order the job priorities give them; each
         // system's own state is all a job touches, so the results match.
-        for (size_t k = 0; k < collisionJobs.size(); ++k)
-            collisionJobs[k].function(collisionJobs[k].userData);
-        for (size_t k = 0; k < mainJobs.size(); ++k)
-        {
-            if (k + 2 < mainJobs.size())
-                static_cast<ParticleSystem*>(mainJobs[k + 2].userData)->PrefetchOwnLines();
-            if (k + 1 < mainJobs.size())
-                static_cast<ParticleSystem*>(mainJobs[k + 1].userData)->PrefetchLinkedLines();
-            mainJobs[k].function(mainJobs[k].userData);
-        }
+        UpdateRun collisionRun = {collisionSystems.data(), collisionSystems.size()};
+        UpdateRun mainRun = {mainSystems.data(), mainSystems.size()};
+        UpdateJob(&collisionRun);
+        UpdateJob(&mainRun);
         InitialModule::SetJobGravity(nullptr);
         return;
+    }
+    dynamic_array<UpdateRun>& runs = scratch.runs;
+    dynamic_array<JobDescription>& collisionJobs = scratch.collisionJobs;
+    dynamic_array<JobDescription>& mainJobs = scratch.mainJobs;
+    runs.clear();
+    collisionJobs.clear();
+    mainJobs.clear();
+    AppendRuns(collisionSystems, runs);
+    const size_t collisionRuns = runs.size();
+    AppendRuns(mainSystems, runs);
+    // The runs no longer move: the jobs may point at them.
+    for (size_t r = 0; r < runs.size(); ++r)
+    {
+        const JobDescription job = {&ParticleSystem::UpdateJob, &runs[r]};
+        (r < collisionRuns ? collisionJobs : mainJobs).push_back(job);
     }
     ScheduleDifferentJobs(s_CollisionFence, collisionJobs.data(), static_cast<int>(collisionJobs.size()), kJobHighPriority);
     ScheduleDifferentJobs(s_MainFence, mainJobs.data(), static_cast<int>(mainJobs.size()), 0);
@@ -360,7 +426,7 @@ bool ParticleSystem::FinishJobs(EndWalkView* view)
     bool playedOut = false;
     for (size_t i = 0; i < systems.size(); ++i)
     {
-        PrefetchAhead(systems.data(), i, systems.size());
+        PrefetchAhead(systems.data(), i, systems.size(), kEndWalk);
         ParticleSystem* system = systems[i];
         system->EndUpdate();
         // Read while the system is at hand. Another system's end only adds
@@ -484,8 +550,13 @@ void ParticleSystem::PreUpdate(float dt)
         m_Staging.SetUsesEmitAccumulator(births);
     }
     const int snapshots = BuildSubEmitterSnapshots();
-    m_SubFrame.records.clear();
-    m_SubFrame.recordCapacity = 0;
+    if (IsOn(kCollisionOn) || IsOn(kExternalForcesOn))
+        m_Frame.holdsFrameState = true;
+    if (m_Frame.holdsFrameState)
+    {
+        m_SubFrame.records.clear();
+        m_SubFrame.recordCapacity = 0;
+    }
     if (m_State.updatingAsJob && snapshots > 0)
     {
         const int64_t wanted = static_cast<int64_t>(snapshots) * EstimateSubEmissions(dt, false);
@@ -530,8 +601,11 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemRuntimeState& s = m_State;
     s.time += step;
-    for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
-        m_SubFrame.records[i].age += step;
+    if (m_Frame.holdsFrameState)
+    {
+        for (size_t i = 0; i < m_SubFrame.records.size(); ++i)
+            m_SubFrame.records[i].age += step;
+    }
     for (size_t i = 0; i < s.emissionRecords.size(); ++i)
         s.emissionRecords[i].age += step;
     if (m_Main.looping && s.time > m_Main.lengthInSec)
@@ -809,11 +883,15 @@ void ParticleSystem::MergeStagingStorage()
 
 void ParticleSystem::EndUpdate()
 {
-    ProcessSubEmissionRecords();
-    m_SubFrame.Release();
-    CollisionModule::ReleasePlanes(m_State);
-    if (m_ExternalForcesModule != nullptr)
-        ExternalForcesModule::ReleaseWindZones(m_State);
+    if (m_Frame.holdsFrameState)
+    {
+        ProcessSubEmissionRecords();
+        m_SubFrame.Release();
+        CollisionModule::ReleasePlanes(m_State);
+        if (m_ExternalForcesModule != nullptr)
+            ExternalForcesModule::ReleaseWindZones(m_State);
+        m_Frame.holdsFrameState = false;
+    }
     MergeStagingStorage();
     // From here on triggers (scripts killing particles) emit at once.
     m_State.updatingAsJob = false;

@@ -38,14 +38,16 @@ public:
     void Update(const ParticleSystemMainState& mainState, const ParticleSystemRuntimeState& state, ParticleStorage& storage,
                 size_t first, size_t end, float dt) const;
 
+    // Ahead of the curves: the gravity every step reads shares a line with
+    // the switch and the start lifetime's scalar and kept range.
+    float gravityModifier;
+    float inheritVelocity;
+    int maxNumParticles; // scripts may store a negative value
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;
     MinMaxGradient startColor;
     MinMaxCurve startSize;
     MinMaxCurve startRotation;
-    float gravityModifier;
-    float inheritVelocity;
-    int maxNumParticles; // scripts may store a negative value
     // The particle budget as a size: a negative setting allows none.
     int GetMaxParticleCount() const { return maxNumParticles > 0 ? maxNumParticles : 0; }
     ParticleRandom generator; // not serialized

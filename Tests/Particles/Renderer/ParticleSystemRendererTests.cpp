@@ -368,6 +368,37 @@ TEST_F(ParticleSystemRendererTest, BoundsCoverTheSystemAndItsChildrenInTheRender
     EXPECT_FLOAT_EQ(3.0f, seen.GetSortingFudge());
 }
 
+// A steady system hands its renderer the same bounds every frame, which
+// then leave the scene's entry alone; bounds that change, and a reset, must
+// still reach what the scene culls with.
+TEST_F(ParticleSystemRendererTest, SteadyBoundsLeaveTheSceneEntryAloneAndChangedOrResetOnesReachIt)
+{
+    ParticleSystem* system = MakeSystem("Steady", Vector3f(4.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, system);
+    ParticleSystemRenderer* renderer = RendererOf(system);
+    ASSERT_NE(nullptr, renderer);
+    system->Play();
+    system->Emit(3);
+    Frame();
+    const float before = renderer->GetWorldBounds().GetMax().x; // read by the scene: no longer dirty
+    ASSERT_FALSE(renderer->AreBoundsDirty());
+    Frames(3);
+    EXPECT_FALSE(renderer->AreBoundsDirty()) << "the same bounds again";
+    EXPECT_EQ(before, renderer->GetWorldBounds().GetMax().x);
+
+    system->GetInitialModule().startSize.SetScalar(4.0f);
+    Frame();
+    EXPECT_TRUE(renderer->AreBoundsDirty()) << "larger particles grow the bounds";
+    const float grown = renderer->GetWorldBounds().GetMax().x;
+    EXPECT_NEAR(before + 0.71f * 3.0f, grown, 1e-3f);
+
+    renderer->Reset();
+    EXPECT_TRUE(renderer->AreBoundsDirty());
+    EXPECT_EQ(4.0f, renderer->GetWorldBounds().GetMax().x) << "reset bounds are empty at the transform";
+    Frame();
+    EXPECT_EQ(grown, renderer->GetWorldBounds().GetMax().x) << "the system's bounds again after the reset";
+}
+
 // The system keeps the renderer it found from frame to frame: one taken off
 // and another added must be the one the next frame reads and bounds, and a
 // setting changed between frames is read again.

@@ -253,6 +253,37 @@ TEST_F(SubEmitterTest, TheRecordBufferHoldsSnapshotsTimesTheEstimateUpTo1024)
     }
 }
 
+// The frame's walks skip the sub-emitter frame while the system holds
+// nothing there; what one frame took must still be released at its end when
+// the module was switched off in between, and a module switched on again
+// must get its snapshots and record room back.
+TEST_F(SubEmitterTest, WhatAFrameTookIsReleasedAtItsEndEvenWithTheModuleSwitchedOffMeanwhile)
+{
+    ParticleSystem* target = MakeTarget("Target");
+    ParticleSystem* parent = MakeParent("Parent", 100.0f);
+    ASSERT_NE(nullptr, target);
+    ASSERT_NE(nullptr, parent);
+    parent->GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(target);
+    parent->Play();
+    parent->Emit(10);
+    for (int round = 0; round < 2; ++round)
+    {
+        time->Update();
+        ParticleSystem::BeginUpdateAll();
+        EXPECT_EQ(25u, parent->GetSubEmissionCapacity()) << round;
+        EXPECT_EQ(1u, parent->GetSubEmitterSnapshots(kSubEmitterBirth).size()) << round;
+        parent->GetSubModule().SetEnabled(false);
+        ParticleSystem::EndUpdateAll();
+        EXPECT_EQ(0u, parent->GetSubEmissionCapacity()) << round;
+        EXPECT_EQ(0u, parent->GetSubEmitterSnapshots(kSubEmitterBirth).capacity()) << round << ": the snapshots' memory is freed";
+        EXPECT_EQ(0u, parent->GetQueuedSubEmissionCount()) << round;
+        Frame();
+        EXPECT_EQ(0u, parent->GetSubEmitterSnapshots(kSubEmitterBirth).size()) << round;
+        EXPECT_EQ(10, parent->GetParticleCount()) << round;
+        parent->GetSubModule().SetEnabled(true);
+    }
+}
+
 TEST_F(SubEmitterTest, EstimateFollowsTheFrameSubSteps)
 {
     ParticleSystem* system = MakeSystem("Estimate");

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Core/Services/WindZoneServices.h"
 #include "Tests/Particles/ParticleTestSupport.h"
@@ -234,6 +235,57 @@ TEST_F(ParticleUpdateTest, AnEmptySystemHasTheZeroBox)
     Steps(*system, 3);
     EXPECT_EQ(Vector3f::zero, system->GetRuntimeState().bounds.m_Min);
     EXPECT_EQ(Vector3f::zero, system->GetRuntimeState().bounds.m_Max);
+}
+
+// The frame's update jobs each take a run of systems: with more systems than
+// one run holds, some with collisions (jobs of their own priority), every
+// system must be stepped exactly once a frame, and the list may change size
+// between frames.
+TEST_F(ParticleUpdateTest, EverySystemOfTheFrameIsSteppedOnceWhateverRunItFallsIn)
+{
+    const int kParticles = 20; // 37 x 20 particles: the frame uses its jobs
+    std::vector<ParticleSystem*> systems;
+    for (int s = 0; s < 37; ++s)
+    {
+        ParticleSystem* system = MakeSystem("Run");
+        ASSERT_NE(nullptr, system);
+        system->GetEmissionModule().rate.SetScalar(0.0f);
+        if (s % 5 == 2)
+            system->GetCollisionModule().SetEnabled(true); // planes, none given
+        system->Play();
+        std::vector<ParticleSystemParticle> particles(kParticles);
+        for (int i = 0; i < kParticles; ++i)
+        {
+            particles[i] = ParticleSystemParticle();
+            particles[i].velocity = Vector3f(0.0f, 0.0f, 1.0f + float(i));
+            particles[i].size = 1.0f;
+            particles[i].startLifetime = particles[i].lifetime = 100.0f;
+        }
+        system->SetParticles(particles.data(), kParticles);
+        systems.push_back(system);
+    }
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        if (frame == 3)
+        {
+            systems.back()->Stop();
+            systems.back()->Clear(true); // leaves the list: one system fewer
+            systems.pop_back();
+        }
+        Frame();
+        for (size_t s = 0; s < systems.size(); ++s)
+        {
+            const ParticleStorage& storage = systems[s]->GetParticles();
+            ASSERT_EQ(static_cast<size_t>(kParticles), storage.array_size()) << s;
+            for (int i = 0; i < kParticles; i += 7)
+            {
+                float z = 0.0f;
+                for (int k = 0; k < frame; ++k)
+                    z = z + (1.0f + float(i)) * kFrame;
+                EXPECT_EQ(z, storage.position[i].z) << "system " << s << ", frame " << frame << ", particle " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ParticleUpdateTest, TheBudgetCapsEmissionAndCutsTheExcessAtTheNextEmission)
