@@ -382,6 +382,15 @@ std::string Differences(const Installed& expected, const Installed& actual)
     return out.str();
 }
 
+// The declared module of that name; null when none is.
+const EngineModuleDefinition* FindDeclaredModule(const std::string& name)
+{
+    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
+        if (name == GetDeclaredEngineModule(i)->name)
+            return GetDeclaredEngineModule(i);
+    return nullptr;
+}
+
 // The engine as the player starts it: modules registered, managers made.
 class ModuleLifeTest : public ::testing::Test
 {
@@ -448,10 +457,7 @@ TEST_F(ModuleLifeTest, ACustomAnimationBindingLivesFromItsModulesStartToItsStop)
     for (const BindingRow& row : rows)
     {
         SCOPED_TRACE(row.module);
-        const EngineModuleDefinition* module = nullptr;
-        for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
-            if (std::string(GetDeclaredEngineModule(i)->name) == row.module)
-                module = GetDeclaredEngineModule(i);
+        const EngineModuleDefinition* module = FindDeclaredModule(row.module);
         ASSERT_NE(nullptr, module);
         ASSERT_NE(nullptr, GetAnimationBinding(row.customType)) << "the engine start made the binding";
         StopEngineModule(*module);
@@ -466,10 +472,7 @@ TEST_F(ModuleLifeTest, ACustomAnimationBindingLivesFromItsModulesStartToItsStop)
 // data anew.
 TEST_F(ModuleLifeTest, AFontAliveAcrossTheTextRenderingStopOpensItsFaceAgainAtTheStart)
 {
-    const EngineModuleDefinition* module = nullptr;
-    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
-        if (std::string(GetDeclaredEngineModule(i)->name) == "TextRendering")
-            module = GetDeclaredEngineModule(i);
+    const EngineModuleDefinition* module = FindDeclaredModule("TextRendering");
     ASSERT_NE(nullptr, module);
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -498,10 +501,7 @@ TEST_F(ModuleLifeTest, AFontAliveAcrossTheTextRenderingStopOpensItsFaceAgainAtTh
 // renderer's node there.
 TEST_F(ModuleLifeTest, RenderersAliveAcrossTheSceneRenderingStopJoinTheNextScene)
 {
-    const EngineModuleDefinition* module = nullptr;
-    for (int i = 0; i < GetDeclaredEngineModuleCount(); ++i)
-        if (std::string(GetDeclaredEngineModule(i)->name) == "SceneRendering")
-            module = GetDeclaredEngineModule(i);
+    const EngineModuleDefinition* module = FindDeclaredModule("SceneRendering");
     ASSERT_NE(nullptr, module);
     Orvix::GameObject* first = CreateGameObjectWithComponents("First", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     Orvix::GameObject* second = CreateGameObjectWithComponents("Second", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
