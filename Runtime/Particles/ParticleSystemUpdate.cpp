@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Managers/Interfaces/IPhysics.h"
 #include "Runtime/Core/Services/RenderSettingsServices.h"
 #include "Runtime/Core/Utilities/Environment/RuntimeScratch.h"
@@ -137,15 +138,6 @@ void ParticleSystem::ClearLiveList()
 
 namespace
 {
-void PrefetchBytes(const void* start, size_t bytes)
-{
-    const char* p = static_cast<const char*>(start);
-    const char* const end = p + bytes;
-    for (; p < end; p += 64)
-        __builtin_prefetch(p);
-    __builtin_prefetch(end - 1);
-}
-
 template<class T>
 void PrefetchObject(const T& object)
 {

@@ -707,10 +707,7 @@ void Animator::PrefetchRecords() const
     if (m_Records == nullptr)
         return;
     // The hot fields only (see the records).
-    const char* end = reinterpret_cast<const char*>(&m_Records->rootMotion);
-    for (const char* line = reinterpret_cast<const char*>(m_Records); line < end; line += 64)
-        __builtin_prefetch(line);
-    __builtin_prefetch(end - 1);
+    PrefetchBytes(m_Records, reinterpret_cast<const char*>(&m_Records->rootMotion) - reinterpret_cast<const char*>(m_Records));
 }
 
 void Animator::PrefetchForWrite(int stage) const

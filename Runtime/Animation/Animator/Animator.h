@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
@@ -199,10 +200,7 @@ public:
     // Only the hot lines, those up to m_Behaviours (see the fields).
     void PrefetchObject() const
     {
-        const char* end = reinterpret_cast<const char*>(&m_Behaviours + 1);
-        for (const char* line = reinterpret_cast<const char*>(this); line < end; line += 64)
-            __builtin_prefetch(line);
-        __builtin_prefetch(end - 1);
+        PrefetchBytes(this, reinterpret_cast<const char*>(&m_Behaviours + 1) - reinterpret_cast<const char*>(this));
     }
     void PrefetchRecords() const;
     // What the transform write reads beyond the records, asked for in stages

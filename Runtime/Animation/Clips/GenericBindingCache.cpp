@@ -13,6 +13,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/Interfaces/IAnimationBinding.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Objects/ClassIDs.h"
 #include "Runtime/Core/Objects/EventManager.h"
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
@@ -554,12 +555,7 @@ bool WriteTransformTargets(const AnimatorGenericBindings& bindings, const Values
 
 void PrefetchTransformTargets(const AnimatorGenericBindings& bindings)
 {
-    const char* begin = reinterpret_cast<const char*>(bindings.transformTargets);
-    const char* end = reinterpret_cast<const char*>(bindings.transformTargets + bindings.transformBindingCount);
-    for (const char* line = begin; line < end; line += 64)
-        __builtin_prefetch(line);
-    if (end != begin)
-        __builtin_prefetch(end - 1);
+    PrefetchBytes(bindings.transformTargets, sizeof(*bindings.transformTargets) * static_cast<size_t>(bindings.transformBindingCount));
 }
 
 void PrefetchFirstTransforms(const AnimatorGenericBindings& bindings)

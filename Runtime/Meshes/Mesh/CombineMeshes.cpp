@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Float4Lanes.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Meshes/Mesh/IndexLanes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
@@ -357,12 +358,6 @@ void FinishCombinedIndices(const CombineInstanceRecords& instances, Mesh& target
             target.SetSubMeshVertexRange(0, lowest, highest - lowest + 1u);
         target.MarkDataChanged(0, true);
     }
-}
-
-void PrefetchBytes(const void* start, size_t bytes)
-{
-    for (size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(static_cast<const uint8_t*>(start) + at);
 }
 
 // Each mesh's storage is an allocation of its own, mostly too short for the
