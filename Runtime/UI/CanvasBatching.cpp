@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/GfxDevice/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
@@ -20,6 +21,8 @@ namespace UI
 namespace
 {
 const int kBatchedMeshHideFlags = 61;
+// Elements between the one written and the one whose vertices are fetched.
+const int kVertexFetchDistance = 6;
 const uint32_t kUIVertexChannels = (1u << VertexChannel::Position) | (1u << VertexChannel::Normal) |
                                    (1u << VertexChannel::Color) | (1u << VertexChannel::UV0) |
                                    (1u << VertexChannel::UV1) | (1u << VertexChannel::Tangent);
@@ -852,6 +855,12 @@ void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh&
         UIVertex* out = base;
         MinMaxAABB meshBox;
         dynamic_array<uint16_t> indices;
+        // The batches lie one after another in the sorted elements; each
+        // element's vertices are a separate array of its renderer, cold once
+        // the canvas outgrows the cache, so they are asked for a few
+        // elements ahead.
+        const UIRenderElement* const sortedEnd =
+            batchCount > 0 ? batches[batchCount - 1].first + batches[batchCount - 1].count : nullptr;
         for (int j = 0; j < batchCount; ++j)
         {
             const UIBatch& batch = batches[j];
@@ -862,6 +871,9 @@ void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh&
             for (int k = 0; k < batch.count; ++k)
             {
                 const UIRenderElement& e = batch.first[k];
+                const UIRenderElement* ahead = &e + kVertexFetchDistance;
+                if (ahead < sortedEnd && ahead->vertices != nullptr)
+                    PrefetchBytes(ahead->vertices, static_cast<size_t>(ahead->vertexCount) * sizeof(UIVertex));
                 if (e.vertices != nullptr && e.vertexCount > 0)
                     out = WriteElementVertices(e, canvasColor, linear, out, box);
             }
