@@ -1,6 +1,7 @@
 #include "Runtime/Particles/ParticleStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 const Vector3f ParticleStorage::kDefaultAxisOfRotation(0.0f, 0.0f, 1.0f);
 
@@ -30,12 +31,93 @@ ParticleStorage::ParticleStorage()
       numEmitAccumulators(0), position(kMemParticles), velocity(kMemParticles), lifetime(kMemParticles),
       animatedVelocity(kMemParticles), rotation(kMemParticles), rotationalSpeed(kMemParticles), axisOfRotation(kMemParticles),
       size(kMemParticles), color(kMemParticles), randomSeed(kMemParticles), startLifetime(kMemParticles),
-      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}
+      emitAccumulator{dynamic_array<float>(kMemParticles), dynamic_array<float>(kMemParticles)}, m_Block(nullptr),
+      m_BlockCapacity(0)
 {
+}
+
+ParticleStorage::~ParticleStorage()
+{
+    // The arrays only forget borrowed storage.
+    if (m_Block != nullptr)
+        FreeWithLabel(m_Block, kMemParticles);
+}
+
+// Calls f(array, used) for every array, in the block's order: what every
+// step reads, what it reads when switched on, then what emission and drawing read.
+template<class F>
+void ParticleStorage::ForEachArray(F&& f)
+{
+    f(position, true);
+    f(velocity, true);
+    f(lifetime, true);
+    f(animatedVelocity, true);
+    f(rotation, true);
+    f(rotationalSpeed, usesRotationalSpeed);
+    f(axisOfRotation, usesAxisOfRotation);
+    f(size, true);
+    f(color, true);
+    f(randomSeed, true);
+    f(startLifetime, true);
+    for (int k = 0; k < 2; ++k)
+        f(emitAccumulator[k], k < numEmitAccumulators);
+}
+
+namespace
+{
+const size_t kBlockAlignment = 16;
+
+size_t RegionBytes(size_t capacity, size_t elementSize)
+{
+    return (capacity * elementSize + kBlockAlignment - 1) & ~(kBlockAlignment - 1);
+}
+}
+
+void ParticleStorage::GrowBlock(size_t capacity)
+{
+    ForEachArray([&](const auto& array, bool used) {
+        if (used)
+            capacity = std::max(capacity, array.size());
+    });
+    size_t bytes = 0;
+    ForEachArray([&](const auto& array, bool used) {
+        if (used)
+            bytes += RegionBytes(capacity, sizeof(array[0]));
+    });
+    if (capacity > (~size_t(0) >> 8)) // the sum above would have wrapped
+        DynamicArrayOutOfMemory(static_cast<size_t>(-1));
+    char* block = static_cast<char*>(MallocInternal(bytes, kBlockAlignment, kMemParticles, 0, "", __LINE__));
+    if (block == nullptr)
+        DynamicArrayOutOfMemory(bytes);
+    char* at = block;
+    ForEachArray([&](auto& array, bool used) {
+        typedef typename std::remove_reference<decltype(array[0])>::type T;
+        if (!used)
+        {
+            // Nothing borrows from a freed block.
+            if (!array.owns_data())
+                array.clear_dealloc();
+            return;
+        }
+        T* region = reinterpret_cast<T*>(at);
+        at += RegionBytes(capacity, sizeof(T));
+        const size_t n = array.size();
+        if (n != 0)
+            memcpy(static_cast<void*>(region), array.data(), n * sizeof(T));
+        array.assign_external(region, n, capacity); // frees owned storage
+    });
+    if (m_Block != nullptr)
+        FreeWithLabel(m_Block, kMemParticles);
+    m_Block = block;
+    m_BlockCapacity = capacity;
 }
 
 void ParticleStorage::array_resize(size_t n)
 {
+    // Growing by half again keeps a system that emits a few particles a
+    // step from moving its arrays every step.
+    if (n > m_BlockCapacity)
+        GrowBlock(std::max(n, m_BlockCapacity + m_BlockCapacity / 2));
     position.resize_uninitialized(n);
     velocity.resize_uninitialized(n);
     if (animatedVelocityZero)
@@ -58,6 +140,8 @@ void ParticleStorage::array_resize(size_t n)
 
 void ParticleStorage::array_reserve(size_t n)
 {
+    if (n > m_BlockCapacity)
+        GrowBlock(n);
     position.reserve(n);
     velocity.reserve(n);
     animatedVelocity.reserve(n);

@@ -46,10 +46,18 @@ struct CollisionEventStore
 // every used array, and every used array has the particle count as its
 // size. The optional arrays are switched on by the modules that need them
 // and never off again.
+//
+// The used arrays share one block, the step's arrays first: a frame over
+// many systems then touches a system's particles in one or two pages, not
+// in as many as the heap scattered separate arrays over. An optional array
+// switched on later keeps storage of its own until the block next grows.
 class ParticleStorage
 {
 public:
     ParticleStorage();
+    ~ParticleStorage();
+    ParticleStorage(const ParticleStorage&) = delete;
+    ParticleStorage& operator=(const ParticleStorage&) = delete;
 
     size_t array_size() const { return position.size(); }
     // Every used array to n elements; new elements of the optional arrays
@@ -97,4 +105,13 @@ public:
     dynamic_array<float> startLifetime;
     dynamic_array<float> emitAccumulator[2];  // the first numEmitAccumulators
     CollisionEventStore collisionEvents;
+
+private:
+    // Moves every used array into a new block with room for `capacity`
+    // particles and frees the old one.
+    void GrowBlock(size_t capacity);
+    template<class F> void ForEachArray(F&& f);
+
+    void* m_Block;          // the arrays that borrow storage borrow it here
+    size_t m_BlockCapacity; // particles
 };
