@@ -828,10 +828,17 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     ForwardDrawState drawn = ForwardDrawState::Nothing();
     RunNodeRecord recordScratch;
     // The probe blend of the last renderer drawn: an object's passes in a
-    // row share it.
+    // row share it. Without probe cubes to blend, a renderer that blends
+    // probes takes the default blend at full weight and any other the
+    // default blend as it is, so one look-up of each serves the whole loop.
     const BaseRenderer* probesOf = nullptr;
     bool hasProbes = false;
-    ReflectionProbeBlendData probes;
+    ReflectionProbeBlendData ownProbes;
+    const ReflectionProbeBlendData* probes = &ownProbes;
+    const bool probesMayDiffer = RendererReflectionBlendsMayDiffer();
+    bool sharedProbesKnown[2] = {false, false};
+    bool sharedHasProbes[2] = {false, false};
+    ReflectionProbeBlendData sharedProbes[2];
     // Point and spot lights' additive draws are scissored to the lights'
     // rectangles; the scissor the pass began with comes back after each.
     // A run of scissored draws keeps the scissor on, each with its own
@@ -869,11 +876,27 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             state.ApplyLightmapST(*renderer);
         if (renderer != probesOf)
         {
-            hasProbes = GetRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds, probes);
             probesOf = renderer;
+            const AABB& bounds = frame.nodes[entry.nodeIndex].worldBounds;
+            if (probesMayDiffer)
+            {
+                hasProbes = GetRendererReflectionProbes(*renderer, bounds, ownProbes);
+                probes = &ownProbes;
+            }
+            else
+            {
+                const int blends = renderer->GetReflectionProbeUsage() > 0 ? 1 : 0;
+                if (!sharedProbesKnown[blends])
+                {
+                    sharedHasProbes[blends] = GetRendererReflectionProbes(*renderer, bounds, sharedProbes[blends]);
+                    sharedProbesKnown[blends] = true;
+                }
+                hasProbes = sharedHasProbes[blends];
+                probes = &sharedProbes[blends];
+            }
         }
         if (hasProbes)
-            state.ApplyReflectionProbes(probes);
+            state.ApplyReflectionProbes(*probes);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {
