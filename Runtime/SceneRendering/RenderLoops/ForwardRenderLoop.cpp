@@ -851,10 +851,21 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             SetScissorEnabled(scissorWasOn, savedScissor);
         scissorChanged = false;
     };
-    for (size_t p = 0; p < list.passes.size(); ++p)
+    const size_t passCount = list.passes.size();
+    for (size_t p = 0; p < passCount; ++p)
     {
         const ForwardPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
+        // A renderer's additive passes come long after its base pass, when
+        // the driver's work in between has pushed its lines out: the records
+        // ahead and the next renderer are asked of the memory now.
+        FetchAhead(runs, queue, frame, p, passCount, false);
+        if (frame.runRecords != nullptr && p + 1 < passCount)
+            if (const BaseRenderer* next = frame.runRecords[queue[list.passes[p + 1].queueIndex].nodeIndex].renderer)
+            {
+                next->FetchDrawFieldsHead();
+                next->FetchTransformFields();
+            }
         if (walk.WouldDrawUpTo(entry.queue))
             restoreScissor();
         if (walk.CatchUp(entry.queue))
