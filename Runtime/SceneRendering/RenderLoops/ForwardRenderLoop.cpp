@@ -839,6 +839,9 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     bool sharedProbesKnown[2] = {false, false};
     bool sharedHasProbes[2] = {false, false};
     ReflectionProbeBlendData sharedProbes[2];
+    // The additive passes of one renderer, and of the next, mostly share
+    // their light textures.
+    ForwardLightTextureMemo lightTexture;
     // Point and spot lights' additive draws are scissored to the lights'
     // rectangles; the scissor the pass began with comes back after each.
     // A run of scissored draws keeps the scissor on, each with its own
@@ -920,7 +923,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             {
                 const ActiveLight& light = frame.lights->lights[lights[j]];
                 ApplyLightShadows(frame, &light, &frame.nodes[entry.nodeIndex]);
-                SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
+                SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade),
+                                     lightTexture);
                 if (light.type != kLightTypeDirectional)
                 {
                     SetLightScissorRect(light.screenRect, loop.GetTargetRect(), false);
