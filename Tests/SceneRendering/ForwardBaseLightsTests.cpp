@@ -15,7 +15,10 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/SceneRendering/RenderLoops/ForwardBaseLights.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
+#include "Runtime/Core/Services/ShaderServices.h"
+#include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Common/ClassesReady.h"
 
 namespace forward_base_lights_tests
@@ -103,5 +106,65 @@ TEST_F(ForwardBaseLightsTest, TheFadedPixelLightLendsTheRestOfItselfToTheFirstVe
     SetupForwardBaseLights(none, active);
     EXPECT_FALSE(keywords.Has(FindShaderKeyword("VERTEXLIGHT_ON")));
     EXPECT_EQ(3.0f, Builtin("orvix_4LightPosX0").x);
+}
+
+// The light texture is set once for a run of lights that share it, yet the
+// global sheet always ends up holding the light's own texture as a plain set
+// leaves it: after another texture, after an outside write, and after its
+// companions were overwritten.
+TEST_F(ForwardBaseLightsTest, AnAdditiveLightLeavesItsOwnTextureInTheGlobalSheet)
+{
+    Texture2D* cookies[2] = {Texture2D::Create(8, 8, Orvix::kTexFormatRGBA32, false, true),
+                             Texture2D::Create(16, 16, Orvix::kTexFormatRGBA32, false, true)};
+    ASSERT_NE(nullptr, cookies[0]);
+    ASSERT_NE(nullptr, cookies[1]);
+    for (Texture2D* cookie : cookies)
+        cookie->ApplyFromScript(false, false);
+    for (int i = 0; i < 2; ++i)
+    {
+        AddPointLight(1.0f + i);
+        active.lights.back().light->SetType(kLightTypeSpot);
+        active.lights.back().type = kLightTypeSpot;
+        active.lights.back().light->SetCookie(cookies[i]->GetInstanceID());
+        ASSERT_EQ(cookies[i]->GetInstanceID(), active.lights.back().light->GetLightTextureInstanceID());
+    }
+    const int name = FastPropertyName::Intern("_LightTexture0");
+    Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    ShaderServices& shaders = GetShaderServices();
+    // What a plain set leaves for each light.
+    struct Left
+    {
+        int instanceID;
+        Vector4f texelSize, st;
+    } plain[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SetupForwardAddLight(active.lights[i], 1.0f);
+        const Glintor::SheetTexEnv& env = sheet.m_Textures.at(name);
+        plain[i] = {env.binding.m_TextureInstanceID, *env.texelSize, *env.st};
+        ASSERT_EQ(cookies[i]->GetInstanceID(), plain[i].instanceID);
+    }
+
+    ForwardLightTextureMemo memo;
+    const auto expectLeft = [&](int light, const char* after) {
+        SetupForwardAddLight(active.lights[light], 1.0f, memo);
+        const Glintor::SheetTexEnv& env = sheet.m_Textures.at(name);
+        EXPECT_EQ(plain[light].instanceID, env.binding.m_TextureInstanceID) << after;
+        EXPECT_EQ(plain[light].texelSize, *env.texelSize) << after;
+        EXPECT_EQ(plain[light].st, *env.st) << after;
+    };
+    expectLeft(0, "the first light");
+    expectLeft(0, "the same light again");
+    expectLeft(1, "the other light's texture");
+    expectLeft(1, "the other light again");
+    shaders.SetPropertyTexture(shaders.GetGlobalProperties(), name, cookies[0]);
+    expectLeft(1, "an outside write of the first texture");
+    *sheet.m_Textures.at(name).texelSize = Vector4f(9.0f, 9.0f, 9.0f, 9.0f);
+    expectLeft(1, "its companion overwritten");
+    sheet.m_Textures.erase(name);
+    expectLeft(1, "the entry removed");
+    expectLeft(0, "back to the first");
+    for (Texture2D* cookie : cookies)
+        DestroySingleObject(cookie);
 }
 }

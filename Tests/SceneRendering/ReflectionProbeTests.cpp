@@ -3,6 +3,8 @@
 // realtime probe captures.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "Runtime/Camera/CameraEventHooks.h"
@@ -160,6 +162,30 @@ TEST_F(ReflectionProbeTest, WithoutProbesEveryRendererTakesTheDefaultReflection)
     ReflectionProbeBlendData stored;
     GetReflectionProbes().GetDefaultBlendData(stored);
     EXPECT_FLOAT_EQ(0.0f, stored.weight);
+}
+
+// The forward loop looks the blend up once for each kind of renderer while
+// there are no probe cubes: where a renderer stands, how large it is and
+// what anchors it must then change nothing, and the two kinds keep their
+// own weights.
+TEST_F(ReflectionProbeTest, WithoutProbeCubesTheBlendDependsOnlyOnWhetherTheRendererBlends)
+{
+    ASSERT_FALSE(RendererReflectionBlendsMayDiffer());
+    Mesh* cube = MakeCube();
+    MeshRenderer* renderers[] = {MakeRenderer("near", cube, Vector3f(0, 0, 0)), MakeRenderer("far", cube, Vector3f(40, -3, 9))};
+    renderers[1]->GetGameObject().GetTransform().SetLocalScale(Vector3f(7, 7, 7));
+    renderers[1]->SetProbeAnchor(PPtr<Transform>(&renderers[0]->GetGameObject().GetTransform()));
+    const AABB bounds[] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(40, -3, 9), Vector3f(7, 7, 7))};
+    for (int usage : {0, 1, 2, 3})
+    {
+        ReflectionProbeBlendData first, second;
+        renderers[0]->SetReflectionProbeUsage(usage);
+        renderers[1]->SetReflectionProbeUsage(usage);
+        ASSERT_TRUE(GetRendererReflectionProbes(*renderers[0], bounds[0], first));
+        ASSERT_TRUE(GetRendererReflectionProbes(*renderers[1], bounds[1], second));
+        EXPECT_EQ(0, memcmp(&first, &second, sizeof(first))) << "usage " << usage;
+        EXPECT_FLOAT_EQ(usage > 0 ? 1.0f : 0.0f, first.weight) << "usage " << usage;
+    }
 }
 
 // A renderer of volume 8 at the origin; probes of equal importance unless said.

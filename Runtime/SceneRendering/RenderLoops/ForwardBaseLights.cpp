@@ -1,5 +1,8 @@
 #include "Runtime/SceneRendering/RenderLoops/ForwardBaseLights.h"
 
+#include <cstring>
+#include <map>
+
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -38,7 +41,43 @@ int LightTextureName()
 
 namespace
 {
-void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const ColorRGBAf& color, bool positional)
+// Whether the global sheet's light texture entry is what the memo saw it
+// left as, companions included.
+bool LightTextureAsLeft(const ForwardLightTextureMemo& memo, const Object* texture)
+{
+    if (memo.texture == nullptr || memo.texture != texture)
+        return false;
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet.m_Textures.find(LightTextureName());
+    if (it == sheet.m_Textures.end() || &it->second != memo.entry)
+        return false;
+    const Glintor::SheetTexEnv& env = it->second;
+    return memcmp(&env.binding, &memo.binding, sizeof(memo.binding)) == 0 && env.st != nullptr &&
+           env.texelSize != nullptr && env.hdr != nullptr && memcmp(env.st, &memo.st, sizeof(Vector4f)) == 0 &&
+           memcmp(env.texelSize, &memo.texelSize, sizeof(Vector4f)) == 0 &&
+           memcmp(env.hdr, &memo.hdr, sizeof(Vector4f)) == 0;
+}
+
+void RememberLightTexture(ForwardLightTextureMemo& memo, const Object* texture)
+{
+    memo.texture = nullptr;
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet.m_Textures.find(LightTextureName());
+    if (it == sheet.m_Textures.end())
+        return;
+    const Glintor::SheetTexEnv& env = it->second;
+    if (env.st == nullptr || env.texelSize == nullptr || env.hdr == nullptr)
+        return;
+    memo.texture = texture;
+    memo.entry = &env;
+    memo.binding = env.binding;
+    memo.st = *env.st;
+    memo.texelSize = *env.texelSize;
+    memo.hdr = *env.hdr;
+}
+
+void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const ColorRGBAf& color, bool positional,
+                     ForwardLightTextureMemo* memo = nullptr)
 {
     const Transform* transform = light.GetTransformPtr();
     Vector4f position;
@@ -58,8 +97,13 @@ void SetLightVectors(BuiltinShaderParamValues& values, const Light& light, const
     // The cookie (a spot light's cone) or a point light's falloff; without one the last stays.
     if (Object* texture = Object::IDToPointer(light.GetLightTextureInstanceID()))
     {
-        ShaderServices& shaders = GetShaderServices();
-        shaders.SetPropertyTexture(shaders.GetGlobalProperties(), LightTextureName(), texture);
+        if (memo == nullptr || !LightTextureAsLeft(*memo, texture))
+        {
+            ShaderServices& shaders = GetShaderServices();
+            shaders.SetPropertyTexture(shaders.GetGlobalProperties(), LightTextureName(), texture);
+            if (memo != nullptr)
+                RememberLightTexture(*memo, texture);
+        }
     }
     Matrix4x4f lightMatrix = values.GetMatrix(kShaderMatLightMatrix0);
     light.ComputeLightTextureMatrix(light.GetWorldToLightMatrix(), lightMatrix);
@@ -85,14 +129,27 @@ void ApplyObjectSphericalHarmonics(const SphericalHarmonicsL2& sh)
     values.SetVector(kShaderVecSHC, Vector4f(sh.sh[8], sh.sh[17], sh.sh[26], 1.0f));
 }
 
-void SetupForwardAddLight(const ActiveLight& active, float fade)
+namespace
+{
+void SetupAddLight(const ActiveLight& active, float fade, ForwardLightTextureMemo* memo)
 {
     if (!IsGfxDevicePresent() || active.light == nullptr)
         return;
     ColorRGBAf color = active.light->GetFinalColor();
     color *= fade;
     SetLightVectors(GetGfxDevice().GetBuiltinParamValues(), *active.light, color,
-                    active.type != kLightTypeDirectional);
+                    active.type != kLightTypeDirectional, memo);
+}
+}
+
+void SetupForwardAddLight(const ActiveLight& active, float fade)
+{
+    SetupAddLight(active, fade, nullptr);
+}
+
+void SetupForwardAddLight(const ActiveLight& active, float fade, ForwardLightTextureMemo& memo)
+{
+    SetupAddLight(active, fade, &memo);
 }
 
 void SetupForwardBaseLights(const ForwardLightsBlock& block, const ActiveLights& lights)

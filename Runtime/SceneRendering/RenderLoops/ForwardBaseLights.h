@@ -1,5 +1,7 @@
 #pragma once
+#include "Runtime/Shaders/Glintor/PropertySheet.h"
 
+class Object;
 struct ActiveLights;
 struct ForwardLightsBlock;
 
@@ -18,6 +20,22 @@ void ApplyObjectSphericalHarmonics(const SphericalHarmonicsL2& sh);
 // One additive pass's light: its position (directional: the direction to
 // it, w 0), its colour scaled by the fade, its matrix and keyword.
 void SetupForwardAddLight(const ActiveLight& light, float fade);
+
+// What one loop's additive passes last left under the light texture name of
+// the global sheet. Setting a texture there looks it up twice by instance
+// ID and rewrites its companions; a later light with the same texture finds
+// the entry exactly as it was left unless something else wrote it since,
+// and then sets nothing. Good for one loop: the textures do not change
+// within it.
+struct ForwardLightTextureMemo
+{
+    const Object* texture = nullptr; // the texture set last; null: none yet
+    const Glintor::SheetTexEnv* entry = nullptr;
+    Glintor::SheetTextureBinding binding;
+    Vector4f st, texelSize, hdr;
+};
+// As above, the light texture set only when `memo` does not show it set.
+void SetupForwardAddLight(const ActiveLight& light, float fade, ForwardLightTextureMemo& memo);
 
 struct Rectf;
 struct RectInt;

@@ -828,10 +828,20 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
     ForwardDrawState drawn = ForwardDrawState::Nothing();
     RunNodeRecord recordScratch;
     // The probe blend of the last renderer drawn: an object's passes in a
-    // row share it.
+    // row share it. Without probe cubes to blend, a renderer that blends
+    // probes takes the default blend at full weight and any other the
+    // default blend as it is, so one look-up of each serves the whole loop.
     const BaseRenderer* probesOf = nullptr;
     bool hasProbes = false;
-    ReflectionProbeBlendData probes;
+    ReflectionProbeBlendData ownProbes;
+    const ReflectionProbeBlendData* probes = &ownProbes;
+    const bool probesMayDiffer = RendererReflectionBlendsMayDiffer();
+    bool sharedProbesKnown[2] = {false, false};
+    bool sharedHasProbes[2] = {false, false};
+    ReflectionProbeBlendData sharedProbes[2];
+    // The additive passes of one renderer, and of the next, mostly share
+    // their light textures.
+    ForwardLightTextureMemo lightTexture;
     // Point and spot lights' additive draws are scissored to the lights'
     // rectangles; the scissor the pass began with comes back after each.
     // A run of scissored draws keeps the scissor on, each with its own
@@ -844,10 +854,21 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             SetScissorEnabled(scissorWasOn, savedScissor);
         scissorChanged = false;
     };
-    for (size_t p = 0; p < list.passes.size(); ++p)
+    const size_t passCount = list.passes.size();
+    for (size_t p = 0; p < passCount; ++p)
     {
         const ForwardPassEntry& pass = list.passes[p];
         const RenderQueueEntry& entry = queue[pass.queueIndex];
+        // A renderer's additive passes come long after its base pass, when
+        // the driver's work in between has pushed its lines out: the records
+        // ahead and the next renderer are asked of the memory now.
+        FetchAhead(runs, queue, frame, p, passCount, false);
+        if (frame.runRecords != nullptr && p + 1 < passCount)
+            if (const BaseRenderer* next = frame.runRecords[queue[list.passes[p + 1].queueIndex].nodeIndex].renderer)
+            {
+                next->FetchDrawFieldsHead();
+                next->FetchTransformFields();
+            }
         if (walk.WouldDrawUpTo(entry.queue))
             restoreScissor();
         if (walk.CatchUp(entry.queue))
@@ -869,11 +890,27 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             state.ApplyLightmapST(*renderer);
         if (renderer != probesOf)
         {
-            hasProbes = GetRendererReflectionProbes(*renderer, frame.nodes[entry.nodeIndex].worldBounds, probes);
             probesOf = renderer;
+            const AABB& bounds = frame.nodes[entry.nodeIndex].worldBounds;
+            if (probesMayDiffer)
+            {
+                hasProbes = GetRendererReflectionProbes(*renderer, bounds, ownProbes);
+                probes = &ownProbes;
+            }
+            else
+            {
+                const int blends = renderer->GetReflectionProbeUsage() > 0 ? 1 : 0;
+                if (!sharedProbesKnown[blends])
+                {
+                    sharedHasProbes[blends] = GetRendererReflectionProbes(*renderer, bounds, sharedProbes[blends]);
+                    sharedProbesKnown[blends] = true;
+                }
+                hasProbes = sharedHasProbes[blends];
+                probes = &sharedProbes[blends];
+            }
         }
         if (hasProbes)
-            state.ApplyReflectionProbes(probes);
+            state.ApplyReflectionProbes(*probes);
         device.SetWorldMatrixAndWinding(renderer->GetWorldMatrix(), renderer->GetTransformType());
         if (mode == Glintor::kLightModeForwardAdd)
         {
@@ -886,7 +923,8 @@ void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& queue, boo
             {
                 const ActiveLight& light = frame.lights->lights[lights[j]];
                 ApplyLightShadows(frame, &light, &frame.nodes[entry.nodeIndex]);
-                SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade));
+                SetupForwardAddLight(light, GetForwardAddLightFade(j, block.numPixelLights, block.lastPixelLightFade),
+                                     lightTexture);
                 if (light.type != kLightTypeDirectional)
                 {
                     SetLightScissorRect(light.screenRect, loop.GetTargetRect(), false);
