@@ -12,6 +12,12 @@ inline void PrefetchBytes(const void* start, size_t bytes)
     const char* line = static_cast<const char*>(start);
     const char* const end = line + bytes;
     for (; line < end; line += 64)
+    {
         __builtin_prefetch(line);
+        // A loop whose only effect is prefetches counts as having none, and
+        // g++ deletes it (with the prefetch after it) under the forward
+        // progress rule; the empty volatile statement keeps it.
+        __asm__ volatile("");
+    }
     __builtin_prefetch(end - 1);
 }
