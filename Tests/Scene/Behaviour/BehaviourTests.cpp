@@ -272,12 +272,14 @@ TEST_F(LongBucketTest, ConsequencesHoldForChangesAroundTheRunningMember)
         SetUp();
         TestBehaviour* target = members[c.target];
         GameObject* targetGO = target->GetGameObjectPtr();
-        members[c.actor]->onUpdate = [=](TestBehaviour&) {
-            if (c.change == kDestroy)
-                DeleteGameObjectNow(targetGO);
-            else
-                target->SetEnabled(false);
-            if (c.change == kToggle)
+        const Change change = c.change;
+        members[c.actor]->onUpdate = [change, target, targetGO](TestBehaviour&) {
+            // Destroying the actor itself ends this closure too: nothing of
+            // it is read after.
+            if (change == kDestroy)
+                return DeleteGameObjectNow(targetGO);
+            target->SetEnabled(false);
+            if (change == kToggle)
                 target->SetEnabled(true);
         };
         RunUpdate();
