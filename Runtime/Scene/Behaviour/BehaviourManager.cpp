@@ -87,17 +87,16 @@ void PrefetchMember(const BehaviourListNode* node, uintptr_t offset)
 void PrefetchAhead(const BehaviourListNode& current, const BehaviourListNode& remaining)
 {
     const uintptr_t offset = OffsetInOwner(current);
-    if (current.ahead != nullptr)
-        PrefetchMember(current.ahead, offset);
     const BehaviourListNode* coming = remaining.next;
     for (int i = 1; i < kStateDistance && coming->owner != nullptr; ++i)
         coming = coming->next;
-    if (const Behaviour* behaviour = coming->owner)
-    {
+    const Behaviour* behaviour = coming->owner;
+    if (behaviour != nullptr)
         behaviour->PrefetchUpdateState();
-        // Without hints (new members) the next turn finds this one in.
-        PrefetchMember(coming->next, offset);
-    }
+    if (current.ahead != nullptr)
+        PrefetchMember(current.ahead, offset);
+    else if (behaviour != nullptr)
+        PrefetchMember(coming->next, offset); // no hints yet (new members): the next turn finds this one in
 }
 
 int CountList(const BehaviourListNode& sentinel)
