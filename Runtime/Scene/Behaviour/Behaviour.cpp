@@ -4,10 +4,13 @@
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 
+uint32_t BehaviourListNode::s_UnlinkCount = 0;
+
 void BehaviourListNode::Unlink()
 {
     if (previous == nullptr)
         return;
+    ++s_UnlinkCount;
     previous->next = next;
     next->previous = previous;
     previous = nullptr;

@@ -13,9 +13,17 @@ struct BehaviourListNode
     BehaviourListNode* previous; // null while unlinked
     BehaviourListNode* next;     // null while unlinked
     Behaviour* owner;            // the behaviour embedding the node; null for a sentinel
+    // A hint for a walk that fetches ahead: the node that came some places
+    // after this one in the last walk of its list. It may be stale and is
+    // only ever prefetched, never read through.
+    const BehaviourListNode* ahead;
 
     explicit BehaviourListNode(Behaviour* ownerBehaviour = nullptr)
-        : previous(nullptr), next(nullptr), owner(ownerBehaviour) {}
+        : previous(nullptr), next(nullptr), owner(ownerBehaviour), ahead(nullptr) {}
+
+    // Linked nodes unlinked so far (wrapping): a walk that keeps pointers to
+    // nodes across a call knows from an unchanged count that none has gone.
+    static uint32_t GetUnlinkCount() { return s_UnlinkCount; }
 
     bool IsLinked() const { return previous != nullptr; }
     // Takes the node out of whatever list holds it; an unlinked node is left alone.
@@ -25,6 +33,9 @@ struct BehaviourListNode
     // A sentinel of an empty list.
     void MakeEmptyList() { previous = next = this; }
     bool IsEmptyList() const { return next == this; }
+
+private:
+    static uint32_t s_UnlinkCount;
 };
 
 // Class 8 (abstract): a component that can be switched on and off and takes

@@ -1,11 +1,13 @@
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <new>
 
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 
 // The two lists of one execution order. The sentinels are allocated apart
@@ -52,6 +54,49 @@ void SpliceToEnd(BehaviourListNode& from, BehaviourListNode& to)
     last->next = &to;
     to.previous = last;
     from.MakeEmptyList();
+}
+
+// The members lie apart on the heap and each call is short beside a miss to
+// memory, and the links reach only one member further per turn. So each
+// node keeps a hint, the node kHintDistance places after it in the last
+// run, through which the walk asks for that member's own lines (far enough
+// ahead for the memory); the lines its update reads of other objects (the
+// game object's active state, the managed instance) are asked for
+// kStateDistance members ahead, through the links, whose lines the hints
+// brought in. A hint is written into the node visited kHintDistance turns
+// before, and only when no call since unlinked a node: that node may be gone.
+const int kHintDistance = 16;
+const int kStateDistance = 3;
+
+// A node's place in its behaviour; the same for every member of a class.
+uintptr_t OffsetInOwner(const BehaviourListNode& node)
+{
+    return reinterpret_cast<uintptr_t>(&node) - reinterpret_cast<uintptr_t>(node.owner);
+}
+
+// The lines from the start of the behaviour holding `node` (taken to be of
+// the class of the member at `offset`) to the end of the node. Reads nothing
+// through `node`: it may be stale.
+void PrefetchMember(const BehaviourListNode* node, uintptr_t offset)
+{
+    PrefetchBytes(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(node) - offset),
+                  offset + sizeof(BehaviourListNode));
+}
+
+// Called on the turn of `current`; `remaining` holds the members not visited yet.
+void PrefetchAhead(const BehaviourListNode& current, const BehaviourListNode& remaining)
+{
+    const uintptr_t offset = OffsetInOwner(current);
+    const BehaviourListNode* coming = remaining.next;
+    for (int i = 1; i < kStateDistance && coming->owner != nullptr; ++i)
+        coming = coming->next;
+    const Behaviour* behaviour = coming->owner;
+    if (behaviour != nullptr)
+        behaviour->PrefetchUpdateState();
+    if (current.ahead != nullptr)
+        PrefetchMember(current.ahead, offset);
+    else if (behaviour != nullptr)
+        PrefetchMember(coming->next, offset); // no hints yet (new members): the next turn finds this one in
 }
 
 int CountList(const BehaviourListNode& sentinel)
@@ -146,24 +191,24 @@ void BaseBehaviourManager::CommonUpdate(PhaseFunction phase)
         BehaviourListNode remaining(nullptr);
         remaining.MakeEmptyList();
         SpliceToEnd(active, remaining);
+        BehaviourListNode* visited[kHintDistance]; // the last nodes visited, oldest at `slot`
+        int slot = 0;
+        int callsWithoutUnlink = 0;
         while (!remaining.IsEmptyList())
         {
             BehaviourListNode* node = remaining.next;
             node->InsertBefore(active);
-            // The members lie apart on the heap and each call is long, so a
-            // walk that only follows the links waits on a miss per line it
-            // reads. Fetch ahead while this member runs, one level per turn:
-            // the node two on, the object of the one after it, and what that
-            // object's update reads of its game object and managed instance.
-            // Each line read here came in on an earlier turn. (Only linked
-            // nodes are read; a sentinel's owner is null.)
-            const BehaviourListNode* following = remaining.next;
-            const BehaviourListNode* second = following->next;
-            if (const Behaviour* next = following->owner)
-                next->PrefetchUpdateState();
-            __builtin_prefetch(second->owner);
-            __builtin_prefetch(second->next);
+            if (callsWithoutUnlink == kHintDistance)
+                visited[slot]->ahead = node;
+            visited[slot] = node;
+            slot = slot + 1 == kHintDistance ? 0 : slot + 1;
+            PrefetchAhead(*node, remaining);
+            const uint32_t unlinks = BehaviourListNode::GetUnlinkCount();
             (node->owner->*phase)();
+            if (BehaviourListNode::GetUnlinkCount() != unlinks)
+                callsWithoutUnlink = 0;
+            else if (callsWithoutUnlink < kHintDistance)
+                ++callsWithoutUnlink;
         }
     }
 }

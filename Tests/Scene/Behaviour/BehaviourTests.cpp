@@ -221,6 +221,109 @@ TEST_F(BehaviourTest, DestroyingABehaviourDuringTheRunOfAnotherIsSafe)
     EXPECT_EQ((Lines{"Update:first", "Update:last"}), Updates());
 }
 
+// A bucket much longer than the walk fetches ahead, run twice first so the
+// walk's lookahead is settled, then once with one change made by one member.
+class LongBucketTest : public BehaviourTest
+{
+protected:
+    enum { kMembers = 64 };
+    void SetUp() override
+    {
+        BehaviourTest::SetUp();
+        members.clear();
+        for (int i = 0; i < kMembers; ++i)
+            members.push_back(NewBehaviour(Name(i).c_str()));
+        RunUpdate();
+        RunUpdate();
+        Events().clear();
+    }
+    static std::string Name(int i) { return "m" + std::to_string(i); }
+    static Lines UpdatesOf(const std::vector<int>& order)
+    {
+        Lines lines;
+        for (int i : order)
+            lines.push_back("Update:" + Name(i));
+        return lines;
+    }
+    std::vector<TestBehaviour*> members;
+};
+
+TEST_F(LongBucketTest, ConsequencesHoldForChangesAroundTheRunningMember)
+{
+    enum Change { kDisable, kToggle, kDestroy };
+    struct Case
+    {
+        int actor;
+        int target;
+        Change change;
+    };
+    // Targets just ahead, far ahead, just behind and up to 31 behind the
+    // actor, and the actor itself.
+    const Case cases[] = {
+        {40, 41, kDisable}, {40, 60, kDestroy}, {40, 39, kDestroy}, {40, 25, kDestroy}, {40, 24, kDestroy},
+        {40, 9, kDestroy},  {40, 30, kDisable}, {40, 50, kToggle},  {40, 35, kToggle},  {40, 40, kToggle},
+        {40, 40, kDestroy}, {63, 0, kDestroy},  {0, 63, kDestroy},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("actor " + std::to_string(c.actor) + ", target " + std::to_string(c.target) + ", change " +
+                     std::to_string(c.change));
+        TearDown();
+        SetUp();
+        TestBehaviour* target = members[c.target];
+        GameObject* targetGO = target->GetGameObjectPtr();
+        const Change change = c.change;
+        members[c.actor]->onUpdate = [change, target, targetGO](TestBehaviour&) {
+            // Destroying the actor itself ends this closure too: nothing of
+            // it is read after.
+            if (change == kDestroy)
+                return DeleteGameObjectNow(targetGO);
+            target->SetEnabled(false);
+            if (change == kToggle)
+                target->SetEnabled(true);
+        };
+        RunUpdate();
+        // A target not yet run when it left is not run; nothing else is skipped.
+        std::vector<int> expected;
+        for (int i = 0; i < kMembers; ++i)
+            if (i != c.target || c.target <= c.actor)
+                expected.push_back(i);
+        EXPECT_EQ(UpdatesOf(expected), Updates());
+
+        // Next frame: a toggled target runs last, a gone one not at all.
+        Events().clear();
+        if (c.change != kDestroy || c.actor != c.target)
+            members[c.actor]->onUpdate = nullptr;
+        RunUpdate();
+        expected.clear();
+        for (int i = 0; i < kMembers; ++i)
+            if (i != c.target)
+                expected.push_back(i);
+        if (c.change == kToggle)
+            expected.push_back(c.target);
+        EXPECT_EQ(UpdatesOf(expected), Updates());
+    }
+}
+
+TEST_F(LongBucketTest, TheWalkWritesNothingIntoAMemberThatLeftTheList)
+{
+    // Each member behind the actor that it disables could be gone for good:
+    // the walk must not touch it again, not even its lookahead.
+    members[40]->onUpdate = [this](TestBehaviour&) {
+        for (int i = 8; i < 40; ++i)
+        {
+            members[i]->SetEnabled(false);
+            members[i]->GetUpdateNode().ahead = nullptr;
+        }
+    };
+    RunUpdate();
+    for (int i = 8; i < 40; ++i)
+    {
+        EXPECT_FALSE(members[i]->GetUpdateNode().IsLinked()) << i;
+        EXPECT_EQ(nullptr, members[i]->GetUpdateNode().ahead) << i;
+    }
+}
+
 // A manager of its own, so the members can outlive it.
 TEST(BehaviourManagerLists, DeletingAManagerUnlinksItsMembers)
 {

@@ -79,6 +79,7 @@ public:
     void Update() override { Call("Update", onUpdate); }
     void FixedUpdate() override { Call("FixedUpdate", onFixedUpdate); }
     void LateUpdate() override { Call("LateUpdate", onLateUpdate); }
+    BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }
 
     std::string label;
     int executionOrder = 0;
