@@ -871,9 +871,12 @@ void BuildBatchedMesh(const UIBatch* batches, int batchCount, CanvasBatchedMesh&
             for (int k = 0; k < batch.count; ++k)
             {
                 const UIRenderElement& e = batch.first[k];
-                const UIRenderElement* ahead = &e + kVertexFetchDistance;
-                if (ahead < sortedEnd && ahead->vertices != nullptr)
-                    PrefetchBytes(ahead->vertices, static_cast<size_t>(ahead->vertexCount) * sizeof(UIVertex));
+                if (sortedEnd - &e > kVertexFetchDistance)
+                {
+                    const UIRenderElement& ahead = (&e)[kVertexFetchDistance];
+                    if (ahead.vertices != nullptr)
+                        PrefetchBytes(ahead.vertices, static_cast<size_t>(ahead.vertexCount) * sizeof(UIVertex));
+                }
                 if (e.vertices != nullptr && e.vertexCount > 0)
                     out = WriteElementVertices(e, canvasColor, linear, out, box);
             }

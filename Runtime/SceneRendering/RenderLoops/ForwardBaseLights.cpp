@@ -41,19 +41,29 @@ int LightTextureName()
 
 namespace
 {
+// The global sheet's light texture entry with its three companions, or null.
+const Glintor::SheetTexEnv* FindLightTextureEntry()
+{
+    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
+    const std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet.m_Textures.find(LightTextureName());
+    if (it == sheet.m_Textures.end())
+        return nullptr;
+    const Glintor::SheetTexEnv& env = it->second;
+    return env.st != nullptr && env.texelSize != nullptr && env.hdr != nullptr ? &env : nullptr;
+}
+
 // Whether the global sheet's light texture entry is what the memo saw it
 // left as, companions included.
 bool LightTextureAsLeft(const ForwardLightTextureMemo& memo, const Object* texture)
 {
     if (memo.texture == nullptr || memo.texture != texture)
         return false;
-    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
-    const std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet.m_Textures.find(LightTextureName());
-    if (it == sheet.m_Textures.end() || &it->second != memo.entry)
+    const Glintor::SheetTexEnv* entry = FindLightTextureEntry();
+    if (entry == nullptr || entry != memo.entry)
         return false;
-    const Glintor::SheetTexEnv& env = it->second;
-    return memcmp(&env.binding, &memo.binding, sizeof(memo.binding)) == 0 && env.st != nullptr &&
-           env.texelSize != nullptr && env.hdr != nullptr && memcmp(env.st, &memo.st, sizeof(Vector4f)) == 0 &&
+    const Glintor::SheetTexEnv& env = *entry;
+    return memcmp(&env.binding, &memo.binding, sizeof(memo.binding)) == 0 &&
+           memcmp(env.st, &memo.st, sizeof(Vector4f)) == 0 &&
            memcmp(env.texelSize, &memo.texelSize, sizeof(Vector4f)) == 0 &&
            memcmp(env.hdr, &memo.hdr, sizeof(Vector4f)) == 0;
 }
@@ -61,13 +71,10 @@ bool LightTextureAsLeft(const ForwardLightTextureMemo& memo, const Object* textu
 void RememberLightTexture(ForwardLightTextureMemo& memo, const Object* texture)
 {
     memo.texture = nullptr;
-    const Glintor::PropertySheet& sheet = Glintor::GetGlobalShaderState().m_Sheet;
-    const std::map<int, Glintor::SheetTexEnv>::const_iterator it = sheet.m_Textures.find(LightTextureName());
-    if (it == sheet.m_Textures.end())
+    const Glintor::SheetTexEnv* entry = FindLightTextureEntry();
+    if (entry == nullptr)
         return;
-    const Glintor::SheetTexEnv& env = it->second;
-    if (env.st == nullptr || env.texelSize == nullptr || env.hdr == nullptr)
-        return;
+    const Glintor::SheetTexEnv& env = *entry;
     memo.texture = texture;
     memo.entry = &env;
     memo.binding = env.binding;
