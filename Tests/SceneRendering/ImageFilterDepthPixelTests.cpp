@@ -305,7 +305,9 @@ TEST_F(ImageFilterDepthPixelTest, TheTransparentPassDrawsTheMaterialsAnAfterOpaq
                     << "cube " << i << " when cube " << changed << (swap ? " got the red material" : " lost its material");
             }
             if (swap == nullptr)
+            {
                 EXPECT_NE(kBlue, Ground(next, (sides[changed] < 0.0f ? -1.0f : 1.0f) * centre, 0.0f));
+            }
         }
     }
     s_MaterialChangedByFilter = nullptr;
