@@ -1,5 +1,6 @@
 #include "Runtime/Scene/Behaviour/Behaviour.h"
 
+#include "Runtime/Core/Memory/Prefetch.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Scene/Behaviour/BehaviourManager.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
@@ -43,7 +44,12 @@ void Behaviour::PrefetchUpdateState() const
 {
     if (const Orvix::GameObject* go = GetGameObjectPtr())
         go->PrefetchActiveState();
-    __builtin_prefetch(GetCachedScriptingObject());
+    // The managed instance's header, its instance ID and the script's first
+    // fields: the collector aligns objects to 16 bytes only, so even a small
+    // instance lies across two lines in half of its placements, and a miss on
+    // the second line is left for the call itself.
+    if (ScriptingObjectPtr instance = GetCachedScriptingObject())
+        PrefetchBytes(instance, 64);
 }
 
 void Behaviour::OnCreatedOrLoaded(AwakeFromLoadMode mode)

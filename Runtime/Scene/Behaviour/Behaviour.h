@@ -59,7 +59,7 @@ public:
     virtual void LateUpdate() {}
 
     // Asks for the lines an update reads first (the game object's active
-    // state, the managed instance); changes nothing.
+    // state, the first 64 bytes of the managed instance); changes nothing.
     void PrefetchUpdateState() const;
 
     // No effect when the value does not change the flag.

@@ -59,13 +59,15 @@ void SpliceToEnd(BehaviourListNode& from, BehaviourListNode& to)
 // The members lie apart on the heap and each call is short beside a miss to
 // memory, and the links reach only one member further per turn. So each
 // node keeps a hint, the node kHintDistance places after it in the last
-// run, through which the walk asks for that member's own lines (far enough
-// ahead for the memory); the lines its update reads of other objects (the
-// game object's active state, the managed instance) are asked for
-// kStateDistance members ahead, through the links, whose lines the hints
-// brought in. A hint is written into the node visited kHintDistance turns
-// before, and only when no call since unlinked a node: that node may be gone.
-const int kHintDistance = 16;
+// run, through which the walk asks for that member's own lines, far enough
+// ahead for the memory (at 16 places a walk over 100,000 members still
+// waited on them; 32 gained nothing over 24). The lines its update reads of
+// other objects (the game object's active state, the managed instance) are
+// asked for kStateDistance members ahead, through the links, whose lines the
+// hints brought in. A hint is written into the node visited kHintDistance
+// turns before, and only when no call since unlinked a node: that node may
+// be gone.
+const int kHintDistance = 24;
 const int kStateDistance = 3;
 
 // A node's place in its behaviour; the same for every member of a class.

@@ -258,11 +258,14 @@ TEST_F(LongBucketTest, ConsequencesHoldForChangesAroundTheRunningMember)
         Change change;
     };
     // Targets just ahead, far ahead, just behind and up to 31 behind the
-    // actor, and the actor itself.
+    // actor (each distance from 15 to 24 and 31 among them), and the actor
+    // itself.
     const Case cases[] = {
         {40, 41, kDisable}, {40, 60, kDestroy}, {40, 39, kDestroy}, {40, 25, kDestroy}, {40, 24, kDestroy},
-        {40, 9, kDestroy},  {40, 30, kDisable}, {40, 50, kToggle},  {40, 35, kToggle},  {40, 40, kToggle},
-        {40, 40, kDestroy}, {63, 0, kDestroy},  {0, 63, kDestroy},
+        {40, 23, kDestroy}, {40, 22, kDestroy}, {40, 21, kDestroy}, {40, 20, kDestroy}, {40, 19, kDestroy},
+        {40, 18, kDestroy}, {40, 17, kDestroy}, {40, 16, kDestroy}, {40, 9, kDestroy},  {40, 30, kDisable},
+        {40, 50, kToggle},  {40, 35, kToggle},  {40, 40, kToggle},  {40, 40, kDestroy}, {63, 0, kDestroy},
+        {0, 63, kDestroy},
     };
     for (const Case& c : cases)
     {
