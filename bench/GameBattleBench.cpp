@@ -471,7 +471,9 @@ static void BM_ManagedBattleFrame(benchmark::State& state)
 BENCHMARK(BM_ManagedBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
 // One unit plans and moves every so many frames, as in the game's run
-// before it, from the board as that run left it.
+// before it, from the board as that run left it, for as many frames: the
+// plain units' own moves change what the next plans cost, so a run of its
+// own length would measure another stretch of play.
 static void BM_PlainBattleFrame(benchmark::State& state)
 {
     if (!SamePlans())
@@ -499,7 +501,7 @@ static void BM_PlainBattleFrame(benchmark::State& state)
     state.counters["rays"] = static_cast<double>(s_Board.physics.rays);
     ReportFrames(state, frames, s_PlainFigures);
 }
-BENCHMARK(BM_PlainBattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
 static void BM_ManagedPlanning(benchmark::State& state)
 {
@@ -512,8 +514,10 @@ static void BM_ManagedPlanning(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedPlanning)->Unit(benchmark::kMicrosecond);
 
+// On the board the game's planning sees, not the one the plain frame's moves left.
 static void BM_PlainPlanning(benchmark::State& state)
 {
+    LoadBoard(UnitTiles());
     int u = 0, attack = 0;
     for (auto _ : state)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Managers/ModuleRegistration.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Memory/HeapManager.h"
+#include "Runtime/Core/Memory/SystemHeapSettings.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -58,6 +59,7 @@ const GLESDisplayHost kGLESDisplayHost = {
 
 void EngineRuntimeStartup()
 {
+    KeepSystemHeapAcrossFrames();
     SetPlatformLogHandler(&ReportPlatformLine);
     SetPlatformFileHost(&kPlatformFileHost);
     SetPlatformThreadSetup(&kPlatformThreadSetup);
