@@ -328,6 +328,19 @@ JobInfo* JobScheduler::GrowJobs(uint32_t shortfall, JobInfo*& last)
     return AllocateJobSlab(std::max(2 * shortfall, kMinimumJobSlab), last);
 }
 
+JobInfo* JobScheduler::RefillJobs(uint32_t shortfall, bool& retaken)
+{
+    if (!retaken)
+    {
+        // Jobs that finished since the list was taken went back to it.
+        retaken = true;
+        if (JobInfo* returned = AsJob(m_FreeJobs.PopAll()))
+            return returned;
+    }
+    JobInfo* last;
+    return GrowJobs(shortfall, last);
+}
+
 AtomicNode* JobScheduler::GrowGroups(AtomicNode*& last)
 {
     return AllocateGroupSlab(kMinimumGroupSlab, last);
@@ -383,17 +396,8 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
     JobInfo* previous = nullptr;
     for (int i = 0; i < jobCount; ++i)
     {
-        if (taken == nullptr && !retaken)
-        {
-            // Jobs that finished since the list was taken went back to it.
-            retaken = true;
-            taken = AsJob(m_FreeJobs.PopAll());
-        }
         if (taken == nullptr)
-        {
-            JobInfo* last;
-            taken = GrowJobs(static_cast<uint32_t>(jobCount - i), last);
-        }
+            taken = RefillJobs(static_cast<uint32_t>(jobCount - i), retaken);
         JobInfo* job = taken;
         taken = AsJob(job->next.load(std::memory_order_relaxed));
         job->group = group;
@@ -404,7 +408,9 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
         previous = job;
     }
     previous->next.store(nullptr, std::memory_order_relaxed);
-    if (taken != nullptr)
+    // Most often nothing came back meanwhile and the rest goes back as it is;
+    // otherwise its end is needed, a walk the length of the list.
+    if (taken != nullptr && !m_FreeJobs.PushChainIfEmpty(taken))
     {
         JobInfo* last = taken;
         while (JobInfo* next = AsJob(last->next.load(std::memory_order_relaxed)))

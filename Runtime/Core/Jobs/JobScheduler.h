@@ -103,6 +103,9 @@ private:
     // The free lists ran dry `shortfall` records short: a slab of at least
     // that, linked, the request's share first.
     JobInfo* GrowJobs(uint32_t shortfall, JobInfo*& last);
+    // The list taken for a request ran out: what came back meanwhile, once,
+    // else a new slab.
+    JobInfo* RefillJobs(uint32_t shortfall, bool& retaken);
     AtomicNode* GrowGroups(AtomicNode*& last);
     void ForgetRequestsSinceSync();
     JobGroup* CreateJobGroup(int jobCount, const Dependency& dependency);
