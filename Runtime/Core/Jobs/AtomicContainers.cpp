@@ -25,6 +25,19 @@ void AtomicStack::PushAll(AtomicListNode* first, AtomicListNode* last)
     }
 }
 
+bool AtomicStack::PushChainIfEmpty(AtomicListNode* first)
+{
+    uint64_t old = m_Top.load();
+    // Nothing is read through the old top, so a swap against an empty top
+    // that changed and emptied again in between is still right.
+    while (TaggedPointer::Pointer(old) == nullptr)
+    {
+        if (m_Top.compare_exchange_weak(old, TaggedPointer::Pack(first, TaggedPointer::Tag(old) + 1)))
+            return true;
+    }
+    return false;
+}
+
 AtomicListNode* AtomicStack::Pop()
 {
     uint64_t old = m_Top.load();

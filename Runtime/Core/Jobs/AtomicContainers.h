@@ -56,6 +56,9 @@ public:
     // Pushes the chain first..last (linked through next) in one step; first
     // becomes the top.
     void PushAll(AtomicListNode* first, AtomicListNode* last);
+    // Makes the chain from `first` (ending in null) the whole stack in one
+    // step if the stack is empty; false, leaving it alone, if it is not.
+    bool PushChainIfEmpty(AtomicListNode* first);
     AtomicListNode* Pop();
     // Takes the whole chain at once.
     AtomicListNode* PopAll();

@@ -19,7 +19,6 @@ struct alignas(16) JobInfo : AtomicListNode
     void* userData;
     uint32_t index;                 // bit 31: for-each job; bits 0-30: its index
     JobGroup* group;
-    JobInfo* allocationNext;        // every JobInfo the scheduler allocated
 };
 
 // One scheduling unit of one or more jobs.
@@ -52,8 +51,20 @@ struct alignas(16) JobGroup
     AtomicNode* node;
     JobGroup* dependency;      // null for none
     uint32_t dependencyTag;
-    JobGroup* allocationNext;  // every group the scheduler allocated
 };
+
+// A block of records allocated at once and freed only with the scheduler:
+// job slabs hold `count` JobInfos after the header, group slabs `count`
+// AtomicNodes and then `count` JobGroups. Slabs are the only owners, so a
+// record's state at destruction does not matter.
+struct alignas(16) JobRecordSlab
+{
+    JobRecordSlab* next; // every slab of its kind, newest first
+    uint32_t count;
+};
+static_assert(sizeof(JobRecordSlab) == 16, "records after the header stay 16-byte aligned");
+static_assert(sizeof(JobInfo) % 16 == 0 && sizeof(AtomicNode) % 16 == 0 && sizeof(JobGroup) % 16 == 0,
+              "records packed in a slab stay 16-byte aligned");
 
 inline JobGroup* GroupOfNode(AtomicNode* node)
 {

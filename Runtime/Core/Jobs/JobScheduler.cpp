@@ -29,13 +29,35 @@ const int kMaxWorkers = 128;
 const uint64_t kWorkerSpinNanoseconds = 10000;
 const char kWorkerName[] = "OrvixWorker";
 
+// The smallest slabs: jobs for two full for-each splits, a few groups, so
+// the first requests do not grow the lists a record or two at a time.
+const uint32_t kMinimumJobSlab = 2 * kMaxJobRanges;
+const uint32_t kMinimumGroupSlab = 8;
+// A thread that never syncs its work would have its requests count up
+// forever; ahead of need the lists grow for at most this many (beyond it
+// they still grow whenever they run dry).
+const uint32_t kMostJobsAhead = 1024;
+const uint32_t kMostGroupsAhead = 256;
+
 std::atomic<JobScheduler*> s_JobScheduler(nullptr);
+
+// What the calling thread requested since it last synced work of
+// `scheduler`. Per thread, so counting costs no shared write.
+struct RequestsSinceSync
+{
+    const JobScheduler* scheduler;
+    uint32_t jobs;
+    uint32_t groups;
+};
+thread_local RequestsSinceSync t_Requests = {nullptr, 0, 0};
 
 void* AllocateJobMemory(size_t size, size_t alignment = 16)
 {
     void* memory = MallocInternal(size, alignment, kJobLabel, 0, "", __LINE__);
-    // The lock-free containers pack record pointers with their tags.
-    if (!IsPackablePointer(memory))
+    // The lock-free containers pack record pointers with their tags, the
+    // last record of a slab's as well as the first.
+    const char* lastRecord = static_cast<const char*>(memory) + ((size - 1) & ~size_t(15));
+    if (!IsPackablePointer(memory) || !IsPackablePointer(lastRecord))
     {
         FatalErrorString("Job system record outside the packable address range");
         abort();
@@ -56,16 +78,25 @@ void FreeRecord(T* record)
     FreeWithLabel(record, kJobLabel);
 }
 
-// Push-only list of allocations; read back only at destruction.
-template <class T>
-void AddToAllocationList(std::atomic<T*>& list, T* record)
+// Push-only list of slabs; read back only at destruction.
+void AddSlab(std::atomic<JobRecordSlab*>& list, JobRecordSlab* slab)
 {
-    T* head = list.load();
+    JobRecordSlab* head = list.load();
     do
     {
-        record->allocationNext = head;
+        slab->next = head;
     }
-    while (!list.compare_exchange_weak(head, record));
+    while (!list.compare_exchange_weak(head, slab));
+}
+
+void FreeSlabs(std::atomic<JobRecordSlab*>& list)
+{
+    for (JobRecordSlab* slab = list.exchange(nullptr); slab != nullptr;)
+    {
+        JobRecordSlab* next = slab->next;
+        FreeWithLabel(slab, kJobLabel);
+        slab = next;
+    }
 }
 
 inline JobInfo* AsJob(AtomicListNode* node) { return static_cast<JobInfo*>(node); }
@@ -76,8 +107,11 @@ inline JobInfo* AsJob(AtomicListNode* node) { return static_cast<JobInfo*>(node)
 
 JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name)
     : m_GroupQueue(nullptr)
-    , m_AllGroups(nullptr)
-    , m_AllJobs(nullptr)
+    , m_JobSlabs(nullptr)
+    , m_GroupSlabs(nullptr)
+    , m_JobCapacity(0)
+    , m_GroupCapacity(0)
+    , m_FirstDummy(nullptr)
     , m_SentinelGroup(nullptr)
     , m_SentinelFenceTag(0)
     , m_WorkerCount(0)
@@ -89,7 +123,8 @@ JobScheduler::JobScheduler(int workerCount, int firstProcessor, const char* name
     , m_Quit(0)
     , m_GroupDoneHook(nullptr)
 {
-    m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(AllocateNode());
+    m_FirstDummy = AllocateNode();
+    m_GroupQueue = new (AllocateJobMemory(sizeof(AtomicQueue), alignof(AtomicQueue))) AtomicQueue(m_FirstDummy);
     m_Semaphore = new (AllocateJobMemory(sizeof(CountingSemaphore))) CountingSemaphore();
     // Create reports a refusal itself; the scheduler has no way to start without it.
     (void)m_Semaphore->Create();
@@ -142,23 +177,13 @@ JobScheduler::~JobScheduler()
         m_Workers = nullptr;
     }
 
-    // With the workers gone nothing moves: every node is either some group's
-    // node or the queue's dummy, so freeing each group with its node and then
-    // the dummy frees every node exactly once, whatever was left scheduled.
-    for (JobGroup* group = m_AllGroups.load(); group != nullptr;)
-    {
-        JobGroup* next = group->allocationNext;
-        FreeRecord(group->node);
-        FreeRecord(group);
-        group = next;
-    }
-    for (JobInfo* job = m_AllJobs.load(); job != nullptr;)
-    {
-        JobInfo* next = job->allocationNext;
-        FreeRecord(job);
-        job = next;
-    }
-    FreeRecord(m_GroupQueue->GetDummy());
+    // With the workers gone nothing moves. Nodes change owners (the queue
+    // hands back its dummy), but every node lives in a slab except the
+    // queue's first dummy, so freeing the slabs and that one node frees every
+    // record exactly once, whatever was left scheduled and whoever holds it.
+    FreeSlabs(m_JobSlabs);
+    FreeSlabs(m_GroupSlabs);
+    FreeRecord(m_FirstDummy);
     FreeRecord(m_GroupQueue);
     FreeRecord(m_Semaphore);
 }
@@ -218,29 +243,128 @@ AtomicNode* JobScheduler::AllocateNode()
     return node;
 }
 
+JobInfo* JobScheduler::AllocateJobSlab(uint32_t count, JobInfo*& last)
+{
+    JobRecordSlab* slab = static_cast<JobRecordSlab*>(AllocateJobMemory(sizeof(JobRecordSlab) + sizeof(JobInfo) * count));
+    slab->count = count;
+    JobInfo* jobs = reinterpret_cast<JobInfo*>(slab + 1);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        new (&jobs[i]) JobInfo();
+        jobs[i].next.store(i + 1 < count ? &jobs[i + 1] : nullptr, std::memory_order_relaxed);
+    }
+    // The records are published by the free-list push or the group that
+    // takes them, both after this.
+    AddSlab(m_JobSlabs, slab);
+    m_JobCapacity.fetch_add(count);
+    last = &jobs[count - 1];
+    return jobs;
+}
+
+AtomicNode* JobScheduler::AllocateGroupSlab(uint32_t count, AtomicNode*& last)
+{
+    JobRecordSlab* slab = static_cast<JobRecordSlab*>(
+        AllocateJobMemory(sizeof(JobRecordSlab) + (sizeof(AtomicNode) + sizeof(JobGroup)) * count));
+    slab->count = count;
+    AtomicNode* nodes = reinterpret_cast<AtomicNode*>(slab + 1);
+    JobGroup* groups = reinterpret_cast<JobGroup*>(nodes + count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        JobGroup* group = new (&groups[i]) JobGroup();
+        group->header.store(JobGroup::MakeHeader(false, 0), std::memory_order_relaxed);
+        group->node = &nodes[i];
+        AtomicNode* node = new (&nodes[i]) AtomicNode();
+        node->payload[0].store(group, std::memory_order_relaxed);
+        for (int p = 1; p < 3; ++p)
+            node->payload[p].store(nullptr, std::memory_order_relaxed);
+        node->next.store(i + 1 < count ? &nodes[i + 1] : nullptr, std::memory_order_relaxed);
+    }
+    AddSlab(m_GroupSlabs, slab);
+    m_GroupCapacity.fetch_add(count);
+    last = &nodes[count - 1];
+    return nodes;
+}
+
+// Work a thread requested since it last synced is what it could have out at
+// once, however quickly the workers ran it: a count that repeats with the
+// frame, so the lists reach their size in the first run of a frame rather
+// than in whichever later run first holds a worker up the longest.
+void JobScheduler::ReserveForRequest(int jobCount)
+{
+    RequestsSinceSync& requests = t_Requests;
+    if (requests.scheduler != this)
+        requests = RequestsSinceSync{this, 0, 0};
+    requests.jobs = std::min(requests.jobs + static_cast<uint32_t>(std::max(jobCount, 0)), kMostJobsAhead);
+    requests.groups = std::min(requests.groups + 1, kMostGroupsAhead);
+
+    // Growing, at least double: a count that climbs request by request
+    // (work left unsynced) costs a few slabs, not one per request.
+    const uint32_t jobsWanted = 2 * requests.jobs;
+    const uint32_t jobCapacity = m_JobCapacity.load(std::memory_order_relaxed);
+    if (jobsWanted > jobCapacity)
+    {
+        JobInfo* last;
+        JobInfo* first = AllocateJobSlab(std::max({jobsWanted - jobCapacity, jobCapacity, kMinimumJobSlab}), last);
+        m_FreeJobs.PushAll(first, last);
+    }
+    // The sentinel is always out.
+    const uint32_t groupsWanted = 2 * requests.groups + 1;
+    const uint32_t groupCapacity = m_GroupCapacity.load(std::memory_order_relaxed);
+    if (groupsWanted > groupCapacity)
+    {
+        AtomicNode* last;
+        AtomicNode* first =
+            AllocateGroupSlab(std::max({groupsWanted - groupCapacity, groupCapacity, kMinimumGroupSlab}), last);
+        m_FreeGroupNodes.PushAll(first, last);
+    }
+}
+
+// Dry: a slab with room to spare, not a record at a time. Not sized from
+// the records allocated so far: a list found empty may only be in another
+// scheduling thread's hands for a moment, and doubling on every such meeting
+// would grow without bound.
+JobInfo* JobScheduler::GrowJobs(uint32_t shortfall, JobInfo*& last)
+{
+    return AllocateJobSlab(std::max(2 * shortfall, kMinimumJobSlab), last);
+}
+
+JobInfo* JobScheduler::RefillJobs(uint32_t shortfall, bool& retaken)
+{
+    if (!retaken)
+    {
+        // Jobs that finished since the list was taken went back to it.
+        retaken = true;
+        if (JobInfo* returned = AsJob(m_FreeJobs.PopAll()))
+            return returned;
+    }
+    JobInfo* last;
+    return GrowJobs(shortfall, last);
+}
+
+AtomicNode* JobScheduler::GrowGroups(AtomicNode*& last)
+{
+    return AllocateGroupSlab(kMinimumGroupSlab, last);
+}
+
 JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependency)
 {
+    ReserveForRequest(jobCount);
     AtomicNode* node = static_cast<AtomicNode*>(m_FreeGroupNodes.Pop());
-    JobGroup* group;
-    if (node != nullptr)
+    if (node == nullptr)
     {
-        group = GroupOfNode(node);
-        // Its last job's thread frees it before marking it done: finish that
-        // here if it has not yet, so the new use starts from a done tag.
-        uint64_t header = group->header.load();
-        if ((JobGroup::HeaderTag(header) & 1) != 0)
-            group->header.compare_exchange_strong(header, JobGroup::MakeHeader(false, JobGroup::HeaderTag(header) + 1));
-        node->payload[1].store(nullptr, std::memory_order_relaxed);
-        node->payload[2].store(nullptr, std::memory_order_relaxed);
+        AtomicNode* last;
+        node = GrowGroups(last);
+        if (node != last)
+            m_FreeGroupNodes.PushAll(node->next.load(std::memory_order_relaxed), last);
     }
-    else
-    {
-        node = AllocateNode();
-        group = AllocateRecord<JobGroup>();
-        group->header.store(JobGroup::MakeHeader(false, 0));
-        node->payload[0].store(group, std::memory_order_relaxed);
-        AddToAllocationList(m_AllGroups, group);
-    }
+    JobGroup* group = GroupOfNode(node);
+    // Its last job's thread frees it before marking it done: finish that
+    // here if it has not yet, so the new use starts from a done tag.
+    uint64_t header = group->header.load();
+    if ((JobGroup::HeaderTag(header) & 1) != 0)
+        group->header.compare_exchange_strong(header, JobGroup::MakeHeader(false, JobGroup::HeaderTag(header) + 1));
+    node->payload[1].store(nullptr, std::memory_order_relaxed);
+    node->payload[2].store(nullptr, std::memory_order_relaxed);
     group->node = node;
     node->next.store(nullptr, std::memory_order_relaxed);
     group->combine = nullptr;
@@ -268,17 +392,14 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
     }
     else
         taken = AsJob(m_FreeJobs.PopAll());
+    bool retaken = false;
     JobInfo* previous = nullptr;
     for (int i = 0; i < jobCount; ++i)
     {
+        if (taken == nullptr)
+            taken = RefillJobs(static_cast<uint32_t>(jobCount - i), retaken);
         JobInfo* job = taken;
-        if (job != nullptr)
-            taken = AsJob(job->next.load(std::memory_order_relaxed));
-        else
-        {
-            job = AllocateRecord<JobInfo>();
-            AddToAllocationList(m_AllJobs, job);
-        }
+        taken = AsJob(job->next.load(std::memory_order_relaxed));
         job->group = group;
         if (previous != nullptr)
             previous->next.store(job, std::memory_order_relaxed);
@@ -287,7 +408,9 @@ JobGroup* JobScheduler::CreateJobGroup(int jobCount, const Dependency& dependenc
         previous = job;
     }
     previous->next.store(nullptr, std::memory_order_relaxed);
-    if (taken != nullptr)
+    // Most often nothing came back meanwhile and the rest goes back as it is;
+    // otherwise its end is needed, a walk the length of the list.
+    if (taken != nullptr && !m_FreeJobs.PushChainIfEmpty(taken))
     {
         JobInfo* last = taken;
         while (JobInfo* next = AsJob(last->next.load(std::memory_order_relaxed)))
@@ -776,10 +899,26 @@ void JobScheduler::SyncFence(JobFence& fence)
         fence = JobFence();
         WaitForJobFenceBatchRecord(record);
         FreeJobFenceBatchRecord(record);
+        ForgetRequestsSinceSync();
         return;
     }
+    const bool heldWork = fence.HoldsGroup();
     WaitForJobGroup(fence.group, fence.tag);
     fence.group = nullptr;
+    if (heldWork)
+        ForgetRequestsSinceSync();
+}
+
+// What this thread requested before a sync is taken as no longer out at its
+// next request. Only a fence that held work counts, so the count follows
+// the calls a frame makes, not how far its work got.
+void JobScheduler::ForgetRequestsSinceSync()
+{
+    if (t_Requests.scheduler == this)
+    {
+        t_Requests.jobs = 0;
+        t_Requests.groups = 0;
+    }
 }
 
 int JobScheduler::CalculateJobCount(JobRange* ranges, int items, int minimumPerJob) const

@@ -7,6 +7,7 @@
 class Thread;
 class CountingSemaphore;
 struct JobInfo;
+struct JobRecordSlab;
 
 // Runs data-parallel work on a pool of worker threads without taking a lock.
 //
@@ -23,6 +24,15 @@ struct JobInfo;
 // met by a failing compare-and-swap always points at a live record. The thread
 // that ends a group's last use returns its records before the fence reads
 // done, so a waiter that schedules again at once finds them there.
+//
+// How many records are out at a request depends on timing: work scheduled
+// and not yet synced may have finished (its records back) or not. A pool
+// grown only to what was out so far therefore keeps finding a new high when
+// a worker is held up longer than before. The lists grow instead ahead of
+// what a thread could have out: twice the records it requested since it last
+// synced work (a count that does not depend on timing, so a repeated frame
+// grows them in its first run only), and, should they still run dry, by a
+// slab with room to spare.
 class JobScheduler
 {
 public:
@@ -83,6 +93,21 @@ private:
     void WaitBeforeReuse(JobFence& fence);
 
     AtomicNode* AllocateNode();
+    // Slabs of `count` records, linked through their free-list links;
+    // `last` receives the end of the chain.
+    JobInfo* AllocateJobSlab(uint32_t count, JobInfo*& last);
+    AtomicNode* AllocateGroupSlab(uint32_t count, AtomicNode*& last);
+    // Counts the request against the calling thread's work since its last
+    // sync and grows the lists to twice that.
+    void ReserveForRequest(int jobCount);
+    // The free lists ran dry `shortfall` records short: a slab of at least
+    // that, linked, the request's share first.
+    JobInfo* GrowJobs(uint32_t shortfall, JobInfo*& last);
+    // The list taken for a request ran out: what came back meanwhile, once,
+    // else a new slab.
+    JobInfo* RefillJobs(uint32_t shortfall, bool& retaken);
+    AtomicNode* GrowGroups(AtomicNode*& last);
+    void ForgetRequestsSinceSync();
     JobGroup* CreateJobGroup(int jobCount, const Dependency& dependency);
     // One job in a new group, once the fence's last group is done with; not published yet.
     JobGroup* CreateSingleJobGroup(JobFence& fence, JobFunc* function, void* userData, const JobFence* dependsOn, int flags);
@@ -110,10 +135,14 @@ private:
     alignas(64) AtomicStack m_FreeGroupNodes;  // AtomicNodes, each paired with its JobGroup
     alignas(64) AtomicStack m_FreeJobs;        // JobInfos
 
-    // Every record ever allocated, for freeing at destruction whatever state
-    // it was left in. Push-only until then.
-    alignas(64) std::atomic<JobGroup*> m_AllGroups;
-    std::atomic<JobInfo*> m_AllJobs;
+    // Every slab, for freeing at destruction whatever state its records were
+    // left in. Push-only until then; the counts only grow. Read by every
+    // scheduling call, written only when a list grows.
+    alignas(64) std::atomic<JobRecordSlab*> m_JobSlabs;
+    std::atomic<JobRecordSlab*> m_GroupSlabs;
+    std::atomic<uint32_t> m_JobCapacity;   // JobInfos in all slabs
+    std::atomic<uint32_t> m_GroupCapacity; // groups (each with a node) in all slabs
+    AtomicNode* m_FirstDummy;              // the queue's first dummy, the one node outside the slabs
 
     JobGroup* m_SentinelGroup;     // no jobs; the implicit dependency
     uint32_t m_SentinelFenceTag;

@@ -566,6 +566,105 @@ TEST(RecordReturnWithBusyWorkers, GroupsAWaiterRanItselfAreFreeAfterTheSync)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The record lists grow in warm-up for what a frame could have out
+
+// Items that wait for their gate to open; the gate starts open.
+struct GatedItems
+{
+    std::atomic<int> open{1};
+    std::atomic<int> items{0};
+    std::atomic<int> combines{0};
+
+    static void Run(void* userData, unsigned)
+    {
+        GatedItems* gated = static_cast<GatedItems*>(userData);
+        while (gated->open.load() == 0)
+            std::this_thread::yield();
+        gated->items.fetch_add(1);
+    }
+    static void Combine(void* userData) { static_cast<GatedItems*>(userData)->combines.fetch_add(1); }
+};
+
+class HeldWorkerFrameTest : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateJobScheduler(GetParam())); }
+    void TearDown() override
+    {
+        SetAllocationCounting(false);
+        DestroyJobScheduler();
+    }
+};
+
+// A frame schedules two for-each groups and leaves them running while it
+// schedules a third, then syncs all three. In warm-up the workers finish
+// each group before the next is asked for, so its records are back in time;
+// later a held-up worker has not finished the first two, and the third
+// needs records besides theirs.
+TEST_P(HeldWorkerFrameTest, FramesAfterWarmUpAllocateNothingWhenWorkersFallBehind)
+{
+    const int kItems = 20;
+    GatedItems groups[3];
+    auto frame = [&](bool holdWorkers)
+    {
+        JobFence fences[3];
+        for (int g = 0; g < 3; ++g)
+        {
+            const bool left = g < 2;
+            groups[g].open.store(holdWorkers && left ? 0 : 1);
+            const int combined = groups[g].combines.load();
+            ScheduleJobForEach(fences[g], GatedItems::Run, &groups[g], kItems, GatedItems::Combine);
+            while (left && !holdWorkers && groups[g].combines.load() == combined)
+                std::this_thread::yield();
+        }
+        SyncFence(fences[2]);
+        for (int g = 1; g >= 0; --g)
+        {
+            groups[g].open.store(1);
+            SyncFence(fences[g]);
+        }
+    };
+    for (int frames = 0; frames < 3; ++frames)
+        frame(false);
+    SetAllocationCounting(true);
+    for (int frames = 0; frames < 5; ++frames)
+        frame(true);
+    const uint32_t allocations = GetAllocationCount(kMemJobScheduler);
+    SetAllocationCounting(false);
+    EXPECT_EQ(0u, allocations);
+    for (const GatedItems& group : groups)
+    {
+        EXPECT_EQ(8 * kItems, group.items.load());
+        EXPECT_EQ(8, group.combines.load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, HeldWorkerFrameTest, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
+
+// Work left unsynced piles up request by request: the lists must grow by
+// slabs that at least double, not a record (and a group) at a time.
+TEST(RecordGrowth, WorkLeftUnsyncedGrowsTheListsInFewSteps)
+{
+    ASSERT_TRUE(CreateJobScheduler(0)); // nothing runs before the syncs
+    const int kFences = 300;
+    std::vector<JobFence> fences(kFences);
+    WorkerOnlyWork work;
+    SetAllocationCounting(true);
+    for (JobFence& fence : fences)
+        ScheduleJob(fence, WorkerOnlyWork::RunSingle, &work);
+    const uint32_t allocations = GetAllocationCount(kMemJobScheduler);
+    SetAllocationCounting(false);
+    for (JobFence& fence : fences)
+        SyncFence(fence);
+    DestroyJobScheduler();
+    EXPECT_EQ(kFences, work.finished.load());
+    // About log2(300) slabs of jobs and as many of groups; one a request
+    // would be 300 of each.
+    EXPECT_LE(allocations, 24u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Work, RecordReturnTest,
                          ::testing::Values(RecordReturnCase{"OneJobOneWorker", 1, 0},
                                            RecordReturnCase{"OneJobThreeWorkers", 3, 0},
