@@ -222,8 +222,9 @@ private:
 
     // What every update pass reads comes first, beside the base fields it
     // reads too (the managed instance, the game object): the pass stays in
-    // the behaviour's first 104 bytes, two cache lines for most placements,
-    // where m_DidStart behind the other members made it three or four. The
+    // the behaviour's first 104 bytes, two or three cache lines as the
+    // 16-byte placement falls, where m_DidStart behind the other members
+    // made it three or four. The
     // two flags fill the tail padding of Behaviour.
     uint8_t m_DidAwake;
     uint8_t m_DidStart;
