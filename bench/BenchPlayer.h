@@ -26,6 +26,28 @@ inline std::filesystem::path BenchBuildFolder()
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
 }
 
+// Copies a build product into the player's folder; a missing one (a binary
+// run away from its build folder) is named on stderr instead of thrown.
+inline bool CopyBenchFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    if (std::filesystem::copy_file(from, to, error))
+        return true;
+    fprintf(stderr, "Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), error.message().c_str());
+    return false;
+}
+
+// A launch that failed leaves no folder behind.
+inline bool KeepBenchFolderIf(bool launched, const std::string& app)
+{
+    if (!launched)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(app, ignored);
+    }
+    return launched;
+}
+
 // `scripts`: the script assembly built beside the benchmarks; `withUI` also
 // installs the UI library.
 // `startDevice`: the graphics device the player starts (none without).
@@ -41,13 +63,14 @@ inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScri
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
                                 "' --assets '" + ORVIX_TEST_ASSETS + "' --assembly " + scripts + " >/dev/null 2>&1";
     if (system(command.c_str()) != 0)
-        return false;
-    std::filesystem::create_directories(data + "/Managed");
-    std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll");
-    if (withUI)
-        std::filesystem::copy_file(build / "Data" / "Managed" / "OrvixEngine.UI.dll", data + "/Managed/OrvixEngine.UI.dll");
-    std::filesystem::copy_file(build / "bench" / scripts, data + "/Managed/" + scripts);
-    return PlayerLaunchEngine(EngineString(app.c_str()), startDevice) == 0;
+        return KeepBenchFolderIf(false, app);
+    std::error_code error;
+    std::filesystem::create_directories(data + "/Managed", error);
+    if (!CopyBenchFile(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll") ||
+        (withUI && !CopyBenchFile(build / "Data" / "Managed" / "OrvixEngine.UI.dll", data + "/Managed/OrvixEngine.UI.dll")) ||
+        !CopyBenchFile(build / "bench" / scripts, data + "/Managed/" + scripts))
+        return KeepBenchFolderIf(false, app);
+    return KeepBenchFolderIf(PlayerLaunchEngine(EngineString(app.c_str()), startDevice) == 0, app);
 }
 
 // A player on the game's data (the builder's default sources are the game's
@@ -61,14 +84,16 @@ inline bool LaunchGameBenchPlayer(std::string& app)
     app = pattern;
     const std::filesystem::path build = BenchBuildFolder();
     const std::filesystem::path managed = app + "/Data/Managed";
-    std::filesystem::create_directories(managed);
+    std::error_code error;
+    std::filesystem::create_directories(managed, error);
     for (const std::filesystem::path& assembly :
          {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "OrvixEngine.UI.dll",
           build / "Data" / "Managed" / "Assembly-CSharp.dll", build / "bench" / "GamePathBenchScripts.dll"})
-        std::filesystem::copy_file(assembly, managed / assembly.filename());
+        if (!CopyBenchFile(assembly, managed / assembly.filename()))
+            return KeepBenchFolderIf(false, app);
     const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
                                 "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";
-    return system(command.c_str()) == 0 && PlayerLaunchEngine(EngineString(app.c_str())) == 0;
+    return KeepBenchFolderIf(system(command.c_str()) == 0 && PlayerLaunchEngine(EngineString(app.c_str())) == 0, app);
 }
 
 inline int BenchSilentConsole(LogType, const char*, va_list)
