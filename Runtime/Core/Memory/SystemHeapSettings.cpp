@@ -57,7 +57,12 @@ SystemHeapRangeResult CollapseSystemHeapRangeIfDense(uintptr_t start)
     unsigned char resident[kSystemHeapRangePages];
     void* range = reinterpret_cast<void*>(start);
     if (mincore(range, kSystemHeapHugePageSize, resident) != 0)
-        return errno == ENOMEM ? kSystemHeapRangeSparse : kSystemHeapRangeUnsupported;
+    {
+        // ENOMEM: not all of it mapped; EAGAIN: the kernel was short of memory.
+        if (errno == ENOMEM)
+            return kSystemHeapRangeSparse;
+        return errno == EAGAIN ? kSystemHeapRangeUnavailable : kSystemHeapRangeUnsupported;
+    }
     int count = 0;
     for (unsigned char page : resident)
         count += page & 1;
@@ -135,6 +140,22 @@ SystemHeapRangeWalker s_HeapWalker;
 bool s_HeapLooked = false;
 
 #if defined(__GLIBC__) && defined(__linux__)
+// Whether the system's administrator turned huge pages off. The collapse
+// request is not bound by that setting on every kernel, so it is read here.
+bool HugePagesTurnedOff()
+{
+    const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char text[128];
+    const ssize_t got = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (got <= 0)
+        return true;
+    text[got] = '\0';
+    return strstr(text, "[never]") != nullptr;
+}
+
 // The break segment's start from the kernel's list of mappings, read with
 // plain system calls so the lookup allocates nothing; 0 where there is none.
 uintptr_t FindHeapStart()
@@ -176,7 +197,8 @@ void CollapseDenseSystemHeapRanges()
     if (!s_HeapLooked)
     {
         s_HeapLooked = true;
-        if (const uintptr_t start = FindHeapStart())
+        const uintptr_t start = HugePagesTurnedOff() ? 0 : FindHeapStart();
+        if (start != 0)
             s_HeapWalker.Reset(start);
     }
     s_HeapWalker.Step(reinterpret_cast<uintptr_t>(sbrk(0)));

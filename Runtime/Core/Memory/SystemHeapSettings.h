@@ -70,5 +70,6 @@ private:
 };
 
 // Once per frame on the main thread: one step of the walk over the C heap's
-// break segment (found at the first call). Nothing where there is none.
+// break segment (found at the first call). Nothing where there is none, nor
+// where the system's huge pages are turned off.
 void CollapseDenseSystemHeapRanges();
