@@ -19,6 +19,7 @@
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
+#include "Runtime/Core/Memory/HeapManager.h"
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -200,10 +201,13 @@ void EngineSystems(benchmark::State& state)
         system->Play(true);
         systems.push_back(system);
     }
+    // The player's frame ends with the heap's maintenance, which moves the
+    // systems' dense memory onto huge pages over the first frames.
     for (auto _ : state)
     {
         ParticleSystem::BeginUpdateAll();
         ParticleSystem::EndUpdateAll();
+        GetHeapManager().FrameMaintenance(false);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     for (ParticleSystem* system : systems)

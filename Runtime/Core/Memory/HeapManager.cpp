@@ -17,6 +17,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/AllocationCounts.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/SystemHeapSettings.h"
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace
@@ -590,6 +591,8 @@ void HeapManager::ThreadCleanup()
 
 void HeapManager::FrameMaintenance(bool cleanup)
 {
+    if (!cleanup)
+        CollapseDenseSystemHeapRanges();
     if (m_FrameTempAllocator != nullptr)
         m_FrameTempAllocator->FrameMaintenance(cleanup);
     for (int i = 0; i < m_NumAllocators; ++i)
