@@ -5,9 +5,12 @@
 
 // Blocks of the C heap below this size come from the heap, not from a
 // mapping of their own, and free space at the heap's top is kept up to
-// kSystemHeapTrimThreshold before it goes back to the system.
+// kSystemHeapTrimThreshold before it goes back to the system. A level's
+// assets are tens of MB freed at the top at once: trimmed, the next load
+// faults every page in again (a 50 MB load took four times as long at
+// 8 MiB). 64 MiB is as far as the C library's own sliding rule raises it.
 constexpr int kSystemHeapMmapThreshold = 4 << 20;
-constexpr int kSystemHeapTrimThreshold = 2 * kSystemHeapMmapThreshold;
+constexpr int kSystemHeapTrimThreshold = 64 << 20;
 
 // Fixes the C heap's mapping and trim thresholds so that memory freed in one
 // frame and allocated again in the next stays resident. Run once at start-up;

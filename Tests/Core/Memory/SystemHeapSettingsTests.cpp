@@ -53,14 +53,16 @@ void Free(std::vector<void*>& memory)
 }
 
 // Start-up fixed the thresholds (the test program starts the engine's
-// runtime): blocks a driver renews every few frames come from the heap and
-// stay there when freed, where the sliding thresholds give each its own
-// mapping, or trim the heap's top, and every renewal faults its pages in again.
+// runtime): blocks a driver renews every few frames, or a level reloads, come
+// from the heap and stay there when freed, where the sliding thresholds give
+// each its own mapping, or trim the heap's top, and every renewal faults its
+// pages in again.
 TEST(SystemHeapSettings, BlocksRenewedEveryFrameStayInTheHeap)
 {
     const RenewedBlocks cases[] = {
         {"the driver's page-aligned upload buffer", (1u << 20) + 48, 4096, 1},
         {"blocks at the heap's top, more than the sliding trim threshold keeps", 3u << 19, 0, 3},
+        {"a level's assets, loaded and unloaded again", 1u << 20, 0, 50},
     };
     for (const RenewedBlocks& blocks : cases)
     {
