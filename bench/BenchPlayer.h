@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
+#include "Tests/Common/SpawnedProgram.h"
 #include "bench/BenchRatioReporter.h"
 
 inline std::filesystem::path BenchBuildFolder()
@@ -34,6 +36,22 @@ inline bool CopyBenchFile(const std::filesystem::path& from, const std::filesyst
     if (std::filesystem::copy_file(from, to, error))
         return true;
     fprintf(stderr, "Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), error.message().c_str());
+    return false;
+}
+
+// Runs this build's data builder with `arguments`, its output discarded; a
+// failure is named on stderr. No shell: the paths reach it as they are.
+inline bool RunBenchDataBuilder(const std::vector<std::string>& arguments)
+{
+    ProgramLaunch launch;
+    launch.arguments.push_back((BenchBuildFolder() / "Tools" / "orvix-databuilder").string());
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    launch.outputFile = "/dev/null";
+    const ChildResult result = RunProgram(launch);
+    if (result.exitCode == 0)
+        return true;
+    fprintf(stderr, "The data builder %s failed (exit code %d) on %s\n", launch.arguments[0].c_str(), result.exitCode,
+            arguments.empty() ? "no arguments" : arguments[0].c_str());
     return false;
 }
 
@@ -60,9 +78,7 @@ inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScri
     app = pattern;
     const std::filesystem::path build = BenchBuildFolder();
     const std::string data = app + "/Data";
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + data +
-                                "' --assets '" + ORVIX_TEST_ASSETS + "' --assembly " + scripts + " >/dev/null 2>&1";
-    if (system(command.c_str()) != 0)
+    if (!RunBenchDataBuilder({data, "--assets", ORVIX_TEST_ASSETS, "--assembly", scripts}))
         return KeepBenchFolderIf(false, app);
     std::error_code error;
     std::filesystem::create_directories(data + "/Managed", error);
@@ -91,9 +107,9 @@ inline bool LaunchGameBenchPlayer(std::string& app)
           build / "Data" / "Managed" / "Assembly-CSharp.dll", build / "bench" / "GamePathBenchScripts.dll"})
         if (!CopyBenchFile(assembly, managed / assembly.filename()))
             return KeepBenchFolderIf(false, app);
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' '" + app +
-                                "/Data' --assembly GamePathBenchScripts.dll >/dev/null 2>&1";
-    return KeepBenchFolderIf(system(command.c_str()) == 0 && PlayerLaunchEngine(EngineString(app.c_str())) == 0, app);
+    return KeepBenchFolderIf(RunBenchDataBuilder({app + "/Data", "--assembly", "GamePathBenchScripts.dll"}) &&
+                                 PlayerLaunchEngine(EngineString(app.c_str())) == 0,
+                             app);
 }
 
 inline int BenchSilentConsole(LogType, const char*, va_list)

@@ -34,11 +34,9 @@ inline bool BuildBoardData(const std::filesystem::path& app)
     namespace fs = std::filesystem;
     if (!GatherBattleBoardAssets(app / "Assets"))
         return false;
-    const fs::path build = BenchBuildFolder();
-    const std::string command = "'" + (build / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
-                                (app / "Assets").string() + "' '" + (app / "Data").string() + "' >/dev/null 2>&1";
-    if (system(command.c_str()) != 0)
+    if (!RunBenchDataBuilder({"--quiet", "--assets", (app / "Assets").string(), (app / "Data").string()}))
         return false;
+    const fs::path build = BenchBuildFolder();
     std::error_code error;
     fs::copy(build / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
     return !error;

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #include "Runtime/Core/Objects/ClassRegistration.h"
 #include "Runtime/Core/Objects/NamedObject.h"
@@ -239,7 +241,9 @@ int main(int argc, char** argv)
     PeerTable::Run(argc, argv);
 
     SetPersistentManagerServices(nullptr);
-    if (system(("rm -rf '" + s_Directory + "'").c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", s_Directory.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(s_Directory, error);
+    if (error)
+        fprintf(stderr, "could not remove %s: %s\n", s_Directory.c_str(), error.message().c_str());
     return 0;
 }
