@@ -109,7 +109,9 @@ void WriteBackBody(Rigidbody& body, const WriteBackQuietHandlers& quiet)
         transform->SetPositionAndRotationWithoutOwnMessage(FromPx(pose.p), FromPx(pose.q));
     else
         transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
-    if (view.valid && (view.takers & Rigidbody::kWriteBackVelocityTaker))
+    // A handler of the move may have changed who takes OnDidVelocityChange.
+    const Rigidbody::WriteBackView& after = CurrentWriteBackView(body, quiet);
+    if (after.valid && (after.takers & Rigidbody::kWriteBackVelocityTaker))
     {
         Vector3f velocity = FromPx(actor->getLinearVelocity());
         MessageData data;

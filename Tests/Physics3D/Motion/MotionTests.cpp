@@ -190,6 +190,21 @@ TEST_F(MotionTest, WriteBackFollowsAMessageMaskChangedOnASimulatedBody)
     EXPECT_TRUE(Heard().empty());
 }
 
+// A script that starts taking OnDidVelocityChange while it hears the pose
+// written back is told the velocity in the same step.
+TEST_F(MotionTest, AVelocityListenerAddedByAMoveHandlerHearsInTheSameStep)
+{
+    GameObject* faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+    AddBox(*faller);
+    AddBody(*faller);
+    PhysicsListener* script = AddListener(*faller, "script", 0);
+    Step(2);
+    script->bitsOnTransformChange = kSupportsVelocityChange;
+    Heard().clear();
+    Step(1);
+    EXPECT_EQ(std::vector<std::string>{"OnDidVelocityChange:script"}, HeardTexts());
+}
+
 // A script's move between steps reaches the body through its own handler,
 // which the write-back leaves out: the body goes on from where it was put.
 TEST_F(MotionTest, AnAwakeBodyMovedByScriptBetweenStepsGoesOnFromThere)
