@@ -21,6 +21,17 @@ protected:
         return body;
     }
 
+    // A box falling from 10 m with a script that takes no message yet, two steps on.
+    PhysicsListener* FallingBodyWithScript(GameObject*& faller)
+    {
+        faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+        AddBox(*faller);
+        AddBody(*faller);
+        PhysicsListener* script = AddListener(*faller, "script", 0);
+        Step(2);
+        return script;
+    }
+
     // One frame of `seconds` on a clock that advances exactly (capture frame rate).
     int Frame()
     {
@@ -173,11 +184,8 @@ TEST_F(MotionTest, WriteBackListenersAddedAndRemovedOnASimulatedBodyTakeEffectTh
 // game object's message mask; the next step follows it.
 TEST_F(MotionTest, WriteBackFollowsAMessageMaskChangedOnASimulatedBody)
 {
-    GameObject* faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
-    AddBox(*faller);
-    AddBody(*faller);
-    PhysicsListener* script = AddListener(*faller, "script", 0);
-    Step(2);
+    GameObject* faller = nullptr;
+    PhysicsListener* script = FallingBodyWithScript(faller);
     EXPECT_TRUE(Heard().empty());
     script->bits = kSupportsVelocityChange;
     faller->UpdateMessageBits();
@@ -194,11 +202,8 @@ TEST_F(MotionTest, WriteBackFollowsAMessageMaskChangedOnASimulatedBody)
 // written back is told the velocity in the same step.
 TEST_F(MotionTest, AVelocityListenerAddedByAMoveHandlerHearsInTheSameStep)
 {
-    GameObject* faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
-    AddBox(*faller);
-    AddBody(*faller);
-    PhysicsListener* script = AddListener(*faller, "script", 0);
-    Step(2);
+    GameObject* faller = nullptr;
+    PhysicsListener* script = FallingBodyWithScript(faller);
     script->bitsOnTransformChange = kSupportsVelocityChange;
     Heard().clear();
     Step(1);
