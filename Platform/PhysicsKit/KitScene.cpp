@@ -904,13 +904,14 @@ int KitBitWidth(uint64_t value)
 }
 }
 
-void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items, std::vector<uint64_t>& itemsScratch,
-                    std::vector<KitTouch>& sorted)
+void KitOrderTouches(const std::vector<KitTouch>& touches, std::vector<PxU32>& order, std::vector<uint64_t>& items,
+                     std::vector<uint64_t>& itemsScratch)
 {
     // Keys follow the touches in the order the pairs were met, which is no
     // order at all: a comparison sort mispredicts about every other compare.
     // A radix sort over the serials' used bits makes a few even passes
-    // instead, and is stable.
+    // instead, and is stable. Only indexes move: the touches are read once
+    // more, in order, by the merge with the last step's.
     const size_t count = touches.size();
     const int kIndexBits = 24;
     uint32_t highest0 = 0, highest1 = 0;
@@ -921,22 +922,25 @@ void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items
     }
     const int bits1 = KitBitWidth(highest1);
     const int keyBits = KitBitWidth(highest0) + bits1;
+    order.resize(count);
+    const auto indexLess = [&touches](PxU32 a, PxU32 b) { return KitTouchLess(touches[a], touches[b]); };
     if (count < 64)
     {
         // A few touches: insertion, stable and without working space.
-        for (size_t i = 1; i < count; ++i)
+        for (size_t i = 0; i < count; ++i)
         {
-            const KitTouch t = touches[i];
             size_t j = i;
-            for (; j > 0 && KitTouchLess(t, touches[j - 1]); --j)
-                touches[j] = touches[j - 1];
-            touches[j] = t;
+            for (; j > 0 && indexLess(static_cast<PxU32>(i), order[j - 1]); --j)
+                order[j] = order[j - 1];
+            order[j] = static_cast<PxU32>(i);
         }
         return;
     }
     if (count >= (size_t(1) << kIndexBits) || keyBits + kIndexBits > 64)
     {
-        std::stable_sort(touches.begin(), touches.end(), [](const KitTouch& a, const KitTouch& b) { return KitTouchLess(a, b); });
+        for (size_t i = 0; i < count; ++i)
+            order[i] = static_cast<PxU32>(i);
+        std::stable_sort(order.begin(), order.end(), indexLess);
         return;
     }
     // Each item: the compact key (serial0, serial1) above the touch's index.
@@ -966,11 +970,9 @@ void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items
             itemsScratch[counts[(item >> shift) & (kBuckets - 1)]++] = item;
         items.swap(itemsScratch);
     }
-    sorted.resize(count);
     const uint64_t indexMask = (uint64_t(1) << kIndexBits) - 1;
     for (size_t i = 0; i < count; ++i)
-        sorted[i] = touches[items[i] & indexMask];
-    touches.swap(sorted);
+        order[i] = static_cast<PxU32>(items[i] & indexMask);
 }
 
 void KitScene::ReportEvents()
@@ -983,9 +985,13 @@ void KitScene::ReportEvents()
             mCallback->onConstraintBreak(broken.data(), static_cast<PxU32>(broken.size()));
     }
 
-    KitSortTouches(mStepTouches, mSortItems, mSortItemsScratch, mSortedTouches);
+    KitOrderTouches(mStepTouches, mStepOrder, mSortItems, mSortItemsScratch);
     // One entry per pair: a pair met in several manifolds keeps its first.
-    mStepTouches.erase(std::unique(mStepTouches.begin(), mStepTouches.end(), KitTouchSameKey), mStepTouches.end());
+    std::vector<PxU32>& order = mStepOrder;
+    order.erase(std::unique(order.begin(), order.end(),
+                            [this](PxU32 a, PxU32 b) { return KitTouchSameKey(mStepTouches[a], mStepTouches[b]); }),
+                order.end());
+    const auto stepTouch = [this, &order](size_t i) -> const KitTouch& { return mStepTouches[order[i]]; };
 
     // Kept between steps: a steady scene allocates nothing here.
     std::vector<KitTouch>& current = mCurrentTouches;
@@ -1032,23 +1038,23 @@ void KitScene::ReportEvents()
     mRemovedTouches.clear();
 
     size_t s = 0, p = 0;
-    while (s < mStepTouches.size() || p < mPreviousTouches.size())
+    while (s < order.size() || p < mPreviousTouches.size())
     {
         const bool takeStep = p == mPreviousTouches.size() ||
-                              (s < mStepTouches.size() && !KitTouchLess(mPreviousTouches[p], mStepTouches[s]));
-        const bool takePrevious = s == mStepTouches.size() ||
-                                  (p < mPreviousTouches.size() && !KitTouchLess(mStepTouches[s], mPreviousTouches[p]));
+                              (s < order.size() && !KitTouchLess(mPreviousTouches[p], stepTouch(s)));
+        const bool takePrevious = s == order.size() ||
+                                  (p < mPreviousTouches.size() && !KitTouchLess(stepTouch(s), mPreviousTouches[p]));
         if (takeStep && takePrevious)
         {
-            current.push_back(mStepTouches[s]);
-            touchEvent(mStepTouches[s], PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+            current.push_back(stepTouch(s));
+            touchEvent(stepTouch(s), PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
             ++s;
             ++p;
         }
         else if (takeStep)
         {
-            current.push_back(mStepTouches[s]);
-            touchEvent(mStepTouches[s], PxPairFlag::eNOTIFY_TOUCH_FOUND);
+            current.push_back(stepTouch(s));
+            touchEvent(stepTouch(s), PxPairFlag::eNOTIFY_TOUCH_FOUND);
             ++s;
         }
         else

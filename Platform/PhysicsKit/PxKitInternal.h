@@ -718,10 +718,10 @@ private:
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;
     std::vector<KitContactEvent> mContactEvents;
-    // The touch sort's working lists (KitSortTouches).
+    // The touch sort's working lists (KitOrderTouches).
+    std::vector<PxU32> mStepOrder; // this step's touches in key order, one per pair
     std::vector<uint64_t> mSortItems;
     std::vector<uint64_t> mSortItemsScratch;
-    std::vector<KitTouch> mSortedTouches;
 };
 
 // Joints (KitJoints.cpp): their Bullet constraints enter the scene's world
@@ -734,10 +734,11 @@ void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 // Key order of touches: by the two shapes' serials.
 inline uint64_t KitTouchKey(const KitShape& s0, const KitShape& s1) { return (uint64_t(s0.serial) << 32) | s1.serial; }
 inline bool KitTouchLess(const KitTouch& a, const KitTouch& b) { return a.key < b.key; }
-// Sorts touches by key, keeping the order they came in among equal keys; the
-// other lists are working space kept by the caller.
-void KitSortTouches(std::vector<KitTouch>& touches, std::vector<uint64_t>& items, std::vector<uint64_t>& itemsScratch,
-                    std::vector<KitTouch>& sorted);
+// The touches' indexes in key order, keeping the order they came in among
+// equal keys; the touches stay where they are. The item lists are working
+// space kept by the caller.
+void KitOrderTouches(const std::vector<KitTouch>& touches, std::vector<PxU32>& order, std::vector<uint64_t>& items,
+                     std::vector<uint64_t>& itemsScratch);
 
 // --- Geometry (KitGeometry.cpp) ------------------------------------------------------------------
 

@@ -61,7 +61,7 @@ inline std::vector<std::string> HeardTexts()
 class PhysicsListener : public Component
 {
 public:
-    explicit PhysicsListener(MemLabelIdentifier label) : Component(label), bits(0), recordsTransformChanges(false) {}
+    explicit PhysicsListener(MemLabelIdentifier label) : Component(label), bits(0), recordsTransformChanges(false), bitsOnTransformChange(0) {}
     int GetClassIDVirtual() const override { return ClassID_MonoBehaviour; }
     uint32_t GetMessageBits() const override { return bits; }
 
@@ -69,6 +69,8 @@ public:
     uint32_t bits;
     // Every listener takes OnTransformChanged; only these record it.
     bool recordsTransformChanges;
+    // Message bits the listener comes to take when it hears OnTransformChanged.
+    uint32_t bitsOnTransformChange;
 };
 
 // While set, listeners only count what they hear (no recording, so nothing
@@ -87,6 +89,12 @@ inline int& QuietlyHeardCount()
 inline void RecordPhysicsMessage(Object* receiver, int messageID, MessageData& data)
 {
     PhysicsListener* listener = static_cast<PhysicsListener*>(receiver);
+    if (messageID == kOnTransformChanged.messageID && listener->bitsOnTransformChange != 0 &&
+        listener->GetGameObjectPtr() != nullptr)
+    {
+        listener->bits |= listener->bitsOnTransformChange;
+        listener->GetGameObjectPtr()->UpdateMessageBits();
+    }
     if (messageID == kOnTransformChanged.messageID && !listener->recordsTransformChanges)
         return;
     if (ListenQuietly())

@@ -8,7 +8,9 @@
 // component list, a component's game object, a script behaviour's script or
 // instance, the message tables) moves this version; the scene reads them
 // again before a cull only when it moved, so a frame in which nothing changed
-// costs nothing per renderer. Bumps may come from loading threads.
+// costs nothing per renderer. The rigid bodies' pose write-back keeps what it
+// derives from a component list by the same version. Bumps may come from
+// loading threads.
 std::atomic<uint32_t>& GetRendererNodeInputsCounter();
 
 inline void NoteRendererNodeInputsChanged()

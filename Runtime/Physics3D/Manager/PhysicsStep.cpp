@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
 #include "Runtime/Physics3D/Manager/PhysicsManager.h"
 #include "Runtime/Physics3D/Manager/PhysicsWorld.h"
@@ -35,17 +36,16 @@ struct WriteBackQuietHandlers
 {
     MessageHandlerFunction collider;
     MessageHandlerFunction body;
+    bool switchesRead; // the handlers read this manager's switches, so they stay quiet
 };
 
-// Whether some OnTransformChanged handler on the body's game object would act
-// on the pose written back; false when they all return at once, so the
-// message is not sent.
-bool TransformChangeHasTakers(const Orvix::GameObject& go, const Rigidbody& body, const physx::PxRigidDynamic& actor,
-                              const WriteBackQuietHandlers& quiet)
+// Sorts the OnTransformChanged takers on the body's game object by which
+// quiet handler they are, and notes OnDidVelocityChange in its mask.
+uint8_t WriteBackTakersOf(const Orvix::GameObject& go, const Rigidbody& body, const WriteBackQuietHandlers& quiet)
 {
     const MessageHandlerTable& table = GetMessageHandlerTable();
     const int messageID = kOnTransformChanged.messageID;
-    const bool bodyQuiet = !body.GetIsKinematic() && !actor.isSleeping();
+    uint8_t takers = (go.GetSupportedMessages() & kSupportsVelocityChange) ? Rigidbody::kWriteBackVelocityTaker : 0;
     for (size_t i = 0; i < go.GetComponentCount(); ++i)
     {
         const int classID = go.GetComponentClassIDAtIndex(i);
@@ -53,12 +53,41 @@ bool TransformChangeHasTakers(const Orvix::GameObject& go, const Rigidbody& body
             continue;
         const MessageHandlerFunction handler = TransformChangedHandlerOf(table, classID);
         if (handler != nullptr && handler == quiet.collider)
-            continue;
-        if (handler != nullptr && handler == quiet.body && bodyQuiet && &go.GetComponentAtIndex(i) == &body)
-            continue;
-        return true;
+            takers |= Rigidbody::kWriteBackColliderTaker;
+        else if (handler != nullptr && handler == quiet.body && &go.GetComponentAtIndex(i) == &body)
+            takers |= Rigidbody::kWriteBackOwnTaker;
+        else
+            takers |= Rigidbody::kWriteBackOtherTaker;
     }
-    return false;
+    return takers;
+}
+
+// The body's view of its game object, derived again only after a change to
+// some component list, owner, script or message table.
+const Rigidbody::WriteBackView& CurrentWriteBackView(Rigidbody& body, const WriteBackQuietHandlers& quiet)
+{
+    Rigidbody::WriteBackView& view = body.GetWriteBackView();
+    const uint32_t version = GetRendererNodeInputsVersion();
+    if (view.valid && view.version == version)
+        return view;
+    Orvix::GameObject* go = body.GetGameObjectPtr();
+    view.transform = body.GetTransformPtr();
+    view.takers = go != nullptr ? WriteBackTakersOf(*go, body, quiet) : 0;
+    view.version = version;
+    view.valid = go != nullptr;
+    return view;
+}
+
+// Whether some OnTransformChanged handler on the body's game object would act
+// on the pose written back; false when they all return at once, so the
+// message is not sent.
+bool TransformChangeHasTakers(uint8_t takers, bool bodyQuiet, const WriteBackQuietHandlers& quiet)
+{
+    if (takers & Rigidbody::kWriteBackOtherTaker)
+        return true;
+    if ((takers & Rigidbody::kWriteBackColliderTaker) && !quiet.switchesRead)
+        return true;
+    return (takers & Rigidbody::kWriteBackOwnTaker) && !(bodyQuiet && quiet.switchesRead);
 }
 
 void WriteBackBody(Rigidbody& body, const WriteBackQuietHandlers& quiet)
@@ -70,21 +99,24 @@ void WriteBackBody(Rigidbody& body, const WriteBackQuietHandlers& quiet)
         body.ApplyConstraints();
     if (body.GetKinematicPoseFlags() & 1)
         return;
-    Transform* transform = body.GetTransformPtr();
+    const Rigidbody::WriteBackView& view = CurrentWriteBackView(body, quiet);
+    Transform* transform = view.transform;
     if (transform == nullptr)
         return;
     const physx::PxTransform pose = actor->getGlobalPose();
-    Orvix::GameObject* go = body.GetGameObjectPtr();
-    if (go != nullptr && transform->IsTransformListener() && !TransformChangeHasTakers(*go, body, *actor, quiet))
+    const bool bodyQuiet = !body.GetIsKinematic();
+    if (view.valid && transform->IsTransformListener() && !TransformChangeHasTakers(view.takers, bodyQuiet, quiet))
         transform->SetPositionAndRotationWithoutOwnMessage(FromPx(pose.p), FromPx(pose.q));
     else
         transform->SetPositionAndRotation(FromPx(pose.p), FromPx(pose.q));
-    if (go != nullptr && (go->GetSupportedMessages() & kSupportsVelocityChange))
+    // A handler of the move may have changed who takes OnDidVelocityChange.
+    const Rigidbody::WriteBackView& after = CurrentWriteBackView(body, quiet);
+    if (after.valid && (after.takers & Rigidbody::kWriteBackVelocityTaker))
     {
         Vector3f velocity = FromPx(actor->getLinearVelocity());
         MessageData data;
         data.SetRecord(&velocity, kMessageParameterVelocityChange);
-        go->SendMessageAny(kOnDidVelocityChange, data);
+        body.GetGameObjectPtr()->SendMessageAny(kOnDidVelocityChange, data);
     }
 }
 
@@ -140,8 +172,8 @@ void PhysicsManager::FixedUpdate()
         // The handlers read the switches of the manager in the context.
         const MessageHandlerTable& table = GetMessageHandlerTable();
         const bool switchesRead = GetPhysicsManagerPtr() == this;
-        const WriteBackQuietHandlers quiet = {switchesRead ? TransformChangedHandlerOf(table, ClassID_Collider) : nullptr,
-                                              switchesRead ? TransformChangedHandlerOf(table, ClassID_Rigidbody) : nullptr};
+        const WriteBackQuietHandlers quiet = {TransformChangedHandlerOf(table, ClassID_Collider),
+                                              TransformChangedHandlerOf(table, ClassID_Rigidbody), switchesRead};
         m_DepthLists.ForEach([&quiet](Rigidbody& body) { WriteBackBody(body, quiet); });
     }
 

@@ -57,7 +57,7 @@ void BroadcastRecreateColliders(Transform* transform)
 }
 
 Rigidbody::Rigidbody(MemLabelIdentifier label)
-    : Orvix::Component(label), m_DepthNode(this), m_Actor(nullptr), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false),
+    : Orvix::Component(label), m_DepthNode(this), m_Actor(nullptr), m_WriteBackView{nullptr, 0, 0, false}, m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false),
       m_AutomaticMass(true), m_UseGravity(true), m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(0),
       m_AppliedCollisionDetection(0), m_DetectCollisions(true), m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone),
       m_KinematicPoseFlags(0), m_Interpolation(nullptr), m_RegisteredDepth(-1), m_Vehicle(nullptr), m_WheelResults(nullptr),

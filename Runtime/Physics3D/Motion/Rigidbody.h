@@ -186,6 +186,27 @@ public:
     InterpolationRecord* GetInterpolationRecord() const { return m_Interpolation; }
     IntrusiveListNode<Rigidbody>& GetDepthNode() { return m_DepthNode; }
 
+    // What the pose write-back derives from the game object's components and
+    // message mask, kept beside the actor so a step reads neither the game
+    // object nor the message tables per body. Valid while `version` equals
+    // the renderer node inputs' version, which every change to a component
+    // list, a component's owner, a script or the message tables moves.
+    enum
+    {
+        kWriteBackOtherTaker = 1,    // an OnTransformChanged handler that acts on the pose
+        kWriteBackOwnTaker = 2,      // the body's own handler (quiet while awake and not kinematic)
+        kWriteBackColliderTaker = 4, // a collider's handler (quiet during the write-back)
+        kWriteBackVelocityTaker = 8  // the mask has OnDidVelocityChange
+    };
+    struct WriteBackView
+    {
+        Transform* transform;
+        uint32_t version;
+        uint8_t takers;
+        bool valid;
+    };
+    WriteBackView& GetWriteBackView() { return m_WriteBackView; }
+
 private:
     void PushSettings();
     void SetCollidersToRecreate();
@@ -199,6 +220,7 @@ private:
 
     IntrusiveListNode<Rigidbody> m_DepthNode;
     physx::PxRigidDynamic* m_Actor; // its user data is this body
+    WriteBackView m_WriteBackView;
     float m_Mass;
     float m_Drag;
     float m_AngularDrag;

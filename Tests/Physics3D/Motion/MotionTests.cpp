@@ -21,6 +21,17 @@ protected:
         return body;
     }
 
+    // A box falling from 10 m with a script that takes no message yet, two steps on.
+    PhysicsListener* FallingBodyWithScript(GameObject*& faller)
+    {
+        faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+        AddBox(*faller);
+        AddBody(*faller);
+        PhysicsListener* script = AddListener(*faller, "script", 0);
+        Step(2);
+        return script;
+    }
+
     // One frame of `seconds` on a clock that advances exactly (capture frame rate).
     int Frame()
     {
@@ -128,6 +139,75 @@ TEST_F(MotionTest, WriteBackTellsTransformListenersAddedBeforeAndAfterTheBody)
     EXPECT_EQ(expected, HeardTexts());
     EXPECT_LT(faller->GetTransform().GetPosition().y, 10.0f);
     EXPECT_NEAR(faller->GetTransform().GetPosition().y + 1.0f, rider->GetTransform().GetPosition().y, 1e-5f);
+}
+
+// The write-back keeps what it learnt of a body's game object between steps:
+// a listener added to a simulated body's game object hears from the next step
+// on, and one removed hears no more.
+TEST_F(MotionTest, WriteBackListenersAddedAndRemovedOnASimulatedBodyTakeEffectTheNextStep)
+{
+    struct Case
+    {
+        uint32_t bits;
+        bool recordsTransformChanges;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {0, true, "OnTransformChanged:late"},
+        {kSupportsVelocityChange, false, "OnDidVelocityChange:late"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.heard);
+        GameObject* faller = Make("Faller", Vector3f(0.0f, 10.0f, 0.0f));
+        AddBox(*faller);
+        Rigidbody* body = AddBody(*faller);
+        Step(2);
+        Heard().clear();
+        PhysicsListener* late = AddListener(*faller, "late", c.bits);
+        late->recordsTransformChanges = c.recordsTransformChanges;
+        Step(1);
+        EXPECT_EQ(std::vector<std::string>{c.heard}, HeardTexts());
+        faller->RemoveComponentAtIndex(static_cast<size_t>(faller->GetComponentIndex(late)));
+        DeleteObject(late);
+        Heard().clear();
+        const float before = faller->GetTransform().GetPosition().y;
+        Step(1);
+        EXPECT_TRUE(Heard().empty());
+        EXPECT_LT(faller->GetTransform().GetPosition().y, before);
+        EXPECT_EQ(body->GetPosition(), faller->GetTransform().GetPosition());
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+}
+
+// A script that comes to take OnDidVelocityChange (or stops) changes only its
+// game object's message mask; the next step follows it.
+TEST_F(MotionTest, WriteBackFollowsAMessageMaskChangedOnASimulatedBody)
+{
+    GameObject* faller = nullptr;
+    PhysicsListener* script = FallingBodyWithScript(faller);
+    EXPECT_TRUE(Heard().empty());
+    script->bits = kSupportsVelocityChange;
+    faller->UpdateMessageBits();
+    Step(1);
+    EXPECT_EQ(std::vector<std::string>{"OnDidVelocityChange:script"}, HeardTexts());
+    script->bits = 0;
+    faller->UpdateMessageBits();
+    Heard().clear();
+    Step(1);
+    EXPECT_TRUE(Heard().empty());
+}
+
+// A script that starts taking OnDidVelocityChange while it hears the pose
+// written back is told the velocity in the same step.
+TEST_F(MotionTest, AVelocityListenerAddedByAMoveHandlerHearsInTheSameStep)
+{
+    GameObject* faller = nullptr;
+    PhysicsListener* script = FallingBodyWithScript(faller);
+    script->bitsOnTransformChange = kSupportsVelocityChange;
+    Heard().clear();
+    Step(1);
+    EXPECT_EQ(std::vector<std::string>{"OnDidVelocityChange:script"}, HeardTexts());
 }
 
 // A script's move between steps reaches the body through its own handler,

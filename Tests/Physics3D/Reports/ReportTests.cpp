@@ -230,6 +230,32 @@ TEST_F(ReportTest, IgnoringAPairEndsItsContacts)
     Step(30);
     EXPECT_LT(crate->GetTransform().GetPosition().y, -1.0f) << "falls through the floor it ignores";
 }
+
+// A pair whose bodies all sleep is not looked at by the narrow phase: its
+// touch is kept, so falling asleep sends no Exit and waking sends no Enter.
+TEST_F(ReportTest, ASleepingPairKeepsItsTouchWithoutExitOrEnter)
+{
+    Floor(kSupportsCollisionEnterExit);
+    GameObject* crate = Make("Crate", Vector3f(0.0f, 0.5f, 0.0f));
+    AddBox(*crate);
+    Rigidbody* body = AddBody(*crate);
+    AddListener(*crate, "crate", kSupportsCollisionEnterExit);
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:crate"), 0);
+    int steps = 0;
+    while (!body->IsSleeping() && steps < 500)
+    {
+        Step(1);
+        ++steps;
+    }
+    ASSERT_TRUE(body->IsSleeping());
+    Heard().clear();
+    Step(5);
+    body->WakeUp();
+    Step(5);
+    EXPECT_EQ(0, CountHeard("OnCollisionExit:crate"));
+    EXPECT_EQ(0, CountHeard("OnCollisionEnter:crate"));
+    EXPECT_EQ(0, CountHeard("OnCollisionExit:floor"));
+}
 }
 
 namespace report_order_tests
