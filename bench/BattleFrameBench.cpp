@@ -254,7 +254,7 @@ BENCHMARK(BM_DirectBattleFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    BoardFolder folder;
+    BenchPlayerFolder folder;
     s_Scene = new Scene();
     const bool launched = LaunchBoardPlayer("/tmp/orvix_bench_battleXXXXXX", kTargetSize, folder);
     Transform* cameraTransform = launched ? Transform::FindFromRoot("Main Camera") : nullptr;

@@ -9,9 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
@@ -83,17 +81,15 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
-    std::string app;
-    const bool ready = SetUpBattle(app);
+    BenchPlayerFolder app;
+    const bool ready = SetUpBattle(app.path);
     SetConsolePrintHook(nullptr);
     if (!ready)
     {
         fprintf(stderr, "The battle and its screen could not be set up\n");
-        std::error_code ignored;
-        std::filesystem::remove_all(app, ignored);
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_BattleFrameWithScreen", "BM_BattleFrameWithoutScreen", 1.5}});
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

@@ -2,7 +2,8 @@
 // A player in this process on data of its own: the data builder of this
 // build writes it into a fresh folder with the benchmark scripts' assembly,
 // the engine and script assemblies are installed, and the player is launched
-// (runtime, engine, first level). The caller removes `app` at the end.
+// (runtime, engine, first level). The folder is the caller's: a
+// BenchPlayerFolder removes it however main ends.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,16 +56,21 @@ inline bool RunBenchDataBuilder(const std::vector<std::string>& arguments)
     return false;
 }
 
-// A launch that failed leaves no folder behind.
-inline bool KeepBenchFolderIf(bool launched, const std::string& app)
+// The player's folder, removed when this ends: on every way out of main,
+// early exits for a scene or a check that failed included.
+struct BenchPlayerFolder
 {
-    if (!launched)
+    BenchPlayerFolder() = default;
+    BenchPlayerFolder(const BenchPlayerFolder&) = delete;
+    BenchPlayerFolder& operator=(const BenchPlayerFolder&) = delete;
+    ~BenchPlayerFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(app, ignored);
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
     }
-    return launched;
-}
+    std::string path;
+};
 
 // `scripts`: the script assembly built beside the benchmarks; `withUI` also
 // installs the UI library.
@@ -79,19 +85,19 @@ inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScri
     const std::filesystem::path build = BenchBuildFolder();
     const std::string data = app + "/Data";
     if (!RunBenchDataBuilder({data, "--assets", ORVIX_TEST_ASSETS, "--assembly", scripts}))
-        return KeepBenchFolderIf(false, app);
+        return false;
     std::error_code error;
     std::filesystem::create_directories(data + "/Managed", error);
     if (!CopyBenchFile(build / "Data" / "Managed" / "OrvixEngine.dll", data + "/Managed/OrvixEngine.dll") ||
         (withUI && !CopyBenchFile(build / "Data" / "Managed" / "OrvixEngine.UI.dll", data + "/Managed/OrvixEngine.UI.dll")) ||
         !CopyBenchFile(build / "bench" / scripts, data + "/Managed/" + scripts))
-        return KeepBenchFolderIf(false, app);
-    return KeepBenchFolderIf(PlayerLaunchEngine(EngineString(app.c_str()), startDevice) == 0, app);
+        return false;
+    return PlayerLaunchEngine(EngineString(app.c_str()), startDevice) == 0;
 }
 
 // A player on the game's data (the builder's default sources are the game's
 // Assets/) with the game's benchmark scripts (bench/GameScripts) beside the
-// game's assembly. The caller removes `app` at the end.
+// game's assembly.
 inline bool LaunchGameBenchPlayer(std::string& app)
 {
     char pattern[] = "/tmp/orvix_bench_gameXXXXXX";
@@ -106,10 +112,9 @@ inline bool LaunchGameBenchPlayer(std::string& app)
          {build / "Data" / "Managed" / "OrvixEngine.dll", build / "Data" / "Managed" / "OrvixEngine.UI.dll",
           build / "Data" / "Managed" / "Assembly-CSharp.dll", build / "bench" / "GamePathBenchScripts.dll"})
         if (!CopyBenchFile(assembly, managed / assembly.filename()))
-            return KeepBenchFolderIf(false, app);
-    return KeepBenchFolderIf(RunBenchDataBuilder({app + "/Data", "--assembly", "GamePathBenchScripts.dll"}) &&
-                                 PlayerLaunchEngine(EngineString(app.c_str())) == 0,
-                             app);
+            return false;
+    return RunBenchDataBuilder({app + "/Data", "--assembly", "GamePathBenchScripts.dll"}) &&
+           PlayerLaunchEngine(EngineString(app.c_str())) == 0;
 }
 
 inline int BenchSilentConsole(LogType, const char*, va_list)
@@ -137,15 +142,13 @@ inline bool LaunchBenchPlayerWithEmptyScene(std::string& app, PlayerGraphicsDevi
     return true;
 }
 
-// The benchmarks run with `reporter` and its ratios printed, then the
-// player's folder removed (after benchmark::Initialize). The exit status.
-inline int RunPlayerBenchmarks(BenchRatioReporter& reporter, const std::string& app)
+// The benchmarks run with `reporter` and its ratios printed (after
+// benchmark::Initialize). The exit status.
+inline int RunPlayerBenchmarks(BenchRatioReporter& reporter)
 {
     PeerTable::RunRounds(reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
     return 0;
 }
 
@@ -156,8 +159,8 @@ int RunBenchmarksInPlayer(int argc, char** argv, SetUp setUp, BenchRatioReporter
 {
     EngineRuntimeStartup();
     SetConsolePrintHook(&BenchSilentConsole);
-    std::string app;
-    const bool ready = setUp(app);
+    BenchPlayerFolder app;
+    const bool ready = setUp(app.path);
     SetConsolePrintHook(nullptr);
     if (!ready)
     {
@@ -165,5 +168,5 @@ int RunBenchmarksInPlayer(int argc, char** argv, SetUp setUp, BenchRatioReporter
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

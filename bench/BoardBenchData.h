@@ -42,24 +42,11 @@ inline bool BuildBoardData(const std::filesystem::path& app)
     return !error;
 }
 
-// Removes the board's folder at the end of main: the level's files are read
-// while it loads.
-struct BoardFolder
-{
-    std::filesystem::path path;
-    ~BoardFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 // Starts the runtime with a headless back buffer of `size` x `size`, builds
 // the board's data in a fresh folder under /tmp and launches the player on
 // it with the OpenGL ES 3 device. llvmpipe draws with no worker
 // thread: a worker can still be unlocking a fence the drawing thread frees.
-inline bool LaunchBoardPlayer(const char* folderPattern, int size, BoardFolder& folder)
+inline bool LaunchBoardPlayer(const char* folderPattern, int size, BenchPlayerFolder& folder)
 {
     // Fixed before the driver loads.
     setenv("LP_NUM_THREADS", "0", 1);

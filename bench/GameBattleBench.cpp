@@ -27,10 +27,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -533,8 +531,8 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
-    std::string app;
-    const bool ready = SetUpPlayer(app);
+    BenchPlayerFolder app;
+    const bool ready = SetUpPlayer(app.path);
     if (ready)
         s_GameCollections.Install();
     const bool same = ready && SamePlans();
@@ -562,7 +560,5 @@ int main(int argc, char** argv)
     s_GameCollections.Print();
     s_GameTrace.Print();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
     return 0;
 }

@@ -343,8 +343,8 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
-    std::string app;
-    const bool ready = SetUpPlayer(app);
+    BenchPlayerFolder app;
+    const bool ready = SetUpPlayer(app.path);
     const bool same = ready && SameResults();
     SetConsolePrintHook(nullptr);
     if (!ready || !same)
@@ -358,5 +358,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_ManagedFindPath", "BM_PlainFindPath", 3.0},
                                  {"BM_ManagedTilesInRange", "BM_PlainTilesInRange", 3.0}});
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

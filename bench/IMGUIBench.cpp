@@ -101,8 +101,8 @@ int main(int argc, char** argv)
     EngineRuntimeStartup();
     if (getenv("ORVIX_BENCH_LOG") == nullptr)
         SetConsolePrintHook(&SilentConsole);
-    std::string app;
-    const bool ready = SetUpPlayer(app);
+    BenchPlayerFolder app;
+    const bool ready = SetUpPlayer(app.path);
     const bool same = ready && TapClicksOnce(1) && TapClicksOnce(0);
     SetConsolePrintHook(nullptr);
     if (!ready || !same)
@@ -113,5 +113,5 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_AutoLayoutButtons", "BM_FixedRectButtons", 2.0}});
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

@@ -478,7 +478,7 @@ BENCHMARK_CAPTURE(BM_EngineCubes, ShadowsAndDepth, kShadowsAndDepth)->Apply(Shad
 
 int main(int argc, char** argv)
 {
-    BoardFolder folder;
+    BenchPlayerFolder folder;
     s_Scene = new Scene();
     const bool launched = LaunchBoardPlayer("/tmp/orvix_bench_renderersXXXXXX", kTargetSize, folder);
     if (!launched || !MakeScene(*s_Scene))

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,19 +159,9 @@ int main(int argc, char** argv)
     setenv("LP_NUM_THREADS", "0", 1);
     EngineRuntimeStartup();
     SetHeadlessDisplaySize(kTargetSize, kTargetSize);
-    std::string app;
+    BenchPlayerFolder app;
     const bool launched =
-        LaunchBenchPlayerWithEmptyScene(app, []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); });
-    struct RemoveAtExit
-    {
-        const std::string& folder;
-        ~RemoveAtExit()
-        {
-            std::error_code ignored;
-            if (!folder.empty())
-                std::filesystem::remove_all(folder, ignored);
-        }
-    } removeAtExit{app};
+        LaunchBenchPlayerWithEmptyScene(app.path, []() { return StartGraphicsDevice(kRenderingAPIOpenGLES3); });
     if (!launched || !MakeScene())
     {
         fprintf(stderr, "the player or the scene could not be made\n");

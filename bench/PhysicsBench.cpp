@@ -1114,8 +1114,8 @@ BENCHMARK(BM_BulletClothStep)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     EngineRuntimeStartup();
-    std::string app;
-    if (!StartPlayerPhysics(app))
+    BenchPlayerFolder app;
+    if (!StartPlayerPhysics(app.path))
     {
         fprintf(stderr, "the player could not be set up for the benchmark\n");
         return 1;
@@ -1165,5 +1165,5 @@ int main(int argc, char** argv)
                                  {"BM_EnginePilesStep", "BM_BulletPilesStep"}});
     reporter.AddGrowth({{"BM_EnginePilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 1.3},
                         {"BM_BulletPilesStep", "bodies:1000", "bodies:5000", 1000, 5000, 0.0}});
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

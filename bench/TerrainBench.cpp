@@ -256,8 +256,8 @@ BENCHMARK(BM_PlainHeightSamples)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     EngineRuntimeStartup();
-    std::string app;
-    if (!StartPlayer(app) || !MakeEngineTerrain())
+    BenchPlayerFolder app;
+    if (!StartPlayer(app.path) || !MakeEngineTerrain())
     {
         fprintf(stderr, "the player could not be set up for the benchmark\n");
         return 1;
@@ -270,5 +270,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     BenchRatioReporter reporter({{"BM_EngineTerrainRays", "BM_BulletTerrainRays", 1.2},
                                  {"BM_EngineHeightSamples", "BM_PlainHeightSamples", 1.2}});
-    return RunPlayerBenchmarks(reporter, app);
+    return RunPlayerBenchmarks(reporter);
 }

@@ -19,9 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -458,8 +456,8 @@ int main(int argc, char** argv)
     // The rebuilds allocate nothing, so the inlined allocation the counting
     // turns off is not in what is timed.
     const bool counting = CountManagedAllocations();
-    std::string app;
-    const bool ready = counting && SetUpPlayer(app);
+    BenchPlayerFolder app;
+    const bool ready = counting && SetUpPlayer(app.path);
     const bool same = ready && SamePlacement();
     const bool exact = same && CountSeesOneObjectAFrame();
     if (exact)
@@ -484,7 +482,5 @@ int main(int argc, char** argv)
     printf("managed bytes per frame: steady %.1f (%.2f objects), rebuilding the grid %.1f (%.2f objects)\n",
            PerFrame(s_Steady.bytes), PerFrame(s_Steady.objects), PerFrame(s_Rebuild.bytes), PerFrame(s_Rebuild.objects));
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(app, ignored);
     return 0;
 }
