@@ -114,9 +114,9 @@ int CallInt(const char* method)
     return boxed == nullptr ? -1 : *static_cast<int*>(mono_object_unbox(reinterpret_cast<MonoObject*>(boxed)));
 }
 
-std::vector<int> UnitTiles()
+std::vector<int> BoardInts(const char* method)
 {
-    MonoArray* array = reinterpret_cast<MonoArray*>(CallBoard("UnitTiles"));
+    MonoArray* array = reinterpret_cast<MonoArray*>(CallBoard(method));
     std::vector<int> result;
     if (array == nullptr)
         return result;
@@ -321,21 +321,30 @@ int PlainRoute(PlainBoard& b, int u, int dest)
     return static_cast<int>(b.route.size());
 }
 
-void LoadBoard(const std::vector<int>& tiles)
+// The board as the game's battle stands: each unit's tile, and the tiles
+// its searches find taken. False when the game gave back a board of
+// another shape.
+bool LoadBoard()
 {
     PlainBoard& b = s_Board;
-    b.unitTile = tiles;
-    b.occupied.assign(kTiles, 0);
+    b.unitTile = BoardInts("UnitTiles");
+    b.occupied.clear();
+    for (int taken : BoardInts("OccupiedTiles"))
+        b.occupied.push_back(static_cast<char>(taken != 0));
     b.distance.assign(kTiles, -1);
     b.previous.assign(kTiles, -1);
     b.x.clear();
     b.z.clear();
-    for (int t : tiles)
+    if (b.unitTile.size() != static_cast<size_t>(kUnits) || b.occupied.size() != static_cast<size_t>(kTiles))
+        return false;
+    for (int t : b.unitTile)
     {
-        b.occupied[t] = 1;
+        if (t < 0 || t >= kTiles)
+            return false;
         b.x.push_back(static_cast<float>(t / kSize));
         b.z.push_back(static_cast<float>(t % kSize));
     }
+    return true;
 }
 
 // Every unit steps toward the board's centre at move speed 10 over 1/30 s.
@@ -423,7 +432,8 @@ bool SetUpPlayer(std::string& app)
 // the game's battle stands.
 bool SamePlans()
 {
-    LoadBoard(UnitTiles());
+    if (!LoadBoard())
+        return false;
     for (int u = 0; u < kUnits; ++u)
     {
         CallInt("PlanFor", u);
@@ -479,7 +489,7 @@ static void BM_PlainBattleFrame(benchmark::State& state)
         state.SkipWithError("The plain planning differs from the game's on the battle's board");
         return;
     }
-    LoadBoard(UnitTiles());
+    // Planning leaves the board SamePlans loaded as it was.
     const long framesPerAction = s_GameActions > 0 ? std::max(1L, s_GameFrames / s_GameActions) : 1;
     FrameTimes frames;
     int u = 0, attack = 0;
@@ -515,7 +525,11 @@ BENCHMARK(BM_ManagedPlanning)->Unit(benchmark::kMicrosecond);
 // On the board the game's planning sees, not the one the plain frame's moves left.
 static void BM_PlainPlanning(benchmark::State& state)
 {
-    LoadBoard(UnitTiles());
+    if (!LoadBoard())
+    {
+        state.SkipWithError("The battle's board could not be read");
+        return;
+    }
     int u = 0, attack = 0;
     for (auto _ : state)
     {

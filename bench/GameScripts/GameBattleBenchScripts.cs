@@ -99,6 +99,16 @@ namespace GameBattleBenchScripts
             return result;
         }
 
+        // 1 for each tile the AI's searches find taken: a walking unit is
+        // linked to no tile until it stops, so this is not UnitTiles' set.
+        public static int[] OccupiedTiles()
+        {
+            var result = new int[s_Grid.tiles.Count];
+            for (int i = 0; i < result.Length; i++)
+                result[i] = s_Grid.tiles[i].unit != null ? 1 : 0;
+            return result;
+        }
+
         // The destination the AI chooses for unit k as the board stands.
         public static int PlanFor(int k)
         {
