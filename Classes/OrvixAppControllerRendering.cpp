@@ -11,9 +11,9 @@
 #include "Platform/UIKit/Display/NativeWindow.h"
 #include "Platform/UIKit/Display/OrvixGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/GfxDeviceGLES/RenderingAPISelection.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Player/FrameRate.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 
@@ -92,10 +92,14 @@ void OrvixAppController::renderFrame()
     // recreation's) belongs to the frame it comes before.
     const int frame = m_PresentsAsked;
     SetConsoleFrameNumber(frame);
+    // Touches are stamped on the clock game time follows: under a fixed
+    // frame step a touch's time between events is whole steps, as in every
+    // run of the same input, not whatever the host took.
+    const double eventTime = GetTimeManagerClockNow();
     if (m_OrvixView != nullptr && HasNativeWindow())
-        PumpNativeWindowEvents(*m_OrvixView, GetTimeSinceStartup());
+        PumpNativeWindowEvents(*m_OrvixView, eventTime);
     if (m_InputEvents != nullptr && m_OrvixView != nullptr)
-        m_InputEvents->DeliverDue(frame, *m_OrvixView, GetTimeSinceStartup());
+        m_InputEvents->DeliverDue(frame, *m_OrvixView, eventTime);
     PlayerPreFrameInput();
     DisplayManager& displays = DisplayManager::Instance();
     displays.prepareRendering();

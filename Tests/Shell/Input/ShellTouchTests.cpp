@@ -5,10 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Classes/InputEventFile.h"
 #include "Classes/UI/OrvixView.h"
 #include "Platform/UIKit/Application/UITouch.h"
 #include "Runtime/Scene/Input/InputManager.h"
+#include "Runtime/Scene/Managers/TimeManager.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace shell_touch_tests
@@ -82,5 +85,28 @@ TEST_F(ShellTouchTest, WithoutSimulatingTheMouseTheMouseKeysAreLeftAlone)
     OneFrame();
     EXPECT_TRUE(GetInputManager().GetKey(kMouseButton0Key)) << "the lifted finger released nothing";
     EXPECT_EQ(Vector2f(10.0f, 470.0f), GetInputManager().GetMousePosition()) << "the position still follows";
+}
+
+// Touches played from an input file under a fixed frame step count their
+// time in steps, whatever the host took between the frames: a move two
+// frames after the finger went down took two steps.
+TEST_F(ShellTouchTest, UnderAFixedFrameStepPlayedTouchesTakeWholeSteps)
+{
+    ASSERT_TRUE(SetFixedFrameStep(0.25f));
+    struct StepOff
+    {
+        ~StepOff() { (void)SetFixedFrameStep(0.0f); }
+    } stepOff;
+    const int down = run->controller.GetPresentedFrameCount() + 1;
+    const std::string text = std::to_string(down) + " touch down 0 0 0\n" + std::to_string(down + 2) + " touch move 0 64 0\n";
+    std::vector<InputFileEvent> events;
+    ASSERT_TRUE(ParseInputEvents(text.c_str(), events));
+    std::unique_ptr<InputEventPlayer> player(new InputEventPlayer());
+    player->SetEvents(events);
+    run->controller.setInputEvents(std::move(player));
+    for (int frame = 0; frame < 6; ++frame)
+        OneFrame();
+    EXPECT_EQ("0:64/480:0:0:0.5:1:Stationary|ArgumentException:Index out of bounds.",
+              MonoTest::CallStringProbe("InputScreenProbes", "Touches"));
 }
 }
