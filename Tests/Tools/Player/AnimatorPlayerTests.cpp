@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace animator_player_tests
@@ -42,9 +43,9 @@ protected:
         fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
         fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
         const fs::path assets = fs::path(ORVIX_TEST_ASSETS).parent_path() / "AnimatorAssets";
-        const std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() +
-                                    "' > '" + (app / "build.txt").string() + "' 2>&1";
-        ASSERT_EQ(0, system(command.c_str())) << ReadFile(app / "build.txt");
+        ASSERT_EQ(0, RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, (app / "build.txt").string())
+                         .exitCode)
+            << ReadFile(app / "build.txt");
     }
     void TearDown() override
     {
@@ -59,9 +60,8 @@ TEST_F(AnimatorPlayer, TheUnitWalksItsStatesUnderManualSteps)
     const fs::path player = BuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
-    const std::string command = "cd '" + app.string() + "' && ./orvix-player -batchmode -frames 3 > '" +
-                                (app / "log.txt").string() + "' 2>&1";
-    ASSERT_EQ(0, system(command.c_str())) << ReadFile(app / "log.txt");
+    ASSERT_EQ(0, RunPlayerIn(app.string(), {"-batchmode", "-frames", "3"}, (app / "log.txt").string(), {}).exitCode)
+        << ReadFile(app / "log.txt");
     const std::string log = ReadFile(app / "log.txt");
     EXPECT_NE(std::string::npos, log.find("UNIT RIG OK")) << log;
     EXPECT_EQ(std::string::npos, log.find("UNIT RIG FAULT")) << log;

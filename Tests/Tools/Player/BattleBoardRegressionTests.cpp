@@ -17,6 +17,7 @@
 #include "Tests/Common/BattleBoardAssets.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace battle_board_regression_tests
@@ -70,9 +71,8 @@ TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(GatherBattleBoardAssets(folder / "Assets"));
     const fs::path app = folder / "app";
-    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
-                              (folder / "Assets").string() + "' '" + (app / "Data").string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(0, system(build.c_str()));
+    ASSERT_EQ(0, RunDataBuilder({"--quiet", "--assets", (folder / "Assets").string(), (app / "Data").string()}, "/dev/null")
+                     .exitCode);
     fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
 
     // The second frame: the first one has loaded the level.
