@@ -13,6 +13,7 @@
 
 #include "Classes/PlayerOptions.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace player_program_tests
@@ -250,18 +251,13 @@ std::string ReadFile(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool OnPath(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
 // Under an X server the player shows its frames in a window: a click there is
 // a touch the engine sees, and the window's frame is the headless one. One
 // server for the whole check, so parallel tests do not race for a display.
 TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+    const std::string xvfbRun = ProgramOnPath("xvfb-run");
+    if (xvfbRun.empty() || ProgramOnPath("xdotool").empty())
         GTEST_SKIP() << "xvfb-run and xdotool are installed by scripts/install-deps.sh";
     std::ofstream(folder / "windowed.sh") <<
         "./orvix-player -verbose > clicked.txt 2>&1 &\n"
@@ -275,9 +271,12 @@ TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
         "wait $pid\n"
         "echo \"exit code $?\" >> clicked.txt\n"
         "./orvix-player -frames 2 -dumpframes windowed > windowed.txt 2>&1\n";
-    const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
-                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=0 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
-    ASSERT_EQ(0, system(command.c_str())) << ReadFile(folder / "xvfb.txt");
+    ProgramLaunch windowed;
+    windowed.arguments = {xvfbRun, "-a", "sh", "windowed.sh"};
+    windowed.variables = {"XDG_CONFIG_HOME=" + folder.string(), "XDG_CACHE_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    windowed.folder = folder.string();
+    windowed.outputFile = "xvfb.txt";
+    ASSERT_EQ(0, RunProgram(windowed).exitCode) << ReadFile(folder / "xvfb.txt");
 
     const std::string clicked = ReadFile(folder / "clicked.txt");
     EXPECT_NE(std::string::npos, clicked.find("Window: 640x480 on display ")) << clicked;
