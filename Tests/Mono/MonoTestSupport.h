@@ -36,8 +36,7 @@ namespace MonoTest
 // build/ of this build: the suite runs as build/Tests/orvix_tests_mono.
 inline std::filesystem::path BuildFolder()
 {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 inline std::filesystem::path EngineAssembly()

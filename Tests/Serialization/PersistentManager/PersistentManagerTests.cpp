@@ -28,7 +28,9 @@ protected:
     ~PersistentManagerTest() override
     {
         if (!m_Directory.empty())
+        {
             EXPECT_EQ("", RemoveTestFolder(m_Directory)) << "could not remove " << m_Directory;
+        }
     }
     void SetUp() override
     {

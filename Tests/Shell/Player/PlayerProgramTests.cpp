@@ -20,12 +20,6 @@ namespace player_program_tests
 {
 namespace fs = std::filesystem;
 
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 // The last line of the output that is not empty.
 std::string LastLine(const std::string& output)
 {
@@ -43,11 +37,11 @@ protected:
     {
         folder = MakeTestTempFolder("orvix_player_program");
         ASSERT_FALSE(folder.empty());
-        const fs::path player = BuildFolder() / "orvix-player";
+        const fs::path player = TestBuildFolder() / "orvix-player";
         ASSERT_TRUE(fs::exists(player)) << player;
-        ASSERT_TRUE(fs::exists(BuildFolder() / "Data" / "mainData"));
+        ASSERT_TRUE(fs::exists(TestBuildFolder() / "Data" / "mainData"));
         fs::copy_file(player, folder / "orvix-player");
-        fs::copy(BuildFolder() / "Data", folder / "Data", fs::copy_options::recursive);
+        fs::copy(TestBuildFolder() / "Data", folder / "Data", fs::copy_options::recursive);
     }
     void TearDown() override
     {

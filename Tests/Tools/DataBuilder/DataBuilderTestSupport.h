@@ -19,7 +19,7 @@
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
-#include "Tests/Common/SpawnedProgram.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_test_support
@@ -162,9 +162,7 @@ private:
 // build/ of this build: the suites run as build/Tests/<suite>.
 inline std::filesystem::path BuildFolder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 inline std::filesystem::path BuilderProgram()

@@ -29,12 +29,6 @@ const int kFrameSize = 256;
 const int kChannelTolerance = 4;
 const double kMostPixelsBeyond = 0.005;
 
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 fs::path Here()
 {
     return fs::path(__FILE__).parent_path();
@@ -73,7 +67,7 @@ TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
     const fs::path app = folder / "app";
     ASSERT_EQ(0, RunDataBuilder({"--quiet", "--assets", (folder / "Assets").string(), (app / "Data").string()}, "/dev/null")
                      .exitCode);
-    fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
+    fs::copy(TestBuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
 
     // The second frame: the first one has loaded the level.
     const fs::path frames = folder / "frames";

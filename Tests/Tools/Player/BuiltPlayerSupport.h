@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 inline fs::path BuildFolder()
 {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 // Builds `assets` into app/Data with the build's managed assemblies beside

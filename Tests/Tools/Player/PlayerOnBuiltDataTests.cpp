@@ -37,12 +37,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 class PlayerOnBuiltData : public ::testing::Test
 {
 protected:
@@ -57,7 +51,7 @@ protected:
             app = parentApp;
             return;
         }
-        const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+        const fs::path builder = TestBuildFolder() / "Tools" / "orvix-databuilder";
         ASSERT_TRUE(fs::exists(builder)) << builder;
         app = MakeTestTempFolder("orvix_player_data");
         ASSERT_FALSE(app.empty());
@@ -65,7 +59,7 @@ protected:
         ASSERT_EQ(0, built.exitCode) << built.output;
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
         // The managed assemblies the build put beside its own data.
-        fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
+        fs::copy(TestBuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -155,7 +149,7 @@ TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
 // and then quits cleanly with code 0.
 TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     ProgramLaunch launch;
@@ -199,7 +193,7 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
 // background colour, and "-frames" stops it.
 TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     const fs::path frames = app / "frames";
@@ -229,7 +223,7 @@ TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
 // they name; a file that cannot be read stops the program at once.
 TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     std::ofstream(app / "events.txt") << "# memory warnings before frames 0 and 1\n0 memorywarning\n1 memorywarning\n"

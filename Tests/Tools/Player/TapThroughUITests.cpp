@@ -13,12 +13,6 @@ namespace tap_through_ui_tests
 {
 namespace fs = std::filesystem;
 
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 void WriteText(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
@@ -62,14 +56,14 @@ TEST(TapThroughUI, AnInputEventTapReachesTheCollidersClickHandler)
     WriteText(assets / "Scenes" / "Tap.scene.json", kTapScene);
     const fs::path managed = app / "Data" / "Managed";
     fs::create_directories(managed);
-    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
-    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll", managed / "OrvixEngine.UI.dll");
-    fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    fs::copy_file(TestBuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    fs::copy_file(TestBuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll", managed / "OrvixEngine.UI.dll");
+    fs::copy_file(TestBuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     const fs::path log = app / "log.txt";
     ASSERT_EQ(0, RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, log.string()).exitCode)
         << ReadText(log);
 
-    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
+    fs::copy_file(TestBuildFolder() / "orvix-player", app / "orvix-player");
     // Frame 0 makes the touch module active; the finger goes down before
     // frame 1 and up before frame 2.
     WriteText(app / "events.txt", "1 touch down 0 20 30\n2 touch up 0\n");
