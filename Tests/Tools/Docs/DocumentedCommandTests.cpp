@@ -132,8 +132,9 @@ TEST_P(DocumentedCommands, RunAsWritten)
     for (const char* entry : {"Assets", "templates", "Tests", "tap.events", "scripts"})
         if (fs::exists(kSourceFolder / entry))
             fs::create_symlink(kSourceFolder / entry, folder / entry, error);
-    // The folder comes in as the script's first argument, never as its text.
-    std::string script = "set -e\ncd \"$1\"\nexport LP_NUM_THREADS=0\n";
+    // The folder comes in as the script's argument, never as its text, and is
+    // shifted off before the documents' commands.
+    std::string script = "set -e\ncd \"$1\"\nshift\nexport LP_NUM_THREADS=0\n";
     for (const std::vector<std::string>& block : blocks)
         for (const std::string& line : block)
         {
