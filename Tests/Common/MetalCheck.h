@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Tests/Common/SpawnedProgram.h"
 #include "Tests/Common/TestTempFolder.h"
 
 // The checker beside the test assets' checkout (Tests/Common/Assets).
@@ -35,15 +36,12 @@ inline MetalCheckResult CheckMetalText(const std::string& text)
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
-    const std::string command = "'" + MetalCheckScript() + "' '" + path + "' 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.messages.append(buffer, n);
-        result.passed = pclose(pipe) == 0;
-    }
+    ProgramLaunch check;
+    check.arguments = {MetalCheckScript(), path};
+    check.errorsToOutput = true;
+    const ChildResult run = RunProgram(check);
+    result.messages = run.output;
+    result.passed = run.exitCode == 0;
     unlink(path.c_str());
     rmdir(folder.c_str());
     return result;

@@ -71,3 +71,10 @@ std::string MakeTestTempFolder(const char* prefix)
     std::string pattern = TestTempRoot() + "/" + prefix + "XXXXXX";
     return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
 }
+
+std::string RemoveTestFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return error ? error.message() : std::string();
+}

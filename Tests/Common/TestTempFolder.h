@@ -13,6 +13,10 @@ std::string TestTempRoot();
 // A fresh folder "<root>/<prefix>XXXXXX" (mkdtemp); empty on failure.
 std::string MakeTestTempFolder(const char* prefix);
 
+// Removes `folder` and everything in it (nothing when it is gone already):
+// empty when done, otherwise the reason it failed.
+std::string RemoveTestFolder(const std::string& folder);
+
 // Called once by TestMain before the tests run: makes the folder (or takes
 // the one of the test process that started this one) and installs the check.
 void CreateTestTempRoot();

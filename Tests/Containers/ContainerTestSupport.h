@@ -310,8 +310,7 @@ protected:
     void TearDown() override
     {
         ReplaceHook(GetDecompressorFactoryHook(), nullptr);
-        std::string command = "rm -rf '" + m_Root + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        ASSERT_EQ("", RemoveTestFolder(m_Root)) << m_Root;
     }
     std::string Write(const std::string& name, const std::string& bytes) const
     {

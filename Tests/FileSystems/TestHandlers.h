@@ -315,8 +315,7 @@ protected:
     void TearDown() override
     {
         GetFileSystem().SetCurrentDirectory(m_SavedCurrentDirectory.c_str());
-        std::string command = "rm -rf '" + m_Root + "'";
-        ASSERT_EQ(0, system(command.c_str()));
+        ASSERT_EQ("", RemoveTestFolder(m_Root)) << m_Root;
     }
     std::string P(const std::string& relative) const { return m_Root + "/" + relative; }
     void WriteFile(const std::string& relative, const std::string& text) const

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -102,6 +102,20 @@ std::vector<Vec3> BoardTiles(const json& scene)
     return tiles;
 }
 
+// Runs the player for `frames` frames at a fixed step from a fixed seed with
+// the folder's "tap.events", dumping the frames into its "frames" and the log
+// into its "log.txt"; the exit code.
+int RunTapped(const fs::path& player, const fs::path& folder, int frames)
+{
+    ProgramLaunch launch;
+    launch.arguments = {player.string(), "-batchmode", "-fixedstep", "0.05", "-seed", "7", "-frames",
+                        std::to_string(frames), "-dumpframes", (folder / "frames").string(), "-inputevents",
+                        (folder / "tap.events").string()};
+    launch.variables = {"XDG_CONFIG_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    launch.outputFile = (folder / "log.txt").string();
+    return RunProgram(launch).exitCode;
+}
+
 // The player program runs into the battle at a fixed step from a fixed seed
 // (about ten seconds of game time; the title's start button tapped at its
 // centre two seconds after it shows) and dumps its frames; the last is read.
@@ -120,11 +134,7 @@ TEST(BattleFrame, TilesAreDrawnUnderTheSkyAndTheClearColourIsGone)
     ASSERT_FALSE(folder.empty());
     const int frames = 200;
     std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n60 touch up 0\n";
-    std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
-            << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
-            << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
-    const int status = system(command.str().c_str());
+    const int status = RunTapped(player, folder, frames);
     char last[32];
     snprintf(last, sizeof(last), "frame_%05d.png", frames - 1);
     FramePixels frame;
@@ -171,11 +181,7 @@ TEST(TitleFrame, TheOverlayCanvasDrawsTheButtonsAndThePressedTint)
     ASSERT_FALSE(folder.empty());
     const int frames = 70;
     std::ofstream(folder / "tap.events") << "59 touch down 0 320 240\n";
-    std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
-            << "' -batchmode -fixedstep 0.05 -seed 7 -frames " << frames << " -dumpframes '" << (folder / "frames").string()
-            << "' -inputevents '" << (folder / "tap.events").string() << "' > '" << (folder / "log.txt").string() << "' 2>&1";
-    const int status = system(command.str().c_str());
+    const int status = RunTapped(player, folder, frames);
     FramePixels resting, pressed;
     const bool read = ReadFramePNG((folder / "frames" / "frame_00058.png").string(), resting) &&
                       ReadFramePNG((folder / "frames" / "frame_00069.png").string(), pressed);

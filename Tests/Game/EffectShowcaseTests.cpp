@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -42,10 +42,8 @@ bool BuildShowcaseData(const fs::path& app, std::string& log, const std::string&
     fs::create_directories(managed);
     for (const char* assembly : {"OrvixEngine.dll", "OrvixEngine.UI.dll", "Assembly-CSharp.dll"})
         fs::copy_file(MonoTest::BuildFolder() / "Data" / "Managed" / assembly, managed / assembly);
-    const std::string build = "'" + (MonoTest::BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
-                              assets.string() + "' '" + (app / "Data").string() + "' > '" + (app / "build.txt").string() +
-                              "' 2>&1";
-    const bool built = system(build.c_str()) == 0;
+    const bool built =
+        RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, (app / "build.txt").string()).exitCode == 0;
     log = ReadFile(app / "build.txt");
     return built;
 }
@@ -63,11 +61,11 @@ TEST(EffectShowcase, TheViewersButtonsCycleTheEffectsAndShowTheCompanion)
 
     const fs::path events = fs::path(__FILE__).parent_path() / "Playthrough" / "effects.events";
     fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
-    std::ostringstream run;
-    run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
-        << "' LP_NUM_THREADS=0 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 100 -inputevents '"
-        << events.string() << "' -dumpframes frames -dumpfrom 19 > log.txt 2>&1";
-    const int status = system(run.str().c_str());
+    const int status = RunPlayerIn(app.string(),
+                                   {"-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames", "100", "-inputevents",
+                                    events.string(), "-dumpframes", "frames", "-dumpfrom", "19"},
+                                   "log.txt", {"XDG_CONFIG_HOME=" + app.string(), "LP_NUM_THREADS=0"})
+                           .exitCode;
     log = ReadFile(app / "log.txt");
     FramePixels frames[5];
     bool read = true;
@@ -127,11 +125,11 @@ TEST(PrefabShowcase, TheViewerShowsTheFirstPrefabAndDrawsItsTwoWindows)
     std::string log;
     ASSERT_TRUE(BuildShowcaseData(app, log, "Scenes/PrefabShowcase.scene.json", kPrefabShowcaseScene)) << log;
     fs::copy_file(MonoTest::BuildFolder() / "orvix-player", app / "orvix-player");
-    std::ostringstream run;
-    run << "cd '" << app.string() << "' && XDG_CONFIG_HOME='" << app.string()
-        << "' LP_NUM_THREADS=0 ./orvix-player -batchmode -fixedstep 0.0333 -seed 7 -frames 6 -dumpframes frames "
-           "-dumpfrom 5 > log.txt 2>&1";
-    const int status = system(run.str().c_str());
+    const int status = RunPlayerIn(app.string(),
+                                   {"-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames", "6", "-dumpframes",
+                                    "frames", "-dumpfrom", "5"},
+                                   "log.txt", {"XDG_CONFIG_HOME=" + app.string(), "LP_NUM_THREADS=0"})
+                           .exitCode;
     log = ReadFile(app / "log.txt");
     FramePixels frame;
     const bool read = ReadFramePNG((app / "frames" / "frame_00005.png").string(), frame);

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -52,25 +53,26 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
     const fs::path folder = MakeTestTempFolder("played_battle");
     ASSERT_FALSE(folder.empty());
 
-    std::ostringstream command;
+    std::vector<ProgramLaunch> launches;
     for (const char* run : {"a", "b"})
     {
         // Each run keeps its preferences and crash reports in a folder of its own.
         fs::create_directory(folder / run);
-        // `wait` alone answers 0 whatever the runs did: each run writes its own exit status.
         const std::string own = (folder / run).string();
+        ProgramLaunch launch;
+        launch.arguments = {player.string(), "-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-inputevents",
+                            taps.string(), "-frames", "2000"};
         // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
-        command << "(XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own << "' LP_NUM_THREADS=0 '" << player.string()
-                << "' -batchmode -fixedstep 0.0333 -seed 7 -inputevents '" << taps.string() << "' -frames 2000 > '"
-                << own << ".log' 2>&1; echo $? > '" << own << ".exit') & ";
+        launch.variables = {"XDG_CONFIG_HOME=" + own, "XDG_CACHE_HOME=" + own, "LP_NUM_THREADS=0"};
+        launch.outputFile = own + ".log";
+        launches.push_back(launch);
     }
-    command << "wait";
-    EXPECT_EQ(0, system(command.str().c_str()));
+    const std::vector<ChildResult> runs = RunProgramsSideBySide(launches);
     const std::string first = ReadFile(folder / "a.log");
     const std::string second = ReadFile(folder / "b.log");
-    // 128 + the signal when a run died of one.
-    EXPECT_EQ("0\n", ReadFile(folder / "a.exit")) << "the first run's exit status; its log:\n" << first;
-    EXPECT_EQ("0\n", ReadFile(folder / "b.exit")) << "the second run's exit status; its log:\n" << second;
+    // -1 when a run died of a signal.
+    EXPECT_EQ(0, runs[0].exitCode) << "the first run's exit status; its log:\n" << first;
+    EXPECT_EQ(0, runs[1].exitCode) << "the second run's exit status; its log:\n" << second;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 
@@ -104,7 +106,8 @@ TEST(PlayedBattle, TapsPlayTheFirstBattleToItsEndTheSameWayTwice)
 // wait is bounded.
 TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
 {
-    if (system("command -v xvfb-run > /dev/null && command -v xdotool > /dev/null") != 0)
+    const std::string xvfbRun = ProgramOnPath("xvfb-run");
+    if (xvfbRun.empty() || ProgramOnPath("xdotool").empty())
         GTEST_SKIP() << "xvfb-run and xdotool are installed by scripts/install-deps.sh";
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
@@ -116,9 +119,10 @@ TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
     // the deployment panel's action button (450, 435). The battle then
     // begins with the Scout selected, and a click on the Soldier on tile 21
     // selects it. A click that is not taken (the board still covered, the
-    // dealt hand holding the input) is repeated until the log shows it.
+    // dealt hand holding the input) is repeated until the log shows it. The
+    // player's path is the script's argument, never its text.
     std::ofstream(folder / "clicked.sh") <<
-        "'" << player.string() << "' -fixedstep 0.0333 -seed 7 > clicked.txt 2>&1 &\n"
+        "\"$1\" -fixedstep 0.0333 -seed 7 > clicked.txt 2>&1 &\n"
         "pid=$!\n"
         "window=$(timeout 60 xdotool search --sync --name '^orvix-player$' | head -1)\n"
         "click() {\n"
@@ -137,9 +141,12 @@ TEST(PlayedBattle, UnderAnXServerAClickOnAUnitSelectsIt)
         "kill -TERM $pid\n"
         "wait $pid\n"
         "echo \"exit code $?\" >> clicked.txt\n";
-    const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
-                                "' LP_NUM_THREADS=0 xvfb-run -a sh clicked.sh > xvfb.txt 2>&1";
-    const int result = system(command.c_str());
+    ProgramLaunch clicking;
+    clicking.arguments = {xvfbRun, "-a", "sh", "clicked.sh", player.string()};
+    clicking.variables = {"XDG_CONFIG_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    clicking.folder = folder.string();
+    clicking.outputFile = "xvfb.txt";
+    const int result = RunProgram(clicking).exitCode;
     const std::string xvfb = ReadFile(folder / "xvfb.txt");
     const std::string clicked = ReadFile(folder / "clicked.txt");
     std::error_code ignored;

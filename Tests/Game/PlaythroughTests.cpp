@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -40,13 +40,15 @@ fs::path Events()
 std::string Play(const fs::path& folder, int frames, int dumpFrom, int& status)
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
-    std::ostringstream command;
-    command << "XDG_CONFIG_HOME='" << folder.string() << "' LP_NUM_THREADS=0 '" << player.string()
-            << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames << " -inputevents '" << Events().string() << "'";
+    ProgramLaunch launch;
+    launch.arguments = {player.string(), "-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames",
+                        std::to_string(frames), "-inputevents", Events().string()};
     if (dumpFrom >= 0)
-        command << " -dumpframes '" << (folder / "frames").string() << "' -dumpfrom " << dumpFrom;
-    command << " > '" << (folder / "log.txt").string() << "' 2>&1";
-    status = system(command.str().c_str());
+        launch.arguments.insert(launch.arguments.end(),
+                                {"-dumpframes", (folder / "frames").string(), "-dumpfrom", std::to_string(dumpFrom)});
+    launch.variables = {"XDG_CONFIG_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    launch.outputFile = (folder / "log.txt").string();
+    status = RunProgram(launch).exitCode;
     return ReadFile(folder / "log.txt");
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -67,7 +68,7 @@ struct PlayerRun
 {
     fs::path folder;
     std::string log;
-    std::string exitStatus;
+    int exitCode = -1;
 };
 
 // Runs the player in `folder` (made here) on the built data:
@@ -78,24 +79,27 @@ std::vector<PlayerRun> RunSideBySide(const fs::path& root, int count, const fs::
 {
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
     std::vector<PlayerRun> runs(static_cast<size_t>(count));
-    std::ostringstream command;
+    std::vector<ProgramLaunch> launches;
     for (int i = 0; i < count; ++i)
     {
         PlayerRun& run = runs[static_cast<size_t>(i)];
         run.folder = root / ("run" + std::to_string(i));
         fs::create_directories(run.folder);
         const std::string own = run.folder.string();
-        command << "(cd '" << own << "' && XDG_CONFIG_HOME='" << own << "' XDG_CACHE_HOME='" << own
-                << "' LP_NUM_THREADS=0 '" << player.string() << "' -batchmode -fixedstep 0.0333 -seed 7 -frames " << frames
-                << " -inputevents '" << events.string() << "' -dumpframes frames -dumpaudio mix.wav > log.txt 2>&1;"
-                << " echo $? > exit.txt) & ";
+        ProgramLaunch launch;
+        launch.arguments = {player.string(), "-batchmode", "-fixedstep", "0.0333", "-seed", "7", "-frames",
+                            std::to_string(frames), "-inputevents", events.string(), "-dumpframes", "frames",
+                            "-dumpaudio", "mix.wav"};
+        launch.variables = {"XDG_CONFIG_HOME=" + own, "XDG_CACHE_HOME=" + own, "LP_NUM_THREADS=0"};
+        launch.folder = own;
+        launch.outputFile = "log.txt";
+        launches.push_back(launch);
     }
-    command << "wait";
-    EXPECT_EQ(0, system(command.str().c_str()));
-    for (PlayerRun& run : runs)
+    const std::vector<ChildResult> results = RunProgramsSideBySide(launches);
+    for (size_t i = 0; i < runs.size(); ++i)
     {
-        run.log = ReadFile(run.folder / "log.txt");
-        run.exitStatus = ReadFile(run.folder / "exit.txt");
+        runs[i].log = ReadFile(runs[i].folder / "log.txt");
+        runs[i].exitCode = results[i].exitCode;
     }
     return runs;
 }
@@ -118,7 +122,7 @@ TEST(RepeatedRun, TwoFixedStepRunsGiveTheSameFramesMixAndLogButForWallClockLines
     const int frames = 300;
     const std::vector<PlayerRun> runs = RunSideBySide(root, 2, taps, frames);
     for (const PlayerRun& run : runs)
-        ASSERT_EQ("0\n", run.exitStatus) << run.log;
+        ASSERT_EQ(0, run.exitCode) << run.log;
 
     for (int frame = 0; frame < frames; ++frame)
     {
@@ -170,7 +174,7 @@ TEST(RepeatedRun, AnInputEventAtFrameNFirstShowsInFrameNAndIsLoggedThere)
     std::ofstream(events) << "60 touch down 0 320 240\n64 memorywarning\n";
     const std::vector<PlayerRun> runs = RunSideBySide(root, 1, events, 70);
     const PlayerRun& run = runs[0];
-    ASSERT_EQ("0\n", run.exitStatus) << run.log;
+    ASSERT_EQ(0, run.exitCode) << run.log;
     const fs::path frames = run.folder / "frames";
     EXPECT_TRUE(ReadFile(frames / FrameName(58)) == ReadFile(frames / FrameName(59))) << "the title rests";
     EXPECT_FALSE(ReadFile(frames / FrameName(59)) == ReadFile(frames / FrameName(60))) << "the press shows in frame 60";

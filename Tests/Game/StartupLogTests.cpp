@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
@@ -20,9 +21,11 @@ TEST(GameStartup, NoShippedShaderIsReportedUnsupported)
     const fs::path folder = MakeTestTempFolder("game_startup");
     ASSERT_FALSE(folder.empty());
     const fs::path player = MonoTest::BuildFolder() / "orvix-player";
-    const std::string command = "XDG_CONFIG_HOME='" + folder.string() + "' LP_NUM_THREADS=0 '" + player.string() +
-                                "' -batchmode -frames 30 > '" + (folder / "log.txt").string() + "' 2>&1";
-    const int status = system(command.c_str());
+    ProgramLaunch launch;
+    launch.arguments = {player.string(), "-batchmode", "-frames", "30"};
+    launch.variables = {"XDG_CONFIG_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    launch.outputFile = (folder / "log.txt").string();
+    const int status = RunProgram(launch).exitCode;
     std::ifstream in(folder / "log.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::error_code ignored;

@@ -28,6 +28,7 @@
 #include "Runtime/Scene/Player/PlayerLaunch.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace MonoTest
@@ -35,8 +36,7 @@ namespace MonoTest
 // build/ of this build: the suite runs as build/Tests/orvix_tests_mono.
 inline std::filesystem::path BuildFolder()
 {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 inline std::filesystem::path EngineAssembly()
@@ -82,18 +82,21 @@ inline std::string ManagedFolder()
     return DataFolder() + "/Managed";
 }
 
-// Runs the data builder program into Data with extra arguments, on the
-// engine's test board unless they name another Assets/ folder.
+// Runs the data builder program into `dataFolder` with extra arguments, on
+// the engine's test board unless they name another Assets/ folder.
+inline bool BuildDataInto(const std::string& dataFolder, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {dataFolder};
+    if (std::find(arguments.begin(), arguments.end(), "--assets") == arguments.end())
+        all.insert(all.end(), {"--assets", ORVIX_TEST_ASSETS});
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunDataBuilder(all, "/dev/null").exitCode == 0;
+}
+
+// The same into this process's Data.
 inline bool BuildData(const std::vector<std::string>& arguments)
 {
-    const std::filesystem::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
-    std::string command = "'" + builder.string() + "' '" + DataFolder() + "'";
-    if (std::find(arguments.begin(), arguments.end(), "--assets") == arguments.end())
-        command += std::string(" --assets '") + ORVIX_TEST_ASSETS + "'";
-    for (const std::string& argument : arguments)
-        command += " '" + argument + "'";
-    command += " >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
+    return BuildDataInto(DataFolder(), arguments);
 }
 
 // Copies an assembly and its debug information into Data/Managed.

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace child_program_tests
@@ -106,5 +109,65 @@ TEST_F(ChildProgram, AMissingProgramGivesNoChild)
     EXPECT_EQ(-1, SpawnProgram(launch, &out));
     EXPECT_EQ(-1, out);
     EXPECT_EQ(-1, SpawnProgram(ProgramLaunch(), &out));
+}
+// Programs run side by side each answer their own exit code, in order; one
+// that could not start answers -1, never the status of another child.
+TEST_F(ChildProgram, ProgramsSideBySideAnswerEachTheirOwnExitCode)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* output;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"/bin/sh", "-c", "sleep 0.2; exit 3"}, "a.txt", 3},
+        {{"/bin/sh", "-c", "echo b"}, "b.txt", 0},
+        {{"/bin/sh", "-c", "kill -TERM $$"}, "c.txt", -1},
+        {{"/bin/sh", "-c", "exit 0"}, "", -1},          // no output file of its own
+        {{folder + "/missing"}, "missing.txt", -1},     // nothing to start
+    };
+    std::vector<ProgramLaunch> launches;
+    for (const Case& c : cases)
+    {
+        ProgramLaunch launch;
+        launch.arguments = c.arguments;
+        launch.folder = folder;
+        launch.outputFile = c.output;
+        launches.push_back(launch);
+    }
+    const std::vector<ChildResult> results = RunProgramsSideBySide(launches);
+    ASSERT_EQ(launches.size(), results.size());
+    for (size_t i = 0; i < results.size(); ++i)
+        EXPECT_EQ(cases[i].exitCode, results[i].exitCode) << cases[i].arguments.back();
+    EXPECT_TRUE(results[2].signalled);
+    std::ifstream b(folder + "/b.txt");
+    EXPECT_EQ("b\n", std::string(std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()));
+}
+
+// A program on $PATH is found as the shell would find it: the first folder
+// that holds it as an executable file, whatever the folder's name holds.
+TEST_F(ChildProgram, ProgramOnPathTakesTheFirstExecutableFile)
+{
+    const std::string plain = folder + "/plain";
+    const std::string quoted = folder + "/it's $here";
+    for (const std::string& made : {plain, quoted, quoted + "/folder-named"})
+        ASSERT_TRUE(std::filesystem::create_directories(made)) << made;
+    for (const std::string& tool : {plain + "/tool", quoted + "/tool", plain + "/data"})
+        std::ofstream(tool) << "#!/bin/sh\n";
+    ASSERT_EQ(0, chmod((quoted + "/tool").c_str(), 0755));
+    const char* saved = getenv("PATH");
+    const std::string savedPath = saved != nullptr ? saved : "";
+    setenv("PATH", (plain + ":" + quoted).c_str(), 1);
+    const std::string tool = ProgramOnPath("tool");
+    const std::string data = ProgramOnPath("data");
+    const std::string folderNamed = ProgramOnPath("folder-named");
+    const std::string missing = ProgramOnPath("missing");
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(quoted + "/tool", tool) << "the first folder's copy cannot be run";
+    EXPECT_EQ("", data) << "not executable";
+    EXPECT_EQ("", folderNamed) << "a folder";
+    EXPECT_EQ("", missing);
+    EXPECT_NE("", ProgramOnPath("sh")) << "this process's own PATH";
 }
 } // namespace child_program_tests

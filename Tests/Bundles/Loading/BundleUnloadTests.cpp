@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -281,7 +282,9 @@ TEST_F(ArchiveUnloadTest, UnloadingAllObjectsDropsWhatAnAsyncLoadReadButDidNotHa
 TEST_F(BundleUnloadTest, ACachedBundleIsReachedThroughRedirectsThatUnloadRemoves)
 {
     const std::string folder = Path("cache");
-    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    ASSERT_FALSE(made) << folder << ": " << made.message();
     WriteWholeFile(folder + "/CAB-c", SerializedBytes("scratch.assets", {ClassID_Material, ClassID_Texture2D}));
     WriteWholeFile(folder + "/CAB-c.resource", std::string(32, 'r'));
     const std::string main = "archive:/CAB-c/CAB-c";

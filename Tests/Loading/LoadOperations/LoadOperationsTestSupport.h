@@ -66,8 +66,7 @@ protected:
         for (Object* object : all)
             if (object->GetInstanceID() > 0)
                 DeleteObject(object);
-        if (system(("rm -rf '" + m_Directory + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << m_Directory;
+        EXPECT_EQ("", RemoveTestFolder(m_Directory)) << "could not remove " << m_Directory;
     }
 
     std::string Path(const char* name) const { return m_Directory + "/" + name; }

@@ -61,8 +61,7 @@ protected:
                 DeleteObject(object);
         for (Object* object : m_Runtime)
             DeleteObject(object);
-        if (system(("rm -rf '" + m_Directory + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << m_Directory;
+        EXPECT_EQ("", RemoveTestFolder(m_Directory)) << "could not remove " << m_Directory;
     }
 
     RecordingPersistentManager* m_Persistent = nullptr;

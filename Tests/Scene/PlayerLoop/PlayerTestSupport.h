@@ -31,6 +31,7 @@
 #include "Runtime/Scene/Player/PlayerStartup.h"
 #include "Runtime/Scene/Managers/TimeManager.h"
 #include "Runtime/Scene/Transform/Transform.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -183,13 +184,9 @@ inline EngineString TestApplicationFolder()
 inline bool BuildTestPlayerData(const EngineString& dataFolder)
 {
     std::error_code error;
-    const std::filesystem::path builder =
-        std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "Tools" / "orvix-databuilder";
-    if (error || !std::filesystem::exists(builder))
+    if (!std::filesystem::exists(TestBuildFolder() / "Tools" / "orvix-databuilder", error))
         return false;
-    const std::string command = "'" + builder.string() + "' '" + std::string(dataFolder.c_str()) + "' --assets '" +
-                                ORVIX_TEST_ASSETS + "' >/dev/null 2>&1";
-    return system(command.c_str()) == 0;
+    return RunDataBuilder({dataFolder.c_str(), "--assets", ORVIX_TEST_ASSETS}, "/dev/null").exitCode == 0;
 }
 
 // The test's script messages are registered while the engine comes up,

@@ -60,7 +60,7 @@ TEST(PlayerLaunch, ThePlayerBinaryWithoutDataExitsWithCode1)
     const std::filesystem::path copy = std::filesystem::path(folder) / "orvix-player";
     ASSERT_TRUE(std::filesystem::copy_file(player, copy, error)) << error.message();
     ProgramLaunch launch;
-    launch.arguments = {"/bin/sh", "-c", copy.string() + " -batchmode"};
+    launch.arguments = {copy.string(), "-batchmode"};
     const ChildResult child = RunProgram(launch);
     EXPECT_EQ(1, child.exitCode);
     // The shell's launch starts the managed runtime before the engine looks for data.

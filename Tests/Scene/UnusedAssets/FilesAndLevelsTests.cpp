@@ -52,8 +52,7 @@ protected:
             if (object->GetInstanceID() > 0)
                 DeleteObject(object);
         }
-        if (system(("rm -rf '" + m_Directory + "'").c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << m_Directory;
+        EXPECT_EQ("", RemoveTestFolder(m_Directory)) << "could not remove " << m_Directory;
         UnusedAssetsFixture::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tests/Common/ServiceTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Serialization/SerializedFile/SerializedFileTestSupport.h"
 
 namespace persistent_manager_tests
@@ -28,9 +29,7 @@ protected:
     {
         if (!m_Directory.empty())
         {
-            std::string command = "rm -rf '" + m_Directory + "'";
-            if (system(command.c_str()) != 0)
-                ADD_FAILURE() << "could not remove " << m_Directory;
+            EXPECT_EQ("", RemoveTestFolder(m_Directory)) << "could not remove " << m_Directory;
         }
     }
     void SetUp() override

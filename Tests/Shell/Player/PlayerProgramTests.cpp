@@ -13,17 +13,12 @@
 
 #include "Classes/PlayerOptions.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace player_program_tests
 {
 namespace fs = std::filesystem;
-
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
 
 // The last line of the output that is not empty.
 std::string LastLine(const std::string& output)
@@ -42,11 +37,11 @@ protected:
     {
         folder = MakeTestTempFolder("orvix_player_program");
         ASSERT_FALSE(folder.empty());
-        const fs::path player = BuildFolder() / "orvix-player";
+        const fs::path player = TestBuildFolder() / "orvix-player";
         ASSERT_TRUE(fs::exists(player)) << player;
-        ASSERT_TRUE(fs::exists(BuildFolder() / "Data" / "mainData"));
+        ASSERT_TRUE(fs::exists(TestBuildFolder() / "Data" / "mainData"));
         fs::copy_file(player, folder / "orvix-player");
-        fs::copy(BuildFolder() / "Data", folder / "Data", fs::copy_options::recursive);
+        fs::copy(TestBuildFolder() / "Data", folder / "Data", fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -250,18 +245,13 @@ std::string ReadFile(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool OnPath(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " > /dev/null 2>&1";
-    return system(command.c_str()) == 0;
-}
-
 // Under an X server the player shows its frames in a window: a click there is
 // a touch the engine sees, and the window's frame is the headless one. One
 // server for the whole check, so parallel tests do not race for a display.
 TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+    const std::string xvfbRun = ProgramOnPath("xvfb-run");
+    if (xvfbRun.empty() || ProgramOnPath("xdotool").empty())
         GTEST_SKIP() << "xvfb-run and xdotool are installed by scripts/install-deps.sh";
     std::ofstream(folder / "windowed.sh") <<
         "./orvix-player -verbose > clicked.txt 2>&1 &\n"
@@ -275,9 +265,12 @@ TEST_F(PlayerProgram, UnderAnXServerAWindowShowsTheFramesAndAClickIsATouch)
         "wait $pid\n"
         "echo \"exit code $?\" >> clicked.txt\n"
         "./orvix-player -frames 2 -dumpframes windowed > windowed.txt 2>&1\n";
-    const std::string command = "cd '" + folder.string() + "' && XDG_CONFIG_HOME='" + folder.string() +
-                                "' XDG_CACHE_HOME='" + folder.string() + "' LP_NUM_THREADS=0 xvfb-run -a sh windowed.sh > xvfb.txt 2>&1";
-    ASSERT_EQ(0, system(command.c_str())) << ReadFile(folder / "xvfb.txt");
+    ProgramLaunch windowed;
+    windowed.arguments = {xvfbRun, "-a", "sh", "windowed.sh"};
+    windowed.variables = {"XDG_CONFIG_HOME=" + folder.string(), "XDG_CACHE_HOME=" + folder.string(), "LP_NUM_THREADS=0"};
+    windowed.folder = folder.string();
+    windowed.outputFile = "xvfb.txt";
+    ASSERT_EQ(0, RunProgram(windowed).exitCode) << ReadFile(folder / "xvfb.txt");
 
     const std::string clicked = ReadFile(folder / "clicked.txt");
     EXPECT_NE(std::string::npos, clicked.find("Window: 640x480 on display ")) << clicked;

@@ -85,8 +85,7 @@ protected:
         SetPersistentManagerServices(nullptr);
         delete m_Manager;
         m_Manager = nullptr;
-        const std::string command = "rm -rf '" + m_Folder + "'";
-        EXPECT_EQ(0, system(command.c_str()));
+        EXPECT_EQ("", RemoveTestFolder(m_Folder)) << m_Folder;
     }
 
     Texture2D* Texture(int size, int format, ColorRGBA32 colour)

@@ -19,6 +19,7 @@
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_test_support
@@ -161,9 +162,7 @@ private:
 // build/ of this build: the suites run as build/Tests/<suite>.
 inline std::filesystem::path BuildFolder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 inline std::filesystem::path BuilderProgram()
@@ -177,20 +176,18 @@ struct ProgramResult
     std::string output; // standard output and error
 };
 
-// Runs the builder program from `folder` with the (shell-quoted) arguments.
-inline ProgramResult RunProgram(const std::string& folder, const std::string& arguments)
+// Runs the builder program from `folder` with `arguments`.
+inline ProgramResult RunProgram(const std::string& folder, const std::vector<std::string>& arguments)
 {
+    ProgramLaunch launch;
+    launch.arguments.push_back(BuilderProgram().string());
+    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
+    launch.folder = folder;
+    launch.errorsToOutput = true;
+    const ChildResult run = ::RunProgram(launch);
     ProgramResult result;
-    const std::string command = "cd '" + folder + "' && '" + BuilderProgram().string() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = run.exitCode;
+    result.output = run.output;
     return result;
 }
 

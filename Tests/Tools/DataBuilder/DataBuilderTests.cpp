@@ -65,7 +65,12 @@ bool BuildBoardData(const char* dataFolder, EngineString& error)
     return BuildPlayerData(dataFolder, options, nullptr, error);
 }
 
-const std::string kBoardAssetsArgument = std::string("--assets '") + ORVIX_TEST_ASSETS + "' ";
+// The builder program's arguments on the engine's test board, then `rest`.
+std::vector<std::string> OnTheBoard(std::vector<std::string> rest)
+{
+    rest.insert(rest.begin(), {"--assets", ORVIX_TEST_ASSETS});
+    return rest;
+}
 
 Bytes ReadBytes(const std::string& path)
 {
@@ -619,7 +624,7 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
         GTEST_SKIP() << "orvix-databuilder is not built next to the tests";
 
     // A relative folder is taken from where the program starts.
-    const ProgramResult built = RunProgram(m_Root, kBoardAssetsArgument + "Data");
+    const ProgramResult built = RunProgram(m_Root, OnTheBoard({"Data"}));
     EXPECT_EQ(0, built.exitCode) << built.output;
     const std::string inProcess = m_Root + "/InProcess";
     EngineString error;
@@ -636,18 +641,18 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     EXPECT_NE(std::string::npos, built.output.find(" ms\n")) << built.output;
 
     std::ofstream(m_Root + "/file") << "x";
-    const ProgramResult bad = RunProgram(m_Root, kBoardAssetsArgument + "file");
+    const ProgramResult bad = RunProgram(m_Root, OnTheBoard({"file"}));
     EXPECT_EQ(1, bad.exitCode);
     EXPECT_NE(std::string::npos, bad.output.find("Building the player data failed: ")) << bad.output;
 
-    const ProgramResult usage = RunProgram(m_Root, "");
+    const ProgramResult usage = RunProgram(m_Root, {});
     EXPECT_EQ(1, usage.exitCode);
     EXPECT_NE(std::string::npos, usage.output.find("usage: orvix-databuilder [--assets <folder>] [--quiet] <dataFolder>"))
         << usage.output;
-    const ProgramResult help = RunProgram(m_Root, "--help");
+    const ProgramResult help = RunProgram(m_Root, {"--help"});
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.output.find("--assets <folder>")) << help.output;
-    const ProgramResult quiet = RunProgram(m_Root, kBoardAssetsArgument + "--quiet Data");
+    const ProgramResult quiet = RunProgram(m_Root, OnTheBoard({"--quiet", "Data"}));
     EXPECT_EQ(0, quiet.exitCode);
     EXPECT_EQ("", quiet.output);
 }

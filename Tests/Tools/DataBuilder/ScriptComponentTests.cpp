@@ -71,7 +71,7 @@ public:
         fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     }
 
-    ProgramResult RunBuilder() { return RunProgram(Root(), "--assets '" + Assets() + "' '" + Data() + "'"); }
+    ProgramResult RunBuilder() { return RunProgram(Root(), {"--assets", Assets(), Data()}); }
 };
 
 TEST(ScriptComponents, AreStoredWithOneScriptAssetPerClassListedByTheScriptingManager)

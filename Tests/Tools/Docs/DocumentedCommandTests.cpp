@@ -132,7 +132,9 @@ TEST_P(DocumentedCommands, RunAsWritten)
     for (const char* entry : {"Assets", "templates", "Tests", "tap.events", "scripts"})
         if (fs::exists(kSourceFolder / entry))
             fs::create_symlink(kSourceFolder / entry, folder / entry, error);
-    std::string script = "set -e\ncd '" + folder.string() + "'\nexport LP_NUM_THREADS=0\n";
+    // The folder comes in as the script's argument, never as its text, and is
+    // shifted off before the documents' commands.
+    std::string script = "set -e\ncd \"$1\"\nshift\nexport LP_NUM_THREADS=0\n";
     for (const std::vector<std::string>& block : blocks)
         for (const std::string& line : block)
         {
@@ -143,8 +145,10 @@ TEST_P(DocumentedCommands, RunAsWritten)
     {
         std::ofstream(folder / "commands.sh") << script;
     }
-    const std::string run = "bash '" + (folder / "commands.sh").string() + "' > '" + (folder / "output.txt").string() + "' 2>&1";
-    const int status = system(run.c_str());
+    ProgramLaunch run;
+    run.arguments = {ProgramOnPath("bash"), (folder / "commands.sh").string(), folder.string()};
+    run.outputFile = (folder / "output.txt").string();
+    const int status = RunProgram(run).exitCode;
     const std::string output = ReadText(folder / "output.txt");
     fs::remove_all(folder, error);
     EXPECT_EQ(status, 0) << GetParam() << ":\n" << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);

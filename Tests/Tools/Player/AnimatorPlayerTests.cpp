@@ -9,17 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace animator_player_tests
 {
 namespace fs = std::filesystem;
-
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -32,19 +27,19 @@ class AnimatorPlayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+        const fs::path builder = TestBuildFolder() / "Tools" / "orvix-databuilder";
         ASSERT_TRUE(fs::exists(builder)) << builder;
         app = MakeTestTempFolder("orvix_animator_player");
         ASSERT_FALSE(app.empty());
         // The engine's assembly and the test scripts as the project's.
         const fs::path managed = app / "Data" / "Managed";
         fs::create_directories(managed);
-        fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
-        fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+        fs::copy_file(TestBuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+        fs::copy_file(TestBuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
         const fs::path assets = fs::path(ORVIX_TEST_ASSETS).parent_path() / "AnimatorAssets";
-        const std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() +
-                                    "' > '" + (app / "build.txt").string() + "' 2>&1";
-        ASSERT_EQ(0, system(command.c_str())) << ReadFile(app / "build.txt");
+        ASSERT_EQ(0, RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, (app / "build.txt").string())
+                         .exitCode)
+            << ReadFile(app / "build.txt");
     }
     void TearDown() override
     {
@@ -56,12 +51,11 @@ protected:
 
 TEST_F(AnimatorPlayer, TheUnitWalksItsStatesUnderManualSteps)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
-    const std::string command = "cd '" + app.string() + "' && ./orvix-player -batchmode -frames 3 > '" +
-                                (app / "log.txt").string() + "' 2>&1";
-    ASSERT_EQ(0, system(command.c_str())) << ReadFile(app / "log.txt");
+    ASSERT_EQ(0, RunPlayerIn(app.string(), {"-batchmode", "-frames", "3"}, (app / "log.txt").string(), {}).exitCode)
+        << ReadFile(app / "log.txt");
     const std::string log = ReadFile(app / "log.txt");
     EXPECT_NE(std::string::npos, log.find("UNIT RIG OK")) << log;
     EXPECT_EQ(std::string::npos, log.find("UNIT RIG FAULT")) << log;

@@ -17,6 +17,7 @@
 #include "Tests/Common/BattleBoardAssets.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace battle_board_regression_tests
@@ -27,12 +28,6 @@ const int kFrameSize = 256;
 // Each channel within 4 of the reference, at most 0.5% of the pixels beyond.
 const int kChannelTolerance = 4;
 const double kMostPixelsBeyond = 0.005;
-
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
 
 fs::path Here()
 {
@@ -70,10 +65,9 @@ TEST(BattleBoard, TheFixedSceneMatchesItsReferenceFrame)
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(GatherBattleBoardAssets(folder / "Assets"));
     const fs::path app = folder / "app";
-    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --quiet --assets '" +
-                              (folder / "Assets").string() + "' '" + (app / "Data").string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(0, system(build.c_str()));
-    fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
+    ASSERT_EQ(0, RunDataBuilder({"--quiet", "--assets", (folder / "Assets").string(), (app / "Data").string()}, "/dev/null")
+                     .exitCode);
+    fs::copy(TestBuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
 
     // The second frame: the first one has loaded the level.
     const fs::path frames = folder / "frames";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace built_player
@@ -18,24 +19,21 @@ namespace fs = std::filesystem;
 
 inline fs::path BuildFolder()
 {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
+    return TestBuildFolder();
 }
 
 // Builds `assets` into app/Data with the build's managed assemblies beside
 // it; the builder's output goes to app/build.txt. `extra` are further
-// builder arguments, each quoted as given.
+// builder arguments, each passed as given.
 inline bool BuildPlayerData(const fs::path& assets, const fs::path& app,
                             const std::vector<std::string>& extra = std::vector<std::string>())
 {
     const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
     if (!fs::exists(builder))
         return false;
-    std::string command = builder.string() + " --assets '" + assets.string() + "' '" + (app / "Data").string() + "'";
-    for (const std::string& argument : extra)
-        command += " '" + argument + "'";
-    command += " > '" + (app / "build.txt").string() + "' 2>&1";
-    if (system(command.c_str()) != 0)
+    std::vector<std::string> arguments = {"--assets", assets.string(), (app / "Data").string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (RunDataBuilder(arguments, (app / "build.txt").string()).exitCode != 0)
         return false;
     std::error_code error;
     fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
@@ -49,9 +47,9 @@ inline bool RunPlayerDumpingFrames(const fs::path& app, int frames)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing, error);
     fs::create_directory(app / "frames", error);
     // No rasteriser worker thread: one can still be unlocking a fence the drawing thread frees.
-    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -dumpframes frames -frames " +
-                                std::to_string(frames) + " > '" + (app / "log.txt").string() + "' 2>&1";
-    return system(command.c_str()) == 0;
+    return RunPlayerIn(app.string(), {"-batchmode", "-dumpframes", "frames", "-frames", std::to_string(frames)},
+                       (app / "log.txt").string(), {"LP_NUM_THREADS=0"})
+               .exitCode == 0;
 }
 
 struct PNGPixels

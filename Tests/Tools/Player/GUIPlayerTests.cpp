@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Tools/Player/BuiltPlayerSupport.h"
 
@@ -72,9 +73,7 @@ bool BuildGUIProject(const fs::path& app, const char* scene, std::string& output
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
     fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     const fs::path log = app / "log.txt";
-    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
-                              assets.string() + "' '" + (app / "Data").string() + "' > '" + log.string() + "' 2>&1";
-    const bool built = system(build.c_str()) == 0;
+    const bool built = RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, log.string()).exitCode == 0;
     output = ReadText(log);
     return built;
 }
@@ -90,9 +89,10 @@ TEST(GUIPlayer, ATapFromAnInputEventFileClicksTheDrawnButtonOnce)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     WriteText(app / "events.txt", "1 touch down 0 40 30\n2 touch up 0\n");
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 5 "
-                            "-dumpframes frames -inputevents events.txt > '" + log.string() + "' 2>&1";
-    EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
+    EXPECT_EQ(0, RunPlayerIn(app.string(), {"-batchmode", "-frames", "5", "-dumpframes", "frames", "-inputevents", "events.txt"},
+                             log.string(), {"LP_NUM_THREADS=0"})
+                     .exitCode)
+        << ReadText(log);
     const std::string output = ReadText(log);
     EXPECT_EQ(1u, CountOf(output, "Clicked the GUI button")) << output;
 
@@ -156,9 +156,10 @@ TEST(GUIPlayer, ASkinAssetOfTheSceneDrawsTheButtonInItsStyle)
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     const fs::path log = app / "log.txt";
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 "
-                            "-dumpframes frames > '" + log.string() + "' 2>&1";
-    EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
+    EXPECT_EQ(0, RunPlayerIn(app.string(), {"-batchmode", "-frames", "4", "-dumpframes", "frames"}, log.string(),
+                             {"LP_NUM_THREADS=0"})
+                     .exitCode)
+        << ReadText(log);
     output = ReadText(log);
     EXPECT_EQ(1u, CountOf(output, "Skin Green, button style button, hide flags 0")) << output;
 
@@ -210,9 +211,9 @@ bool RunBuiltinSkinScene(const fs::path& app, bool builtinSkin, std::string& out
     fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
     fs::create_directory(app / "frames");
     const fs::path log = app / "log.txt";
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 "
-                            "-dumpframes frames > '" + log.string() + "' 2>&1";
-    const bool ran = system(run.c_str()) == 0;
+    const bool ran = RunPlayerIn(app.string(), {"-batchmode", "-frames", "4", "-dumpframes", "frames"}, log.string(),
+                                 {"LP_NUM_THREADS=0"})
+                         .exitCode == 0;
     output = ReadText(log);
     return ran && ReadPNGPixels(app / "frames" / "frame_00003.png", frame);
 }

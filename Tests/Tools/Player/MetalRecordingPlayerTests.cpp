@@ -21,9 +21,9 @@ protected:
     {
         std::error_code error;
         fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", fs::copy_options::overwrite_existing, error);
-        const std::string command = "cd '" + app.string() + "' && ORVIX_METAL_RECORDING='" + folder.string() +
-                                    "' ./orvix-player -frames 5 > '" + (app / "log.txt").string() + "' 2>&1";
-        return system(command.c_str()) == 0;
+        return RunPlayerIn(app.string(), {"-frames", "5"}, (app / "log.txt").string(),
+                           {"ORVIX_METAL_RECORDING=" + folder.string()})
+                   .exitCode == 0;
     }
     std::string Read(const fs::path& path)
     {

@@ -94,10 +94,9 @@ TEST_F(NetworkLoopbackPlayers, TwoBatchmodePlayersGreetEachOtherAndTheServersSta
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
     fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
-    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
-                              assets.string() + "' '" + (server / "Data").string() + "' > '" +
-                              (app / "build.txt").string() + "' 2>&1";
-    ASSERT_EQ(0, system(build.c_str())) << ReadText(app / "build.txt");
+    ASSERT_EQ(0, RunDataBuilder({"--assets", assets.string(), (server / "Data").string()}, (app / "build.txt").string())
+                     .exitCode)
+        << ReadText(app / "build.txt");
     fs::create_directories(client);
     fs::copy(server / "Data", client / "Data", fs::copy_options::recursive);
 

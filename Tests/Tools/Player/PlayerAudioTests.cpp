@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace player_audio_tests
@@ -120,15 +121,13 @@ bool RunScene(SourceProject& project, const char* scene, Mix& mix, std::string& 
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
     fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
-    const ProgramResult built = RunProgram(project.Root(), "--assets '" + project.Assets() + "' '" + project.Data() + "'");
+    const ProgramResult built = RunProgram(project.Root(), {"--assets", project.Assets(), project.Data()});
     EXPECT_EQ(0, built.exitCode) << built.output;
     if (built.exitCode != 0)
         return false;
     fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
     const std::string log = project.Root() + "/log.txt";
-    const std::string command = "cd '" + project.Root() + "' && ./orvix-player -batchmode -dumpaudio mix.wav -frames 180 > '" + log +
-                                "' 2>&1";
-    EXPECT_EQ(0, system(command.c_str()));
+    EXPECT_EQ(0, RunPlayerIn(project.Root(), {"-batchmode", "-dumpaudio", "mix.wav", "-frames", "180"}, log, {}).exitCode);
     std::ifstream in(log);
     output.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadMix(fs::path(project.Root()) / "mix.wav", mix) && mix.rate > 0;

@@ -28,6 +28,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace player_on_built_data_tests
@@ -36,12 +37,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
-
 class PlayerOnBuiltData : public ::testing::Test
 {
 protected:
@@ -56,16 +51,15 @@ protected:
             app = parentApp;
             return;
         }
-        const fs::path builder = BuildFolder() / "Tools" / "orvix-databuilder";
+        const fs::path builder = TestBuildFolder() / "Tools" / "orvix-databuilder";
         ASSERT_TRUE(fs::exists(builder)) << builder;
         app = MakeTestTempFolder("orvix_player_data");
         ASSERT_FALSE(app.empty());
-        const std::string command =
-            builder.string() + " --assets '" + ORVIX_TEST_ASSETS + "' " + (app / "Data").string();
-        ASSERT_EQ(0, system(command.c_str()));
+        const ChildResult built = RunDataBuilder({"--assets", ORVIX_TEST_ASSETS, (app / "Data").string()}, "");
+        ASSERT_EQ(0, built.exitCode) << built.output;
         ASSERT_TRUE(fs::exists(app / "Data" / "mainData"));
         // The managed assemblies the build put beside its own data.
-        fs::copy(BuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
+        fs::copy(TestBuildFolder() / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive);
     }
     void TearDown() override
     {
@@ -155,7 +149,7 @@ TEST_F(PlayerOnBuiltData, StartUpLoadsTheFirstLevelRunsFramesAndCleansUp)
 // and then quits cleanly with code 0.
 TEST_F(PlayerOnBuiltData, ThePlayerProgramRunsUntilStoppedAndExitsCleanly)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     ProgramLaunch launch;
@@ -199,14 +193,14 @@ TEST_F(PlayerOnBuiltData, WithoutMainDataThePlayerStillFailsAsBefore)
 // background colour, and "-frames" stops it.
 TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     const fs::path frames = app / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -dumpframes '" +
-                                frames.string() + "' -frames 3 > '" + (app / "log.txt").string() + "' 2>&1";
-    EXPECT_EQ(0, system(command.c_str()));
+    EXPECT_EQ(0, RunPlayerIn(app.string(), {"-dumpframes", frames.string(), "-frames", "3"}, (app / "log.txt").string(),
+                             {"LP_NUM_THREADS=0"})
+                     .exitCode);
     const fs::path first = frames / "frame_00000.png";
     ASSERT_TRUE(fs::exists(first));
 
@@ -229,14 +223,17 @@ TEST_F(PlayerOnBuiltData, DumpedFramesShowTheMainCamerasBackground)
 // they name; a file that cannot be read stops the program at once.
 TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
 {
-    const fs::path player = BuildFolder() / "orvix-player";
+    const fs::path player = TestBuildFolder() / "orvix-player";
     ASSERT_TRUE(fs::exists(player)) << player;
     fs::copy_file(player, app / "orvix-player");
     std::ofstream(app / "events.txt") << "# memory warnings before frames 0 and 1\n0 memorywarning\n1 memorywarning\n"
                                          "7 memorywarning\n";
     const std::string log = (app / "log.txt").string();
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 ";
-    EXPECT_EQ(0, system((run + "-inputevents events.txt > '" + log + "' 2>&1").c_str()));
+    const auto run = [&](const char* events) {
+        return RunPlayerIn(app.string(), {"-batchmode", "-frames", "4", "-inputevents", events}, log, {"LP_NUM_THREADS=0"})
+            .exitCode;
+    };
+    EXPECT_EQ(0, run("events.txt"));
     std::ifstream in(log);
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t warnings = 0;
@@ -245,7 +242,7 @@ TEST_F(PlayerOnBuiltData, AnInputEventFileIsPlayedIntoTheFrames)
         ++warnings;
     EXPECT_EQ(2u, warnings) << "frame 7 is never reached: " << output;
 
-    EXPECT_NE(0, system((run + "-inputevents missing.txt > '" + log + "' 2>&1").c_str()));
+    EXPECT_NE(0, run("missing.txt"));
 }
 }
 } // namespace player_on_built_data_tests

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "Tests/Common/FramePixels.h"
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace player_terrain_tests
@@ -36,7 +37,7 @@ void BuildTerrainFixture(SourceProject& project)
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
     fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     const ProgramResult built =
-        RunProgram(project.Root(), "--assets '" + std::string(ORVIX_TERRAIN_ASSETS) + "' '" + project.Data() + "'");
+        RunProgram(project.Root(), {"--assets", ORVIX_TERRAIN_ASSETS, project.Data()});
     ASSERT_EQ(0, built.exitCode) << built.output;
     fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
 }
@@ -47,9 +48,7 @@ TEST(PlayerTerrain, TheProbeSamplesTheHillAndItsRaysHitTheTerrainCollider)
     BuildTerrainFixture(project);
     if (HasFatalFailure())
         return;
-    const std::string command =
-        "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 4 > log.txt 2>&1";
-    EXPECT_EQ(0, system(command.c_str()));
+    EXPECT_EQ(0, RunPlayerIn(project.Root(), {"-batchmode", "-frames", "4"}, "log.txt", {"LP_NUM_THREADS=0"}).exitCode);
     std::ifstream in(project.Root() + "/log.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
@@ -83,9 +82,9 @@ TEST(PlayerTerrain, TheLastDumpedFrameIsMostlyTerrain)
         return;
     const fs::path frames = fs::path(project.Root()) / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -dumpframes '" +
-                                frames.string() + "' -frames 3 > log.txt 2>&1";
-    EXPECT_EQ(0, system(command.c_str()));
+    EXPECT_EQ(0, RunPlayerIn(project.Root(), {"-dumpframes", frames.string(), "-frames", "3"}, "log.txt",
+                             {"LP_NUM_THREADS=0"})
+                     .exitCode);
     FramePixels frame;
     ASSERT_TRUE(ReadFramePNG((frames / "frame_00002.png").string(), frame));
     std::map<uint32_t, int> colours;
@@ -154,15 +153,15 @@ TEST(PlayerTerrain, WithTheShippedShadersATerrainShowsItsSplatColours)
     const fs::path managed = fs::path(project.Data()) / "Managed";
     fs::create_directories(managed);
     fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
-    const ProgramResult built = RunProgram(project.Root(), "--assets '" + project.Assets() + "' '" + project.Data() + "'");
+    const ProgramResult built = RunProgram(project.Root(), {"--assets", project.Assets(), project.Data()});
     ASSERT_EQ(0, built.exitCode) << built.output;
     fs::copy_file(BuildFolder() / "orvix-player", fs::path(project.Root()) / "orvix-player");
 
     const fs::path frames = fs::path(project.Root()) / "frames";
     fs::create_directory(frames);
-    const std::string command = "cd '" + project.Root() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -dumpframes '" +
-                                frames.string() + "' -frames 3 > log.txt 2>&1";
-    EXPECT_EQ(0, system(command.c_str()));
+    EXPECT_EQ(0, RunPlayerIn(project.Root(), {"-batchmode", "-dumpframes", frames.string(), "-frames", "3"}, "log.txt",
+                             {"LP_NUM_THREADS=0"})
+                     .exitCode);
     std::ifstream in(project.Root() + "/log.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::string::npos, log.find("Unsupported")) << log;

@@ -63,10 +63,10 @@ protected:
         {
             fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player", error);
             fs::create_directory(app / "frames", error);
-            const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -fixedstep 0.0333 "
-                                        "-dumpframes frames -dumpfrom " + std::to_string(frames - 1) + " -frames " +
-                                        std::to_string(frames) + " > '" + (app / "log.txt").string() + "' 2>&1";
-            if (system(command.c_str()) != 0)
+            const std::vector<std::string> arguments = {"-batchmode", "-fixedstep", "0.0333", "-dumpframes", "frames",
+                                                        "-dumpfrom", std::to_string(frames - 1), "-frames",
+                                                        std::to_string(frames)};
+            if (RunPlayerIn(app.string(), arguments, (app / "log.txt").string(), {"LP_NUM_THREADS=0"}).exitCode != 0)
                 return false;
         }
         char name[32];

@@ -6,17 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "Tests/Common/TestPrograms.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace tap_through_ui_tests
 {
 namespace fs = std::filesystem;
-
-fs::path BuildFolder()
-{
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
 
 void WriteText(const fs::path& path, const std::string& text)
 {
@@ -61,21 +56,21 @@ TEST(TapThroughUI, AnInputEventTapReachesTheCollidersClickHandler)
     WriteText(assets / "Scenes" / "Tap.scene.json", kTapScene);
     const fs::path managed = app / "Data" / "Managed";
     fs::create_directories(managed);
-    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
-    fs::copy_file(BuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll", managed / "OrvixEngine.UI.dll");
-    fs::copy_file(BuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
+    fs::copy_file(TestBuildFolder() / "Data" / "Managed" / "OrvixEngine.dll", managed / "OrvixEngine.dll");
+    fs::copy_file(TestBuildFolder() / "Data" / "Managed" / "OrvixEngine.UI.dll", managed / "OrvixEngine.UI.dll");
+    fs::copy_file(TestBuildFolder() / "Tests" / "Tools" / "BuilderScripts.dll", managed / "Assembly-CSharp.dll");
     const fs::path log = app / "log.txt";
-    const std::string build = "'" + (BuildFolder() / "Tools" / "orvix-databuilder").string() + "' --assets '" +
-                              assets.string() + "' '" + (app / "Data").string() + "' > '" + log.string() + "' 2>&1";
-    ASSERT_EQ(0, system(build.c_str())) << ReadText(log);
+    ASSERT_EQ(0, RunDataBuilder({"--assets", assets.string(), (app / "Data").string()}, log.string()).exitCode)
+        << ReadText(log);
 
-    fs::copy_file(BuildFolder() / "orvix-player", app / "orvix-player");
+    fs::copy_file(TestBuildFolder() / "orvix-player", app / "orvix-player");
     // Frame 0 makes the touch module active; the finger goes down before
     // frame 1 and up before frame 2.
     WriteText(app / "events.txt", "1 touch down 0 20 30\n2 touch up 0\n");
-    const std::string run = "cd '" + app.string() + "' && LP_NUM_THREADS=0 ./orvix-player -batchmode -frames 5 "
-                            "-inputevents events.txt > '" + log.string() + "' 2>&1";
-    EXPECT_EQ(0, system(run.c_str())) << ReadText(log);
+    EXPECT_EQ(0, RunPlayerIn(app.string(), {"-batchmode", "-frames", "5", "-inputevents", "events.txt"}, log.string(),
+                             {"LP_NUM_THREADS=0"})
+                     .exitCode)
+        << ReadText(log);
     const std::string output = ReadText(log);
     EXPECT_NE(std::string::npos, output.find("Clicked Wall with pointer")) << output;
     std::error_code ignored;

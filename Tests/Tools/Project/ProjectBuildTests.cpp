@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Tests/Tools/Player/BuiltPlayerSupport.h"
 
@@ -32,16 +33,10 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs a command line with its output in `output`; its exit code.
-int RunCommand(const std::string& command, const fs::path& output)
+// Runs the data builder with `arguments`, its output in `output`; its exit code.
+int RunBuilder(const std::vector<std::string>& arguments, const fs::path& output)
 {
-    const int status = system((command + " > '" + output.string() + "' 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Builder()
-{
-    return (BuildFolder() / "Tools" / "orvix-databuilder").string();
+    return RunDataBuilder(arguments, output.string()).exitCode;
 }
 
 class ProjectBuildTest : public AppFolderTest
@@ -53,22 +48,25 @@ protected:
 
     void MakeAndBuild()
     {
-        ASSERT_EQ(RunCommand(Builder() + " --new '" + Project().string() + "'", app / "new.txt"), 0) << ReadFile(app / "new.txt");
-        ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0)
+        ASSERT_EQ(RunBuilder({"--new", Project().string()}, app / "new.txt"), 0) << ReadFile(app / "new.txt");
+        ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "build.txt"), 0)
             << ReadFile(app / "build.txt");
     }
 
     // The last of `frames` frames the bundle's player presents.
-    bool RunFrames(int frames, const std::string& extra, PNGPixels& last)
+    bool RunFrames(int frames, const std::vector<std::string>& extra, PNGPixels& last)
     {
         const fs::path shots = app / "frames";
         std::error_code ignored;
         fs::remove_all(shots, ignored);
-        const std::string command = "cd '" + app.string() + "' && LP_NUM_THREADS=0 '" +
-                                    (Project() / "Build" / "orvix-player").string() +
-                                    "' -batchmode -fixedstep 0.02 -frames " + std::to_string(frames) +
-                                    " -dumpframes frames " + extra;
-        if (RunCommand(command, app / "run.txt") != 0)
+        ProgramLaunch launch;
+        launch.arguments = {(Project() / "Build" / "orvix-player").string(), "-batchmode", "-fixedstep", "0.02", "-frames",
+                            std::to_string(frames), "-dumpframes", "frames"};
+        launch.arguments.insert(launch.arguments.end(), extra.begin(), extra.end());
+        launch.variables = {"LP_NUM_THREADS=0"};
+        launch.folder = app.string();
+        launch.outputFile = (app / "run.txt").string();
+        if (RunProgram(launch).exitCode != 0)
             return false;
         char name[32];
         snprintf(name, sizeof(name), "frame_%05d.png", frames - 1);
@@ -101,7 +99,7 @@ TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
                              "Build/Data/Managed/OrvixEngine.dll", "Build/Data/Managed/OrvixEngine.UI.dll"})
         EXPECT_TRUE(fs::exists(Project() / made)) << made;
     PNGPixels untouched;
-    ASSERT_TRUE(RunFrames(4, "", untouched)) << ReadFile(app / "run.txt");
+    ASSERT_TRUE(RunFrames(4, {}, untouched)) << ReadFile(app / "run.txt");
     EXPECT_TRUE(IsOrange(untouched.At(320, 260))) << "the cube's middle";
     EXPECT_FALSE(IsOrange(untouched.At(40, 440))) << "the background";
     EXPECT_GT(WhitePixelsOfTheCounter(untouched), 100) << "the counter's text";
@@ -109,7 +107,7 @@ TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
     // The script counts a tap into the text: the same frame after one reads otherwise.
     WriteFile(app / "tap.events", "2 touch down 0 100 400\n3 touch up 0\n");
     PNGPixels tapped;
-    ASSERT_TRUE(RunFrames(4, "-inputevents tap.events", tapped)) << ReadFile(app / "run.txt");
+    ASSERT_TRUE(RunFrames(4, {"-inputevents", "tap.events"}, tapped)) << ReadFile(app / "run.txt");
     int differing = 0;
     for (uint32_t y = 20; y < 60; ++y)
         for (uint32_t x = 220; x < 420; ++x)
@@ -130,7 +128,7 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
     broken.insert(third, "int broken = ;\n");
     WriteFile(script, broken);
-    EXPECT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "broken.txt"), 1);
+    EXPECT_EQ(RunBuilder({"--project", Project().string()}, app / "broken.txt"), 1);
     const std::string output = ReadFile(app / "broken.txt");
     EXPECT_NE(output.find("Assets/Scripts/Starter.cs(3,"), std::string::npos) << output;
     EXPECT_NE(output.find("error CS"), std::string::npos) << output;
@@ -144,7 +142,7 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     std::string changed = good;
     changed.replace(changed.find("30f"), 3, "45f");
     WriteFile(script, changed);
-    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "mended.txt"), 0) << ReadFile(app / "mended.txt");
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "mended.txt"), 0) << ReadFile(app / "mended.txt");
     EXPECT_NE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
 }
 
@@ -176,9 +174,9 @@ void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }
     }
 }
 )");
-    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "build.txt"), 0) << ReadFile(app / "build.txt");
     PNGPixels frame;
-    ASSERT_TRUE(RunFrames(2, "", frame)) << ReadFile(app / "run.txt");
+    ASSERT_TRUE(RunFrames(2, {}, frame)) << ReadFile(app / "run.txt");
     const uint8_t* middle = frame.At(320, 260);
     EXPECT_LT(middle[0], 30);
     EXPECT_GT(middle[1], 220);
@@ -188,14 +186,14 @@ void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }
 struct CommandCase
 {
     const char* label;
-    const char* arguments; // after the builder; <app> is the test's folder
+    std::vector<std::string> arguments; // after the builder; <app> is the test's folder
     const char* says;
 };
 
 const CommandCase kRefusedCommands[] = {
-    {"a folder that is no project", "--project '<app>'", "holds no Assets/ProjectSettings.json: it is no project"},
-    {"a new project over files", "--new '<app>'", "exists and is not an empty folder"},
-    {"a project with a data folder besides", "--project '<app>' '<app>/Data'", "takes no other folder"},
+    {"a folder that is no project", {"--project", "<app>"}, "holds no Assets/ProjectSettings.json: it is no project"},
+    {"a new project over files", {"--new", "<app>"}, "exists and is not an empty folder"},
+    {"a project with a data folder besides", {"--project", "<app>", "<app>/Data"}, "takes no other folder"},
 };
 
 TEST_F(ProjectBuildTest, CommandsThatCannotBeCarriedOutSaySoAndChangeNothing)
@@ -203,10 +201,11 @@ TEST_F(ProjectBuildTest, CommandsThatCannotBeCarriedOutSaySoAndChangeNothing)
     WriteFile(app / "notes.txt", "mine\n");
     for (const CommandCase& c : kRefusedCommands)
     {
-        std::string arguments = c.arguments;
-        for (size_t at; (at = arguments.find("<app>")) != std::string::npos;)
-            arguments.replace(at, 5, app.string());
-        EXPECT_EQ(RunCommand(Builder() + " " + arguments, app / "out.txt"), 1) << c.label;
+        std::vector<std::string> arguments = c.arguments;
+        for (std::string& argument : arguments)
+            for (size_t at; (at = argument.find("<app>")) != std::string::npos;)
+                argument.replace(at, 5, app.string());
+        EXPECT_EQ(RunBuilder(arguments, app / "out.txt"), 1) << c.label;
         EXPECT_NE(ReadFile(app / "out.txt").find(c.says), std::string::npos) << c.label << ": " << ReadFile(app / "out.txt");
         EXPECT_EQ(ReadFile(app / "notes.txt"), "mine\n") << c.label;
         EXPECT_FALSE(fs::exists(app / "Build")) << c.label;
@@ -226,9 +225,9 @@ TEST_F(ProjectBuildTest, AUITextWithoutAFontSaysSoOnce)
     ASSERT_NE(text.find(font), std::string::npos);
     text.erase(text.find(font), font.size());
     WriteFile(scene, text);
-    ASSERT_EQ(RunCommand(Builder() + " --project '" + Project().string() + "'", app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "build.txt"), 0) << ReadFile(app / "build.txt");
     PNGPixels frame;
-    ASSERT_TRUE(RunFrames(3, "", frame)) << ReadFile(app / "run.txt");
+    ASSERT_TRUE(RunFrames(3, {}, frame)) << ReadFile(app / "run.txt");
     const std::string log = ReadFile(app / "run.txt");
     const std::string warning = "Text 'Counter' has no font and draws nothing";
     ASSERT_NE(log.find(warning), std::string::npos) << log;
