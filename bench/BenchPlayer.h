@@ -20,14 +20,8 @@
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Scene/Player/PlayerLaunch.h"
-#include "Tests/Common/SpawnedProgram.h"
+#include "Tests/Common/TestPrograms.h"
 #include "bench/BenchRatioReporter.h"
-
-inline std::filesystem::path BenchBuildFolder()
-{
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path();
-}
 
 // Copies a build product into the player's folder; a missing one (a binary
 // run away from its build folder) is named on stderr instead of thrown.
@@ -44,14 +38,10 @@ inline bool CopyBenchFile(const std::filesystem::path& from, const std::filesyst
 // failure is named on stderr. No shell: the paths reach it as they are.
 inline bool RunBenchDataBuilder(const std::vector<std::string>& arguments)
 {
-    ProgramLaunch launch;
-    launch.arguments.push_back((BenchBuildFolder() / "Tools" / "orvix-databuilder").string());
-    launch.arguments.insert(launch.arguments.end(), arguments.begin(), arguments.end());
-    launch.outputFile = "/dev/null";
-    const ChildResult result = RunProgram(launch);
+    const ChildResult result = RunDataBuilder(arguments, "/dev/null");
     if (result.exitCode == 0)
         return true;
-    fprintf(stderr, "The data builder %s failed (exit code %d) on %s\n", launch.arguments[0].c_str(), result.exitCode,
+    fprintf(stderr, "The data builder of %s failed (exit code %d) on %s\n", TestBuildFolder().c_str(), result.exitCode,
             arguments.empty() ? "no arguments" : arguments[0].c_str());
     return false;
 }
@@ -82,7 +72,7 @@ inline bool LaunchBenchPlayer(std::string& app, const char* scripts = "BenchScri
     if (mkdtemp(pattern) == nullptr)
         return false;
     app = pattern;
-    const std::filesystem::path build = BenchBuildFolder();
+    const std::filesystem::path build = TestBuildFolder();
     const std::string data = app + "/Data";
     if (!RunBenchDataBuilder({data, "--assets", ORVIX_TEST_ASSETS, "--assembly", scripts}))
         return false;
@@ -104,7 +94,7 @@ inline bool LaunchGameBenchPlayer(std::string& app)
     if (mkdtemp(pattern) == nullptr)
         return false;
     app = pattern;
-    const std::filesystem::path build = BenchBuildFolder();
+    const std::filesystem::path build = TestBuildFolder();
     const std::filesystem::path managed = app + "/Data/Managed";
     std::error_code error;
     std::filesystem::create_directories(managed, error);

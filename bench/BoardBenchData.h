@@ -36,7 +36,7 @@ inline bool BuildBoardData(const std::filesystem::path& app)
         return false;
     if (!RunBenchDataBuilder({"--quiet", "--assets", (app / "Assets").string(), (app / "Data").string()}))
         return false;
-    const fs::path build = BenchBuildFolder();
+    const fs::path build = TestBuildFolder();
     std::error_code error;
     fs::copy(build / "Data" / "Managed", app / "Data" / "Managed", fs::copy_options::recursive, error);
     return !error;
