@@ -129,6 +129,7 @@ KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& 
     material->AcquireReference();
     AcquireGeometryReferences(geometry);
     bulletShape->setUserPointer(this);
+    bulletShape->setUserIndex(static_cast<int>(serial)); // the scene entry's index
 }
 
 KitShape::~KitShape()
@@ -212,6 +213,7 @@ void KitShape::setGeometry(const PxGeometry& g)
     btCollisionShape* old = bulletShape;
     bulletShape = shape;
     bulletShape->setUserPointer(this);
+    bulletShape->setUserIndex(static_cast<int>(serial));
     actor->UpdateChild(KitShapeIndex(*actor, *this));
     EndBulletShape(old, blockShape);
     if (old == blockShape)
@@ -240,6 +242,7 @@ void KitShape::setMaterials(PxMaterial* const* materials, PxU16 count)
     next->AcquireReference();
     material->ReleaseReference();
     material = next;
+    ShapeStepInputsChanged(*this);
 }
 
 PxU32 KitShape::getMaterials(PxMaterial** buffer, PxU32 bufferSize) const
@@ -260,6 +263,12 @@ void ShapeFilterInputsChanged(const KitShape& shape)
 }
 }
 
+void ShapeStepInputsChanged(const KitShape& shape)
+{
+    if (shape.actor->scene != nullptr)
+        shape.actor->scene->ShapeStepChanged(shape);
+}
+
 void KitShape::setSimulationFilterData(const PxFilterData& data)
 {
     simulationFilter = data;
@@ -270,12 +279,14 @@ void KitShape::setFlags(PxShapeFlags f)
 {
     flags = f;
     ShapeFilterInputsChanged(*this);
+    ShapeStepInputsChanged(*this);
 }
 
 void KitShape::setFlag(PxShapeFlag::Enum flag, bool value)
 {
     flags = value ? static_cast<PxShapeFlags>(flags | flag) : static_cast<PxShapeFlags>(flags & ~flag);
     ShapeFilterInputsChanged(*this);
+    ShapeStepInputsChanged(*this);
 }
 
 void KitShape::setContactOffset(PxReal offset)
@@ -286,6 +297,7 @@ void KitShape::setContactOffset(PxReal offset)
         return;
     }
     contactOffset = offset;
+    ShapeStepInputsChanged(*this);
 }
 
 // --- Actor core ------------------------------------------------------------------------------------
@@ -376,6 +388,8 @@ void KitActorCore::AddChild(KitShape& shape)
 {
     compound->addChildShape(ShapeToChild(shape), shape.bulletShape);
     shapes.push_back(&shape);
+    if (scene != nullptr)
+        scene->ShapeStepChanged(shape);
     AttachCollisionShape();
 }
 

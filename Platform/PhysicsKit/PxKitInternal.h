@@ -564,13 +564,37 @@ struct KitContactEvent
     PxU16 removed;
 };
 
+// What the narrow phase and the touch collection read of a shape in a
+// scene, kept by the scene in one list indexed by the shape's serial (also
+// the Bullet shape's user index). Read from there, a pair's callbacks touch
+// 32 bytes per shape instead of lines of the shape and of its actor. The
+// shape's setters and its entering a scene rewrite its entry; an entry of a
+// shape outside the scene is never read, so leaving needs no update.
+struct KitShapeStep
+{
+    PxRigidActor* owner;
+    const KitMaterial* material;
+    PxReal contactOffset;
+    PxU32 serial;
+    PxShapeFlags flags;
+};
+static_assert(sizeof(KitShapeStep) == 32, "two entries per cache line");
+KitShapeStep KitShapeStepOf(const KitShape& shape);
+// Rewrites the shape's entry when its actor is in a scene.
+void ShapeStepInputsChanged(const KitShape& shape);
+
 // The near callback's filter answer for a pair of single-shape objects:
-// shape0 and shape1 in the pair's order, null when the pair was not filtered
-// there (compound children are filtered per manifold).
+// shape0 and shape1 in the pair's order with their objects and their scene
+// entries, null when the pair was not filtered there (compound children are
+// filtered per manifold).
 struct KitPairFilter
 {
     KitShape* shape0;
     KitShape* shape1;
+    const btCollisionObject* object0;
+    const btCollisionObject* object1;
+    const KitShapeStep* step0;
+    const KitShapeStep* step1;
     bool allowed;
     PxPairFlags flags;
 };
@@ -644,6 +668,13 @@ public:
     // A shape's flags or filter data, an actor's kinematic state or shapes,
     // or the filter shader's own tables changed: every pair is filtered anew.
     void FilterInputsChanged();
+    // A shape of an actor in this scene came in or changed what its entry holds.
+    void ShapeStepChanged(const KitShape& shape);
+    // The entry of a Bullet shape's kit shape, null for an index the scene has none for.
+    const KitShapeStep* ShapeStepAt(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < mShapeSteps.size() ? &mShapeSteps[static_cast<size_t>(index)] : nullptr;
+    }
 
     const std::vector<KitActorCore*>& Actors() const { return mActors; }
     // False for a scene of static actors only: nothing moves, and the step's
@@ -664,6 +695,7 @@ private:
 
     std::vector<KitActorCore*> mActors;
     PxU32 mDynamicActorCount = 0; // of mActors
+    std::vector<KitShapeStep> mShapeSteps; // by shape serial; see KitShapeStep
     PxSimulationFilterShader mFilterShader;
     PxSimulationEventCallback* mCallback;
     PxTaskManager mTaskManager;
@@ -732,7 +764,7 @@ void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken);
 void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 
 // Key order of touches: by the two shapes' serials.
-inline uint64_t KitTouchKey(const KitShape& s0, const KitShape& s1) { return (uint64_t(s0.serial) << 32) | s1.serial; }
+inline uint64_t KitTouchKey(PxU32 serial0, PxU32 serial1) { return (uint64_t(serial0) << 32) | serial1; }
 inline bool KitTouchLess(const KitTouch& a, const KitTouch& b) { return a.key < b.key; }
 // The touches' indexes in key order, keeping the order they came in among
 // equal keys; the touches stay where they are. The item lists are working
