@@ -336,19 +336,21 @@ struct KitActorCore
     bool IsDynamicAwake() const;
     bool IsKinematic() const;
 
-    // The step reads these four of every actor, and of both actors of each
-    // touch: they share the core's first line.
-    PxRigidActor& owner;
-    PxActorType::Enum type;
-    bool awakeInStep;            // awake when the last step's narrow phase ran
-    btCollisionObject* object;   // a btRigidBody for dynamic actors
-    KitScene* scene;             // null outside a scene
-    PxActorFlags actorFlags;
+    // Left alone by a step of single-shape actors.
+    KitScene* scene;               // null outside a scene
     std::vector<KitShape*> shapes; // compound child order
-    btCompoundShape* compound;   // every shape, even when the object collides with one directly
-    PxTransform pose;            // actor frame in the world (kept current)
+    btCompoundShape* compound;     // every shape, even when the object collides with one directly
+    size_t sceneIndex;             // position in the scene's actor list
+    // Read or written by every step, last: a dynamic actor's own step state
+    // follows at once, so the kit's per-step reads of an actor share as few
+    // cache lines as they can (80 bytes here, 96 there).
     PxTransform cmassLocalPose;  // identity for static actors
-    size_t sceneIndex;           // position in the scene's actor list
+    PxTransform pose;            // actor frame in the world (kept current)
+    PxRigidActor& owner;
+    btCollisionObject* object;   // a btRigidBody for dynamic actors
+    PxActorType::Enum type;
+    PxActorFlags actorFlags;
+    bool awakeInStep;            // awake when the last step's narrow phase ran
 };
 
 KitActorCore& CoreOf(PxActor& actor);
@@ -403,7 +405,6 @@ struct KitForceAccumulator
     PxVec3 acceleration;
     PxVec3 impulse;
     PxVec3 velocityChange;
-    bool pending = false; // false: all of the above are zero
 };
 
 class KitRigidDynamic : public KitRigidActorImpl<PxRigidDynamic>
@@ -461,21 +462,23 @@ private:
     // Pushes mass and inertia into Bullet: zero inverse mass while kinematic.
     void ApplyMassToBody();
     void ApplyKinematicState();
+    // Empties both accumulators; touches them only when something was gathered.
+    void ClearForces();
 
+    // What every step reads or writes comes first, right behind the core's
+    // own step fields; the accumulators and the rest are read only when used.
+    PxRigidBodyFlags mBodyFlags;
+    bool mHasKinematicTarget;
+    bool mForcesPending; // false: both accumulators hold zeros
+    bool mSleepFilterAsleep;  // the island slept when the filter last ran
+    bool mSleepFilterRestart; // woken by a call: the counter starts again
+    PxU32 mPositionIterations;
     PxReal mMass;
     PxVec3 mInertia;
     PxReal mLinearDamping;
     PxReal mAngularDamping;
     PxReal mMaxAngularVelocity;
-    PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
     PxReal mSleepThreshold;
-    PxU32 mPositionIterations;
-    PxU32 mVelocityIterations;
-    PxRigidBodyFlags mBodyFlags;
-    bool mHasKinematicTarget;
-    PxTransform mKinematicTarget;
-    KitForceAccumulator mLinear;
-    KitForceAccumulator mAngular;
     // The sleep filter. Resting contacts, above all between boxes turned
     // against each other, make a body's velocity jitter from step to step
     // well above the threshold while the body stays where it is. So the
@@ -486,8 +489,6 @@ private:
     PxReal mSleepWindowTime;  // seconds summed into the window so far
     PxVec3 mSleepLinearSum;   // velocities x dt summed over the window
     PxVec3 mSleepAngularSum;
-    bool mSleepFilterAsleep;  // the island slept when the filter last ran
-    bool mSleepFilterRestart; // woken by a call: the counter starts again
     // Bullet's per-step damping factors and the values they were made from.
     struct DampingFactors
     {
@@ -498,6 +499,12 @@ private:
         btScalar angularFactor;
     };
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
+    // Read only when in use.
+    PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
+    PxU32 mVelocityIterations;
+    PxTransform mKinematicTarget;
+    KitForceAccumulator mLinear;
+    KitForceAccumulator mAngular;
 };
 
 // Inline: each step asks them of every actor, some twice.
