@@ -269,7 +269,7 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
-    KitPairFilter filter = {nullptr, nullptr, object0, object1, nullptr, nullptr, true, 0};
+    KitPairFilter filter = {nullptr, nullptr, object0, object1, true, 0};
     if (!shape0->isCompound() && !shape1->isCompound())
     {
         KitShape* s0 = SceneShapeOf(shape0);
@@ -278,8 +278,6 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
         {
             filter.shape0 = s0;
             filter.shape1 = s1;
-            filter.step0 = scene.ShapeStepAt(shape0->getUserIndex());
-            filter.step1 = scene.ShapeStepAt(shape1->getUserIndex());
             filter.allowed = scene.FilterPairCached(pair, *s0, *s1, filter.flags);
         }
     }
@@ -781,21 +779,15 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     KitShape* named0 = filter.shape0;
     KitShape* named1 = filter.shape1;
     // Two objects without a compound collide with the one shape each the
-    // near callback named, with their scene entries: neither the shapes nor
-    // the actors are read.
-    if (named0 != nullptr && body0 == filter.object0 && body1 == filter.object1)
+    // near callback named, whose scene entries their Bullet shapes lead to:
+    // neither the kit shapes nor the actors are read.
+    const bool inOrder = named0 != nullptr && body0 == filter.object0 && body1 == filter.object1;
+    if (inOrder || (named0 != nullptr && body0 == filter.object1 && body1 == filter.object0))
     {
-        s0 = named0;
-        s1 = named1;
-        step0 = filter.step0;
-        step1 = filter.step1;
-    }
-    else if (named0 != nullptr && body0 == filter.object1 && body1 == filter.object0)
-    {
-        s0 = named1;
-        s1 = named0;
-        step0 = filter.step1;
-        step1 = filter.step0;
+        s0 = inOrder ? named0 : named1;
+        s1 = inOrder ? named1 : named0;
+        step0 = ShapeStepAt(body0->getCollisionShape()->getUserIndex());
+        step1 = ShapeStepAt(body1->getCollisionShape()->getUserIndex());
     }
     else
     {

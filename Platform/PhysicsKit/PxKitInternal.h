@@ -591,17 +591,15 @@ KitShapeStep KitShapeStepOf(const KitShape& shape);
 void ShapeStepInputsChanged(const KitShape& shape);
 
 // The near callback's filter answer for a pair of single-shape objects:
-// shape0 and shape1 in the pair's order with their objects and their scene
-// entries, null when the pair was not filtered there (compound children are
-// filtered per manifold).
+// shape0 and shape1 of object0 and object1, in the pair's order, null when
+// the pair was not filtered there (compound children are filtered per
+// manifold).
 struct KitPairFilter
 {
     KitShape* shape0;
     KitShape* shape1;
     const btCollisionObject* object0;
     const btCollisionObject* object1;
-    const KitShapeStep* step0;
-    const KitShapeStep* step1;
     bool allowed;
     PxPairFlags flags;
 };
