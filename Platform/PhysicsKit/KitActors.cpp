@@ -129,6 +129,7 @@ KitShape::KitShape(KitActorCore& owner, const PxGeometryHolder& g, KitMaterial& 
     material->AcquireReference();
     AcquireGeometryReferences(geometry);
     bulletShape->setUserPointer(this);
+    bulletShape->setUserIndex(static_cast<int>(serial)); // the scene entry's index
 }
 
 KitShape::~KitShape()
@@ -212,6 +213,7 @@ void KitShape::setGeometry(const PxGeometry& g)
     btCollisionShape* old = bulletShape;
     bulletShape = shape;
     bulletShape->setUserPointer(this);
+    bulletShape->setUserIndex(static_cast<int>(serial));
     actor->UpdateChild(KitShapeIndex(*actor, *this));
     EndBulletShape(old, blockShape);
     if (old == blockShape)
@@ -240,6 +242,7 @@ void KitShape::setMaterials(PxMaterial* const* materials, PxU16 count)
     next->AcquireReference();
     material->ReleaseReference();
     material = next;
+    ShapeStepInputsChanged(*this);
 }
 
 PxU32 KitShape::getMaterials(PxMaterial** buffer, PxU32 bufferSize) const
@@ -260,6 +263,12 @@ void ShapeFilterInputsChanged(const KitShape& shape)
 }
 }
 
+void ShapeStepInputsChanged(const KitShape& shape)
+{
+    if (shape.actor->scene != nullptr)
+        shape.actor->scene->ShapeStepChanged(shape);
+}
+
 void KitShape::setSimulationFilterData(const PxFilterData& data)
 {
     simulationFilter = data;
@@ -270,12 +279,14 @@ void KitShape::setFlags(PxShapeFlags f)
 {
     flags = f;
     ShapeFilterInputsChanged(*this);
+    ShapeStepInputsChanged(*this);
 }
 
 void KitShape::setFlag(PxShapeFlag::Enum flag, bool value)
 {
     flags = value ? static_cast<PxShapeFlags>(flags | flag) : static_cast<PxShapeFlags>(flags & ~flag);
     ShapeFilterInputsChanged(*this);
+    ShapeStepInputsChanged(*this);
 }
 
 void KitShape::setContactOffset(PxReal offset)
@@ -286,14 +297,15 @@ void KitShape::setContactOffset(PxReal offset)
         return;
     }
     contactOffset = offset;
+    ShapeStepInputsChanged(*this);
 }
 
 // --- Actor core ------------------------------------------------------------------------------------
 
 KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
                            void* compoundStorage)
-    : owner(o), type(t), awakeInStep(false), object(nullptr), scene(nullptr), actorFlags(PxActorFlag::eVISUALIZATION),
-      compound(nullptr), pose(p.p, p.q.getNormalized()), sceneIndex(0)
+    : scene(nullptr), compound(nullptr), sceneIndex(0), pose(p.p, p.q.getNormalized()), owner(o), object(nullptr), type(t),
+      actorFlags(PxActorFlag::eVISUALIZATION), awakeInStep(false)
 {
     compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)
@@ -376,6 +388,8 @@ void KitActorCore::AddChild(KitShape& shape)
 {
     compound->addChildShape(ShapeToChild(shape), shape.bulletShape);
     shapes.push_back(&shape);
+    if (scene != nullptr)
+        scene->ShapeStepChanged(shape);
     AttachCollisionShape();
 }
 
@@ -558,11 +572,11 @@ KitRigidStatic::KitRigidStatic(const PxTransform& pose) : KitRigidActorImpl<PxRi
 // --- Dynamic actors ----------------------------------------------------------------------------------
 
 KitRigidDynamic::KitRigidDynamic(const PxTransform& pose)
-    : KitRigidActorImpl<PxRigidDynamic>(PxActorType::eRIGID_DYNAMIC, pose), mMass(1.0f), mInertia(1.0f),
-      mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mMaxDepenetrationVelocity(1e32f),
-      mSleepThreshold(0.005f), mPositionIterations(4), mVelocityIterations(1), mBodyFlags(0), mHasKinematicTarget(false),
-      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f), mSleepFilterAsleep(false),
-      mSleepFilterRestart(true)
+    : KitRigidActorImpl<PxRigidDynamic>(PxActorType::eRIGID_DYNAMIC, pose), mBodyFlags(0), mHasKinematicTarget(false),
+      mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4), mMass(1.0f),
+      mInertia(1.0f), mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
+      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f),
+      mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
 {
     Body().setFlags(Body().getFlags() | BT_DISABLE_WORLD_GRAVITY);
     ApplyMassToBody();
@@ -675,7 +689,6 @@ namespace
 {
 void KitAccumulate(KitForceAccumulator& accumulator, const PxVec3& value, PxForceMode::Enum mode)
 {
-    accumulator.pending = true;
     switch (mode)
     {
         case PxForceMode::eIMPULSE: accumulator.impulse += value; break;
@@ -707,6 +720,7 @@ void KitRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool
     if ((mBodyFlags & PxRigidBodyFlag::eKINEMATIC) || !force.isFinite())
         return;
     KitAccumulate(mLinear, force, mode);
+    mForcesPending = true;
     if (autowake)
         wakeUp();
 }
@@ -721,6 +735,7 @@ void KitRigidDynamic::addTorque(const PxVec3& torque, PxForceMode::Enum mode, bo
     if ((mBodyFlags & PxRigidBodyFlag::eKINEMATIC) || !torque.isFinite())
         return;
     KitAccumulate(mAngular, torque, mode);
+    mForcesPending = true;
     if (autowake)
         wakeUp();
 }
@@ -836,8 +851,7 @@ void KitRigidDynamic::putToSleep()
     btRigidBody& body = Body();
     body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
-    mLinear.Clear();
-    mAngular.Clear();
+    ClearForces();
     body.setActivationState(ISLAND_SLEEPING);
 }
 
@@ -868,8 +882,7 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     }
     if (!body.isActive())
     {
-        mLinear.Clear();
-        mAngular.Clear();
+        ClearForces();
         return;
     }
     const bool gravityOn = (core.actorFlags & PxActorFlag::eDISABLE_GRAVITY) == 0;
@@ -890,7 +903,7 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     btVector3 w = body.getAngularVelocity() + zero;
     btVector3 force = zero;
     btVector3 torque = zero;
-    if (mLinear.pending || mAngular.pending)
+    if (mForcesPending)
     {
         v = body.getLinearVelocity() + ToBt(mLinear.impulse * getInvMass() + mLinear.velocityChange);
         w = body.getAngularVelocity() + body.getInvInertiaTensorWorld() * ToBt(mAngular.impulse) + ToBt(mAngular.velocityChange);
@@ -920,10 +933,18 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     }
 }
 
-void KitRigidDynamic::FinishStep()
+void KitRigidDynamic::ClearForces()
 {
+    if (!mForcesPending)
+        return;
     mLinear.Clear();
     mAngular.Clear();
+    mForcesPending = false;
+}
+
+void KitRigidDynamic::FinishStep()
+{
+    ClearForces();
     mHasKinematicTarget = false;
 }
 }

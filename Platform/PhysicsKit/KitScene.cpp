@@ -269,7 +269,7 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
-    KitPairFilter filter = {nullptr, nullptr, true, 0};
+    KitPairFilter filter = {nullptr, nullptr, object0, object1, true, 0};
     if (!shape0->isCompound() && !shape1->isCompound())
     {
         KitShape* s0 = SceneShapeOf(shape0);
@@ -332,19 +332,31 @@ struct KitCombinedMaterials
 };
 thread_local KitCombinedMaterials t_LastCombined = {nullptr, nullptr, 0, 0.0f, 0.0f};
 
+// The scene whose narrow phase runs on this thread, null outside one.
+thread_local const KitScene* t_CollectingScene = nullptr;
+
+// A kit shape's material, from its scene entry during a step.
+const KitMaterial* KitMaterialOf(const btCollisionShape& bulletShape, const KitShape& shape)
+{
+    const KitShapeStep* step = t_CollectingScene != nullptr ? t_CollectingScene->ShapeStepAt(bulletShape.getUserIndex()) : nullptr;
+    return step != nullptr ? step->material : shape.material;
+}
+
 // Each new contact point learns which children made it and gets their materials.
 bool KitContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                      const btCollisionObjectWrapper* wrapper1, int, int)
 {
     int index0, index1;
-    const KitShape* a = SceneShapeOf(KitChildOf(wrapper0, index0));
-    const KitShape* b = SceneShapeOf(KitChildOf(wrapper1, index1));
+    const btCollisionShape* child0 = KitChildOf(wrapper0, index0);
+    const btCollisionShape* child1 = KitChildOf(wrapper1, index1);
+    const KitShape* a = SceneShapeOf(child0);
+    const KitShape* b = SceneShapeOf(child1);
     point.m_index0 = index0;
     point.m_index1 = index1;
     if (a != nullptr && b != nullptr)
     {
-        const KitMaterial* ma = a->material;
-        const KitMaterial* mb = b->material;
+        const KitMaterial* ma = KitMaterialOf(*child0, *a);
+        const KitMaterial* mb = KitMaterialOf(*child1, *b);
         KitCombinedMaterials& last = t_LastCombined;
         const uint64_t stamp = g_KitMaterialStamp.load(std::memory_order_relaxed);
         if (ma != last.a || mb != last.b || stamp != last.stamp)
@@ -442,6 +454,8 @@ void KitScene::addActor(PxActor& actor)
     core.scene = this;
     core.sceneIndex = mActors.size();
     mActors.push_back(&core);
+    for (const KitShape* shape : core.shapes)
+        ShapeStepChanged(*shape);
     if (core.type == PxActorType::eRIGID_DYNAMIC)
     {
         ++mDynamicActorCount;
@@ -687,11 +701,32 @@ void KitScene::BeginCollectingTouches()
     for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
         mActors[i]->awakeInStep = mActors[i]->IsDynamicAwake();
     mCollectingTouches = true;
+    t_CollectingScene = this;
 }
 
 void KitScene::EndCollectingTouches()
 {
     mCollectingTouches = false;
+    t_CollectingScene = nullptr;
+}
+
+KitShapeStep KitShapeStepOf(const KitShape& shape)
+{
+    KitShapeStep step = {};
+    step.owner = &shape.actor->owner;
+    step.material = shape.material;
+    step.contactOffset = shape.contactOffset;
+    step.serial = shape.serial;
+    step.flags = shape.flags;
+    return step;
+}
+
+void KitScene::ShapeStepChanged(const KitShape& shape)
+{
+    const size_t index = shape.serial;
+    if (index >= mShapeSteps.size())
+        mShapeSteps.resize(index + 1);
+    mShapeSteps[index] = KitShapeStepOf(shape);
 }
 
 bool KitScene::FilterPairCached(btBroadphasePair& pair, const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const
@@ -733,34 +768,37 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
 {
     if (manifold.getNumContacts() == 0)
         return;
-    KitActorCore* a0 = SceneCoreOf(manifold.getBody0());
-    KitActorCore* a1 = SceneCoreOf(manifold.getBody1());
-    if (a0 == nullptr || a1 == nullptr)
-        return;
-    // Pairs without an awake side were not looked at: they keep last step's state.
-    if (!a0->awakeInStep && !a1->awakeInStep)
-        return;
+    // The near callback hands on only pairs of two kit objects, one of them
+    // awake (pairs without an awake side keep last step's state).
+    const btCollisionObject* body0 = manifold.getBody0();
+    const btCollisionObject* body1 = manifold.getBody1();
     KitShape* s0;
     KitShape* s1;
+    const KitShapeStep* step0;
+    const KitShapeStep* step1;
     KitShape* named0 = filter.shape0;
     KitShape* named1 = filter.shape1;
     // Two objects without a compound collide with the one shape each the
-    // near callback named, which saves reading the actors' shape lists.
-    if (named0 != nullptr && named0->actor == a0 && named1->actor == a1)
+    // near callback named, whose scene entries their Bullet shapes lead to:
+    // neither the kit shapes nor the actors are read.
+    const bool inOrder = named0 != nullptr && body0 == filter.object0 && body1 == filter.object1;
+    if (inOrder || (named0 != nullptr && body0 == filter.object1 && body1 == filter.object0))
     {
-        s0 = named0;
-        s1 = named1;
-    }
-    else if (named0 != nullptr && named1->actor == a0 && named0->actor == a1)
-    {
-        s0 = named1;
-        s1 = named0;
+        s0 = inOrder ? named0 : named1;
+        s1 = inOrder ? named1 : named0;
+        step0 = ShapeStepAt(body0->getCollisionShape()->getUserIndex());
+        step1 = ShapeStepAt(body1->getCollisionShape()->getUserIndex());
     }
     else
     {
+        KitActorCore* a0 = SceneCoreOf(body0);
+        KitActorCore* a1 = SceneCoreOf(body1);
+        if (a0 == nullptr || a1 == nullptr)
+            return;
         const btManifoldPoint& first = manifold.getContactPoint(0);
         s0 = KitShapeAt(*a0, first.m_index0);
         s1 = KitShapeAt(*a1, first.m_index1);
+        step0 = step1 = nullptr;
     }
     PxPairFlags flags = 0;
     // The near callback's answer holds for the same two shapes in the same order.
@@ -772,10 +810,16 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     }
     if (known)
         flags = filter.flags;
-    const bool trigger = ((s0->flags | s1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
-    const PxReal touchDistance = s0->contactOffset + s1->contactOffset;
-    const PxU8 triggerSide = (s0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
-    KitTouch touch = {KitTouchKey(*s0, *s1), s0, s1, &a0->owner, &a1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+    // A compound's children have their entries read from the shapes themselves.
+    KitShapeStep own0, own1;
+    if (step0 == nullptr)
+        step0 = &(own0 = KitShapeStepOf(*s0));
+    if (step1 == nullptr)
+        step1 = &(own1 = KitShapeStepOf(*s1));
+    const bool trigger = ((step0->flags | step1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
+    const PxReal touchDistance = step0->contactOffset + step1->contactOffset;
+    const PxU8 triggerSide = (step0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
+    KitTouch touch = {KitTouchKey(step0->serial, step1->serial), s0, s1, step0->owner, step1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
     // Only pairs whose reports carry points keep them; the others count them.
     const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
     const int count = manifold.getNumContacts();

@@ -336,19 +336,21 @@ struct KitActorCore
     bool IsDynamicAwake() const;
     bool IsKinematic() const;
 
-    // The step reads these four of every actor, and of both actors of each
-    // touch: they share the core's first line.
-    PxRigidActor& owner;
-    PxActorType::Enum type;
-    bool awakeInStep;            // awake when the last step's narrow phase ran
-    btCollisionObject* object;   // a btRigidBody for dynamic actors
-    KitScene* scene;             // null outside a scene
-    PxActorFlags actorFlags;
+    // Left alone by a step of single-shape actors.
+    KitScene* scene;               // null outside a scene
     std::vector<KitShape*> shapes; // compound child order
-    btCompoundShape* compound;   // every shape, even when the object collides with one directly
-    PxTransform pose;            // actor frame in the world (kept current)
+    btCompoundShape* compound;     // every shape, even when the object collides with one directly
+    size_t sceneIndex;             // position in the scene's actor list
+    // Read or written by every step, last: a dynamic actor's own step state
+    // follows at once, so the kit's per-step reads of an actor share as few
+    // cache lines as they can (80 bytes here, 96 there).
     PxTransform cmassLocalPose;  // identity for static actors
-    size_t sceneIndex;           // position in the scene's actor list
+    PxTransform pose;            // actor frame in the world (kept current)
+    PxRigidActor& owner;
+    btCollisionObject* object;   // a btRigidBody for dynamic actors
+    PxActorType::Enum type;
+    PxActorFlags actorFlags;
+    bool awakeInStep;            // awake when the last step's narrow phase ran
 };
 
 KitActorCore& CoreOf(PxActor& actor);
@@ -403,7 +405,6 @@ struct KitForceAccumulator
     PxVec3 acceleration;
     PxVec3 impulse;
     PxVec3 velocityChange;
-    bool pending = false; // false: all of the above are zero
 };
 
 class KitRigidDynamic : public KitRigidActorImpl<PxRigidDynamic>
@@ -461,21 +462,23 @@ private:
     // Pushes mass and inertia into Bullet: zero inverse mass while kinematic.
     void ApplyMassToBody();
     void ApplyKinematicState();
+    // Empties both accumulators; touches them only when something was gathered.
+    void ClearForces();
 
+    // What every step reads or writes comes first, right behind the core's
+    // own step fields; the accumulators and the rest are read only when used.
+    PxRigidBodyFlags mBodyFlags;
+    bool mHasKinematicTarget;
+    bool mForcesPending; // false: both accumulators hold zeros
+    bool mSleepFilterAsleep;  // the island slept when the filter last ran
+    bool mSleepFilterRestart; // woken by a call: the counter starts again
+    PxU32 mPositionIterations;
     PxReal mMass;
     PxVec3 mInertia;
     PxReal mLinearDamping;
     PxReal mAngularDamping;
     PxReal mMaxAngularVelocity;
-    PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
     PxReal mSleepThreshold;
-    PxU32 mPositionIterations;
-    PxU32 mVelocityIterations;
-    PxRigidBodyFlags mBodyFlags;
-    bool mHasKinematicTarget;
-    PxTransform mKinematicTarget;
-    KitForceAccumulator mLinear;
-    KitForceAccumulator mAngular;
     // The sleep filter. Resting contacts, above all between boxes turned
     // against each other, make a body's velocity jitter from step to step
     // well above the threshold while the body stays where it is. So the
@@ -486,8 +489,6 @@ private:
     PxReal mSleepWindowTime;  // seconds summed into the window so far
     PxVec3 mSleepLinearSum;   // velocities x dt summed over the window
     PxVec3 mSleepAngularSum;
-    bool mSleepFilterAsleep;  // the island slept when the filter last ran
-    bool mSleepFilterRestart; // woken by a call: the counter starts again
     // Bullet's per-step damping factors and the values they were made from.
     struct DampingFactors
     {
@@ -498,6 +499,12 @@ private:
         btScalar angularFactor;
     };
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
+    // Read only when in use.
+    PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
+    PxU32 mVelocityIterations;
+    PxTransform mKinematicTarget;
+    KitForceAccumulator mLinear;
+    KitForceAccumulator mAngular;
 };
 
 // Inline: each step asks them of every actor, some twice.
@@ -564,13 +571,35 @@ struct KitContactEvent
     PxU16 removed;
 };
 
+// What the narrow phase and the touch collection read of a shape in a
+// scene, kept by the scene in one list indexed by the shape's serial (also
+// the Bullet shape's user index). Read from there, a pair's callbacks touch
+// 32 bytes per shape instead of lines of the shape and of its actor. The
+// shape's setters and its entering a scene rewrite its entry; an entry of a
+// shape outside the scene is never read, so leaving needs no update.
+struct KitShapeStep
+{
+    PxRigidActor* owner;
+    const KitMaterial* material;
+    PxReal contactOffset;
+    PxU32 serial;
+    PxShapeFlags flags;
+};
+static_assert(sizeof(KitShapeStep) == 32, "two entries per cache line");
+KitShapeStep KitShapeStepOf(const KitShape& shape);
+// Rewrites the shape's entry when its actor is in a scene.
+void ShapeStepInputsChanged(const KitShape& shape);
+
 // The near callback's filter answer for a pair of single-shape objects:
-// shape0 and shape1 in the pair's order, null when the pair was not filtered
-// there (compound children are filtered per manifold).
+// shape0 and shape1 of object0 and object1, in the pair's order, null when
+// the pair was not filtered there (compound children are filtered per
+// manifold).
 struct KitPairFilter
 {
     KitShape* shape0;
     KitShape* shape1;
+    const btCollisionObject* object0;
+    const btCollisionObject* object1;
     bool allowed;
     PxPairFlags flags;
 };
@@ -644,6 +673,13 @@ public:
     // A shape's flags or filter data, an actor's kinematic state or shapes,
     // or the filter shader's own tables changed: every pair is filtered anew.
     void FilterInputsChanged();
+    // A shape of an actor in this scene came in or changed what its entry holds.
+    void ShapeStepChanged(const KitShape& shape);
+    // The entry of a Bullet shape's kit shape, null for an index the scene has none for.
+    const KitShapeStep* ShapeStepAt(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < mShapeSteps.size() ? &mShapeSteps[static_cast<size_t>(index)] : nullptr;
+    }
 
     const std::vector<KitActorCore*>& Actors() const { return mActors; }
     // False for a scene of static actors only: nothing moves, and the step's
@@ -664,6 +700,7 @@ private:
 
     std::vector<KitActorCore*> mActors;
     PxU32 mDynamicActorCount = 0; // of mActors
+    std::vector<KitShapeStep> mShapeSteps; // by shape serial; see KitShapeStep
     PxSimulationFilterShader mFilterShader;
     PxSimulationEventCallback* mCallback;
     PxTaskManager mTaskManager;
@@ -732,7 +769,7 @@ void KitJointsAfterStep(KitScene& scene, std::vector<PxConstraintInfo>& broken);
 void KitJointsActorLeaving(const PxRigidActor& actor, bool released);
 
 // Key order of touches: by the two shapes' serials.
-inline uint64_t KitTouchKey(const KitShape& s0, const KitShape& s1) { return (uint64_t(s0.serial) << 32) | s1.serial; }
+inline uint64_t KitTouchKey(PxU32 serial0, PxU32 serial1) { return (uint64_t(serial0) << 32) | serial1; }
 inline bool KitTouchLess(const KitTouch& a, const KitTouch& b) { return a.key < b.key; }
 // The touches' indexes in key order, keeping the order they came in among
 // equal keys; the touches stay where they are. The item lists are working
