@@ -1,14 +1,16 @@
 // One frame of a headless battle in the embedded runtime: two AI factions of
 // 30 units each on a 20 x 20 square board, the turn flow, moves and shots,
-// and at the start of each unit's action the AI's destination planning,
-// measured over a fixed stretch after a warm-up; the median and worst frame
-// (wall and main-thread CPU time), the managed bytes allocated per frame,
-// the managed collections with their pauses and the heap allocations per
-// frame by memory label are reported beside the mean. The peer is the same
-// frame written in plain C++: the planning of one unit (tiles in reach, the
-// step distance from each of them to each hostile, the attack tiles, else
-// the path cost to each hostile), its route, and the position step of all
-// 60 units, from the board the game's run left.
+// and at the start of each unit's action the AI's destination planning.
+// Every run starts the battle anew and measures the same stretch of it after
+// a warm-up; the median and worst frame (wall and main-thread CPU time), the
+// managed bytes allocated per frame, the managed collections with their
+// pauses and the heap allocations per frame by memory label are reported
+// beside the mean. The peer is the same frame written in plain C++: the
+// position step of all 60 units and, in the frames where the game's units
+// began their actions, the same units' planning (tiles in reach, the step
+// distance from each of them to each hostile, the attack tiles, else the
+// path cost to each hostile) and route, each on the board the game's unit
+// planned on, recorded from one run of the stretch before the measured ones.
 // The peer casts the rays the game casts, in a Bullet world holding the
 // board's 400 tile boxes on the tile layer: a sight ray from each tile in
 // reach to each hostile within attack range, and the three cover rays of
@@ -66,11 +68,7 @@ const int kFullCoverLayerBit = 1 << 26;
 // The side rays of a cover test, as a share of the tile size.
 const float kCoverRayOffset = 0.4f;
 
-// Frames and unit actions of the game's battle (an action begins with the
-// AI's log line), so that the peer plans as often as the game does; and the
-// median and worst frame of each side's last run.
-long s_GameFrames = 0;
-long s_GameActions = 0;
+// The median and worst frame of each side's last run.
 struct FrameFigures
 {
     double median = 0, worst = 0;       // wall time
@@ -84,12 +82,45 @@ int SilentConsole(LogType, const char*, va_list)
     return 0;
 }
 
-int CountingConsole(LogType, const char* format, va_list args)
+// The board as the game's searches see it: each unit's tile, and 1 for each
+// tile they find taken.
+struct BoardState
+{
+    std::vector<int> unitTiles;
+    std::vector<char> occupied;
+};
+
+// A unit's action as the game's battle began it: the frame of the stretch,
+// the unit, and (when recorded) the board it planned on.
+struct BattleAction
+{
+    long frame;
+    int unit;
+    BoardState board;
+};
+
+// The stretch as the recording run played it, and its start.
+std::vector<BattleAction> s_Stretch;
+BoardState s_StretchStart;
+// The actions of the run in progress; the board is recorded only while
+// s_RecordBoards holds.
+std::vector<BattleAction> s_Played;
+long s_Frame = 0;
+bool s_RecordBoards = false;
+
+BoardState ReadBoard();
+
+// An action begins with the AI's log line, before the unit plans: the
+// board then is the one its plan reads.
+int ActionConsole(LogType, const char* format, va_list args)
 {
     char line[256];
     vsnprintf(line, sizeof(line), format, args);
-    if (strstr(line, "AI unit acts") != nullptr)
-        ++s_GameActions;
+    const char* acts = strstr(line, "AI unit acts: unit ");
+    int unit = -1;
+    if (acts == nullptr || sscanf(acts + strlen("AI unit acts: unit "), "%d", &unit) != 1)
+        return 0;
+    s_Played.push_back(BattleAction{s_Frame, unit, s_RecordBoards ? ReadBoard() : BoardState()});
     return 0;
 }
 
@@ -321,29 +352,48 @@ int PlainRoute(PlainBoard& b, int u, int dest)
     return static_cast<int>(b.route.size());
 }
 
-// The board as the game's battle stands: each unit's tile, and the tiles
-// its searches find taken. False when the game gave back a board of
-// another shape.
-bool LoadBoard()
+BoardState ReadBoard()
 {
-    PlainBoard& b = s_Board;
-    b.unitTile = BoardInts("UnitTiles");
-    b.occupied.clear();
+    BoardState board;
+    board.unitTiles = BoardInts("UnitTiles");
     for (int taken : BoardInts("OccupiedTiles"))
-        b.occupied.push_back(static_cast<char>(taken != 0));
-    b.distance.assign(kTiles, -1);
-    b.previous.assign(kTiles, -1);
+        board.occupied.push_back(static_cast<char>(taken != 0));
+    return board;
+}
+
+// False for a board of another shape than the battle's.
+bool WellFormed(const BoardState& board)
+{
+    if (board.unitTiles.size() != static_cast<size_t>(kUnits) || board.occupied.size() != static_cast<size_t>(kTiles))
+        return false;
+    return std::all_of(board.unitTiles.begin(), board.unitTiles.end(), [](int t) { return t >= 0 && t < kTiles; });
+}
+
+// The peer's board becomes `board`; the unit positions too when asked.
+void SetBoard(PlainBoard& b, const BoardState& board, bool positions)
+{
+    b.unitTile = board.unitTiles;
+    b.occupied = board.occupied;
+    b.distance.resize(kTiles, -1);
+    b.previous.resize(kTiles, -1);
+    if (!positions)
+        return;
     b.x.clear();
     b.z.clear();
-    if (b.unitTile.size() != static_cast<size_t>(kUnits) || b.occupied.size() != static_cast<size_t>(kTiles))
-        return false;
     for (int t : b.unitTile)
     {
-        if (t < 0 || t >= kTiles)
-            return false;
         b.x.push_back(static_cast<float>(t / kSize));
         b.z.push_back(static_cast<float>(t % kSize));
     }
+}
+
+// The board as the game's battle stands; false when it has another shape.
+bool LoadBoard()
+{
+    const BoardState board = ReadBoard();
+    if (!WellFormed(board))
+        return false;
+    SetBoard(s_Board, board, true);
     return true;
 }
 
@@ -414,18 +464,58 @@ void ReportFrames(benchmark::State& state, FrameTimes& frames, FrameFigures& fig
     state.counters["frames"] = static_cast<double>(frames.wall.size());
 }
 
-bool SetUpPlayer(std::string& app)
+// The battle from its start up to the measured stretch. The player's first
+// scene moves on to the title by itself: the battle is set up on the scene
+// that holds only a camera.
+bool StartBattle()
 {
-    if (!LaunchGameBenchPlayer(app))
-        return false;
-    // The first scene moves on to the title by itself: the battle is set up
-    // on the scene that holds only a camera.
     CallBoard("LoadEmptyScene");
     PlayerRunFrameLoop(true, 2);
     if (CallInt("Prepare") != kUnits)
         return false;
     PlayerRunFrameLoop(true, kWarmUpFrames);
     return true;
+}
+
+// The measured stretch's frames one by one, its actions going to s_Played.
+void PlayStretchFrame()
+{
+    PlayerRunFrameLoop(true, 1);
+    ++s_Frame;
+}
+
+// One unmeasured run of the stretch, keeping each action's board.
+bool RecordStretch()
+{
+    if (!StartBattle())
+        return false;
+    s_StretchStart = ReadBoard();
+    s_Played.clear();
+    s_Frame = 0;
+    s_RecordBoards = true;
+    SetConsolePrintHook(&ActionConsole);
+    while (s_Frame < kMeasuredFrames)
+        PlayStretchFrame();
+    SetConsolePrintHook(&SilentConsole);
+    s_RecordBoards = false;
+    s_Stretch.swap(s_Played);
+    return WellFormed(s_StretchStart) && !s_Stretch.empty() &&
+           std::all_of(s_Stretch.begin(), s_Stretch.end(), [](const BattleAction& action) {
+               return action.unit >= 0 && action.unit < kUnits && WellFormed(action.board);
+           });
+}
+
+// The run just measured began the recorded actions, unit for unit and frame
+// for frame.
+bool PlayedTheRecordedStretch()
+{
+    return std::equal(s_Played.begin(), s_Played.end(), s_Stretch.begin(), s_Stretch.end(),
+                      [](const BattleAction& a, const BattleAction& b) { return a.frame == b.frame && a.unit == b.unit; });
+}
+
+bool SetUpPlayer(std::string& app)
+{
+    return LaunchGameBenchPlayer(app) && RecordStretch();
 }
 
 // Both plan the same number of attack tiles for every unit of the board as
@@ -452,8 +542,15 @@ static ManagedAllocationTrace s_GameTrace;
 
 static void BM_ManagedBattleFrame(benchmark::State& state)
 {
+    if (!StartBattle())
+    {
+        state.SkipWithError("The battle could not be started again");
+        return;
+    }
     FrameTimes frames;
-    SetConsolePrintHook(&CountingConsole);
+    s_Played.clear();
+    s_Frame = 0;
+    SetConsolePrintHook(&ActionConsole);
     const unsigned long long managedBefore = GetManagedBytesAllocated();
     s_GameAllocations.Begin();
     s_GameCollections.Begin();
@@ -461,7 +558,7 @@ static void BM_ManagedBattleFrame(benchmark::State& state)
     for (auto _ : state)
     {
         frames.Begin();
-        PlayerRunFrameLoop(true, 1);
+        PlayStretchFrame();
         frames.End();
     }
     s_GameTrace.End(static_cast<long>(frames.wall.size()));
@@ -469,44 +566,43 @@ static void BM_ManagedBattleFrame(benchmark::State& state)
     s_GameAllocations.End(state, static_cast<long>(frames.wall.size()));
     const unsigned long long managed = GetManagedBytesAllocated() - managedBefore;
     SetConsolePrintHook(&SilentConsole);
-    if (!frames.wall.empty())
-        state.counters["managed_B_per_frame"] = static_cast<double>(managed) / static_cast<double>(frames.wall.size());
-    s_GameFrames += static_cast<long>(frames.wall.size());
-    ReportFrames(state, frames, s_GameFigures);
-}
-// A fixed stretch of the battle after the warm-up, so that every run plays
-// the same frames.
-BENCHMARK(BM_ManagedBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
-
-// One unit plans and moves every so many frames, as in the game's run
-// before it, from the board as that run left it, for as many frames: the
-// plain units' own moves change what the next plans cost, so a run of its
-// own length would measure another stretch of play.
-static void BM_PlainBattleFrame(benchmark::State& state)
-{
-    if (!SamePlans())
+    if (!PlayedTheRecordedStretch())
     {
-        state.SkipWithError("The plain planning differs from the game's on the battle's board");
+        state.SkipWithError("The measured stretch of the battle differs from the recorded one");
         return;
     }
-    // Planning leaves the board SamePlans loaded as it was.
-    const long framesPerAction = s_GameActions > 0 ? std::max(1L, s_GameFrames / s_GameActions) : 1;
+    if (!frames.wall.empty())
+        state.counters["managed_B_per_frame"] = static_cast<double>(managed) / static_cast<double>(frames.wall.size());
+    ReportFrames(state, frames, s_GameFigures);
+}
+BENCHMARK(BM_ManagedBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
+
+// The unit steps of every frame and, in the frames where the game's units
+// began their actions, the same units' plans and routes on the boards they
+// planned on.
+static void BM_PlainBattleFrame(benchmark::State& state)
+{
+    SetBoard(s_Board, s_StretchStart, true);
+    const long raysBefore = s_Board.physics.rays;
     FrameTimes frames;
-    int u = 0, attack = 0;
+    int attack = 0;
     long frame = 0;
+    size_t next = 0;
     for (auto _ : state)
     {
         frames.Begin();
         StepUnits(s_Board);
-        if (frame++ % framesPerAction == 0)
+        for (; next < s_Stretch.size() && s_Stretch[next].frame == frame; ++next)
         {
-            benchmark::DoNotOptimize(PlainRoute(s_Board, u, PlainPlan(s_Board, u, &attack)));
-            u = (u + 1) % kUnits;
+            const BattleAction& action = s_Stretch[next];
+            SetBoard(s_Board, action.board, false);
+            benchmark::DoNotOptimize(PlainRoute(s_Board, action.unit, PlainPlan(s_Board, action.unit, &attack)));
         }
+        ++frame;
         frames.End();
     }
-    state.counters["frames_per_action"] = static_cast<double>(framesPerAction);
-    state.counters["rays"] = static_cast<double>(s_Board.physics.rays);
+    state.counters["actions"] = static_cast<double>(s_Stretch.size());
+    state.counters["rays"] = static_cast<double>(s_Board.physics.rays - raysBefore);
     ReportFrames(state, frames, s_PlainFigures);
 }
 BENCHMARK(BM_PlainBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);

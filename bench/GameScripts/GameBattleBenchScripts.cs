@@ -26,9 +26,10 @@ namespace GameBattleBenchScripts
             Application.LoadLevel(6);
         }
 
-        // The unit count.
+        // The unit count. A battle prepared again replaces the last one.
         public static int Prepare()
         {
+            s_Units.Clear();
             Time.captureFramerate = 30;
             Random.seed = 60;
 
