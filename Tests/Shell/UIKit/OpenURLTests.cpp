@@ -2,9 +2,7 @@
 // opener as one argument; every other scheme is dropped.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "Runtime/Core/Utilities/Environment/PlatformServices.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace open_url_tests
 {
@@ -20,11 +19,13 @@ class OpenURLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        opener = std::string(folder) + "/opener.sh";
-        opened = std::string(folder) + "/opened";
+        folder = MakeTestTempFolder("openurl-");
+        ASSERT_FALSE(folder.empty());
+        opener = folder + "/opener.sh";
+        opened = folder + "/opened";
+        // The script finds its output beside itself: no path in its text.
         std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << opened << "'\n";
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"$(dirname \"$0\")/opened\"\n";
         script.close();
         chmod(opener.c_str(), 0755);
         SetURLOpenerProgram(opener.c_str());
@@ -32,9 +33,7 @@ protected:
     void TearDown() override
     {
         SetURLOpenerProgram("xdg-open");
-        unlink(opener.c_str());
-        unlink(opened.c_str());
-        rmdir(folder);
+        EXPECT_EQ("", RemoveTestFolder(folder));
     }
     std::string Opened() const
     {
@@ -44,7 +43,7 @@ protected:
         return text.str();
     }
 
-    char folder[32] = "/tmp/orvix-openurl-XXXXXX";
+    std::string folder;
     std::string opener;
     std::string opened;
 };
