@@ -249,4 +249,52 @@ TEST_F(KitTouchReportTest, ARemovedTriggerAndARefilteredPairAreLostOnTheirOwnSid
     EXPECT_EQ(lost, Step());
     scene->addActor(*zone);
 }
+
+// A shape that leaves after its step ran but before the results were
+// fetched: the finished step's touches of it are not reported after its loss.
+TEST_F(KitTouchReportTest, AShapeLeavingBeforeTheResultsAreFetchedIsOnlyLost)
+{
+    Cube("cherry", -5.0f);
+    PxRigidDynamic* apple = Cube("apple", 0.0f);
+    Step();
+    log.lines.clear();
+    scene->simulate(kStep);
+    ASSERT_TRUE(scene->checkResults(true));
+    scene->removeActor(*apple, false);
+    scene->fetchResults(true);
+    const Lines lost = {
+        "contact lost floor/f apple/a header 2 flags 2 points 0",
+        "contact persists floor/f cherry/c header 0 flags 0 points 4",
+    };
+    EXPECT_EQ(lost, log.lines);
+    const Lines after = {"contact persists floor/f cherry/c header 0 flags 0 points 4"};
+    EXPECT_EQ(after, Step());
+}
+
+// Asked to, a shape leaving wakes the sleeping actor on the other side of each of its touches.
+TEST_F(KitTouchReportTest, ALeavingShapeWakesTheOtherSideOfItsTouchesWhenAsked)
+{
+    for (const bool wake : {true, false})
+    {
+        SCOPED_TRACE(wake ? "waking" : "not waking");
+        PxRigidDynamic* apple = Cube("apple", 0.0f);
+        PxRigidDynamic* berry = GetPhysicsSDK()->createRigidDynamic(PxTransform(PxVec3(0.0f, 1.5f, 0.0f)));
+        berry->createShape(PxBoxGeometry(PxVec3(0.5f)), *material);
+        scene->addActor(*berry);
+        made.push_back(berry);
+        Step();
+        Step();
+        apple->putToSleep();
+        berry->putToSleep();
+        Step();
+        ASSERT_TRUE(berry->isSleeping());
+        apple->detachShape(*FirstShape(*apple), wake);
+        EXPECT_EQ(!wake, berry->isSleeping());
+        for (PxRigidActor* actor : {static_cast<PxRigidActor*>(apple), static_cast<PxRigidActor*>(berry)})
+        {
+            Forget(actor);
+            actor->release();
+        }
+    }
+}
 }
