@@ -305,7 +305,7 @@ void KitShape::setContactOffset(PxReal offset)
 KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
                            void* compoundStorage)
     : scene(nullptr), compound(nullptr), sceneIndex(0), pose(p.p, p.q.getNormalized()), owner(o), object(nullptr), type(t),
-      actorFlags(PxActorFlag::eVISUALIZATION), awakeInStep(false)
+      actorFlags(PxActorFlag::eVISUALIZATION), awakeInStep(false), movedInStep(false)
 {
     compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)
@@ -433,6 +433,7 @@ void KitActorCore::CollisionShapeChanged()
 void KitActorCore::SetPose(const PxTransform& p, bool resetInterpolation)
 {
     pose = PxTransform(p.p, p.q.getNormalized());
+    movedInStep = false;
     const btTransform t = ActorToBody(pose);
     object->setWorldTransform(t);
     if (resetInterpolation)

@@ -496,9 +496,8 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     mActors[core.sceneIndex]->sceneIndex = core.sceneIndex;
     mActors.pop_back();
     core.scene = nullptr;
-    // Poses gathered by a step whose results are still to be fetched: none may reach an actor that left.
-    mMovedPoses.erase(std::remove_if(mMovedPoses.begin(), mMovedPoses.end(), [&core](const MovedPose& m) { return m.core == &core; }),
-                      mMovedPoses.end());
+    // A step whose results are still to be fetched moved it: it keeps the pose it had.
+    core.movedInStep = false;
 }
 
 PxU32 KitScene::getNbActors(PxActorTypeSelectionFlags types) const
@@ -689,7 +688,6 @@ void KitScene::RunStep()
     KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
-    mMovedPoses.clear();
     for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
         KitActorCore* core = mActors[i];
@@ -697,8 +695,7 @@ void KitScene::RunStep()
         if (dynamic == nullptr)
             continue;
         dynamic->FinishStep();
-        if (core->object->isActive())
-            mMovedPoses.push_back(MovedPose{core, core->BodyToActor(core->object->getWorldTransform())});
+        core->movedInStep = core->object->isActive();
     }
 }
 
@@ -897,9 +894,17 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
         *errorState = 0;
     if (!checkResults(block))
         return false;
-    for (const MovedPose& moved : mMovedPoses)
-        moved.core->pose = moved.pose;
-    mMovedPoses.clear();
+    // No list of the moved poses: at 5,000 bodies it would add a line for
+    // every 1.6 bodies to each step's working set, while each body's own
+    // lines read here are still in cache from the step.
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
+    {
+        KitActorCore* core = mActors[i];
+        if (!core->movedInStep)
+            continue;
+        core->pose = core->BodyToActor(core->object->getWorldTransform());
+        core->movedInStep = false;
+    }
     mSimulating = false;
     ReportEvents();
     return true;

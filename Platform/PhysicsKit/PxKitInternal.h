@@ -351,6 +351,10 @@ struct KitActorCore
     PxActorType::Enum type;
     PxActorFlags actorFlags;
     bool awakeInStep;            // awake when the last step's narrow phase ran
+    // Awake after a step whose results are not fetched yet: fetchResults
+    // then takes the pose from the body, which keeps the step's transform
+    // until the next step or a pose set in between (which clears this).
+    bool movedInStep;
 };
 
 KitActorCore& CoreOf(PxActor& actor);
@@ -764,14 +768,6 @@ private:
     std::vector<KitTouch> mPreviousTouches; // sorted by key
     std::vector<KitLostTouch> mRemovedTouches;
     std::vector<PxConstraintInfo> mBrokenJoints; // this step's, reported at fetchResults
-    // The awake dynamic actors' poses after the step, gathered by the step
-    // while the bodies are in cache; fetchResults hands them to the actors.
-    struct MovedPose
-    {
-        KitActorCore* core;
-        PxTransform pose;
-    };
-    std::vector<MovedPose> mMovedPoses;
     // ReportEvents' working lists, emptied and refilled each step.
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;
