@@ -574,10 +574,10 @@ KitRigidStatic::KitRigidStatic(const PxTransform& pose) : KitRigidActorImpl<PxRi
 
 KitRigidDynamic::KitRigidDynamic(const PxTransform& pose)
     : KitRigidActorImpl<PxRigidDynamic>(PxActorType::eRIGID_DYNAMIC, pose), mBodyFlags(0), mHasKinematicTarget(false),
-      mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4), mMass(1.0f),
-      mInertia(1.0f), mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
-      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f),
-      mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
+      mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4),
+      mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
+      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f), mMass(1.0f),
+      mInertia(1.0f), mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
 {
     Body().setFlags(Body().getFlags() | BT_DISABLE_WORLD_GRAVITY);
     ApplyMassToBody();

@@ -477,8 +477,6 @@ private:
     bool mSleepFilterAsleep;  // the island slept when the filter last ran
     bool mSleepFilterRestart; // woken by a call: the counter starts again
     PxU32 mPositionIterations;
-    PxReal mMass;
-    PxVec3 mInertia;
     PxReal mLinearDamping;
     PxReal mAngularDamping;
     PxReal mMaxAngularVelocity;
@@ -503,7 +501,9 @@ private:
         btScalar angularFactor;
     };
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
-    // Read only when in use.
+    // Read only when in use (the mass properties by forces and at a sleep window's end).
+    PxReal mMass;
+    PxVec3 mInertia;
     PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
     PxU32 mVelocityIterations;
     PxTransform mKinematicTarget;
