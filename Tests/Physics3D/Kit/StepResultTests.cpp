@@ -2,8 +2,7 @@
 // is done between a finished step and its results decides what they get.
 #include <cstring>
 
-#include "Platform/PhysicsKit/PxKitInternal.h"
-#include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Physics3D/Kit/KitTestScene.h"
 
 namespace kit_step_result_tests
 {
@@ -23,14 +22,9 @@ protected:
     void SetUp() override
     {
         PhysicsFixture::SetUp();
-        PxPhysics* sdk = GetPhysicsSDK();
-        ASSERT_NE(nullptr, sdk);
-        PxSceneDesc desc(sdk->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &Collide;
-        scene = sdk->createScene(desc);
+        scene = KitTest::MakeScene(&Collide, nullptr);
         ASSERT_NE(nullptr, scene);
-        material = sdk->createMaterial(0.5f, 0.5f, 0.0f);
+        material = GetPhysicsSDK()->createMaterial(0.5f, 0.5f, 0.0f);
     }
     void TearDown() override
     {

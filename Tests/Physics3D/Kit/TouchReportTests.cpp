@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PhysicsKit/PxKitInternal.h"
-#include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Physics3D/Kit/KitTestScene.h"
 
 namespace kit_touch_report_tests
 {
@@ -96,15 +95,9 @@ protected:
     void SetUp() override
     {
         PhysicsFixture::SetUp();
-        PxPhysics* sdk = GetPhysicsSDK();
-        ASSERT_NE(nullptr, sdk);
-        PxSceneDesc desc(sdk->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &ReportAll;
-        desc.simulationEventCallback = &log;
-        scene = sdk->createScene(desc);
+        scene = KitTest::MakeScene(&ReportAll, &log);
         ASSERT_NE(nullptr, scene);
-        material = sdk->createMaterial(0.5f, 0.5f, 0.0f);
+        material = GetPhysicsSDK()->createMaterial(0.5f, 0.5f, 0.0f);
         floor = Static("floor", PxTransform(PxVec3(0.0f, -0.5f, 0.0f)), PxBoxGeometry(PxVec3(20.0f, 0.5f, 20.0f)), false);
         zone = Static("zone", PxTransform(PxVec3(10.0f, 1.0f, 0.0f)), PxBoxGeometry(PxVec3(2.0f, 1.0f, 2.0f)), true);
     }
