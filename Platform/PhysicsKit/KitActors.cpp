@@ -305,7 +305,7 @@ void KitShape::setContactOffset(PxReal offset)
 KitActorCore::KitActorCore(PxRigidActor& o, PxActorType::Enum t, const PxTransform& p, void* objectStorage,
                            void* compoundStorage)
     : scene(nullptr), compound(nullptr), sceneIndex(0), pose(p.p, p.q.getNormalized()), owner(o), object(nullptr), type(t),
-      actorFlags(PxActorFlag::eVISUALIZATION), awakeInStep(false)
+      actorFlags(PxActorFlag::eVISUALIZATION), awakeInStep(false), movedInStep(false)
 {
     compound = new (compoundStorage) btCompoundShape(true, 0);
     if (type == PxActorType::eRIGID_DYNAMIC)
@@ -433,6 +433,7 @@ void KitActorCore::CollisionShapeChanged()
 void KitActorCore::SetPose(const PxTransform& p, bool resetInterpolation)
 {
     pose = PxTransform(p.p, p.q.getNormalized());
+    movedInStep = false;
     const btTransform t = ActorToBody(pose);
     object->setWorldTransform(t);
     if (resetInterpolation)
@@ -573,10 +574,10 @@ KitRigidStatic::KitRigidStatic(const PxTransform& pose) : KitRigidActorImpl<PxRi
 
 KitRigidDynamic::KitRigidDynamic(const PxTransform& pose)
     : KitRigidActorImpl<PxRigidDynamic>(PxActorType::eRIGID_DYNAMIC, pose), mBodyFlags(0), mHasKinematicTarget(false),
-      mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4), mMass(1.0f),
-      mInertia(1.0f), mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
-      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f),
-      mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
+      mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4),
+      mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
+      mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f), mMass(1.0f),
+      mInertia(1.0f), mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
 {
     Body().setFlags(Body().getFlags() | BT_DISABLE_WORLD_GRAVITY);
     ApplyMassToBody();

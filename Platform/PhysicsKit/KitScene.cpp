@@ -396,9 +396,16 @@ bool KitTouchSameKey(const KitTouch& a, const KitTouch& b)
     return a.key == b.key;
 }
 
-bool KitTouchInvolves(const KitTouch& t, const PxShape* shape)
+PxU32 KitTouchSerial(const KitTouch& t, int side)
 {
-    return t.shape0 == shape || t.shape1 == shape;
+    return static_cast<PxU32>(side == 0 ? t.key >> 32 : t.key);
+}
+
+// Serials are unique among live shapes, and every touch kept between steps
+// is of two shapes in the scene.
+bool KitTouchInvolves(const KitTouch& t, const KitShape& shape)
+{
+    return KitTouchSerial(t, 0) == shape.serial || KitTouchSerial(t, 1) == shape.serial;
 }
 }
 
@@ -489,9 +496,8 @@ void KitScene::removeActor(PxActor& actor, bool wakeOnLostTouch)
     mActors[core.sceneIndex]->sceneIndex = core.sceneIndex;
     mActors.pop_back();
     core.scene = nullptr;
-    // Poses gathered by a step whose results are still to be fetched: none may reach an actor that left.
-    mMovedPoses.erase(std::remove_if(mMovedPoses.begin(), mMovedPoses.end(), [&core](const MovedPose& m) { return m.core == &core; }),
-                      mMovedPoses.end());
+    // A step whose results are still to be fetched moved it: it keeps the pose it had.
+    core.movedInStep = false;
 }
 
 PxU32 KitScene::getNbActors(PxActorTypeSelectionFlags types) const
@@ -682,7 +688,6 @@ void KitScene::RunStep()
     KitJointsBeforeStep(*this, *mWorld, mStepTime);
     mWorld->stepSimulation(mStepTime, 0, mStepTime);
     KitJointsAfterStep(*this, mBrokenJoints);
-    mMovedPoses.clear();
     for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
     {
         KitActorCore* core = mActors[i];
@@ -690,8 +695,7 @@ void KitScene::RunStep()
         if (dynamic == nullptr)
             continue;
         dynamic->FinishStep();
-        if (core->object->isActive())
-            mMovedPoses.push_back(MovedPose{core, core->BodyToActor(core->object->getWorldTransform())});
+        core->movedInStep = core->object->isActive();
     }
 }
 
@@ -725,8 +729,24 @@ void KitScene::ShapeStepChanged(const KitShape& shape)
 {
     const size_t index = shape.serial;
     if (index >= mShapeSteps.size())
+    {
         mShapeSteps.resize(index + 1);
+        mSceneShapes.resize(index + 1);
+    }
     mShapeSteps[index] = KitShapeStepOf(shape);
+    mSceneShapes[index] = const_cast<KitShape*>(&shape);
+}
+
+KitTouchSides KitScene::TouchSides(const KitTouch& touch) const
+{
+    KitTouchSides sides;
+    for (int side = 0; side < 2; ++side)
+    {
+        const PxU32 serial = KitTouchSerial(touch, side);
+        sides.shapes[side] = mSceneShapes[serial];
+        sides.actors[side] = mShapeSteps[serial].owner;
+    }
+    return sides;
 }
 
 bool KitScene::FilterPairCached(btBroadphasePair& pair, const KitShape& s0, const KitShape& s1, PxPairFlags& pairFlags) const
@@ -819,7 +839,7 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
     const bool trigger = ((step0->flags | step1->flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
     const PxReal touchDistance = step0->contactOffset + step1->contactOffset;
     const PxU8 triggerSide = (step0->flags & PxShapeFlag::eTRIGGER_SHAPE) ? 0 : 1;
-    KitTouch touch = {KitTouchKey(step0->serial, step1->serial), s0, s1, step0->owner, step1->owner, flags, trigger, triggerSide, 0, static_cast<PxU32>(mStepPoints.size()), 0};
+    KitTouch touch = {KitTouchKey(step0->serial, step1->serial), static_cast<PxU32>(mStepPoints.size()), flags, 0, trigger, triggerSide};
     // Only pairs whose reports carry points keep them; the others count them.
     const bool keepPoints = !trigger && (flags & PxPairFlag::eNOTIFY_CONTACT_POINTS);
     const int count = manifold.getNumContacts();
@@ -836,7 +856,7 @@ void KitScene::CollectManifold(btPersistentManifold& manifold, const KitPairFilt
             const bool near = !(manifold.getContactPoint(slot).getDistance() > touchDistance);
             counted += static_cast<PxU32>(p < count) & static_cast<PxU32>(near);
         }
-        touch.pointCount = counted;
+        touch.pointCount = static_cast<PxU8>(counted) & 0x3F;
     }
     for (int p = 0; keepPoints && p < count; ++p)
     {
@@ -874,9 +894,17 @@ bool KitScene::fetchResults(bool block, PxU32* errorState)
         *errorState = 0;
     if (!checkResults(block))
         return false;
-    for (const MovedPose& moved : mMovedPoses)
-        moved.core->pose = moved.pose;
-    mMovedPoses.clear();
+    // No list of the moved poses: at 5,000 bodies it would add a line for
+    // every 1.6 bodies to each step's working set, while each body's own
+    // lines read here are still in cache from the step.
+    for (size_t i = 0; HasDynamicActors() && i < mActors.size(); ++i)
+    {
+        KitActorCore* core = mActors[i];
+        if (!core->movedInStep)
+            continue;
+        core->pose = core->BodyToActor(core->object->getWorldTransform());
+        core->movedInStep = false;
+    }
     mSimulating = false;
     ReportEvents();
     return true;
@@ -892,26 +920,34 @@ void KitScene::ShapeLeaving(KitShape& shape, bool wakeOnLostTouch)
     for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
         const KitTouch touch = mPreviousTouches[i];
-        if (!KitTouchInvolves(touch, &shape))
+        if (!KitTouchInvolves(touch, shape))
         {
             mPreviousTouches[kept++] = touch;
             continue;
         }
-        mRemovedTouches.push_back(touch);
+        const KitTouchSides sides = TouchSides(touch);
+        mRemovedTouches.push_back(KitLostTouch{touch, sides, 0});
         if (wakeOnLostTouch)
         {
-            const PxRigidActor* other = touch.shape0 == &shape ? touch.actor1 : touch.actor0;
+            const PxRigidActor* other = sides.shapes[0] == &shape ? sides.actors[1] : sides.actors[0];
             if (other->getType() == PxActorType::eRIGID_DYNAMIC)
                 const_cast<PxRigidDynamic*>(static_cast<const PxRigidDynamic*>(other))->wakeUp();
         }
     }
     mPreviousTouches.resize(kept);
+    // A finished step whose results are still to be fetched saw the shape:
+    // its touches there leave with it, or they would be reported found or
+    // kept after their loss, by a shape no longer in the scene.
+    if (mSimulating && mStepDone.load(std::memory_order_acquire))
+        mStepTouches.erase(std::remove_if(mStepTouches.begin(), mStepTouches.end(),
+                                          [&shape](const KitTouch& t) { return KitTouchInvolves(t, shape); }),
+                           mStepTouches.end());
     // A queued removal names which of its shapes are gone.
-    for (KitTouch& removed : mRemovedTouches)
+    for (KitLostTouch& removed : mRemovedTouches)
     {
-        if (removed.shape0 == &shape)
+        if (removed.sides.shapes[0] == &shape)
             removed.removedFlags |= PxContactPairFlag::eREMOVED_SHAPE_0;
-        if (removed.shape1 == &shape)
+        if (removed.sides.shapes[1] == &shape)
             removed.removedFlags |= PxContactPairFlag::eREMOVED_SHAPE_1;
     }
 }
@@ -922,15 +958,16 @@ void KitScene::RefilterTouches(KitShape& shape)
     for (size_t i = 0; i < mPreviousTouches.size(); ++i)
     {
         KitTouch touch = mPreviousTouches[i];
-        if (KitTouchInvolves(touch, &shape))
+        if (KitTouchInvolves(touch, shape))
         {
-            const KitShape& s0 = *static_cast<KitShape*>(touch.shape0);
-            const KitShape& s1 = *static_cast<KitShape*>(touch.shape1);
+            const KitTouchSides sides = TouchSides(touch);
+            const KitShape& s0 = *static_cast<KitShape*>(sides.shapes[0]);
+            const KitShape& s1 = *static_cast<KitShape*>(sides.shapes[1]);
             PxPairFlags flags = 0;
             const bool trigger = ((s0.flags | s1.flags) & PxShapeFlag::eTRIGGER_SHAPE) != 0;
-            if (!FilterPair(s0, s1, flags) || trigger != touch.trigger)
+            if (!FilterPair(s0, s1, flags) || trigger != static_cast<bool>(touch.trigger))
             {
-                mRemovedTouches.push_back(touch);
+                mRemovedTouches.push_back(KitLostTouch{touch, sides, 0});
                 continue;
             }
             touch.pairFlags = flags;
@@ -1044,13 +1081,14 @@ void KitScene::ReportEvents()
     current.clear();
     triggers.clear();
     contacts.clear();
-    auto addTrigger = [&triggers](const KitTouch& t, PxPairFlag::Enum status, PxU16 removedFlags) {
-        const bool firstIsTrigger = t.triggerSide == 0;
+    auto addTrigger = [&triggers](const KitTouch& t, const KitTouchSides& sides, PxPairFlag::Enum status, PxU16 removedFlags) {
+        const int triggerSide = t.triggerSide;
         PxTriggerPair pair;
-        pair.triggerShape = firstIsTrigger ? t.shape0 : t.shape1;
-        pair.triggerActor = firstIsTrigger ? t.actor0 : t.actor1;
-        pair.otherShape = firstIsTrigger ? t.shape1 : t.shape0;
-        pair.otherActor = firstIsTrigger ? t.actor1 : t.actor0;
+        pair.triggerShape = sides.shapes[triggerSide];
+        pair.triggerActor = sides.actors[triggerSide];
+        pair.otherShape = sides.shapes[1 - triggerSide];
+        pair.otherActor = sides.actors[1 - triggerSide];
+        const bool firstIsTrigger = triggerSide == 0;
         pair.status = status;
         pair.flags = 0;
         if (removedFlags & (firstIsTrigger ? PxContactPairFlag::eREMOVED_SHAPE_0 : PxContactPairFlag::eREMOVED_SHAPE_1))
@@ -1059,25 +1097,27 @@ void KitScene::ReportEvents()
             pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_OTHER;
         triggers.push_back(pair);
     };
+    // The sides are looked up only for a touch that reports.
     auto touchEvent = [&](const KitTouch& t, PxPairFlag::Enum event) {
         if (!(t.pairFlags & event))
             return;
         if (t.trigger)
         {
             if (event != PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-                addTrigger(t, event, 0);
+                addTrigger(t, TouchSides(t), event, 0);
             return;
         }
-        contacts.push_back(KitContactEvent{t, static_cast<PxPairFlags>(event), 0});
+        contacts.push_back(KitContactEvent{t, TouchSides(t), static_cast<PxPairFlags>(event), 0});
     };
 
     // Shapes that left since the last report lose their touches first.
-    for (const KitTouch& t : mRemovedTouches)
+    for (const KitLostTouch& lost : mRemovedTouches)
     {
+        const KitTouch& t = lost.touch;
         if (t.trigger)
-            addTrigger(t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags);
+            addTrigger(t, lost.sides, PxPairFlag::eNOTIFY_TOUCH_LOST, lost.removedFlags);
         else if (t.pairFlags & PxPairFlag::eNOTIFY_TOUCH_LOST)
-            contacts.push_back(KitContactEvent{t, PxPairFlag::eNOTIFY_TOUCH_LOST, t.removedFlags});
+            contacts.push_back(KitContactEvent{t, lost.sides, PxPairFlag::eNOTIFY_TOUCH_LOST, lost.removedFlags});
     }
     mRemovedTouches.clear();
 
@@ -1104,7 +1144,8 @@ void KitScene::ReportEvents()
         else
         {
             const KitTouch& old = mPreviousTouches[p];
-            const bool unseen = !CoreOf(*old.actor0).awakeInStep && !CoreOf(*old.actor1).awakeInStep;
+            const bool unseen = !CoreOf(*mShapeSteps[KitTouchSerial(old, 0)].owner).awakeInStep &&
+                                !CoreOf(*mShapeSteps[KitTouchSerial(old, 1)].owner).awakeInStep;
             if (unseen)
             {
                 // Neither side was awake: the narrow phase did not look, the touch stays.
@@ -1128,15 +1169,15 @@ void KitScene::ReportEvents()
     for (const KitContactEvent& e : contacts)
     {
         PxContactPairHeader header;
-        header.actors[0] = e.touch.actor0;
-        header.actors[1] = e.touch.actor1;
+        header.actors[0] = e.sides.actors[0];
+        header.actors[1] = e.sides.actors[1];
         if (e.removed & PxContactPairFlag::eREMOVED_SHAPE_0)
             header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_0;
         if (e.removed & PxContactPairFlag::eREMOVED_SHAPE_1)
             header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_1;
         PxContactPair pair;
-        pair.shapes[0] = e.touch.shape0;
-        pair.shapes[1] = e.touch.shape1;
+        pair.shapes[0] = e.sides.shapes[0];
+        pair.shapes[1] = e.sides.shapes[1];
         pair.events = e.events;
         pair.flags = e.removed;
         const bool withPoints = e.removed == 0 && e.events != PxPairFlag::eNOTIFY_TOUCH_LOST &&

@@ -351,6 +351,10 @@ struct KitActorCore
     PxActorType::Enum type;
     PxActorFlags actorFlags;
     bool awakeInStep;            // awake when the last step's narrow phase ran
+    // Awake after a step whose results are not fetched yet: fetchResults
+    // then takes the pose from the body, which keeps the step's transform
+    // until the next step or a pose set in between (which clears this).
+    bool movedInStep;
 };
 
 KitActorCore& CoreOf(PxActor& actor);
@@ -473,8 +477,6 @@ private:
     bool mSleepFilterAsleep;  // the island slept when the filter last ran
     bool mSleepFilterRestart; // woken by a call: the counter starts again
     PxU32 mPositionIterations;
-    PxReal mMass;
-    PxVec3 mInertia;
     PxReal mLinearDamping;
     PxReal mAngularDamping;
     PxReal mMaxAngularVelocity;
@@ -499,7 +501,9 @@ private:
         btScalar angularFactor;
     };
     DampingFactors mDamping = {-1.0f, -1.0f, -1.0f, 0.0f, 0.0f};
-    // Read only when in use.
+    // Read only when in use (the mass properties by forces and at a sleep window's end).
+    PxReal mMass;
+    PxVec3 mInertia;
     PxReal mMaxDepenetrationVelocity; // kept for the caller; Bullet has no such limit
     PxU32 mVelocityIterations;
     PxTransform mKinematicTarget;
@@ -547,26 +551,44 @@ private:
     std::vector<KitScene*> mScenes;
 };
 
-// A touching pair of shapes as one step saw it.
+// A touching pair of shapes as one step saw it. Three lists of them are
+// walked every step, so a touch holds only its key: the shapes and actors of
+// a touch of two shapes in the scene are found by their serials
+// (KitScene::TouchSides).
 struct KitTouch
 {
-    uint64_t key; // shape0's serial above shape1's
-    PxShape* shape0;
-    PxShape* shape1;
-    PxRigidActor* actor0;
-    PxRigidActor* actor1;
+    uint64_t key;     // shape0's serial above shape1's
+    PxU32 firstPoint; // into the step's point list
     PxPairFlags pairFlags;
-    bool trigger;
-    PxU8 triggerSide;   // 0: shape0 is the trigger, 1: shape1
+    PxU8 pointCount : 6; // of one manifold
+    PxU8 trigger : 1;
+    PxU8 triggerSide : 1; // 0: shape0 is the trigger, 1: shape1
+};
+static_assert(sizeof(KitTouch) == 16, "four touches per cache line");
+static_assert(MANIFOLD_CACHE_SIZE < 64, "a manifold's point count fits a touch");
+
+// A touch's shapes and actors in its order.
+struct KitTouchSides
+{
+    PxShape* shapes[2];
+    PxRigidActor* actors[2];
+};
+
+// A touch lost outside the step (a shape left the scene, or the filter now
+// drops the pair), reported at the next fetchResults. It keeps its sides: a
+// shape that left has no entry to find them by, and may be gone.
+struct KitLostTouch
+{
+    KitTouch touch;
+    KitTouchSides sides;
     PxU16 removedFlags; // PxContactPairFlag: which shapes left the scene (their addresses are keys only)
-    PxU32 firstPoint;   // into the step's point list
-    PxU32 pointCount;
 };
 
 // A contact pair event waiting for the callback.
 struct KitContactEvent
 {
     KitTouch touch;
+    KitTouchSides sides;
     PxPairFlags events;
     PxU16 removed;
 };
@@ -675,6 +697,8 @@ public:
     void FilterInputsChanged();
     // A shape of an actor in this scene came in or changed what its entry holds.
     void ShapeStepChanged(const KitShape& shape);
+    // The shapes and actors of a touch of two shapes in the scene.
+    KitTouchSides TouchSides(const KitTouch& touch) const;
     // The entry of a Bullet shape's kit shape, null for an index the scene has none for.
     const KitShapeStep* ShapeStepAt(int index) const
     {
@@ -701,6 +725,7 @@ private:
     std::vector<KitActorCore*> mActors;
     PxU32 mDynamicActorCount = 0; // of mActors
     std::vector<KitShapeStep> mShapeSteps; // by shape serial; see KitShapeStep
+    std::vector<KitShape*> mSceneShapes;   // by serial, set with the shape's entry; read only for reports
     PxSimulationFilterShader mFilterShader;
     PxSimulationEventCallback* mCallback;
     PxTaskManager mTaskManager;
@@ -741,16 +766,8 @@ private:
     std::vector<KitTouch> mStepTouches;
     std::vector<PxContactPairPoint> mStepPoints;
     std::vector<KitTouch> mPreviousTouches; // sorted by key
-    std::vector<KitTouch> mRemovedTouches;
+    std::vector<KitLostTouch> mRemovedTouches;
     std::vector<PxConstraintInfo> mBrokenJoints; // this step's, reported at fetchResults
-    // The awake dynamic actors' poses after the step, gathered by the step
-    // while the bodies are in cache; fetchResults hands them to the actors.
-    struct MovedPose
-    {
-        KitActorCore* core;
-        PxTransform pose;
-    };
-    std::vector<MovedPose> mMovedPoses;
     // ReportEvents' working lists, emptied and refilled each step.
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;

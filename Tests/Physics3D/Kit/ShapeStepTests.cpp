@@ -6,8 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/PhysicsKit/PxKitInternal.h"
-#include "Tests/Physics3D/PhysicsTestSupport.h"
+#include "Tests/Physics3D/Kit/KitTestScene.h"
 
 namespace kit_shape_step_tests
 {
@@ -62,14 +61,9 @@ protected:
     void SetUp() override
     {
         PhysicsFixture::SetUp();
-        PxPhysics* sdk = GetPhysicsSDK();
-        ASSERT_NE(nullptr, sdk);
-        PxSceneDesc desc(sdk->getTolerancesScale());
-        desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
-        desc.filterShader = &ReportEverything;
-        desc.simulationEventCallback = &reports;
-        scene = sdk->createScene(desc);
+        scene = KitTest::MakeScene(&ReportEverything, &reports);
         ASSERT_NE(nullptr, scene);
+        PxPhysics* sdk = GetPhysicsSDK();
         grip = sdk->createMaterial(1.0f, 1.0f, 0.0f);
         ice = sdk->createMaterial(0.0f, 0.0f, 0.0f);
         floor = sdk->createRigidStatic(PxTransform(PxVec3(0.0f, -0.5f, 0.0f)));
