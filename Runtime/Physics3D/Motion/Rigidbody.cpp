@@ -4,6 +4,7 @@
 
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -29,7 +30,8 @@ const int kLastVersionWithFreezeRotation = 1;
 
 Object* RigidbodyFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
-    return NewObjectWithLabel<Rigidbody>(label);
+    void* memory = ORVIX_MALLOC_ALIGNED(label, sizeof(Rigidbody), Rigidbody::kAlignment);
+    return memory ? new (memory) Rigidbody(label) : nullptr;
 }
 
 void HandleBodyAnimatorMove(Object* receiver, int, MessageData& data)
@@ -57,10 +59,10 @@ void BroadcastRecreateColliders(Transform* transform)
 }
 
 Rigidbody::Rigidbody(MemLabelIdentifier label)
-    : Orvix::Component(label), m_DepthNode(this), m_Actor(nullptr), m_WriteBackView{nullptr, 0, 0, false}, m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false),
-      m_AutomaticMass(true), m_UseGravity(true), m_IsKinematic(false), m_Constraints(0), m_CollisionDetection(0),
-      m_AppliedCollisionDetection(0), m_DetectCollisions(true), m_AppliedDetectCollisions(true), m_Interpolate(kInterpolateNone),
-      m_KinematicPoseFlags(0), m_Interpolation(nullptr), m_RegisteredDepth(-1), m_Vehicle(nullptr), m_WheelResults(nullptr),
+    : Orvix::Component(label), m_Mass(1.0f), m_Drag(0.0f), m_AngularDrag(0.05f), m_InScene(false), m_AutomaticMass(true),
+      m_UseGravity(true), m_DetectCollisions(true), m_DepthNode(this), m_Actor(nullptr), m_WriteBackView{nullptr, 0, 0, false},
+      m_Constraints(0), m_KinematicPoseFlags(0), m_IsKinematic(false), m_AppliedDetectCollisions(true),
+      m_Interpolate(kInterpolateNone), m_CollisionDetection(0), m_AppliedCollisionDetection(0), m_Interpolation(nullptr), m_RegisteredDepth(-1), m_Vehicle(nullptr), m_WheelResults(nullptr),
       m_VehicleIndex(-1)
 {
 }

@@ -206,6 +206,8 @@ public:
         bool valid;
     };
     WriteBackView& GetWriteBackView() { return m_WriteBackView; }
+    // The alignment bodies are made with, so the write-back's fields share one line.
+    static constexpr size_t kAlignment = 64;
 
 private:
     void PushSettings();
@@ -218,23 +220,25 @@ private:
     // A kinematic body's target takes the given parts; the pose flag clears.
     void MoveKinematicTarget(const Vector3f* position, const Quaternionf* rotation);
 
-    IntrusiveListNode<Rigidbody> m_DepthNode;
-    physx::PxRigidDynamic* m_Actor; // its user data is this body
-    WriteBackView m_WriteBackView;
+    // A body starts on a cache line (kAlignment); the pose write-back reads
+    // only the second line: from the depth node to the kinematic flag.
     float m_Mass;
     float m_Drag;
     float m_AngularDrag;
     bool m_InScene;
     bool m_AutomaticMass;
     bool m_UseGravity;
-    bool m_IsKinematic;
-    int m_Constraints;
-    int m_CollisionDetection;
-    int m_AppliedCollisionDetection;
     bool m_DetectCollisions;
+    IntrusiveListNode<Rigidbody> m_DepthNode;
+    physx::PxRigidDynamic* m_Actor; // its user data is this body
+    WriteBackView m_WriteBackView;
+    int m_Constraints;
+    int m_KinematicPoseFlags;
+    bool m_IsKinematic;
     bool m_AppliedDetectCollisions;
     uint8_t m_Interpolate;
-    int m_KinematicPoseFlags;
+    int m_CollisionDetection;
+    int m_AppliedCollisionDetection;
     InterpolationRecord* m_Interpolation; // owned; null without interpolation
     int m_RegisteredDepth;                // the depth the node was listed at
     physx::PxVehicleNoDrive* m_Vehicle;   // null without wheels

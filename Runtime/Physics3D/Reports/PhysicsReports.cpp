@@ -6,7 +6,9 @@
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
+#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
+#include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
 #include "Runtime/Physics3D/Joints/Joint.h"
 #include "Runtime/Physics3D/Manager/PhysicsConversions.h"
@@ -55,6 +57,30 @@ void SendCollisionMessage(CollisionRecord& record, uint8_t side, const MessageDe
     MessageData data;
     data.SetRecord(&record, kMessageParameterCollision);
     SendToComponent(*target, message, data);
+}
+
+// Whether a component of the game object takes the message.
+bool HasTaker(const Orvix::GameObject* go, const MessageHandlerTable& table, int messageID)
+{
+    if (go == nullptr)
+        return false;
+    for (size_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        if (table.IsSupported(go->GetComponentClassIDAtIndex(i), messageID))
+            return true;
+    }
+    return false;
+}
+
+// Whether a trigger message of the stay could reach a component that takes
+// it: on the game object of either collider or of either body.
+bool TriggerStayHasTakers(const TriggerStay& stay, int messageID)
+{
+    const MessageHandlerTable& table = GetMessageHandlerTable();
+    return HasTaker(stay.trigger->GetGameObjectPtr(), table, messageID) ||
+           HasTaker(stay.other->GetGameObjectPtr(), table, messageID) ||
+           (stay.triggerBody != nullptr && HasTaker(stay.triggerBody->GetGameObjectPtr(), table, messageID)) ||
+           (stay.otherBody != nullptr && HasTaker(stay.otherBody->GetGameObjectPtr(), table, messageID));
 }
 
 void SendTriggerMessage(Collider& trigger, Collider& other, const MessageDescriptor& message)
@@ -192,7 +218,7 @@ void PhysicsManager::ProcessReportedEvents()
         else if (event.status == kCollisionTouchFound)
         {
             message = &kOnTriggerEnter;
-            m_TriggerStays[key] = TriggerStay{true, event.trigger, event.other, triggerShape, otherShape};
+            m_TriggerStays[key] = TriggerStay{true, false, false, 0, event.trigger, event.other, triggerShape, otherShape, nullptr, nullptr};
         }
         if (message != nullptr)
             SendTriggerMessage(*event.trigger, *event.other, *message);
@@ -209,6 +235,24 @@ void PhysicsManager::ProcessReportedEvents()
             stay.trigger->GetShape() != stay.triggerShape || stay.other->GetShape() != stay.otherShape)
         {
             it = m_TriggerStays.erase(it);
+            continue;
+        }
+        // A Stay no component takes is not sent: the walk over the game
+        // objects would find no one.
+        Rigidbody* triggerBody = stay.trigger->GetRigidbody();
+        Rigidbody* otherBody = stay.other->GetRigidbody();
+        const uint32_t version = GetRendererNodeInputsVersion();
+        if (!stay.takersKnown || stay.takersVersion != version || stay.triggerBody != triggerBody || stay.otherBody != otherBody)
+        {
+            stay.triggerBody = triggerBody;
+            stay.otherBody = otherBody;
+            stay.takersVersion = version;
+            stay.takersKnown = true;
+            stay.hasTakers = TriggerStayHasTakers(stay, kOnTriggerStay.messageID);
+        }
+        if (!stay.hasTakers)
+        {
+            ++it;
             continue;
         }
         // The handler may change the map; go on from the next key as it stands.

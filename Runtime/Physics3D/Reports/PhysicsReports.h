@@ -45,14 +45,22 @@ namespace physx
 class PxShape;
 }
 
-// A trigger pair inside each other, with the shapes it was entered with.
+// A trigger pair inside each other, with the shapes it was entered with, and
+// whether some component would take its Stay: derived again when the bodies
+// of the colliders differ or the renderer node inputs' version moved (a
+// component list, owner, script or message table changed).
 struct TriggerStay
 {
     bool isNew;
+    bool takersKnown;
+    bool hasTakers;
+    uint32_t takersVersion;
     Collider* trigger;
     Collider* other;
     const physx::PxShape* triggerShape;
     const physx::PxShape* otherShape;
+    Rigidbody* triggerBody;
+    Rigidbody* otherBody;
 };
 
 struct CollisionContactNode

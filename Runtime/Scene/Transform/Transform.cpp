@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
@@ -45,17 +46,17 @@ bool IsFiniteFloat(float value)
 
 Transform::Transform(MemLabelIdentifier label)
     : Orvix::Component(label)
-    , m_LocalRotation()
-    , m_LocalPosition(0.0f, 0.0f, 0.0f)
     , m_LocalScale(0.0f, 0.0f, 0.0f)
     , m_CachedTransformType(0)
+    , m_InternalTransformType(0)
+    , m_LocalRotation()
+    , m_LocalPosition(0.0f, 0.0f, 0.0f)
     , m_HasCachedTransformMatrix(0)
     , m_HasChanged(1)
     , m_PendingChangeMask(kScaleChangeMask)
-    , m_InternalTransformType(0)
     , m_SupportsTransformChanged(0)
-    , m_Children(label)
     , m_Father(nullptr)
+    , m_Children(label)
 {
 }
 
@@ -923,7 +924,8 @@ namespace
 {
 Object* TransformFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
-    return NewObjectWithLabel<Transform>(label);
+    void* memory = ORVIX_MALLOC_ALIGNED(label, sizeof(Transform), Transform::kAlignment);
+    return memory ? new (memory) Transform(label) : nullptr;
 }
 }
 

@@ -107,14 +107,18 @@ public:
         return true;
     }
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }
-    // Asks for the lines a local write and its settling touch (the local pose
-    // through the child list; a transform need not start on a line), ahead of
-    // a run of writes over transforms spread through memory.
+    // Asks for the lines a local write and its settling touch (the 64 bytes
+    // from the local rotation; a node made elsewhere need not start on a
+    // line), ahead of a run of writes over transforms spread through memory.
     void PrefetchForWrite() const
     {
         __builtin_prefetch(&m_LocalRotation, 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(&m_Children + 1) - 1, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_LocalRotation) + kHotBytes - 1, 1);
     }
+    // Nodes are made on a line boundary; the written fields span kHotBytes
+    // from the local rotation.
+    static constexpr size_t kAlignment = 64;
+    static constexpr size_t kHotBytes = 64;
     // Copies the local pose and scale kind without notification (cloning).
     void CopyLocalTRS(const Transform& source);
 
@@ -242,19 +246,20 @@ private:
     void GetLocalMatrix(Matrix4x4f& out) const;
     int ComputeTransformTypeFromBits(uint32_t bits) const;
 
-    // What a local write and its change notification touch shares one
-    // cache line with the local position; the cached matrix comes last.
-    Quaternionf m_LocalRotation;                 // relative to the parent
-    Vector3f m_LocalPosition;
+    // A node starts on a cache line (kAlignment). What a pose or local write
+    // and its change notification touch fills the second line, from the
+    // local rotation to the children's count; the cached matrix comes last.
     Vector3f m_LocalScale;
     mutable uint8_t m_CachedTransformType;
+    uint8_t m_InternalTransformType;             // scale kind
+    Quaternionf m_LocalRotation;                 // relative to the parent
+    Vector3f m_LocalPosition;
     mutable uint8_t m_HasCachedTransformMatrix;  // the cache-valid flag
     uint8_t m_HasChanged;                        // set by every notification; scripts clear it
     uint8_t m_PendingChangeMask;                 // deferred-setter bits not yet sent
-    uint8_t m_InternalTransformType;             // scale kind
     uint8_t m_SupportsTransformChanged;          // 8 when a component listens to OnTransformChanged
-    TransformList m_Children;                    // sibling order; under the Transform's label
     Transform* m_Father;                         // null for a root
+    TransformList m_Children;                    // sibling order; under the Transform's label
     mutable Matrix4x4f m_CachedLocalToWorld;     // valid only with m_HasCachedTransformMatrix
 };
 

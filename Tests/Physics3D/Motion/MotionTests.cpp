@@ -98,6 +98,20 @@ TEST_F(MotionTest, ParentBodiesAreWrittenBackBeforeTheirChildren)
     EXPECT_LT(transform.y, 12.0f);
 }
 
+// The write-back reads one line of a body and one of its transform only when
+// both start on a line: every one made must, not just some by chance.
+TEST_F(MotionTest, BodiesAndTheirTransformsAreMadeOnALineBoundary)
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        GameObject* go = Make("Aligned", Vector3f(float(i), 0.0f, 0.0f));
+        const Rigidbody* body = AddBody(*go);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(body) % Rigidbody::kAlignment, 0u) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&go->GetTransform()) % Transform::kAlignment, 0u) << i;
+    }
+}
+
 TEST_F(MotionTest, TooDeepABodyIsReportedOnceAndStillWrittenBack)
 {
     Transform* parent = nullptr;

@@ -175,6 +175,29 @@ TEST_F(ReportTest, TriggersEnterStayEachStepAndExit)
     EXPECT_EQ(1, CountHeard("OnTriggerExit:ball:Zone"));
 }
 
+// A pair that no component takes Stay from stays quiet; a listener added to
+// either side later hears Stay from the next step on.
+TEST_F(ReportTest, AStayHeardByNoOneReachesAListenerAddedLater)
+{
+    GameObject* zone = Make("Zone", Vector3f(0.0f, 2.0f, 0.0f));
+    AddBox(*zone, Vector3f(4.0f, 4.0f, 4.0f))->SetIsTrigger(true);
+    GameObject* ball = Make("Ball", Vector3f(0.0f, 2.0f, 0.0f));
+    Rigidbody* body = AddBody(*ball);
+    body->SetUseGravity(false);
+    body->SetSleepThreshold(0.0f); // a sleeping body hears no Stay
+    Add<SphereCollider>(*ball, ClassID_SphereCollider)->SetRadius(0.1f);
+    Step(3);
+    EXPECT_TRUE(Heard().empty());
+
+    AddListener(*ball, "ball", 0);
+    Step(1);
+    EXPECT_EQ(1, CountHeard("OnTriggerStay:ball:Zone"));
+    AddListener(*zone, "zone", 0);
+    Step(1);
+    EXPECT_EQ(2, CountHeard("OnTriggerStay:ball:Zone"));
+    EXPECT_EQ(1, CountHeard("OnTriggerStay:zone:Ball"));
+}
+
 TEST_F(ReportTest, DisablingATriggerInsideSendsNoExit)
 {
     GameObject* zone = Make("Zone", Vector3f::zero);
