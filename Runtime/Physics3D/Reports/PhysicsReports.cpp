@@ -6,7 +6,6 @@
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
-#include "Runtime/Core/Messages/MessageHandlerTable.h"
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Services/RendererNodeInputs.h"
 #include "Runtime/Physics3D/Colliders/Collider.h"
@@ -59,28 +58,18 @@ void SendCollisionMessage(CollisionRecord& record, uint8_t side, const MessageDe
     SendToComponent(*target, message, data);
 }
 
-// Whether a component of the game object takes the message.
-bool HasTaker(const Orvix::GameObject* go, const MessageHandlerTable& table, int messageID)
+bool HasTaker(const Orvix::GameObject* go, const MessageDescriptor& message)
 {
-    if (go == nullptr)
-        return false;
-    for (size_t i = 0; i < go->GetComponentCount(); ++i)
-    {
-        if (table.IsSupported(go->GetComponentClassIDAtIndex(i), messageID))
-            return true;
-    }
-    return false;
+    return go != nullptr && go->WillHandleMessage(message);
 }
 
 // Whether a trigger message of the stay could reach a component that takes
 // it: on the game object of either collider or of either body.
-bool TriggerStayHasTakers(const TriggerStay& stay, int messageID)
+bool TriggerStayHasTakers(const TriggerStay& stay, const MessageDescriptor& message)
 {
-    const MessageHandlerTable& table = GetMessageHandlerTable();
-    return HasTaker(stay.trigger->GetGameObjectPtr(), table, messageID) ||
-           HasTaker(stay.other->GetGameObjectPtr(), table, messageID) ||
-           (stay.triggerBody != nullptr && HasTaker(stay.triggerBody->GetGameObjectPtr(), table, messageID)) ||
-           (stay.otherBody != nullptr && HasTaker(stay.otherBody->GetGameObjectPtr(), table, messageID));
+    return HasTaker(stay.trigger->GetGameObjectPtr(), message) || HasTaker(stay.other->GetGameObjectPtr(), message) ||
+           (stay.triggerBody != nullptr && HasTaker(stay.triggerBody->GetGameObjectPtr(), message)) ||
+           (stay.otherBody != nullptr && HasTaker(stay.otherBody->GetGameObjectPtr(), message));
 }
 
 void SendTriggerMessage(Collider& trigger, Collider& other, const MessageDescriptor& message)
@@ -248,7 +237,7 @@ void PhysicsManager::ProcessReportedEvents()
             stay.otherBody = otherBody;
             stay.takersVersion = version;
             stay.takersKnown = true;
-            stay.hasTakers = TriggerStayHasTakers(stay, kOnTriggerStay.messageID);
+            stay.hasTakers = TriggerStayHasTakers(stay, kOnTriggerStay);
         }
         if (!stay.hasTakers)
         {
