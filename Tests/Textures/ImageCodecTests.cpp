@@ -119,6 +119,101 @@ TEST(PNGDecode, GreyBecomesOpaqueARGBWithTheFileTopRowOnTop)
         }
 }
 
+// A PNG written row by row with libpng's low-level writer, which can make
+// the 16-bit and interlaced files the simplified API cannot.
+std::vector<uint8_t> WriteRawPNG(int width, int height, int colorType, int bitDepth, int interlace,
+                                 const std::vector<uint8_t>& rows)
+{
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "the fixture could not be written";
+        return {};
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType, interlace,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t rowBytes = rows.size() / size_t(height);
+    std::vector<png_bytep> table;
+    for (int y = 0; y < height; ++y)
+        table.push_back(const_cast<png_bytep>(rows.data() + size_t(y) * rowBytes));
+    png_write_image(png, table.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// Each colour type, depth and interlacing comes out as ARGB: alpha first,
+// opaque where the file has none, 16-bit samples cut to their high byte, the
+// file's top row on top.
+TEST(PNGDecode, EveryColourTypeComesOutAsARGB)
+{
+    const int width = 11, height = 7; // odd sizes leave partial Adam7 blocks
+    struct Case
+    {
+        const char* name;
+        int colorType, bitDepth, interlace;
+    };
+    const Case cases[] = {
+        {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE},
+        {"RGB", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE},
+        {"16-bit RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE},
+        {"16-bit RGB", PNG_COLOR_TYPE_RGB, 16, PNG_INTERLACE_NONE},
+        {"interlaced RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7},
+        {"interlaced RGB", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool grey = (c.colorType & PNG_COLOR_MASK_COLOR) == 0;
+        const bool alpha = (c.colorType & PNG_COLOR_MASK_ALPHA) != 0;
+        const int channels = (grey ? 1 : 3) + (alpha ? 1 : 0);
+        const int sampleBytes = c.bitDepth / 8;
+        // Sample s of pixel (x, y): a distinct high byte, and a low byte that
+        // must not leak into the result.
+        auto high = [&](int x, int y, int s) { return uint8_t(7 + 23 * x + 41 * y + 61 * s); };
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int s = 0; s < channels; ++s)
+                {
+                    rows.push_back(high(x, y, s));
+                    if (sampleBytes == 2)
+                        rows.push_back(uint8_t(0xA5 ^ x));
+                }
+        const std::vector<uint8_t> file = WriteRawPNG(width, height, c.colorType, c.bitDepth, c.interlace, rows);
+        OwnedImageDecodeTarget target;
+        ASSERT_TRUE(DecodePNGImage(file.data(), file.size(), target));
+        const OwnedImage& image = target.GetImage();
+        ASSERT_EQ(kTexFormatARGB32, image.GetFormat());
+        ASSERT_EQ(width, image.GetWidth());
+        ASSERT_EQ(height, image.GetHeight());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const uint8_t* p = Pixel(image, x, height - 1 - y);
+                const uint8_t a = alpha ? high(x, y, channels - 1) : 255;
+                const uint8_t r = high(x, y, 0);
+                const uint8_t g = grey ? r : high(x, y, 1);
+                const uint8_t b = grey ? r : high(x, y, 2);
+                const uint8_t expected[4] = {a, r, g, b};
+                ASSERT_EQ(0, memcmp(expected, p, 4)) << "pixel " << x << ", " << y << " reads " << int(p[0]) << " "
+                                                     << int(p[1]) << " " << int(p[2]) << " " << int(p[3]);
+            }
+    }
+}
+
 TEST(PNGDecode, PaletteWithTransparencyKeepsAlpha)
 {
     const uint8_t colormap[2 * 4] = {255, 0, 0, 64, 0, 0, 255, 255}; // RGBA entries

@@ -117,6 +117,20 @@ void PNGWriteToArray(png_structp png, png_bytep bytes, png_size_t length)
 
 void PNGFlushNothing(png_structp) {}
 
+// libpng's own alpha swap goes byte by byte; whole pixels turn in a loop the
+// compiler vectorises, each row while it is still in cache.
+void RGBARowToARGB(png_bytep row, png_uint_32 width)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel turn reads RGBA as a little-endian word");
+    for (png_uint_32 x = 0; x < width; ++x)
+    {
+        uint32_t pixel;
+        memcpy(&pixel, row + size_t(x) * 4, 4);
+        pixel = (pixel << 8) | (pixel >> 24);
+        memcpy(row + size_t(x) * 4, &pixel, 4);
+    }
+}
+
 bool DecodePNGRows(PNGContext& context, ImageDecodeTarget& target)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PNGErrorExit, PNGIgnoreWarning);
@@ -162,8 +176,7 @@ bool DecodePNGRows(PNGContext& context, ImageDecodeTarget& target)
         png_set_tRNS_to_alpha(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0)
         png_set_gray_to_rgb(png);
-    png_set_swap_alpha(png);                   // RGBA -> ARGB
-    png_set_filler(png, 0xFF, PNG_FILLER_BEFORE); // opaque alpha first where the file has none
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER); // opaque alpha where the file has none; rows turn ARGB below
     double fileGamma = 0.0;
     if (png_get_gAMA(png, info, &fileGamma))
         png_set_gamma(png, 2.0, fileGamma);
@@ -183,8 +196,21 @@ bool DecodePNGRows(PNGContext& context, ImageDecodeTarget& target)
         png_error(png, "out of memory for the row table");
     for (png_uint_32 i = 0; i < height; ++i)
         context.rows[i] = view.GetRowPtr(int(height - 1 - i));
-    for (int pass = 0; pass < passes; ++pass)
-        png_read_rows(png, context.rows, nullptr, height);
+    if (passes == 1)
+    {
+        for (png_uint_32 i = 0; i < height; ++i)
+        {
+            png_read_row(png, context.rows[i], nullptr);
+            RGBARowToARGB(context.rows[i], width);
+        }
+    }
+    else
+    {
+        for (int pass = 0; pass < passes; ++pass)
+            png_read_rows(png, context.rows, nullptr, height);
+        for (png_uint_32 i = 0; i < height; ++i)
+            RGBARowToARGB(context.rows[i], width);
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     free(context.rows);
