@@ -7,15 +7,15 @@
 // pauses and the heap allocations per frame by memory label are reported
 // beside the mean. The peer is the same frame written in plain C++: the
 // position step of all 60 units and, in the frames where the game's units
-// began their actions, the same units' planning (tiles in reach, the step
-// distance from each of them to each hostile, the attack tiles, else the
-// path cost to each hostile) and route, each on the board the game's unit
-// planned on, recorded from one run of the stretch before the measured ones.
-// The peer casts the rays the game casts, in a Bullet world holding the
-// board's 400 tile boxes on the tile layer: a sight ray from each tile in
-// reach to each hostile within attack range, and the three cover rays of
-// each corner its route cuts. Both plan the same number of attack tiles:
-// checked before the runs.
+// began their actions, the same units' planning (tiles in reach, one step
+// flood from each of them read for each hostile, as the game's step distance
+// table does, the attack tiles, else the path cost to each hostile) and
+// route, each on the board the game's unit planned on, recorded from one run
+// of the stretch before the measured ones. The peer casts the rays the game
+// casts, in a Bullet world holding the board's 400 tile boxes on the tile
+// layer: a sight ray from each tile in reach to each hostile within attack
+// range, and the three cover rays of each corner its route cuts. Both plan
+// the same number of attack tiles: checked before the runs.
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
@@ -248,8 +248,9 @@ int Neighbours(int tile, int out[4])
     return count;
 }
 
-// Breadth first from `from` until `to` is reached (units do not block), or
-// within `limit` over free tiles when `to` is -1 (then `reached` gets them).
+// Breadth first from `from` until `to` is reached (units do not block; a
+// `to` of kTiles floods the whole board), or within `limit` over free tiles
+// when `to` is -1 (then `reached` gets them).
 int Search(PlainBoard& b, int from, int to, int limit, std::vector<int>* reached)
 {
     std::fill(b.distance.begin(), b.distance.end(), -1);
@@ -294,13 +295,16 @@ int PlainPlan(PlainBoard& b, int u, int* attackTiles)
     for (size_t i = 0; i < reach.size(); ++i)
         cost[i] = b.distance[reach[i]];
 
+    // As the game's step distance table does: one flood from each tile in
+    // reach, read for every hostile.
     std::vector<int> attack;
     for (size_t i = 0; i < reach.size(); ++i)
     {
+        Search(b, reach[i], kTiles, 0, nullptr);
         bool target = false;
         for (int h = side == 0 ? kUnitsPerSide : 0, end = h + kUnitsPerSide; h < end; ++h)
         {
-            const int d = Search(b, reach[i], b.unitTile[h], 0, nullptr);
+            const int d = b.distance[b.unitTile[h]];
             if (d >= 0 && d <= kAttackRange && b.physics.InSight(reach[i], b.unitTile[h]))
                 target = true;
         }
