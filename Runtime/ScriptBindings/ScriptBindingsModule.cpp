@@ -10,6 +10,7 @@
 #include "Runtime/Physics3D/Controllers/CharacterController.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/UI/UICanvasManager.h"
 
 // Scripts' remote calls (Networking/NetworkRemoteCallBindings.cpp).
 NetworkScriptCalls& GetScriptNetworkCalls();
@@ -17,6 +18,8 @@ NetworkScriptCalls& GetScriptNetworkCalls();
 void ReleaseAnimationStateScript(uint32_t handle);
 // Scripts told of a font's rebuilt glyph texture (TextRendering/FontBindings.cpp).
 void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font);
+// Scripts told that the canvases are about to draw (UI/CanvasBindings.cpp).
+void TellScriptsCanvasesWillRender();
 // The scripts' arguments of collision messages and controller hits
 // (Physics3D/CollisionBindings.cpp, Physics2D/Collider2DBindings.cpp).
 ScriptingObjectPtr MakeManagedCollision(const MessageData& data);
@@ -34,6 +37,7 @@ void StartScriptBindings()
     GetRemoteCallMethodHook().Install(&RegisterScriptRPCName);
     GetAnimationStateScriptReleaseHook().Install(&ReleaseAnimationStateScript);
     TextRenderingPrivate::GetFontTextureRebuiltHook().Install(&TellScriptsFontTextureRebuilt);
+    UI::GetCanvasWillRenderHook().Install(&TellScriptsCanvasesWillRender);
     GetManagedCollisionMakerHook().Install(&MakeManagedCollision);
     GetManagedCollision2DMakerHook().Install(&MakeManagedCollision2D);
     GetControllerHitObjectBuilderHook().Install(&MakeManagedControllerHit);
@@ -44,6 +48,7 @@ void StopScriptBindings()
     GetControllerHitObjectBuilderHook().Uninstall(&MakeManagedControllerHit);
     GetManagedCollision2DMakerHook().Uninstall(&MakeManagedCollision2D);
     GetManagedCollisionMakerHook().Uninstall(&MakeManagedCollision);
+    UI::GetCanvasWillRenderHook().Uninstall(&TellScriptsCanvasesWillRender);
     TextRenderingPrivate::GetFontTextureRebuiltHook().Uninstall(&TellScriptsFontTextureRebuilt);
     GetAnimationStateScriptReleaseHook().Uninstall(&ReleaseAnimationStateScript);
     GetRemoteCallMethodHook().Uninstall(&RegisterScriptRPCName);

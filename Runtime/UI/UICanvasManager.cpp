@@ -5,7 +5,6 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
-#include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Services/ScreenServices.h"
 #include "Runtime/GfxDevice/Batching/DrawUtil.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
@@ -14,8 +13,6 @@
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
-#include "Runtime/Scene/Scripting/ScriptingHelpers.h"
-#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scene/Transform/RectTransform.h"
 #include "Runtime/SceneRendering/RendererScene/IntermediateRenderer.h"
 #include "Runtime/Shaders/Glintor/PropertySheet.h"
@@ -200,20 +197,13 @@ void UICanvasManager::RunPlacementPass()
             roots[i]->UpdateCameraSpacePlacement();
 }
 
-// The scripts rebuild the graphics marked dirty through the canvas class's
-// static "SendWillRenderCanvases"; nothing while no scripting runs.
+ORVIX_DEFINE_HOOK_SLOT(CanvasWillRender, CanvasWillRenderHook)
+
+// The scripts rebuild the graphics marked dirty in the hook's handlers.
 void UICanvasManager::RunWillRenderPass()
 {
-    if (GetManagerPtrFromContext(kMonoManagerIndex) == nullptr)
-        return;
-    ScriptingClassPtr klass = ScriptingClassFromName("OrvixEngine.dll", "OrvixEngine", "Canvas");
-    ScriptingMethod method;
-    if (klass == nullptr || !FindScriptingMethod(method, klass, "SendWillRenderCanvases", 0, kScriptingMethodStaticOnly))
-        return;
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingInvokeMethod(method.method, nullptr, nullptr, &exception);
-    if (exception != nullptr)
-        GetScriptingRuntime().LogException(exception, 0);
+    if (CanvasWillRenderHook willRender = GetCanvasWillRenderHook().Get())
+        willRender();
 }
 
 // Camera and world canvases are queued to the cameras, which draw them

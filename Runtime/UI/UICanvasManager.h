@@ -5,10 +5,17 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Core/Startup/EngineService.h"
+
 class Camera;
 
 namespace UI
 {
+// Runs the scripts' handlers of the canvases' will-render event; the script
+// bindings install it. Empty, the pass tells no one.
+typedef void (*CanvasWillRenderHook)();
+EngineHookSlot<CanvasWillRenderHook>& GetCanvasWillRenderHook();
+
 class Canvas;
 class CanvasRenderer;
 

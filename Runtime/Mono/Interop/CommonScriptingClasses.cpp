@@ -5,6 +5,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/Embedding/MonoIncludes.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"
+#include "Runtime/Mono/Embedding/MonoRuntime.h"
+#include "Runtime/Scene/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -163,4 +165,13 @@ ScriptingClassPtr GetCommonScriptingClassByIndex(const CommonScriptingClasses& t
 #undef COMMON_ENUM_CLASS
 #undef COMMON_FLOAT_ARRAY_CLASS
     return nullptr;
+}
+
+const ScriptingMethod* GetCommonMethodWhileScriptsRun(ScriptingMethod CommonScriptingClasses::*row)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || !IsScriptingRuntimeInitialized() || GetScriptingRuntime().GetCurrentDomain() == nullptr)
+        return nullptr;
+    const ScriptingMethod& method = manager->GetCommonClasses().*row;
+    return method.method != nullptr ? &method : nullptr;
 }

@@ -52,3 +52,7 @@ enum CommonScriptingClassIndex
 void FillCommonScriptingClasses(CommonScriptingClasses& table);
 // The class of a row (class rows and derived class handles); null otherwise.
 ScriptingClassPtr GetCommonScriptingClassByIndex(const CommonScriptingClasses& table, int index);
+// A method row of the scripting manager's table while a scripting domain
+// runs on this thread; null when none runs or the row was not found, so that
+// native code telling the scripts of an event tells no one.
+const ScriptingMethod* GetCommonMethodWhileScriptsRun(ScriptingMethod CommonScriptingClasses::*row);

@@ -23,7 +23,6 @@
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Mono/Interop/ScriptingInvocation.h"
-#include "Runtime/Mono/Embedding/ScriptingManager.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Player/EngineInitialization.h"
@@ -67,13 +66,10 @@ ScriptingStringPtr PlayerSettingsText(EngineString PlayerSettings::*field)
 // while the runtime and this thread's domain exist.
 void ApplicationForwardLogMessage(const EngineString& message, const EngineString& stackTrace, LogType type)
 {
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || !IsScriptingRuntimeInitialized() || GetScriptingRuntime().GetCurrentDomain() == nullptr)
+    const ScriptingMethod* method = GetCommonMethodWhileScriptsRun(&CommonScriptingClasses::application_CallLogCallback);
+    if (method == nullptr)
         return;
-    const ScriptingMethod& method = manager->GetCommonClasses().application_CallLogCallback;
-    if (method.method == nullptr)
-        return;
-    ScriptingInvocation invocation(method);
+    ScriptingInvocation invocation(*method);
     invocation.AddString(message.c_str());
     invocation.AddString(stackTrace.c_str());
     invocation.AddInt(static_cast<int>(type));

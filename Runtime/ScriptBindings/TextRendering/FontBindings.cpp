@@ -6,7 +6,6 @@
 #include "Runtime/Mono/Interop/CommonScriptingClasses.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
 #include "Runtime/Mono/Interop/ScriptingInvocation.h"
-#include "Runtime/Mono/Embedding/ScriptingManager.h"
 #include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -225,16 +224,13 @@ ORVIX_BINDING_GET(Font, Font_Get_Custom_PropFontSize, int, native->GetFontSize()
 // module's start installs it in the fonts' rebuilt hook.
 void TellScriptsFontTextureRebuilt(TextRenderingPrivate::Font& font)
 {
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || !IsScriptingRuntimeInitialized() || GetScriptingRuntime().GetCurrentDomain() == nullptr)
-        return;
-    const ScriptingMethod& method = manager->GetCommonClasses().font_InvokeTextureRebuilt_Internal;
-    if (method.method == nullptr)
+    const ScriptingMethod* method = GetCommonMethodWhileScriptsRun(&CommonScriptingClasses::font_InvokeTextureRebuilt_Internal);
+    if (method == nullptr)
         return;
     ScriptingObjectPtr managed = ObjectToScriptingObject(&font);
     if (managed == nullptr)
         return;
-    ScriptingInvocation invocation(method);
+    ScriptingInvocation invocation(*method);
     invocation.AddObject(managed);
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);

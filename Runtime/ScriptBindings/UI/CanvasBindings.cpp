@@ -9,6 +9,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Mono/Interop/CommonScriptingClasses.h"
+#include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Mono/Interop/ScriptingObjectQueries.h"
 #include "Runtime/Mono/Interop/ScriptingObjects.h"
 #include "Runtime/ScriptBindings/BindingVocabulary.h"
@@ -219,6 +221,21 @@ void RectTransformUtility_CUSTOM_INTERNAL_CALL_PixelAdjustPoint(const Vector2f* 
 Rectf RectTransformUtility_CUSTOM_PixelAdjustRect(ScriptingRef<UI::RectTransform> rectTransform, ScriptingRef<UI::Canvas> canvas)
 {
     return UI::PixelAdjustRect(rectTransform.Native(), canvas.Native());
+}
+
+// The canvases' will-render event, through the canvas class's static
+// SendWillRenderCanvases; nothing while no scripting domain runs. The
+// module's start installs it in the canvas manager's hook.
+void TellScriptsCanvasesWillRender()
+{
+    const ScriptingMethod* method = GetCommonMethodWhileScriptsRun(&CommonScriptingClasses::canvas_SendWillRenderCanvases);
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(*method);
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    if (exception != nullptr)
+        GetScriptingRuntime().LogException(exception, 0);
 }
 
 void RegisterInternalCalls_OrvixEngineCanvas()
