@@ -486,6 +486,9 @@ public:
     void StopRecordingsOf(SoundImpl* sound);
     std::vector<SoundImpl*> sounds;
     std::vector<ChannelImpl*> channels;
+    // Under the lock: channels set ended for the next update since it last
+    // ran, so that an update with no end due does not visit every slot.
+    int endsDue = 0;
 
     // Mixer thread.
     std::thread mixer;

@@ -761,7 +761,10 @@ FMOD_RESULT DSP::release()
         {
             slot->unit = nullptr;
             if (slot->state == kChannelPlaying)
+            {
                 slot->state = kChannelEnded; // its end comes with the next update
+                ++s->endsDue;
+            }
         }
     if (unit->description.release != nullptr)
         unit->description.release(&unit->state);

@@ -1043,7 +1043,10 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
             continue; // stopped, restarted or moved while the block mixed
         slot.position = job.position;
         if (job.finished || job.endsInBlock)
+        {
             slot.state = kChannelEnded;
+            ++endsDue;
+        }
         const VoiceState& state = voiceStates[static_cast<size_t>(slot.index)];
         if (slot.recent.generation != job.generation)
         {
@@ -1142,6 +1145,9 @@ void SystemImpl::DeliverEnded()
     std::vector<ChannelImpl*> ended;
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (endsDue == 0)
+            return;
+        endsDue = 0;
         for (ChannelImpl* slot : channels)
             if (slot->state == kChannelEnded)
                 ended.push_back(slot);

@@ -337,9 +337,14 @@ TEST_F(KitFixture, APlayedUnitIsAVoiceOfItsChannel)
     ASSERT_EQ(FMOD_OK, channel->setMode(FMOD_LOOP_NORMAL | FMOD_3D));
     EXPECT_EQ(FMOD_OK, channel->set3DAttributes(&at, nullptr));
 
+    EndedChannels().clear();
+    channel->setUserData(reinterpret_cast<void*>(intptr_t(5)));
+    channel->setCallback(&RecordEnd);
     ASSERT_EQ(FMOD_OK, unit->release());
     EXPECT_NEAR(0.0f, MixAndRead(system, 1)[10], 1e-6);
+    EXPECT_TRUE(EndedChannels().empty());
     ASSERT_EQ(FMOD_OK, system->update());
+    EXPECT_EQ(std::vector<int>{5}, EndedChannels());
     bool playing = true;
     EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->isPlaying(&playing));
 }
