@@ -485,6 +485,9 @@ public:
     void Record(unsigned int outputFrames);
     void StopRecordingsOf(SoundImpl* sound);
     std::vector<SoundImpl*> sounds;
+    // Under the lock: sounds made to open in an update since it last ran, so
+    // that an update with none to open does not visit every sound.
+    int opensDue = 0;
     std::vector<ChannelImpl*> channels;
     // Under the lock: channels set ended for the next update since it last
     // ran, so that an update with no end due does not visit every slot.

@@ -518,9 +518,13 @@ FMOD_RESULT System::update()
     std::vector<SoundImpl*> opening;
     {
         std::lock_guard<std::mutex> guard(s->lock);
-        for (SoundImpl* sound : s->sounds)
-            if (sound->openState == FMOD_OPENSTATE_LOADING)
-                opening.push_back(sound);
+        if (s->opensDue > 0)
+        {
+            s->opensDue = 0;
+            for (SoundImpl* sound : s->sounds)
+                if (sound->openState == FMOD_OPENSTATE_LOADING)
+                    opening.push_back(sound);
+        }
     }
     for (SoundImpl* sound : opening)
     {
@@ -758,6 +762,8 @@ FMOD_RESULT System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_C
     }
     std::lock_guard<std::mutex> guard(s->lock);
     s->sounds.push_back(made);
+    if (made->openState == FMOD_OPENSTATE_LOADING)
+        ++s->opensDue;
     *sound = made;
     return FMOD_OK;
 }
