@@ -519,9 +519,9 @@ bool GetDestroyImmediateDisallowed()
     return s_DestroyImmediateDisallowed;
 }
 
-void* AllocateObjectMemory(size_t size, MemLabelIdentifier label)
+void* AllocateObjectMemory(size_t size, MemLabelIdentifier label, size_t alignment)
 {
-    return MallocInternal(size, 16, label, 0, "", __LINE__);
+    return MallocInternal(size, alignment, label, 0, "", __LINE__);
 }
 
 // --- Lookups through the persistent manager ---------------------------------------

@@ -313,15 +313,16 @@ void SerializedIdentifierToInstanceID(const LocalIdentifier& identifier, int& ou
 // A registered non-null object, or an object the persistent manager can load.
 bool DoesObjectWithInstanceIDExist(int instanceID);
 
-// Memory for one object under `label`, aligned to 16; null when the memory
-// manager has none. Released by DeleteObject under the same label.
-void* AllocateObjectMemory(size_t size, MemLabelIdentifier label);
+// Memory for one object under `label`, aligned to `alignment` (16 unless a
+// class asks for a cache line); null when the memory manager has none.
+// Released by DeleteObject under the same label.
+void* AllocateObjectMemory(size_t size, MemLabelIdentifier label, size_t alignment = 16);
 
 // Allocates and constructs an object of T (whose constructor takes the label).
 template<class T>
-inline T* NewObjectWithLabel(MemLabelIdentifier label)
+inline T* NewObjectWithLabel(MemLabelIdentifier label, size_t alignment = 16)
 {
-    void* memory = AllocateObjectMemory(sizeof(T), label);
+    void* memory = AllocateObjectMemory(sizeof(T), label, alignment);
     return memory ? new (memory) T(label) : nullptr;
 }
 

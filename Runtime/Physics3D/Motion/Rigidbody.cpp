@@ -4,7 +4,6 @@
 
 #include "Platform/PhysicsKit/PxExtensions.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Messages/AnimatorMoveRecord.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -30,8 +29,7 @@ const int kLastVersionWithFreezeRotation = 1;
 
 Object* RigidbodyFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
-    void* memory = ORVIX_MALLOC_ALIGNED(label, sizeof(Rigidbody), Rigidbody::kAlignment);
-    return memory ? new (memory) Rigidbody(label) : nullptr;
+    return NewObjectWithLabel<Rigidbody>(label, Rigidbody::kAlignment);
 }
 
 void HandleBodyAnimatorMove(Object* receiver, int, MessageData& data)

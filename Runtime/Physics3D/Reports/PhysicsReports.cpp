@@ -207,7 +207,7 @@ void PhysicsManager::ProcessReportedEvents()
         else if (event.status == kCollisionTouchFound)
         {
             message = &kOnTriggerEnter;
-            m_TriggerStays[key] = TriggerStay{true, false, false, 0, event.trigger, event.other, triggerShape, otherShape, nullptr, nullptr};
+            m_TriggerStays[key] = TriggerStay{true, event.trigger, event.other, triggerShape, otherShape};
         }
         if (message != nullptr)
             SendTriggerMessage(*event.trigger, *event.other, *message);

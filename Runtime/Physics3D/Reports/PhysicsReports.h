@@ -52,15 +52,15 @@ class PxShape;
 struct TriggerStay
 {
     bool isNew;
-    bool takersKnown;
-    bool hasTakers;
-    uint32_t takersVersion;
     Collider* trigger;
     Collider* other;
     const physx::PxShape* triggerShape;
     const physx::PxShape* otherShape;
-    Rigidbody* triggerBody;
-    Rigidbody* otherBody;
+    bool takersKnown = false;
+    bool hasTakers = false;
+    uint32_t takersVersion = 0;
+    Rigidbody* triggerBody = nullptr;
+    Rigidbody* otherBody = nullptr;
 };
 
 struct CollisionContactNode

@@ -2,7 +2,6 @@
 #include "Runtime/Core/Services/RendererServices.h"
 
 #include "Runtime/Core/Managers/ManagerContext.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Core/Messages/MessageHandlerTable.h"
@@ -343,8 +342,7 @@ namespace
 {
 Object* RectTransformFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
-    void* memory = ORVIX_MALLOC_ALIGNED(label, sizeof(UI::RectTransform), Transform::kAlignment);
-    return memory ? new (memory) UI::RectTransform(label) : nullptr;
+    return NewObjectWithLabel<UI::RectTransform>(label, Transform::kAlignment);
 }
 
 void OnTransformChangedForRectTransform(Object* receiver, int /*messageID*/, MessageData& data)

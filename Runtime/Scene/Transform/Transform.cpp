@@ -5,7 +5,6 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Messages/EngineMessages.h"
 #include "Runtime/Core/Messages/MessageDescriptor.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
@@ -924,8 +923,7 @@ namespace
 {
 Object* TransformFactory(MemLabelIdentifier label, ObjectCreationMode)
 {
-    void* memory = ORVIX_MALLOC_ALIGNED(label, sizeof(Transform), Transform::kAlignment);
-    return memory ? new (memory) Transform(label) : nullptr;
+    return NewObjectWithLabel<Transform>(label, Transform::kAlignment);
 }
 }
 
