@@ -195,25 +195,11 @@ float Heightmap::GetHeight(int x, int y) const
     return GetRawHeight(x, y) * (m_Scale.y / kHeightmapScale);
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+// Off the map's last row or column, or with samples short of the map's size:
+// the clamped lookups.
+float Heightmap::GetInterpolatedHeightClamped(float u, float v) const
 {
     const auto [fx, fy, ix, iy, tx, ty] = HeightmapCellAt(u, v, m_Width, m_Height);
-    // Inside the map the four samples are read directly and scaled once.
-    if (fx >= 0.0f && fy >= 0.0f && ix < m_Width - 1 && iy < m_Height - 1 &&
-        m_Heights.size() == static_cast<size_t>(m_Width) * m_Height)
-    {
-        // Without a branch: the cell's triangle is picked by selects, which
-        // random sample points would otherwise mispredict.
-        const int16_t* column = m_Heights.data() + static_cast<size_t>(ix) * m_Height + iy;
-        const float a = column[0], b = column[m_Height], c = column[1], d = column[m_Height + 1];
-        // The samples are whole numbers, so b + (c - b) x 0 or 1 is b or c
-        // exactly; min and max pick the weights as the comparison would.
-        const float upper = tx <= ty ? 1.0f : 0.0f;
-        const float e = b + (c - b) * upper;
-        const float s0 = std::min(tx, ty);
-        const float s1 = std::max(tx, ty);
-        return (a + s0 * (d - e) + s1 * (e - a)) * (m_Scale.y / kHeightmapScale);
-    }
     float h00 = GetHeight(ix, iy);
     float h11 = GetHeight(ix + 1, iy + 1);
     if (tx <= ty)

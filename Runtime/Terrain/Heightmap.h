@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Math/Vector3.h"
@@ -142,6 +143,7 @@ private:
     void ReleasePhysicsHeightField();
     void NotifyShapeListeners();
     void NotifyChanged(int flags);
+    float GetInterpolatedHeightClamped(float u, float v) const;
 
     dynamic_array<int16_t> m_Heights;
     dynamic_array<float> m_PrecomputedError;
@@ -163,3 +165,26 @@ private:
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     void* m_PhysicsHeightField = nullptr;
 };
+
+// Inline, as samples are taken in bulk and each is a few multiplies.
+inline float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    // Inside the map the four samples are read directly and scaled once.
+    if (!(fx >= 0.0f && fy >= 0.0f && ix < m_Width - 1 && iy < m_Height - 1 &&
+          m_Heights.size() == static_cast<size_t>(m_Width) * m_Height))
+        return GetInterpolatedHeightClamped(u, v);
+    const float tx = fx - ix, ty = fy - iy;
+    // Without a branch: the cell's triangle is picked by selects, which
+    // random sample points would otherwise mispredict.
+    const int16_t* column = m_Heights.data() + static_cast<size_t>(ix) * m_Height + iy;
+    const float a = column[0], b = column[m_Height], c = column[1], d = column[m_Height + 1];
+    // The samples are whole numbers, so b + (c - b) x 0 or 1 is b or c
+    // exactly; min and max pick the weights as the comparison would.
+    const float upper = tx <= ty ? 1.0f : 0.0f;
+    const float e = b + (c - b) * upper;
+    const float s0 = std::min(tx, ty);
+    const float s1 = std::max(tx, ty);
+    return (a + s0 * (d - e) + s1 * (e - a)) * (m_Scale.y / kHeightmapScale);
+}
