@@ -94,6 +94,28 @@ void DestroyUICanvasManager()
     s_Manager = nullptr;
 }
 
+class UICanvasManager::RootWalk
+{
+public:
+    explicit RootWalk(UICanvasManager& manager) : m_Manager(manager), m_Level(manager.m_WalkDepth++)
+    {
+        if (m_Level == manager.m_Walks.size())
+            manager.m_Walks.emplace_back();
+        manager.m_Walks[m_Level].assign(manager.m_Roots.begin(), manager.m_Roots.end());
+    }
+    ~RootWalk() { --m_Manager.m_WalkDepth; }
+    RootWalk(const RootWalk&) = delete;
+    RootWalk& operator=(const RootWalk&) = delete;
+
+    size_t Size() const { return m_Manager.m_Walks[m_Level].size(); }
+    // Null for a canvas removed since the walk began.
+    Canvas* At(size_t i) const { return m_Manager.m_Walks[m_Level][i]; }
+
+private:
+    UICanvasManager& m_Manager;
+    size_t m_Level; // an index: a nested walk may move the buffers
+};
+
 void UICanvasManager::AddCanvas(Canvas* canvas)
 {
     if (canvas->GetEffectiveRenderMode() != kRenderModeScreenSpaceOverlay)
@@ -112,6 +134,8 @@ void UICanvasManager::RemoveCanvas(Canvas* canvas)
     std::vector<Canvas*>::iterator it = std::find(m_Roots.begin(), m_Roots.end(), canvas);
     if (it != m_Roots.end())
         m_Roots.erase(it);
+    for (size_t level = 0; level < m_WalkDepth; ++level)
+        std::replace(m_Walks[level].begin(), m_Walks[level].end(), canvas, static_cast<Canvas*>(nullptr));
     m_DirtyRenderers.erase(canvas);
 }
 
@@ -184,17 +208,21 @@ size_t UICanvasManager::GetDirtyRendererCount(Canvas* canvas) const
 
 void UICanvasManager::RunRectPass()
 {
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-        roots[i]->UpdateCanvasRectTransform(false);
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
+        if (Canvas* canvas = roots.At(i))
+            canvas->UpdateCanvasRectTransform(false);
 }
 
 void UICanvasManager::RunPlacementPass()
 {
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
-            roots[i]->UpdateCameraSpacePlacement();
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
+    {
+        Canvas* canvas = roots.At(i);
+        if (canvas != nullptr && canvas->GetEffectiveRenderMode() == kRenderModeScreenSpaceCamera)
+            canvas->UpdateCameraSpacePlacement();
+    }
 }
 
 ORVIX_DEFINE_HOOK_SLOT(CanvasWillRender, CanvasWillRenderHook)
@@ -212,27 +240,31 @@ void UICanvasManager::RunWorldPass()
 {
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-        if (roots[i]->GetEffectiveRenderMode() == kRenderModeWorldSpace)
-            SubmitCanvas(*roots[i], nullptr, counter);
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
+    {
+        Canvas* canvas = roots.At(i);
+        if (canvas != nullptr && canvas->GetEffectiveRenderMode() == kRenderModeWorldSpace)
+            SubmitCanvas(*canvas, nullptr, counter);
+    }
 }
 
 void UICanvasManager::RunCameraPass()
 {
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
     {
-        if (roots[i]->GetEffectiveRenderMode() != kRenderModeScreenSpaceCamera)
+        Canvas* canvas = roots.At(i);
+        if (canvas == nullptr || canvas->GetEffectiveRenderMode() != kRenderModeScreenSpaceCamera)
             continue;
         // Only a render releases a camera's list: queuing to a camera that
         // does not render would grow it every frame. A script's render of
         // such a camera queues through the camera hook.
-        Camera* camera = roots[i]->GetCamera();
+        Camera* camera = canvas->GetCamera();
         if (camera->IsAddedToManager())
-            SubmitCanvas(*roots[i], camera, counter);
+            SubmitCanvas(*canvas, camera, counter);
     }
 }
 
@@ -243,10 +275,12 @@ void UICanvasManager::RunCameraHook(Camera& camera)
     RunWillRenderPass();
     SetGUIZTestMode(4.0f);
     uint16_t counter = 0;
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
     {
-        Canvas* c = roots[i];
+        Canvas* c = roots.At(i);
+        if (c == nullptr)
+            continue;
         const int mode = c->GetEffectiveRenderMode();
         if (mode == kRenderModeWorldSpace || (mode == kRenderModeScreenSpaceCamera && c->GetCamera() == &camera))
             SubmitCanvas(*c, &camera, counter);
@@ -264,10 +298,13 @@ void UICanvasManager::RunOverlayPass()
     viewport.height = screen.GetHeight();
     device.SetViewport(viewport);
     SetGUIZTestMode(8.0f);
-    const std::vector<Canvas*> roots = m_Roots;
-    for (size_t i = 0; i < roots.size(); ++i)
-        if (roots[i]->GetEffectiveRenderMode() == kRenderModeScreenSpaceOverlay)
-            RenderOverlay(*roots[i]);
+    RootWalk roots(*this);
+    for (size_t i = 0; i < roots.Size(); ++i)
+    {
+        Canvas* canvas = roots.At(i);
+        if (canvas != nullptr && canvas->GetEffectiveRenderMode() == kRenderModeScreenSpaceOverlay)
+            RenderOverlay(*canvas);
+    }
 }
 
 void UICanvasManager::RenderOverlay(Canvas& canvas)

@@ -61,6 +61,15 @@ public:
 
     std::vector<Canvas*> m_Roots;
     std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
+
+private:
+    // A pass walks a snapshot of the roots: canvases added or re-sorted
+    // meanwhile wait for the next pass, and one removed meanwhile (a handler
+    // may disable or destroy it) is blanked in every snapshot still walked.
+    // The buffers are kept, one per nesting level, so a frame allocates none.
+    class RootWalk;
+    std::vector<std::vector<Canvas*> > m_Walks;
+    size_t m_WalkDepth = 0;
 };
 
 // Null before the UI module's start callback and after its cleanup.

@@ -83,6 +83,28 @@ TEST_F(CanvasScriptTest, TheWillRenderPassRunsTheScriptsHandlers)
     EXPECT_EQ("3", Call("WillRenderCalls"));
 }
 
+// A canvas disabled or destroyed by a handler during a pass is left out of
+// the rest of that pass.
+TEST_F(CanvasScriptTest, ACanvasTakenOutDuringAPassIsNotLaidOutInIt)
+{
+    ASSERT_TRUE(LaunchPlayerWithTestScripts());
+    UI::UICanvasManager* manager = UI::GetUICanvasManagerPtr();
+    ASSERT_NE(nullptr, manager);
+    const struct
+    {
+        bool destroy;
+        const char* seen;
+    } cases[] = {{false, "5 5"}, {true, "destroyed"}};
+    for (const auto& c : cases)
+    {
+        ScriptingInvocation invocation;
+        invocation.AddBoolean(c.destroy);
+        ASSERT_EQ("", ToText(CallProbe("CanvasChecks", "ArmRemovalInTheRectPass", invocation))) << c.destroy;
+        manager->RunRectPass();
+        EXPECT_EQ(c.seen, Call("RemovedCanvasAfterThePass")) << c.destroy << console.Text();
+    }
+}
+
 TEST_F(CanvasScriptTest, ScreenPointsRaysAndLayoutFlips)
 {
     EXPECT_EQ("", Run("ScreenPoints")) << console.Text();

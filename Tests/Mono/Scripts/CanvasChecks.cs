@@ -40,6 +40,39 @@ namespace TestScripts
             return s_WillRenderCalls.ToString();
         }
 
+        static GameObject s_Remover;
+        static RectTransform s_Removed;
+
+        // Two overlay canvases sized apart from the screen; a handler on the
+        // first takes the second out when a rect pass lays the first out.
+        public static string ArmRemovalInTheRectPass(bool destroy)
+        {
+            s_Remover = new GameObject("first", typeof(RectTransform));
+            Canvas first = s_Remover.AddComponent<Canvas>();
+            first.renderMode = RenderMode.ScreenSpaceOverlay;
+            GameObject second = new GameObject("second", typeof(RectTransform));
+            Canvas victim = second.AddComponent<Canvas>();
+            victim.renderMode = RenderMode.ScreenSpaceOverlay;
+            victim.sortingOrder = 1;
+            ((RectTransform)s_Remover.transform).sizeDelta = new Vector2(5, 5);
+            s_Removed = (RectTransform)second.transform;
+            s_Removed.sizeDelta = new Vector2(5, 5);
+            RemovesCanvasOnResize remover = s_Remover.AddComponent<RemovesCanvasOnResize>();
+            remover.victim = victim;
+            remover.destroy = destroy;
+            return "";
+        }
+
+        // The second canvas's size after the pass, and both canvases gone.
+        public static string RemovedCanvasAfterThePass()
+        {
+            string seen = s_Removed == null ? "destroyed" : s_Removed.sizeDelta.x + " " + s_Removed.sizeDelta.y;
+            if (s_Removed != null)
+                OrvixEngine.Object.DestroyImmediate(s_Removed.gameObject);
+            OrvixEngine.Object.DestroyImmediate(s_Remover);
+            return seen;
+        }
+
         public static string CanvasProperties()
         {
             Expect e = new Expect();
@@ -203,6 +236,24 @@ namespace TestScripts
             e.Exact("no rectangles: zero box", Vector3.zero, empty.size);
             OrvixEngine.Object.DestroyImmediate(none);
             return e.Report();
+        }
+    }
+
+    // Disables or destroys another canvas when its own rect changes size.
+    public class RemovesCanvasOnResize : MonoBehaviour
+    {
+        public Canvas victim;
+        public bool destroy;
+
+        void OnRectTransformDimensionsChange()
+        {
+            if (victim == null)
+                return;
+            if (destroy)
+                OrvixEngine.Object.DestroyImmediate(victim.gameObject);
+            else
+                victim.enabled = false;
+            victim = null;
         }
     }
 }
