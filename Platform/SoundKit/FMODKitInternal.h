@@ -489,6 +489,17 @@ public:
     // that an update with none to open does not visit every sound.
     int opensDue = 0;
     std::vector<ChannelImpl*> channels;
+    // Under the lock: one past the highest slot that ever played. A play
+    // takes the lowest free slot, so walks for channels in use stop here.
+    size_t slotsTaken = 0;
+    struct SlotRange
+    {
+        ChannelImpl* const* first;
+        ChannelImpl* const* last;
+        ChannelImpl* const* begin() const { return first; }
+        ChannelImpl* const* end() const { return last; }
+    };
+    SlotRange TakenSlots() const { return SlotRange{channels.data(), channels.data() + slotsTaken}; }
     // Under the lock: channels set ended for the next update since it last
     // ran, so that an update with no end due does not visit every slot.
     int endsDue = 0;

@@ -49,7 +49,7 @@ size_t SystemImpl::PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart)
         plan[index].inputMix.push_back(unit->inputLinks[i]->mix);
     }
     if (unit->group != nullptr && unit == unit->group->target)
-        for (ChannelImpl* channel : channels)
+        for (ChannelImpl* channel : TakenSlots())
             if (channel->group == unit->group && channel->state == kChannelPlaying)
                 PlanChannel(*channel, index, depth, blockStart);
     plan[index].open = false;

@@ -550,7 +550,7 @@ FMOD_RESULT ChannelGroup::release()
     std::lock_guard<std::mutex> guard(s->lock);
     if (g == s->master)
         return FMOD_ERR_INVALID_PARAM;
-    for (ChannelImpl* channel : s->channels)
+    for (ChannelImpl* channel : s->TakenSlots())
         if (channel->group == g)
             channel->group = s->master;
     for (ChannelGroupImpl* child : g->children)
@@ -684,7 +684,7 @@ FMOD_RESULT ChannelGroup::getNumChannels(int* numchannels)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> guard(g->system->lock);
     int count = 0;
-    for (ChannelImpl* channel : g->system->channels)
+    for (ChannelImpl* channel : g->system->TakenSlots())
         if (channel->Live() && channel->group == g)
             ++count;
     *numchannels = count;
@@ -697,7 +697,7 @@ FMOD_RESULT ChannelGroup::getChannel(int index, Channel** channel)
     if (channel == nullptr)
         return FMOD_ERR_INVALID_PARAM;
     std::lock_guard<std::mutex> guard(g->system->lock);
-    for (ChannelImpl* slot : g->system->channels)
+    for (ChannelImpl* slot : g->system->TakenSlots())
         if (slot->Live() && slot->group == g && index-- == 0)
         {
             *channel = slot;
@@ -756,7 +756,7 @@ FMOD_RESULT DSP::release()
         return FMOD_ERR_INVALID_PARAM;
     s->AwaitRenderedBlock(guard); // its read may be running
     s->Unchain(unit, true); // a unit still in a chain leaves it joined
-    for (ChannelImpl* slot : s->channels)
+    for (ChannelImpl* slot : s->TakenSlots())
         if (slot->unit == unit)
         {
             slot->unit = nullptr;

@@ -714,6 +714,7 @@ FMOD_RESULT System::playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, 
             fresh.frequency = static_cast<float>(s->sampleRate);
             fresh.mode = FMOD_LOOP_NORMAL;
             *slot = fresh;
+            s->slotsTaken = std::max(s->slotsTaken, static_cast<size_t>(slot->index) + 1);
             unit->played = true;
             unit->active = true;
             unit->bypass = false;
@@ -798,6 +799,7 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool pa
             fresh.frequency = played->frequency;
             fresh.mode = played->mode;
             *slot = fresh;
+            s->slotsTaken = std::max(s->slotsTaken, static_cast<size_t>(slot->index) + 1);
             started = slot;
             break;
         }
@@ -838,7 +840,7 @@ FMOD_RESULT SystemImpl::RefreshDistanceGains(ChannelImpl* only, bool resume)
         if (callback != nullptr && only != nullptr)
             ask(*only);
         else if (callback != nullptr)
-            for (ChannelImpl* c : channels)
+            for (ChannelImpl* c : TakenSlots())
                 ask(*c);
     }
     for (Query& query : queries)
@@ -940,7 +942,7 @@ void SystemImpl::Close()
     mixer.join();
     wavOutput.Close();
     cardOutput.Close();
-    for (ChannelImpl* slot : channels)
+    for (ChannelImpl* slot : TakenSlots())
         if (slot->state != kChannelFree)
             EndChannel(*slot);
     std::lock_guard<std::mutex> guard(lock);
@@ -956,6 +958,7 @@ void SystemImpl::Close()
     for (ChannelImpl* slot : channels)
         delete slot;
     channels.clear();
+    slotsTaken = 0;
     for (VoiceState& state : voiceStates)
         if (state.resampler != nullptr)
             src_delete(state.resampler);
@@ -1154,7 +1157,7 @@ void SystemImpl::DeliverEnded()
         if (endsDue == 0)
             return;
         endsDue = 0;
-        for (ChannelImpl* slot : channels)
+        for (ChannelImpl* slot : TakenSlots())
             if (slot->state == kChannelEnded)
                 ended.push_back(slot);
     }
@@ -1167,7 +1170,7 @@ void SystemImpl::StopChannelsOf(SoundImpl* sound)
     std::vector<ChannelImpl*> playing;
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (ChannelImpl* slot : channels)
+        for (ChannelImpl* slot : TakenSlots())
             if (slot->state != kChannelFree && slot->sound == sound)
                 playing.push_back(slot);
     }

@@ -115,6 +115,19 @@ float LastBlockLeft(const std::vector<float>& mix)
     return mix.size() >= 2u * kBlock ? mix[mix.size() - 2u * kBlock + 20] : -1.0f;
 }
 
+// Moves the voice 10 away and updates: the callback is asked once more, for
+// 10, and the mix takes its answer.
+void MoveToTenAndExpectItsAnswerMixed(FMOD::System* system, FMOD::Channel* channel)
+{
+    const size_t before = RolloffCalls().size();
+    const FMOD_VECTOR further{0, 0, 10};
+    ASSERT_EQ(FMOD_OK, channel->set3DAttributes(&further, nullptr));
+    ASSERT_EQ(FMOD_OK, system->update());
+    ASSERT_EQ(before + 1, RolloffCalls().size());
+    EXPECT_FLOAT_EQ(10.0f, RolloffCalls().back().distance);
+    EXPECT_NEAR(0.5f * 0.125f * kHalfRoot2, LastBlockLeft(MixAndRead(system, 1)), 1e-4);
+}
+
 // The callback is asked on the thread that calls the kit, as the voice
 // starts and at each update, never by the mixer (whose thread must not run
 // engine code); the mix uses its last answer.
@@ -127,15 +140,27 @@ TEST_F(KitSpatialTest, TheRolloffCallbackIsAskedByKitCallsAndItsAnswerMixed)
     EXPECT_FLOAT_EQ(5.0f, RolloffCalls()[0].distance);
     EXPECT_NEAR(0.5f * 0.25f * kHalfRoot2, LastBlockLeft(MixAndRead(system, 2)), 1e-4);
     EXPECT_EQ(1u, RolloffCalls().size()); // mixing asked nothing
-
-    const FMOD_VECTOR further{0, 0, 10};
-    ASSERT_EQ(FMOD_OK, channel->set3DAttributes(&further, nullptr));
-    ASSERT_EQ(FMOD_OK, system->update());
-    ASSERT_EQ(2u, RolloffCalls().size());
-    EXPECT_FLOAT_EQ(10.0f, RolloffCalls()[1].distance);
-    EXPECT_NEAR(0.5f * 0.125f * kHalfRoot2, LastBlockLeft(MixAndRead(system, 1)), 1e-4);
+    MoveToTenAndExpectItsAnswerMixed(system, channel);
     for (const RolloffCall& call : RolloffCalls())
         EXPECT_EQ(std::this_thread::get_id(), call.thread);
+}
+
+// Slots free up below a playing voice: it is still asked, mixed and counted.
+TEST_F(KitSpatialTest, AVoiceAboveStoppedOnesIsStillAskedMixedAndCounted)
+{
+    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&InverseRolloffOf125));
+    FMOD::Channel* first = Play3D(FMOD_VECTOR{0, 0, 5}, 1.0f);
+    FMOD::Channel* second = Play3D(FMOD_VECTOR{0, 0, 5}, 1.0f);
+    FMOD::Channel* third = Play3D(FMOD_VECTOR{0, 3, 4}, 1.0f);
+    ASSERT_EQ(FMOD_OK, first->stop());
+    ASSERT_EQ(FMOD_OK, second->stop());
+    ASSERT_EQ(FMOD_OK, system->update());
+    MoveToTenAndExpectItsAnswerMixed(system, third);
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(FMOD_OK, system->getMasterChannelGroup(&master));
+    int count = 0;
+    ASSERT_EQ(FMOD_OK, master->getNumChannels(&count));
+    EXPECT_EQ(1, count);
 }
 
 float g_RolloffAnswer = 0.0f;
