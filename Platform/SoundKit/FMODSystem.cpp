@@ -1,6 +1,7 @@
 // The kit's system: set-up, the null output device and its mixer thread,
 // sound creation, playing, and the per-frame update.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +48,19 @@ void ChooseDeviceOnce()
             fprintf(stderr, "ORVIX_AUDIO_RECORD_FILE: %s; no record driver\n", error.c_str());
     }
 }
-std::map<std::string, FMOD_RESULT> s_Failures;
+std::map<std::string, FMOD_RESULT, std::less<> > s_Failures;
 FMODNullOutput::CallObserver s_CallObserver = nullptr; // guarded by s_DeviceLock, like the two below
 void* s_CallObserverContext = nullptr;
 std::thread::id s_CallObserverThread;
+// Whether a failure is armed or an observer set: while not, a kit call pays
+// one load instead of two locks and a lookup.
+std::atomic<bool> s_Injecting(false);
+
+// Lock held.
+void NoteInjecting()
+{
+    s_Injecting.store(!s_Failures.empty() || s_CallObserver != nullptr, std::memory_order_release);
+}
 
 const int kMaxKitChannels = 4095;
 const unsigned int kUserDecodeFrames = 4096;
@@ -201,6 +211,7 @@ void FailNextCall(const char* call, FMOD_RESULT result)
 {
     std::lock_guard<std::mutex> guard(s_DeviceLock);
     s_Failures[call] = result;
+    NoteInjecting();
 }
 
 void SetCallObserver(CallObserver observer, void* context)
@@ -209,12 +220,14 @@ void SetCallObserver(CallObserver observer, void* context)
     s_CallObserver = observer;
     s_CallObserverContext = context;
     s_CallObserverThread = std::this_thread::get_id();
+    NoteInjecting();
 }
 
 void ClearFailures()
 {
     std::lock_guard<std::mutex> guard(s_DeviceLock);
     s_Failures.clear();
+    NoteInjecting();
 }
 
 bool MixBlocks(FMOD::System* system, int blocks)
@@ -274,6 +287,8 @@ namespace FMOD
 {
 FMOD_RESULT TakeInjectedFailure(const char* call)
 {
+    if (!s_Injecting.load(std::memory_order_acquire))
+        return FMOD_OK;
     FMODNullOutput::CallObserver observer = nullptr;
     void* context = nullptr;
     {
@@ -287,11 +302,12 @@ FMOD_RESULT TakeInjectedFailure(const char* call)
     if (observer != nullptr)
         observer(call, context); // outside the lock: it may call the kit
     std::lock_guard<std::mutex> guard(s_DeviceLock);
-    std::map<std::string, FMOD_RESULT>::iterator it = s_Failures.find(call);
+    const auto it = s_Failures.find(call);
     if (it == s_Failures.end())
         return FMOD_OK;
     const FMOD_RESULT result = it->second;
     s_Failures.erase(it);
+    NoteInjecting();
     return result;
 }
 
@@ -817,16 +833,42 @@ FMOD_RESULT SystemImpl::StartPlayed(ChannelImpl* started, bool paused, Channel**
     return FMOD_OK;
 }
 
+namespace
+{
+struct RolloffQuery
+{
+    ChannelImpl* channel;
+    uint64_t generation;
+    float distance;
+    float gain;
+};
+
+// Each thread's query buffer, kept so that an update allocates none. A call
+// made from inside a callback finds it taken and uses a fresh one.
+thread_local std::vector<RolloffQuery> t_RolloffQueries;
+
+class RolloffQueries
+{
+public:
+    RolloffQueries()
+    {
+        m_Queries.swap(t_RolloffQueries);
+        m_Queries.clear();
+    }
+    ~RolloffQueries() { m_Queries.swap(t_RolloffQueries); }
+    RolloffQueries(const RolloffQueries&) = delete;
+    RolloffQueries& operator=(const RolloffQueries&) = delete;
+    std::vector<RolloffQuery>& operator*() { return m_Queries; }
+
+private:
+    std::vector<RolloffQuery> m_Queries;
+};
+}
+
 FMOD_RESULT SystemImpl::RefreshDistanceGains(ChannelImpl* only, bool resume)
 {
-    struct Query
-    {
-        ChannelImpl* channel;
-        uint64_t generation;
-        float distance;
-        float gain;
-    };
-    std::vector<Query> queries;
+    RolloffQueries buffer;
+    std::vector<RolloffQuery>& queries = *buffer;
     FMOD_3D_ROLLOFFCALLBACK callback = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -835,7 +877,7 @@ FMOD_RESULT SystemImpl::RefreshDistanceGains(ChannelImpl* only, bool resume)
         callback = rolloffCallback;
         auto ask = [&](ChannelImpl& c) {
             if (c.Live() && (c.mode & FMOD_3D) != 0)
-                queries.push_back(Query{&c, c.generation, static_cast<float>(ListenerDistance(c.position3D, listener[0])), 1.0f});
+                queries.push_back(RolloffQuery{&c, c.generation, static_cast<float>(ListenerDistance(c.position3D, listener[0])), 1.0f});
         };
         if (callback != nullptr && only != nullptr)
             ask(*only);
@@ -843,11 +885,11 @@ FMOD_RESULT SystemImpl::RefreshDistanceGains(ChannelImpl* only, bool resume)
             for (ChannelImpl* c : TakenSlots())
                 ask(*c);
     }
-    for (Query& query : queries)
+    for (RolloffQuery& query : queries)
         query.gain = ClampDistanceGain(callback(reinterpret_cast<FMOD_CHANNEL*>(static_cast<Channel*>(query.channel)), query.distance));
     std::lock_guard<std::mutex> guard(lock);
     // A slot stopped or replayed meanwhile keeps what it has now.
-    for (const Query& query : queries)
+    for (const RolloffQuery& query : queries)
         if (query.channel->Live() && query.channel->generation == query.generation)
             query.channel->distanceGain = query.gain;
     if (resume)

@@ -289,6 +289,40 @@ TEST_F(KitFixture, AWarmBlockOfAGraphWithAPlayingVoiceAllocatesNothing)
     ExpectNoHeapAllocationsCounted();
 }
 
+float HalfRolloff(FMOD_CHANNEL*, float)
+{
+    return 0.5f;
+}
+
+// What the engine asks of the kit each frame, with a 3D voice playing under
+// a rolloff callback, allocates nothing once warm.
+TEST_F(KitFixture, AWarmFrameOfKitCallsWithA3DVoiceAllocatesNothing)
+{
+    ASSERT_EQ(FMOD_OK, system->set3DRolloffCallback(&HalfRolloff));
+    FMOD::Sound* sound = MakeSound(ConstantWav(4800, 0.4f), FMOD_3D | FMOD_LOOP_NORMAL);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+    const FMOD_VECTOR zero{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0}, place{0, 0, 5};
+    auto frame = [&] {
+        int rate = 0;
+        ASSERT_EQ(FMOD_OK, system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+        ASSERT_EQ(FMOD_OK, system->set3DListenerAttributes(0, &zero, &zero, &forward, &up));
+        ASSERT_EQ(FMOD_OK, channel->set3DAttributes(&place, &zero));
+        ASSERT_EQ(FMOD_OK, system->update());
+    };
+    frame();
+
+    SetAllocationCounting(true);
+    for (int i = 0; i < 4; ++i)
+        frame();
+    SetAllocationCounting(false);
+
+    bool playing = false;
+    ASSERT_EQ(FMOD_OK, channel->isPlaying(&playing));
+    EXPECT_TRUE(playing);
+    ExpectNoHeapAllocationsCounted();
+}
+
 FMOD_RESULT Generate(FMOD_DSP_STATE* state, float*, float* out, unsigned int length, int, int outchannels)
 {
     *static_cast<unsigned int*>(state->plugindata) += length;
