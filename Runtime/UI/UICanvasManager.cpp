@@ -80,6 +80,9 @@ void DrawBatch(CanvasBatchedMesh& entry, size_t i)
 }
 }
 
+// A set node is 40 bytes with this library; a block of 64 leaves room.
+UICanvasManager::UICanvasManager() : m_DirtySetNodes(64, 4096, kMemPoolAlloc, 16) {}
+
 UICanvasManager* GetUICanvasManagerPtr() { return s_Manager; }
 
 void CreateUICanvasManager()
@@ -166,21 +169,20 @@ int UICanvasManager::IndexOfRoot(const Canvas* canvas) const
 void UICanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
 {
     if (canvas != nullptr)
-        m_DirtyRenderers[canvas].insert(renderer);
+        m_DirtyRenderers.try_emplace(canvas, DirtySetAllocator<CanvasRenderer*>(m_DirtySetNodes)).first->second.insert(renderer);
 }
 
 void UICanvasManager::ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
-    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    const auto it = m_DirtyRenderers.find(canvas);
     if (it != m_DirtyRenderers.end())
         it->second.erase(renderer);
 }
 
 void UICanvasManager::ForgetRendererEverywhere(CanvasRenderer* renderer)
 {
-    for (std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.begin(); it != m_DirtyRenderers.end();
-         ++it)
-        it->second.erase(renderer);
+    for (auto& dirty : m_DirtyRenderers)
+        dirty.second.erase(renderer);
 }
 
 void UICanvasManager::ForgetCanvas(Canvas* canvas)
@@ -190,19 +192,19 @@ void UICanvasManager::ForgetCanvas(Canvas* canvas)
 
 void UICanvasManager::SyncDirtyRenderers(Canvas* canvas)
 {
-    std::map<Canvas*, std::set<CanvasRenderer*> >::iterator it = m_DirtyRenderers.find(canvas);
+    const auto it = m_DirtyRenderers.find(canvas);
     if (it == m_DirtyRenderers.end())
         return;
     // A synchronisation may mark renderers again; those wait for the next pass.
-    std::set<CanvasRenderer*> renderers;
+    DirtyRendererSet renderers(it->second.get_allocator());
     renderers.swap(it->second);
-    for (std::set<CanvasRenderer*>::iterator r = renderers.begin(); r != renderers.end(); ++r)
-        (*r)->SyncElement();
+    for (CanvasRenderer* renderer : renderers)
+        renderer->SyncElement();
 }
 
 size_t UICanvasManager::GetDirtyRendererCount(Canvas* canvas) const
 {
-    std::map<Canvas*, std::set<CanvasRenderer*> >::const_iterator it = m_DirtyRenderers.find(canvas);
+    const auto it = m_DirtyRenderers.find(canvas);
     return it != m_DirtyRenderers.end() ? it->second.size() : 0;
 }
 

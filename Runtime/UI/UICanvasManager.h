@@ -2,9 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <set>
 #include <vector>
 
+#include "Runtime/Core/Allocator/FixedBlockAllocator.h"
 #include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
@@ -19,12 +21,56 @@ EngineHookSlot<CanvasWillRenderHook>& GetCanvasWillRenderHook();
 class Canvas;
 class CanvasRenderer;
 
+// Gives a dirty set's single nodes from the manager's block pool, so that
+// renderers marked dirty every frame allocate nothing once warm.
+template<typename T>
+struct DirtySetAllocator
+{
+    typedef T value_type;
+    explicit DirtySetAllocator(FixedBlockAllocator& nodes) noexcept : pool(&nodes) {}
+    template<typename U>
+    DirtySetAllocator(const DirtySetAllocator<U>& other) noexcept : pool(other.pool)
+    {
+    }
+    bool Pooled(size_t n) const { return n == 1 && sizeof(T) <= pool->GetBlockSize(); }
+    T* allocate(size_t n)
+    {
+        void* p = Pooled(n) ? pool->Allocate(sizeof(T)) : ::operator new(n * sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (Pooled(n))
+            pool->Deallocate(p);
+        else
+            ::operator delete(p);
+    }
+    template<typename U>
+    bool operator==(const DirtySetAllocator<U>& other) const noexcept
+    {
+        return pool == other.pool;
+    }
+    template<typename U>
+    bool operator!=(const DirtySetAllocator<U>& other) const noexcept
+    {
+        return pool != other.pool;
+    }
+    FixedBlockAllocator* pool;
+};
+typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>, DirtySetAllocator<CanvasRenderer*> > DirtyRendererSet;
+
 // The one process-wide object that knows the top-level canvases in draw
 // order, remembers which renderers wait for synchronisation, and runs the
 // canvases' frame passes.
 class UICanvasManager
 {
 public:
+    UICanvasManager();
+    UICanvasManager(const UICanvasManager&) = delete;
+    UICanvasManager& operator=(const UICanvasManager&) = delete;
+
     // Overlay canvases go before the first with a greater sortingOrder; others at the end.
     void AddCanvas(Canvas* canvas);
     void RemoveCanvas(Canvas* canvas);
@@ -60,9 +106,12 @@ public:
     void SubmitCanvas(Canvas& canvas, Camera* camera, uint16_t& counter);
 
     std::vector<Canvas*> m_Roots;
-    std::map<Canvas*, std::set<CanvasRenderer*> > m_DirtyRenderers;
 
 private:
+    // Declared before the sets whose nodes it holds, so it outlives them.
+    FixedBlockAllocator m_DirtySetNodes;
+    std::map<Canvas*, DirtyRendererSet> m_DirtyRenderers;
+
     // A pass walks a snapshot of the roots: canvases added or re-sorted
     // meanwhile wait for the next pass, and one removed meanwhile (a handler
     // may disable or destroy it) is blanked in every snapshot still walked.

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/RectTransformUtility.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/HeapAllocationChecks.h"
 #include "Tests/UI/UITestSupport.h"
 
 namespace canvas_tests
@@ -169,6 +170,29 @@ TEST_F(CanvasQuadsTest, RenderersAreBatchedAndAnUnchangedFrameRebuildsNothing)
     canvas.UpdateBatches();
     EXPECT_EQ(0u, GetUICanvasManagerPtr()->GetDirtyRendererCount(&canvas));
     EXPECT_NE(nullptr, canvas.GetRenderData().batchedMeshes[0].mesh);
+}
+
+// A renderer changed every frame is marked and synchronised without a heap
+// allocation once the first frame has run.
+TEST_F(CanvasQuadsTest, ARendererChangedEveryFrameIsSynchronisedWithoutAllocating)
+{
+    const TwoQuads q = Make(5, 5);
+    ASSERT_TRUE(q.canvas->UpdateBatches());
+    UICanvasManager& manager = *GetUICanvasManagerPtr();
+    const auto frame = [&](int i) {
+        q.a->SetColor(ColorRGBAf(static_cast<float>(i % 2), 0.0f, 0.0f, 1.0f));
+        ASSERT_EQ(1u, manager.GetDirtyRendererCount(q.canvas));
+        manager.SyncDirtyRenderers(q.canvas);
+        ASSERT_EQ(0u, manager.GetDirtyRendererCount(q.canvas));
+    };
+    frame(0);
+
+    SetAllocationCounting(true);
+    for (int i = 1; i < 5; ++i)
+        frame(i);
+    SetAllocationCounting(false);
+
+    ExpectNoHeapAllocationsCounted();
 }
 
 // An inactive renderer's element keeps its last synchronised geometry; new
