@@ -8,24 +8,6 @@
 
 namespace
 {
-// Where a normalized position falls: in samples, the cell's first corner and
-// the position inside the cell (0 to 1).
-struct HeightmapCell
-{
-    float fx, fy;
-    int ix, iy;
-    float tx, ty;
-};
-
-inline HeightmapCell HeightmapCellAt(float u, float v, int width, int height)
-{
-    const float fx = u * (width - 1);
-    const float fy = v * (height - 1);
-    const int ix = static_cast<int>(fx);
-    const int iy = static_cast<int>(fy);
-    return {fx, fy, ix, iy, fx - ix, fy - iy};
-}
-
 const int kPatchSamples = 17;
 const int kMaxLevelsK = 2048;
 
@@ -197,9 +179,9 @@ float Heightmap::GetHeight(int x, int y) const
 
 // Off the map's last row or column, or with samples short of the map's size:
 // the clamped lookups.
-float Heightmap::GetInterpolatedHeightClamped(float u, float v) const
+float Heightmap::GetInterpolatedHeightClamped(const HeightmapCell& cell) const
 {
-    const auto [fx, fy, ix, iy, tx, ty] = HeightmapCellAt(u, v, m_Width, m_Height);
+    const auto [fx, fy, ix, iy, tx, ty] = cell;
     float h00 = GetHeight(ix, iy);
     float h11 = GetHeight(ix + 1, iy + 1);
     if (tx <= ty)

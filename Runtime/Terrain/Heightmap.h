@@ -8,6 +8,24 @@
 struct AABB;
 class Heightmap;
 
+// Where a normalized position falls: in samples, the cell's first corner and
+// the position inside the cell (0 to 1).
+struct HeightmapCell
+{
+    float fx, fy;
+    int ix, iy;
+    float tx, ty;
+};
+
+inline HeightmapCell HeightmapCellAt(float u, float v, int width, int height)
+{
+    const float fx = u * (width - 1);
+    const float fy = v * (height - 1);
+    const int ix = static_cast<int>(fx);
+    const int iy = static_cast<int>(fy);
+    return {fx, fy, ix, iy, fx - ix, fy - iy};
+}
+
 // A terrain next to another one, as the height lookups across seams see it:
 // its heightmap and its own four neighbours (so diagonal lookups work).
 class ITerrainNeighbor
@@ -143,7 +161,7 @@ private:
     void ReleasePhysicsHeightField();
     void NotifyShapeListeners();
     void NotifyChanged(int flags);
-    float GetInterpolatedHeightClamped(float u, float v) const;
+    float GetInterpolatedHeightClamped(const HeightmapCell& cell) const;
 
     dynamic_array<int16_t> m_Heights;
     dynamic_array<float> m_PrecomputedError;
@@ -169,13 +187,12 @@ private:
 // Inline, as samples are taken in bulk and each is a few multiplies.
 inline float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-    const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
-    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const HeightmapCell cell = HeightmapCellAt(u, v, m_Width, m_Height);
+    const auto [fx, fy, ix, iy, tx, ty] = cell;
     // Inside the map the four samples are read directly and scaled once.
     if (!(fx >= 0.0f && fy >= 0.0f && ix < m_Width - 1 && iy < m_Height - 1 &&
           m_Heights.size() == static_cast<size_t>(m_Width) * m_Height))
-        return GetInterpolatedHeightClamped(u, v);
-    const float tx = fx - ix, ty = fy - iy;
+        return GetInterpolatedHeightClamped(cell);
     // Without a branch: the cell's triangle is picked by selects, which
     // random sample points would otherwise mispredict.
     const int16_t* column = m_Heights.data() + static_cast<size_t>(ix) * m_Height + iy;
