@@ -125,6 +125,8 @@ protected:
         if (!overridden)
         {
             overridden = true;
+            // An override only takes before the class is first registered.
+            s_RealColliders = Object::GetClassRecord(ClassID_BoxCollider) != nullptr;
             OverrideRegisterClassFunction(ClassID_SphereCollider, &RegisterRecordingCollider<ClassID_SphereCollider>);
             OverrideRegisterClassFunction(ClassID_CapsuleCollider, &RegisterRecordingCollider<ClassID_CapsuleCollider>);
             OverrideRegisterClassFunction(ClassID_BoxCollider, &RegisterRecordingCollider<ClassID_BoxCollider>);
@@ -134,12 +136,16 @@ protected:
     }
     void SetUp() override
     {
+        if (s_RealColliders)
+            GTEST_SKIP() << "the real collider classes were registered before this suite's recording ones: run it in a process of its own";
         Log().clear();
         GetPhysicsModuleSlot().Install(&m_Physics);
         GetRendererServicesSlot().Install(&m_Services);
     }
     void TearDown() override
     {
+        if (s_RealColliders)
+            return;
         for (GameObject* go : m_Made)
             DeleteHierarchyNow(go);
         UninstallService(GetRendererServicesSlot());
@@ -166,10 +172,12 @@ protected:
         return tail;
     }
 
+    static bool s_RealColliders;
     RecordingPhysics m_Physics;
     RecordingServices m_Services;
     std::vector<GameObject*> m_Made;
 };
+bool PrimitivesTest::s_RealColliders = false;
 
 struct PrimitiveCase
 {
