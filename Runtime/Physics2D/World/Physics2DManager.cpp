@@ -30,6 +30,19 @@ CollisionListener2D* ContactListener2D()
     return GetPhysics2DWorldRecord().listener;
 }
 
+// Static bodies never move and never touch each other, so a world of them
+// alone (the ground body at least) has nothing to step, where Box2D would
+// still walk its lists and read its clocks several times.
+bool AnyBodyMoves(b2World& world)
+{
+    for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        if (body->GetType() != b2_staticBody)
+            return true;
+    }
+    return false;
+}
+
 bool IsFinitePose2D(float x, float y, float a)
 {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(a);
@@ -214,7 +227,8 @@ void Physics2DManager::FixedUpdate(float dt)
         if (Joint2D* component = Joint2D::FromJoint(joint))
             component->UpdateSpringStiffness();
     }
-    world->Step(dt, velocityIterations, positionIterations);
+    if (AnyBodyMoves(*world))
+        world->Step(dt, velocityIterations, positionIterations);
     if (CollisionListener2D* listener = ContactListener2D())
         listener->UpdateNonDynamicPairs(*world);
     ++m_StepCount;

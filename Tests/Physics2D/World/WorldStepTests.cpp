@@ -91,6 +91,26 @@ TEST_F(WorldStepTest, AStepWithoutBodiesStillSteps)
     EXPECT_EQ(before + 1, manager->GetStepCount());
 }
 
+TEST_F(WorldStepTest, AfterStepsWithOnlyStaticBodiesADynamicOneStillFallsOntoThem)
+{
+    settings->SetGravity(Vector2f(0.0f, -10.0f));
+    NewCircleBody(b2_staticBody, b2Vec2(-20.0f, 0.0f), false);
+    const int before = manager->GetStepCount();
+    for (int i = 0; i < 5; ++i)
+        manager->FixedUpdate(0.02f);
+    EXPECT_EQ(before + 5, manager->GetStepCount());
+    b2Body* falling = NewCircleBody(b2_dynamicBody, b2Vec2(-20.0f, 1.2f), false);
+    auto touching = [] {
+        const b2Contact* contact = GetPhysics2DWorld()->GetContactList();
+        return contact != nullptr && contact->IsTouching();
+    };
+    for (int i = 0; i < 30 && !touching(); ++i)
+        manager->FixedUpdate(0.02f);
+    EXPECT_TRUE(touching());
+    EXPECT_EQ(1, GetPhysics2DWorld()->GetContactCount());
+    EXPECT_LT(falling->GetPosition().y, 1.2f);
+}
+
 TEST_F(WorldStepTest, TheFilterLetsOnlyPairsWithADynamicBodyOrATriggerMeet)
 {
     ContactFilter2D filter;
