@@ -503,6 +503,11 @@ public:
     // Under the lock: channels set ended for the next update since it last
     // ran, so that an update with no end due does not visit every slot.
     int endsDue = 0;
+    // Main thread: the channels an update's ends or a sound's release go on
+    // to end outside the lock, kept so that ending one allocates nothing. A
+    // callback that ends more of them meanwhile finds the buffer taken and
+    // makes its own.
+    std::vector<ChannelImpl*> endingScratch;
 
     // Mixer thread.
     std::thread mixer;
@@ -570,6 +575,8 @@ public:
     void EndChannel(ChannelImpl& channel);
     void DeliverEnded();
     void StopChannelsOf(SoundImpl* sound);
+    std::vector<ChannelImpl*> TakeEndingScratch();
+    void EndAndKeep(std::vector<ChannelImpl*>& ending);
     // Asks the rolloff callback for the distance gain of every live 3D
     // channel, or of `only`, and stores the answers; with `resume`, `only`
     // is unpaused together with its gain. Lock not held: the callback runs

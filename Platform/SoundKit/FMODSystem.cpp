@@ -1191,33 +1191,47 @@ void SystemImpl::EndChannel(ChannelImpl& channel)
     channel.userData = nullptr;
 }
 
+std::vector<ChannelImpl*> SystemImpl::TakeEndingScratch()
+{
+    std::vector<ChannelImpl*> ending(std::move(endingScratch));
+    ending.clear();
+    return ending;
+}
+
+void SystemImpl::EndAndKeep(std::vector<ChannelImpl*>& ending)
+{
+    for (ChannelImpl* slot : ending)
+        EndChannel(*slot);
+    ending.clear();
+    endingScratch = std::move(ending);
+}
+
 void SystemImpl::DeliverEnded()
 {
-    std::vector<ChannelImpl*> ended;
+    std::vector<ChannelImpl*> ended = TakeEndingScratch();
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (endsDue == 0)
-            return;
-        endsDue = 0;
-        for (ChannelImpl* slot : TakenSlots())
-            if (slot->state == kChannelEnded)
-                ended.push_back(slot);
+        if (endsDue != 0)
+        {
+            endsDue = 0;
+            for (ChannelImpl* slot : TakenSlots())
+                if (slot->state == kChannelEnded)
+                    ended.push_back(slot);
+        }
     }
-    for (ChannelImpl* slot : ended)
-        EndChannel(*slot);
+    EndAndKeep(ended);
 }
 
 void SystemImpl::StopChannelsOf(SoundImpl* sound)
 {
-    std::vector<ChannelImpl*> playing;
+    std::vector<ChannelImpl*> playing = TakeEndingScratch();
     {
         std::lock_guard<std::mutex> guard(lock);
         for (ChannelImpl* slot : TakenSlots())
             if (slot->state != kChannelFree && slot->sound == sound)
                 playing.push_back(slot);
     }
-    for (ChannelImpl* slot : playing)
-        EndChannel(*slot);
+    EndAndKeep(playing);
 }
 
 ChannelGroupImpl* SystemImpl::MakeGroup(const char* name)

@@ -97,6 +97,48 @@ TEST_F(KitFixture, ASoundThatEndsAnswersInvalidHandleAndReportsItsEndInTheUpdate
     EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, channel->setVolume(1.0f));
 }
 
+// Once the first end and the first release have been delivered, the next
+// ones are delivered without a heap allocation.
+TEST_F(KitFixture, EndsAndReleasesAreDeliveredWithoutAllocatingOnceWarm)
+{
+    EndedChannels().clear();
+    EndedChannels().reserve(4);
+    FMOD::Sound* once = MakeSound(ConstantWav(300, 0.25f));
+    auto playEnding = [&](int label) {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, once, false, &channel));
+        channel->setUserData(reinterpret_cast<void*>(intptr_t(label)));
+        channel->setCallback(&RecordEnd);
+        ASSERT_TRUE(FMODNullOutput::MixBlocks(system, 2));
+    };
+    auto playKept = [&](FMOD::Sound* sound, int label) {
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
+        channel->setUserData(reinterpret_cast<void*>(intptr_t(label)));
+        channel->setCallback(&RecordEnd);
+    };
+    playEnding(1);
+    ASSERT_EQ(FMOD_OK, system->update());
+    FMOD::Sound* first = MakeSound(ConstantWav(4096, 0.25f));
+    playKept(first, 2);
+    ASSERT_EQ(FMOD_OK, first->release());
+    ASSERT_EQ((std::vector<int>{1, 2}), EndedChannels());
+
+    EndedChannels().clear();
+    playEnding(3);
+    FMOD::Sound* second = MakeSound(ConstantWav(4096, 0.25f));
+    playKept(second, 4);
+    SetAllocationCounting(true);
+    const FMOD_RESULT updated = system->update();
+    const FMOD_RESULT released = second->release();
+    SetAllocationCounting(false);
+
+    EXPECT_EQ(FMOD_OK, updated);
+    EXPECT_EQ(FMOD_OK, released);
+    EXPECT_EQ((std::vector<int>{3, 4}), EndedChannels());
+    ExpectNoHeapAllocationsCounted();
+}
+
 TEST_F(KitFixture, StopCallsTheEndCallbackAtOnceAndReleasingASoundStopsItsChannels)
 {
     EndedChannels().clear();
