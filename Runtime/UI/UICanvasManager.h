@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
@@ -35,7 +36,7 @@ struct DirtySetAllocator
     bool Pooled(size_t n) const { return n == 1 && sizeof(T) <= pool->GetBlockSize(); }
     T* allocate(size_t n)
     {
-        void* p = Pooled(n) ? pool->Allocate(sizeof(T)) : ::operator new(n * sizeof(T));
+        void* p = Pooled(n) ? pool->Allocate(sizeof(T)) : MallocInternal(n * sizeof(T), 16, kMemPoolAlloc, 0, "", __LINE__);
         if (p == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(p);
@@ -45,7 +46,7 @@ struct DirtySetAllocator
         if (Pooled(n))
             pool->Deallocate(p);
         else
-            ::operator delete(p);
+            FreeWithLabel(p, kMemPoolAlloc);
     }
     template<typename U>
     bool operator==(const DirtySetAllocator<U>& other) const noexcept

@@ -103,19 +103,17 @@ TEST_F(KitFixture, EndsAndReleasesAreDeliveredWithoutAllocatingOnceWarm)
 {
     EndedChannels().clear();
     EndedChannels().reserve(4);
-    FMOD::Sound* once = MakeSound(ConstantWav(300, 0.25f));
-    auto playEnding = [&](int label) {
-        FMOD::Channel* channel = nullptr;
-        ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, once, false, &channel));
-        channel->setUserData(reinterpret_cast<void*>(intptr_t(label)));
-        channel->setCallback(&RecordEnd);
-        ASSERT_TRUE(FMODNullOutput::MixBlocks(system, 2));
-    };
     auto playKept = [&](FMOD::Sound* sound, int label) {
         FMOD::Channel* channel = nullptr;
         ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, false, &channel));
         channel->setUserData(reinterpret_cast<void*>(intptr_t(label)));
         channel->setCallback(&RecordEnd);
+    };
+    // A sound shorter than the blocks mixed: it has ended by the next update.
+    FMOD::Sound* once = MakeSound(ConstantWav(300, 0.25f));
+    auto playEnding = [&](int label) {
+        playKept(once, label);
+        ASSERT_TRUE(FMODNullOutput::MixBlocks(system, 2));
     };
     playEnding(1);
     ASSERT_EQ(FMOD_OK, system->update());
