@@ -169,7 +169,7 @@ int UICanvasManager::IndexOfRoot(const Canvas* canvas) const
 void UICanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer* renderer)
 {
     if (canvas != nullptr)
-        m_DirtyRenderers.try_emplace(canvas, DirtySetAllocator<CanvasRenderer*>(m_DirtySetNodes)).first->second.insert(renderer);
+        m_DirtyRenderers.try_emplace(canvas, DirtySetAllocator(OwnedPoolSource(m_DirtySetNodes))).first->second.insert(renderer);
 }
 
 void UICanvasManager::ForgetRenderer(Canvas* canvas, CanvasRenderer* renderer)

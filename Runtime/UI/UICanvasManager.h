@@ -2,12 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <new>
 #include <set>
 #include <vector>
 
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Allocator/PoolNodeAllocator.h"
 #include "Runtime/Core/Startup/EngineService.h"
 
 class Camera;
@@ -22,45 +21,10 @@ EngineHookSlot<CanvasWillRenderHook>& GetCanvasWillRenderHook();
 class Canvas;
 class CanvasRenderer;
 
-// Gives a dirty set's single nodes from the manager's block pool, so that
+// A dirty set's single nodes come from the manager's block pool, so that
 // renderers marked dirty every frame allocate nothing once warm.
-template<typename T>
-struct DirtySetAllocator
-{
-    typedef T value_type;
-    explicit DirtySetAllocator(FixedBlockAllocator& nodes) noexcept : pool(&nodes) {}
-    template<typename U>
-    DirtySetAllocator(const DirtySetAllocator<U>& other) noexcept : pool(other.pool)
-    {
-    }
-    bool Pooled(size_t n) const { return n == 1 && sizeof(T) <= pool->GetBlockSize(); }
-    T* allocate(size_t n)
-    {
-        void* p = Pooled(n) ? pool->Allocate(sizeof(T)) : MallocInternal(n * sizeof(T), 16, kMemPoolAlloc, 0, "", __LINE__);
-        if (p == nullptr)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) noexcept
-    {
-        if (Pooled(n))
-            pool->Deallocate(p);
-        else
-            FreeWithLabel(p, kMemPoolAlloc);
-    }
-    template<typename U>
-    bool operator==(const DirtySetAllocator<U>& other) const noexcept
-    {
-        return pool == other.pool;
-    }
-    template<typename U>
-    bool operator!=(const DirtySetAllocator<U>& other) const noexcept
-    {
-        return pool != other.pool;
-    }
-    FixedBlockAllocator* pool;
-};
-typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>, DirtySetAllocator<CanvasRenderer*> > DirtyRendererSet;
+typedef PoolNodeAllocator<CanvasRenderer*, OwnedPoolSource> DirtySetAllocator;
+typedef std::set<CanvasRenderer*, std::less<CanvasRenderer*>, DirtySetAllocator> DirtyRendererSet;
 
 // The one process-wide object that knows the top-level canvases in draw
 // order, remembers which renderers wait for synchronisation, and runs the

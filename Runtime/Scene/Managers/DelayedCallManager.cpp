@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
+#include "Runtime/Core/Allocator/PoolNodeAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Objects/ClassRegistration.h"
@@ -80,41 +81,13 @@ void ForgetNodePool()
     s_NodePool.store(nullptr, std::memory_order_release);
 }
 
-template<typename T>
-struct NodeAllocator
+// The delayed calls' trees share the node pool, made on first use; after
+// runtime shutdown their nodes went down with it.
+struct SharedNodePoolSource
 {
-    typedef T value_type;
-    template<typename U> struct rebind { typedef NodeAllocator<U> other; };
-
-    NodeAllocator() noexcept {}
-    template<typename U> NodeAllocator(const NodeAllocator<U>&) noexcept {}
-
-    T* allocate(size_t n)
-    {
-        static_assert(sizeof(T) <= kNodeBlockSize, "a tree node fits one pool block");
-        void* p = nullptr;
-        FixedBlockAllocator* pool = n == 1 ? GetNodePool() : nullptr;
-        if (pool != nullptr)
-            p = pool->Allocate(sizeof(T));
-        else
-            p = MallocInternal(n * sizeof(T), 16, kMemPoolAlloc, 0, "", __LINE__);
-        if (p == nullptr)
-            throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-
-    void deallocate(T* p, size_t n) noexcept
-    {
-        FixedBlockAllocator* pool = n == 1 ? s_NodePool.load(std::memory_order_acquire) : nullptr;
-        if (pool != nullptr)
-            pool->Deallocate(p);
-        else if (n != 1)
-            FreeWithLabel(p, kMemPoolAlloc);
-        // A single node after runtime shutdown went down with its pool.
-    }
-
-    template<typename U> bool operator==(const NodeAllocator<U>&) const noexcept { return true; }
-    template<typename U> bool operator!=(const NodeAllocator<U>&) const noexcept { return false; }
+    FixedBlockAllocator* ForAllocate() const { return GetNodePool(); }
+    FixedBlockAllocator* ForDeallocate() const { return s_NodePool.load(std::memory_order_acquire); }
+    bool operator==(const SharedNodePoolSource&) const { return true; }
 };
 
 namespace
@@ -131,8 +104,9 @@ int InstanceIDOf(Object* object)
 }
 }
 
-typedef std::multimap<double, DelayedCallEntry, DueTimeLess,
-                      NodeAllocator<std::pair<const double, DelayedCallEntry> > > DelayedCallContainer;
+typedef std::pair<const double, DelayedCallEntry> DelayedCallValue;
+typedef std::multimap<double, DelayedCallEntry, DueTimeLess, PoolNodeAllocator<DelayedCallValue, SharedNodePoolSource> >
+    DelayedCallContainer;
 
 struct DelayedCallQueue
 {

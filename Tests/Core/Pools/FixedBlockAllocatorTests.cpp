@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <list>
+#include <map>
+#include <new>
+#include <set>
 #include <vector>
 
 #include "Runtime/Core/Allocator/FixedBlockAllocator.h"
+#include "Runtime/Core/Allocator/PoolNodeAllocator.h"
 #include "Tests/Core/Objects/ObjectTestSupport.h"
 
 namespace fixed_block_allocator_tests
@@ -95,5 +100,68 @@ TEST(FixedBlockAllocator, SharedPoolsJoinTheProcessList)
     EXPECT_EQ(before + 1, GetRegisteredFixedSizeAllocatorCount());
     EXPECT_NE(nullptr, pool->Allocate());
     // The list's runtime cleanup destroys it at shutdown.
+}
+
+typedef std::set<int, std::less<int>, PoolNodeAllocator<int, OwnedPoolSource> > PooledSet;
+
+TEST(PoolNodeAllocator, NodesComeFromThePoolAndAFreedOneIsTakenAgain)
+{
+    FixedBlockAllocator pool(64, 4096, kMemPoolAlloc, 16);
+    PooledSet set{PoolNodeAllocator<int, OwnedPoolSource>(OwnedPoolSource(pool))};
+    for (int i = 0; i < 100; ++i)
+        set.insert(i);
+    // 64 blocks a page: the nodes filled one page and began a second.
+    EXPECT_EQ(2u, pool.GetPageCount());
+    const int* node = &*set.find(50);
+    set.erase(50);
+    set.insert(1000);
+    EXPECT_EQ(node, &*set.find(1000)) << "the freed node's block comes first";
+    set.clear();
+    EXPECT_EQ(2u, pool.GetPageCount()) << "pages stay with the pool";
+}
+
+TEST(PoolNodeAllocator, WhatTheBlocksCannotHoldComesFromTheMemoryManager)
+{
+    struct Large
+    {
+        char bytes[200];
+    };
+    FixedBlockAllocator pool(64, 4096, kMemPoolAlloc, 16);
+    std::map<int, Large, std::less<int>, PoolNodeAllocator<std::pair<const int, Large>, OwnedPoolSource> > map{
+        PoolNodeAllocator<std::pair<const int, Large>, OwnedPoolSource>(OwnedPoolSource(pool))};
+    for (int i = 0; i < 10; ++i)
+        map[i].bytes[0] = char(i);
+    std::vector<int, PoolNodeAllocator<int, OwnedPoolSource> > array{PoolNodeAllocator<int, OwnedPoolSource>(OwnedPoolSource(pool))};
+    array.assign(1000, 7);
+    EXPECT_EQ(0u, pool.GetPageCount());
+    EXPECT_EQ(9, map[9].bytes[0]);
+    EXPECT_EQ(7, array[999]);
+}
+
+// A pool that can go away, as a shared one does at runtime shutdown.
+FixedBlockAllocator* s_VanishingPool = nullptr;
+struct VanishingPoolSource
+{
+    FixedBlockAllocator* ForAllocate() const { return s_VanishingPool; }
+    FixedBlockAllocator* ForDeallocate() const { return s_VanishingPool; }
+    bool operator==(const VanishingPoolSource&) const { return true; }
+};
+
+TEST(PoolNodeAllocator, WithoutItsPoolANodeCannotBeHadAndOneGivenBackIsLeftAlone)
+{
+    PoolNodeAllocator<int, VanishingPoolSource> allocator;
+    alignas(FixedBlockAllocator) unsigned char storage[sizeof(FixedBlockAllocator)];
+    s_VanishingPool = new (storage) FixedBlockAllocator(64, 4096, kMemPoolAlloc, 16);
+    int* node = allocator.allocate(1);
+    EXPECT_EQ(1u, s_VanishingPool->GetPageCount());
+    // The pool and its pages go; the node went down with them and is not
+    // touched when it is given back.
+    s_VanishingPool->~FixedBlockAllocator();
+    s_VanishingPool = nullptr;
+    allocator.deallocate(node, 1);
+
+    std::list<int, PoolNodeAllocator<int, VanishingPoolSource> > list;
+    EXPECT_THROW(list.push_back(1), std::bad_alloc);
+    EXPECT_TRUE(list.empty());
 }
 } // namespace fixed_block_allocator_tests
