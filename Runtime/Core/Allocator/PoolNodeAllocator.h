@@ -67,10 +67,10 @@ struct PoolNodeAllocator
     Source source;
 };
 
-// The source of an allocator bound to one pool its owner keeps.
+// The source of an allocator bound to one pool its owner keeps; there is no
+// default one, so a container cannot be made without naming its pool.
 struct OwnedPoolSource
 {
-    OwnedPoolSource() noexcept : pool(nullptr) {}
     explicit OwnedPoolSource(FixedBlockAllocator& nodes) noexcept : pool(&nodes) {}
     FixedBlockAllocator* ForAllocate() const { return pool; }
     FixedBlockAllocator* ForDeallocate() const { return pool; }
