@@ -46,11 +46,18 @@ struct PoolNodeAllocator
 
     void deallocate(T* p, size_t n) noexcept
     {
-        FixedBlockAllocator* pool = n == 1 ? source.ForDeallocate() : nullptr;
-        if (Holds(pool))
-            pool->Deallocate(p);
-        else if (n != 1 || pool != nullptr)
-            FreeWithLabel(p, kMemPoolAlloc);
+        if (n == 1)
+        {
+            FixedBlockAllocator* pool = source.ForDeallocate();
+            if (pool == nullptr)
+                return;
+            if (Holds(pool))
+            {
+                pool->Deallocate(p);
+                return;
+            }
+        }
+        FreeWithLabel(p, kMemPoolAlloc);
     }
 
     template<typename U>

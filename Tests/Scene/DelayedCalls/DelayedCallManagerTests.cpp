@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/Core/Memory/AllocationCounts.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Managers/ManagerContext.h"
 #include "Runtime/Core/Managers/ManagerLoading.h"
 #include "Runtime/Scene/Managers/DelayedCallManager.h"
@@ -148,6 +150,23 @@ TEST_F(DelayedCalls, EqualDueTimesRunFirstInFirstOut)
     EXPECT_EQ((std::vector<int>{9, 5, 1, 4, 2, 3, 8}), CalledTags());
     EXPECT_EQ((std::vector<int>{9, 5, 1, 4, 2, 3, 8}), s_Cleanups); // after each call
     EXPECT_EQ(0u, calls->GetEntryCount());
+}
+
+// The queue's tree nodes fit the shared pool's blocks: once the pool holds
+// a page, entries scheduled and run take nothing from the heap.
+TEST_F(DelayedCalls, EntriesTakeTheirNodesFromTheWarmPool)
+{
+    auto scheduleAndRun = [&]() {
+        for (int tag = 1; tag <= 8; ++tag)
+            calls->ScheduleDelayedCall(Record, target, 0.0f, Tag(tag), 0.0f, nullptr, 3);
+        RunFrame(0.01);
+    };
+    scheduleAndRun();
+    SetAllocationCounting(true);
+    scheduleAndRun();
+    SetAllocationCounting(false);
+    EXPECT_EQ(16u, s_Calls.size());
+    EXPECT_EQ(0u, GetAllocationCount(kMemPoolAlloc));
 }
 
 TEST_F(DelayedCalls, PhaseMaskSelectsEntries)
