@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "Classes/UI/Keyboard.h"
 #include "Platform/UIKit/Device/CoreLocation.h"
 #include "Platform/UIKit/Device/CoreMotion.h"
@@ -107,18 +109,30 @@ bool ParseInputEvents(const char* text, std::vector<InputFileEvent>& out)
 
 bool InputEventPlayer::Load(const char* path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    if (file)
-    {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    if (!file && !file.eof())
-    {
+    // A directory opens, then reads as an empty file: refused by name instead.
+    struct stat info;
+    std::ifstream file;
+    if (stat(path, &info) == 0 && !S_ISDIR(info.st_mode))
+        file.open(path, std::ios::binary);
+    const auto unreadable = [path] {
         const std::string message = std::string("Input events: cannot read the file '") + path + "'.";
         ErrorString(message.c_str());
         return false;
+    };
+    if (!file.is_open())
+        return unreadable();
+    // Stop once past the limit: a device or a pipe may never end.
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() <= kInputEventFileMaxSize)
+    {
+        file.read(chunk, sizeof(chunk));
+        text.append(chunk, static_cast<size_t>(file.gcount()));
+        if (!file)
+            break;
     }
+    if (file.bad())
+        return unreadable();
     if (text.size() > kInputEventFileMaxSize)
     {
         const std::string message = std::string("Input events: the file '") + path + "' is larger than 16 MB.";

@@ -2,6 +2,7 @@
 // view, the on-screen keyboard and the sensors before the frame they name.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Classes/InputEventFile.h"
@@ -9,6 +10,7 @@
 #include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Shell/Input/TouchGlass.h"
 
 namespace input_event_file_tests
@@ -83,11 +85,27 @@ TEST(InputEventFile, TypedTextAndTapsReachTheOnScreenKeyboard)
     NSRunLoop::Main().Reset();
 }
 
-TEST(InputEventFile, AMissingFileIsReported)
+TEST(InputEventFile, AFileThatCannotBeReadOrHasNoEndIsRefusedByName)
 {
-    CapturedConsole console;
-    InputEventPlayer player;
-    EXPECT_FALSE(player.Load("/nonexistent/folder/events.txt"));
-    EXPECT_EQ(1, console.Count("Input events: cannot read the file '/nonexistent/folder/events.txt'."));
+    const std::string folder = MakeTestTempFolder("input-events-");
+    ASSERT_FALSE(folder.empty());
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"/nonexistent/folder/events.txt", "cannot read the file '/nonexistent/folder/events.txt'."},
+        {folder, "cannot read the file '" + folder + "'."},
+        // Endless: read up to the limit, not until memory runs out.
+        {"/dev/zero", "the file '/dev/zero' is larger than 16 MB."},
+    };
+    for (const auto& c : cases)
+    {
+        CapturedConsole console;
+        InputEventPlayer player;
+        EXPECT_FALSE(player.Load(c.path.c_str())) << c.path;
+        EXPECT_EQ(1, console.Count(("Input events: " + c.reason).c_str())) << c.path;
+    }
+    EXPECT_EQ("", RemoveTestFolder(folder));
 }
 }
