@@ -1,12 +1,11 @@
 #include "Tools/DataBuilder/Audio/AudioSources.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Platform/SoundKit/FMODKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Tools/DataBuilder/Session/AssetsFolder.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 const char* const kAudioSourceFormatFields[] = {"m_Resource",       "m_Channels", "m_Frequency",         "m_BitsPerSample",
                                                 "m_Length",         "m_IsTrackerFormat", "m_CompressionFormat"};
@@ -54,9 +53,7 @@ bool ReadAudioSource(AssetsFolder& assets, const std::string& path, AudioClip& c
         problem = "there is no audio source \"" + path + "\"";
         return false;
     }
-    std::ifstream in(assets.FullPath(path), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
+    if (!ReadWholeSourceFile(assets.FullPath(path), bytes))
     {
         problem = path + ": cannot be read";
         return false;

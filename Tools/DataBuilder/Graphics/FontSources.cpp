@@ -1,11 +1,13 @@
 #include "Tools/DataBuilder/Graphics/FontSources.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <system_error>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "Runtime/TextRendering/FontFaces.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 namespace
 {
@@ -54,14 +56,13 @@ bool ReadInstalledFontFile(const std::string& fileName, std::vector<char>& bytes
     for (const EngineString& folder : TextRenderingPrivate::GetOSFontFolders())
     {
         const std::string path = std::string(folder.c_str()) + "/" + fileName;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::error_code failure;
+        if (!std::filesystem::exists(path, failure))
         {
             searched += (searched.empty() ? "" : ", ") + std::string(folder.c_str());
             continue;
         }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad() || bytes.empty() || !OpensAsFace(bytes))
+        if (!ReadWholeSourceFile(path, bytes) || bytes.empty() || !OpensAsFace(bytes))
         {
             bytes.clear();
             problem = "the font file " + Quoted(path) + " cannot be read as a font";

@@ -1,14 +1,13 @@
 #include "Tools/DataBuilder/Graphics/ImageSources.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tools/DataBuilder/Session/AssetsFolder.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 namespace
 {
@@ -105,13 +104,12 @@ bool MakeTextureFromImageSource(AssetsFolder& assets, const std::string& path, T
         if (mip != fields->end() && mip->is_boolean())
             mipMaps = mip->get<bool>();
     }
-    std::ifstream file(assets.FullPath(path), std::ios::binary);
-    if (!file)
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeSourceFile(assets.FullPath(path), bytes))
     {
         problem = path + ": the image cannot be read";
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Starts as a 1 x 1 image so the decoder builds the chain the source asks for.
     if (!texture.InitTexture(1, 1, Orvix::kTexFormatARGB32, mipMaps ? kTextureInitMipMaps : 0, 1, 0) ||
         !texture.LoadEncodedImage(bytes.data(), bytes.size()))

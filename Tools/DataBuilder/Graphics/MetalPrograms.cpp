@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/Graphics/MetalPrograms.h"
 #include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,17 +65,6 @@ bool WriteFile(const std::string& path, const std::string& text)
     return out.good();
 }
 
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
-    return true;
-}
-
 // Runs a program with these arguments (no shell), its output into `log`.
 bool RunTool(const std::vector<std::string>& arguments, const std::string& log, std::string& problem)
 {
@@ -106,7 +96,7 @@ bool RunTool(const std::vector<std::string>& arguments, const std::string& log, 
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
     std::string output;
-    ReadFile(log, output);
+    ReadWholeSourceFile(log, output);
     problem = arguments[0] + " failed: " + output;
     return false;
 }
@@ -342,7 +332,7 @@ std::string CacheKey(const std::string& glsl, bool vertex)
 bool ReadCached(const std::string& path, MetalStageProgram& out)
 {
     std::string entry;
-    if (!ReadFile(path, entry))
+    if (!ReadWholeSourceFile(path, entry))
         return false;
     const size_t lineEnd = entry.find('\n');
     if (lineEnd == std::string::npos || lineEnd == 0 || lineEnd > 9)
@@ -566,7 +556,7 @@ bool TranslateUncached(const std::string& glsl, bool vertex, MetalStageProgram& 
 
     std::string msl;
     std::string json;
-    if (!ReadFile(metal, msl) || !ReadFile(reflect, json))
+    if (!ReadWholeSourceFile(metal, msl) || !ReadWholeSourceFile(reflect, json))
     {
         problem = "spirv-cross wrote no output";
         return false;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fstream> // tinygltf's writers use it without including it
 #include <set>
 
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/SharedMeshData.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 // tinygltf is compiled here, for the builder alone: no images (textures
 // come from their own sources) and no file access but through the
@@ -44,15 +44,6 @@ const uint32_t kGlbJsonChunk = 0x4E4F534A; // "JSON"
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 // --- File access for tinygltf: only files inside the folder ----------------------------------
@@ -94,7 +85,7 @@ bool FolderReadWholeFile(std::vector<unsigned char>* out, std::string* err, cons
         *err = "outside the file's folder";
         return false;
     }
-    return ReadWholeFile(path, *out);
+    return ReadWholeSourceFile(path, *out);
 }
 
 bool RefuseWrite(std::string* err, const std::string&, const std::vector<unsigned char>&, void*)
@@ -835,7 +826,7 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
 {
     out.clear();
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(filePath, bytes))
+    if (!ReadWholeSourceFile(filePath, bytes))
     {
         problem = "the file cannot be read";
         return false;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
+
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -175,9 +175,8 @@ const SourceValue* AssetsFolder::Load(const std::string& path, std::string& erro
         error = path + ": no such file in Assets/";
         return nullptr;
     }
-    std::ifstream in(FullPath(path), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
+    std::string text;
+    if (!ReadWholeSourceFile(FullPath(path), text))
     {
         error = path + ": the file cannot be read";
         return nullptr;

@@ -331,7 +331,9 @@ BuildSession::Unit* BuildSession::MakeImageUnit(const std::string& path, std::st
     const SourceValue* fields = nullptr;
     if (!MakeTextureFromImageSource(m_Assets, path, *texture, fields, problem))
     {
-        FailToLoad(path, problem, std::string(), std::string());
+        // As with assets: a missing image is the referring field's fault, a broken one its own.
+        if (m_Assets.IsFile(path))
+            FailToLoad(path, problem, std::string(), std::string());
         return nullptr;
     }
     const size_t slash = path.rfind('/');

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <cmath>
 #include <string>
 
@@ -55,6 +53,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/Navigation/NavMeshSources.h"
 #include "Tools/DataBuilder/Sources/SourceFields.h"
+#include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 using Orvix::GameObject;
 using namespace BuildSessionShared;
@@ -174,12 +173,9 @@ bool BuildSession::MakeShaders()
             continue;
         if (!m_Assets.CheckPath(path, problem))
             return Fail(path, "", problem);
-        std::ifstream in(m_Assets.FullPath(path), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!in.good() && !in.eof())
+        std::string text;
+        if (!ReadWholeSourceFile(m_Assets.FullPath(path), text))
             return Fail(path, "", "the file cannot be read");
-        const std::string text = bytes.str();
 
         // The engine's own parser decides: any problem it lists fails the build.
         Glintor::ShaderErrors errors;
