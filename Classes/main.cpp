@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -58,6 +60,20 @@ bool MakeFrameFolder(const std::string& folder)
             error ? error.message().c_str() : "not a folder");
     return false;
 }
+
+// The WAV writer opens its file only when the sound system starts, and a
+// sound system that cannot start leaves the game running silent: a file that
+// cannot be written ends the run before it starts, as the frame folder does.
+bool CanWriteAudioFile(const std::string& path)
+{
+    if (FILE* file = fopen(path.c_str(), "wb"))
+    {
+        fclose(file);
+        return true;
+    }
+    fprintf(stderr, "orvix-player: cannot write the audio file '%s': %s\n", path.c_str(), strerror(errno));
+    return false;
+}
 }
 
 int main(int argc, char** argv)
@@ -75,6 +91,8 @@ int main(int argc, char** argv)
         return kPlayerExitNormal;
     }
     if (!options.dumpFolder.empty() && !MakeFrameFolder(options.dumpFolder))
+        return kPlayerExitFailure;
+    if (!options.dumpAudio.empty() && !CanWriteAudioFile(options.dumpAudio))
         return kPlayerExitFailure;
 
     // "-dumpaudio <file.wav>": the mix goes to the WAV writer, whatever ORVIX_AUDIO_OUTPUT says.

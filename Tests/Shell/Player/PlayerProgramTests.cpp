@@ -159,6 +159,18 @@ TEST_F(PlayerProgram, AFrameFolderThatCannotBeMadeIsNamedAndEndsWithCode1)
     EXPECT_NE(std::string::npos, run.output.find("cannot make the frame folder '" + wanted + "'")) << run.output;
 }
 
+TEST_F(PlayerProgram, AnAudioFileThatCannotBeWrittenIsNamedAndEndsWithCode1)
+{
+    std::ofstream(folder / "plainfile") << "in the way";
+    for (const std::string& wanted : {folder.string(), (folder / "plainfile" / "mix.wav").string()})
+    {
+        const ChildResult run = Run({"-batchmode", "-frames", "1", "-dumpaudio", wanted});
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("cannot write the audio file '" + wanted + "'")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+    }
+}
+
 TEST_F(PlayerProgram, AMissingInputEventFileIsNamedAndEndsWithCode1)
 {
     const ChildResult run = Run({"-batchmode", "-frames", "2", "-inputevents", "no-such-events.txt"});
