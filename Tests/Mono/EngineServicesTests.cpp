@@ -31,6 +31,7 @@
 #include "Tests/Common/CrashReportFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace engine_services_tests
 {
@@ -362,9 +363,9 @@ TEST(EngineServicesCrash, CommitSuicideAbortsInModesZeroAndTwo)
     {
         // The children run in a folder of their own, which must stay empty:
         // an abort leaves our crash report only where one is installed.
-        char workFolder[] = "/tmp/orvix-suicide-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(workFolder));
-        setenv("ORVIX_TEST_WORK_FOLDER", workFolder, 1);
+        const std::string workFolder = MakeTestTempFolder("orvix-suicide-");
+        ASSERT_FALSE(workFolder.empty());
+        setenv("ORVIX_TEST_WORK_FOLDER", workFolder.c_str(), 1);
         for (const char* mode : {"0", "2"})
         {
             setenv("ORVIX_SUICIDE_MODE", mode, 1);
@@ -404,9 +405,9 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
 {
     if (!InFreshTestProcess())
     {
-        char pattern[] = "/tmp/orvix-crashes-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        const std::string reports = std::string(pattern) + "/CrashReports";
+        const std::string work = MakeTestTempFolder("orvix-crashes-");
+        ASSERT_FALSE(work.empty());
+        const std::string reports = work + "/CrashReports";
         setenv("ORVIX_TEST_CRASH_FOLDER", reports.c_str(), 1);
         const ChildResult child =
             RunTestInFreshProcess("EngineServicesCrash.ANativeFaultUnderTheRuntimeLeavesACrashReport");
@@ -424,7 +425,7 @@ TEST(EngineServicesCrash, ANativeFaultUnderTheRuntimeLeavesACrashReport)
         ASSERT_TRUE(ReadCrashReportRecord(files[0], record));
         EXPECT_EQ(SIGSEGV, record.signal);
         EXPECT_EQ(GetExecutableImageInfo().buildId, record.buildId);
-        std::filesystem::remove_all(pattern);
+        std::filesystem::remove_all(work);
         return;
     }
     if (!InstallCrashReporter(getenv("ORVIX_TEST_CRASH_FOLDER")))

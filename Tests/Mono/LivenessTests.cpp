@@ -11,6 +11,7 @@
 
 #include "Runtime/Mono/Serialization/LivenessWalker.h"
 #include "Tests/Mono/MonoTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace liveness_tests
 {
@@ -106,8 +107,8 @@ TEST_F(LivenessTest, ALargeArrayKeepsTheWorkStackSmall)
 template<class Write>
 std::string StandardOutputOf(Write write)
 {
-    char path[] = "/tmp/orvix-stdout-XXXXXX";
-    const int file = mkstemp(path);
+    std::string path = TestTempRoot() + "/orvix-stdout-XXXXXX";
+    const int file = mkstemp(&path[0]);
     if (file < 0)
         return "no file";
     fflush(stdout);
@@ -121,7 +122,7 @@ std::string StandardOutputOf(Write write)
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    unlink(path);
+    unlink(path.c_str());
     return text.str();
 }
 

@@ -10,16 +10,16 @@
 #include "Platform/UIKit/Foundation/NSBundle.h"
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/Core/Utilities/Files/FileSystemServices.h"
+#include "Tests/Common/TestTempFolder.h"
 
 class BundleFolderFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvix_bundleXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
-        SetApplicationContentsPath(pattern);
+        folder = MakeTestTempFolder("orvix_bundle");
+        ASSERT_FALSE(folder.empty());
+        SetApplicationContentsPath(folder.c_str());
         NSBundle::MainBundle().Reload();
     }
     void TearDown() override

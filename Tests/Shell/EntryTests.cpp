@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/Environment/CommandLine.h"
 #include "Runtime/iOSPlatform/Player/PlayerEntryPoints.h"
 #include "Tests/Common/ChildProcess.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace entry_tests
 {
@@ -49,12 +50,12 @@ TEST(ShellEntry, EngineLinesStayOnStandardOutputAfterTheEarlyPlatformStep)
     EXPECT_EQ("\nengine line 1\n", piped.output);
 
     const std::string file = SharedWithChild([]() {
-        char pattern[] = "/tmp/orvix_stdoutXXXXXX";
-        const int fd = mkstemp(pattern);
+        std::string pattern = TestTempRoot() + "/orvix_stdoutXXXXXX";
+        const int fd = mkstemp(&pattern[0]);
         if (fd < 0)
             return std::string();
         close(fd);
-        return std::string(pattern);
+        return pattern;
     });
     ASSERT_FALSE(file.empty());
     const ChildResult toFile = RunInChild([&file]() {

@@ -12,6 +12,7 @@
 
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace device_script_tests
@@ -48,9 +49,8 @@ TEST_F(DeviceScriptTest, AnswersComeFromThePlatformLayer)
 
 TEST_F(DeviceScriptTest, FilesAreMarkedAndUnmarkedForBackups)
 {
-    char pattern[] = "/tmp/orvix-device-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    folder = pattern;
+    folder = MakeTestTempFolder("orvix-device-");
+    ASSERT_FALSE(folder.empty());
     const std::string file = folder + "/save.dat";
     std::ofstream(file) << "x";
     const unsigned char probe = 1;

@@ -14,6 +14,7 @@
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace device_settings_tests
 {
@@ -95,9 +96,9 @@ TEST(DeviceSettings, ThePreferredLanguageFallsBackThroughTheLocaleVariables)
         {"", "C", "pt_BR.UTF-8", "pt_BR.UTF-8"},
         {"", "POSIX", "C.UTF-8", ""},
     };
-    char folder[] = "/tmp/orvix-language-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string defaultsPath = std::string(folder) + "/prefs.defaults";
+    const std::string folder = MakeTestTempFolder("orvix-language-");
+    ASSERT_FALSE(folder.empty());
+    const std::string defaultsPath = folder + "/prefs.defaults";
     NSUserDefaults::SetStandardUserDefaultsPath(defaultsPath.c_str());
     unsetenv("LC_MESSAGES");
     for (const auto& c : cases)
@@ -114,7 +115,7 @@ TEST(DeviceSettings, ThePreferredLanguageFallsBackThroughTheLocaleVariables)
     NSUserDefaults::StandardUserDefaults().SetString("AppleLanguages", "de");
     EXPECT_EQ(28, LookupSystemLanguage()) << "kept for the run";
     unlink(defaultsPath.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 TEST(DeviceSettings, TargetResolutionSettingsScaleTheScreenOrFixTheSize)

@@ -15,6 +15,7 @@
 #include "Runtime/Scene/Input/InputManager.h"
 #include "Runtime/Scene/Input/KeyCodes.h"
 #include "Runtime/iOSPlatform/Input/GameControllers.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tests/Shell/ShellTestSupport.h"
 
 namespace game_controller_tests
@@ -44,8 +45,9 @@ class GameControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        SetInputDeviceFolder(folder);
+        folder = MakeTestTempFolder("orvix-pads-");
+        ASSERT_FALSE(folder.empty());
+        SetInputDeviceFolder(folder.c_str());
         ASSERT_TRUE(PrepareShellData());
         run.reset(new ShellRun());
         ASSERT_TRUE(run->Start());
@@ -54,7 +56,7 @@ protected:
     {
         for (const std::string& file : files)
             unlink(file.c_str());
-        rmdir(folder);
+        rmdir(folder.c_str());
     }
     std::shared_ptr<GCController> Connect(const char* vendor, bool extended, bool attached)
     {
@@ -63,7 +65,7 @@ protected:
         return controller;
     }
 
-    char folder[32] = "/tmp/orvix-pads-XXXXXX";
+    std::string folder;
     std::vector<std::string> files;
     std::unique_ptr<ShellRun> run;
 };
@@ -71,7 +73,7 @@ protected:
 TEST_F(GameControllerTest, WithoutReadableDevicesThereIsNoControllerClass)
 {
     // An event file that is not a device: readable, so the class exists, but no pad.
-    files.push_back(std::string(folder) + "/event0");
+    files.push_back(folder + "/event0");
     std::ofstream(files.back()) << "not a device";
     LoadGameControllerSupport();
     EXPECT_TRUE(GCController::IsAvailable());
@@ -88,7 +90,7 @@ TEST_F(GameControllerTest, WithoutReadableDevicesThereIsNoControllerClass)
 // folder is scanned: once at the probe, again after each change.
 TEST_F(GameControllerTest, TheDeviceFolderIsScannedAgainOnlyAfterItChanged)
 {
-    files.push_back(std::string(folder) + "/event0");
+    files.push_back(folder + "/event0");
     std::ofstream(files.back()) << "not a device";
     LoadGameControllerSupport();
     ASSERT_TRUE(GCController::IsAvailable());
@@ -97,7 +99,7 @@ TEST_F(GameControllerTest, TheDeviceFolderIsScannedAgainOnlyAfterItChanged)
     UpdateGameControllers();
     EXPECT_EQ(1, GetInputDeviceScanCount()) << "nothing changed";
 
-    files.push_back(std::string(folder) + "/event1");
+    files.push_back(folder + "/event1");
     std::ofstream(files.back()) << "plugged in";
     UpdateGameControllers();
     EXPECT_EQ(2, GetInputDeviceScanCount());

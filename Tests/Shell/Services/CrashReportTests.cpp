@@ -18,6 +18,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/CrashReportFolder.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace crash_report_tests
 {
@@ -212,9 +213,7 @@ TEST(CrashReportNames, OnlyPlainNamesReachTheFolder)
 
 std::string MakeFolder()
 {
-    char pattern[] = "/tmp/orvix-crash-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "";
+    return MakeTestTempFolder("orvix-crash-");
 }
 
 TEST(CrashReportFile, AnUndecodableFilePrintsAndLeavesTheOutputs)

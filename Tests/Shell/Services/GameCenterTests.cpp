@@ -16,6 +16,7 @@
 #include "Runtime/iOSPlatform/Services/GameCenter.h"
 #include "Runtime/iOSPlatform/Services/ShellServiceAdapters.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace game_center_tests
 {
@@ -460,9 +461,8 @@ TEST_F(GameCenter, AViewClosedAfterTheRootControllerChangedLeavesTheControllerTh
 
 TEST(LocalGameServiceFile, PlayersAchievementsAndScoresFromAPropertyList)
 {
-    char pattern[] = "/tmp/orvix-gamekit-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string folder = pattern;
+    const std::string folder = MakeTestTempFolder("orvix-gamekit-");
+    ASSERT_FALSE(folder.empty());
     std::ofstream(folder + "/ann.png", std::ios::binary) << "PNGDATA";
     std::ofstream(folder + "/service.plist")
         << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "Tests/Common/TestTempFolder.h"
 class StoreFolderFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvix_defaultsXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
+        folder = MakeTestTempFolder("orvix_defaults");
+        ASSERT_FALSE(folder.empty());
         path = (folder / "store.defaults").string();
     }
     void TearDown() override

@@ -20,6 +20,7 @@
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Tests/Common/TestPrograms.h"
+#include "Tests/Common/TestTempFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace data_builder_test_support
@@ -47,9 +48,7 @@ class SourceProject
 public:
     SourceProject()
     {
-        char pattern[] = "/tmp/orvix_sources_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_Root = pattern;
+        m_Root = MakeTestTempFolder("orvix_sources_");
         std::filesystem::create_directories(Assets());
     }
     ~SourceProject()

@@ -12,6 +12,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
+#include "Tests/Common/TestTempFolder.h"
 
 namespace font_source_tests
 {
@@ -85,9 +86,8 @@ TEST(FontSources, ABadFontFileFailsTheBuildNamingIt)
         {"\"..\"", "by its file name alone"},
         {"7", "expects the file name of an installed font"},
     };
-    char pattern[] = "/tmp/orvix_fonts_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string folder = pattern;
+    const std::string folder = MakeTestTempFolder("orvix_fonts_");
+    ASSERT_FALSE(folder.empty());
     { std::ofstream(folder + "/Broken.ttf") << "not a font at all"; }
     { std::ofstream(folder + "/Empty.ttf"); }
     setenv("ORVIX_SYSTEM_FONT_FOLDERS", folder.c_str(), 1);
