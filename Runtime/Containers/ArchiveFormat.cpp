@@ -1,6 +1,8 @@
 #include "Runtime/Containers/ArchiveFormat.h"
 #include "Runtime/Core/Utilities/Files/PathNameUtility.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -136,6 +138,8 @@ StreamDirectoryResult ParseStreamDirectory(const uint8_t* start, const uint8_t* 
         return kStreamDirectoryIncomplete;
 
     uint64_t previousEnd = 0;
+    // Each name as the memory file system keys it: ASCII case does not count.
+    std::set<EngineString> keys;
     for (uint32_t i = 0; i < count; ++i)
     {
         StreamDirectoryEntry entry;
@@ -143,6 +147,10 @@ StreamDirectoryResult ParseStreamDirectory(const uint8_t* start, const uint8_t* 
             return kStreamDirectoryIncomplete;
         const uint64_t entryEnd = uint64_t(entry.offset) + entry.size;
         if (!IsSafeContainerFileName(entry.name.c_str()) || entryEnd > UINT32_MAX || entry.offset < previousEnd)
+            return kStreamDirectoryInvalid;
+        // A second entry for one file would write over the first's bytes,
+        // and the first entry's path would then lead to the second's.
+        if (!keys.insert(ToLower(entry.name)).second)
             return kStreamDirectoryInvalid;
         previousEnd = entryEnd;
         entries.push_back(entry);

@@ -126,7 +126,9 @@ enum StreamDirectoryResult
 // Invalid, so that a stream can stop instead of waiting for data that
 // cannot help: a name that would leave the stream's folder (see
 // IsSafeContainerFileName), an entry whose end passes 4 GiB, or entries out
-// of data order (each must start at or after the end of the one before).
+// of data order (each must start at or after the end of the one before), or
+// two entries naming one file (names that differ only in ASCII case name one
+// memory file).
 // `directorySize`, when given, receives the bytes the directory occupies.
 StreamDirectoryResult ParseStreamDirectory(const uint8_t* start, const uint8_t* end,
                                            std::vector<StreamDirectoryEntry>& entries,

@@ -196,6 +196,8 @@ TEST(StreamDirectory, DirectoriesThatNoDataCanFixAreInvalid)
         {"end beyond 4 GiB", {{"a", 0xFFFFFFF0u, 0x20}}},
         {"out of data order", {{"a", 60, 5}, {"b", 40, 5}}},
         {"overlapping", {{"a", 40, 10}, {"b", 45, 5}}},
+        {"one file twice", {{"a/b", 40, 1}, {"a/b", 50, 1}}},
+        {"one memory file twice, in two cases", {{"Data", 40, 1}, {"dATa", 50, 1}}},
     };
     for (const Case& c : cases)
     {
