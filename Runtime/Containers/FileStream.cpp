@@ -24,9 +24,19 @@ uint32_t ReadBigEndianU32(const uint8_t* bytes)
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
 }
 
+// Whether a path reaches its file whole: a file entry keeps only the first
+// kFileEntryPathCapacity - 1 characters, and two longer paths that begin
+// alike would name one file.
+bool PathFitsFileEntry(const EngineString& path)
+{
+    return path.size() < kFileEntryPathCapacity;
+}
+
 // A free name that could be made a directory.
 bool TryClaimDirectory(const EngineString& candidate)
 {
+    if (!PathFitsFileEntry(candidate))
+        return false;
     if (FileExists(candidate.c_str()) || DirectoryExists(candidate.c_str()))
         return false;
     return GetFileSystem().CreateDirectoryTree(candidate.c_str());
@@ -264,7 +274,8 @@ void FileStream::WritePass(uint64_t position, const uint8_t* bytes, size_t lengt
                 clean = false;
                 continue;
             }
-            if (!m_DataFile.Open(JoinPath(storage, entry.name).c_str(), kFileWritePermission))
+            const EngineString filePath = JoinPath(storage, entry.name);
+            if (!PathFitsFileEntry(filePath) || !m_DataFile.Open(filePath.c_str(), kFileWritePermission))
             {
                 SetError(kFileStreamErrorOpenFile);
                 continue;

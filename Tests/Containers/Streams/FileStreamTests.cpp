@@ -246,6 +246,28 @@ TEST_F(FileStreamTest, MemoryDirectoryIsNamedAfterTheBundleOrNumbered)
     EXPECT_EQ("x", ReadMemoryFile("mem:/OrvixWebStream-2/CAB-7"));
 }
 
+// A file entry keeps the first 1039 characters of a path. A name whose path
+// would be cut is not written there, where two such names would meet in one
+// file; the other files are still written.
+TEST_F(FileStreamTest, ANameWhosePathWouldBeCutFailsTheStreamWithoutWritingIt)
+{
+    const std::string longName = "CAB-" + std::string(1100, 'n');
+    const StreamedContainer container = MakeRawContainer({{longName + "1", "abc"}, {longName + "2", "de"}, {"short", "f"}});
+    std::unique_ptr<FileStream> stream = MakeStreamFor(container);
+    FeedInPieces(*stream, container.dataSection, kWhole);
+    stream->Finish();
+    EXPECT_EQ("Couldn't open the cache file!", std::string(stream->GetError().c_str()));
+    // The bundle's folder, named after the first file, would be cut too: a numbered one is taken.
+    EXPECT_EQ("mem:/OrvixWebStream-1", std::string(stream->GetStorageDirectory().c_str()));
+    std::vector<StreamFileEntry> directory;
+    stream->GetDirectory(directory);
+    ASSERT_EQ(3u, directory.size());
+    EXPECT_TRUE(directory[0].path.empty());
+    EXPECT_TRUE(directory[1].path.empty());
+    EXPECT_EQ("f", ReadMemoryFile("mem:/OrvixWebStream-1/short"));
+    EXPECT_EQ(1u, stream->GetWrittenBytes());
+}
+
 TEST_F(FileStreamTest, TheCRCCoversTheFilesBytesInDirectoryOrder)
 {
     const NamedFiles files = {{"one", Pattern(100, 1)}, {"two", Pattern(200000, 2)}, {"three", "3"}};
