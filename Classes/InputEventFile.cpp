@@ -109,7 +109,7 @@ bool ParseInputEvents(const char* text, std::vector<InputFileEvent>& out)
 
 bool InputEventPlayer::Load(const char* path)
 {
-    // A directory opens, then reads as an empty file: refused by name instead.
+    // A directory opens, and reading it throws: it is refused by name instead.
     struct stat info;
     std::ifstream file;
     if (stat(path, &info) == 0 && !S_ISDIR(info.st_mode))
