@@ -393,6 +393,8 @@ bool BuildSession::FailToLoad(const std::string& path, const std::string& proble
     // The reason names the file: a file that is there but broken is reported as itself.
     if (m_Assets.IsFile(path) && m_Error.empty())
         m_Error = problem;
+    if (file.empty())
+        return false;
     return Fail(file, object, problem);
 }
 

@@ -161,7 +161,10 @@ private:
     bool RegisterLocalName(const SourceValue& entry, Object* object, Scope& scope, const std::string& label);
 
     bool Fail(const std::string& file, const std::string& object, const std::string& problem);
-    // A source that cannot be loaded: `problem` starts with its path.
+    // A source that cannot be loaded: `problem` starts with its path. A file
+    // that is there but broken is reported as itself; a missing one is the
+    // fault of the field that names it, `file` and `object`, or, when those
+    // are empty, of the caller's referring field, which reports it.
     bool FailToLoad(const std::string& path, const std::string& problem, const std::string& file,
                     const std::string& object);
 

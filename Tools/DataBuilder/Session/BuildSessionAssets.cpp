@@ -235,9 +235,7 @@ BuildSession::Unit* BuildSession::FindOrMakeAssetUnit(const std::string& path, s
     const SourceValue* source = m_Assets.Load(path, problem);
     if (source == nullptr)
     {
-        // A missing file is the referring field's fault, a broken one its own.
-        if (m_Assets.IsFile(path))
-            FailToLoad(path, problem, std::string(), std::string());
+        FailToLoad(path, problem, std::string(), std::string());
         return nullptr;
     }
 
@@ -331,9 +329,7 @@ BuildSession::Unit* BuildSession::MakeImageUnit(const std::string& path, std::st
     const SourceValue* fields = nullptr;
     if (!MakeTextureFromImageSource(m_Assets, path, *texture, fields, problem))
     {
-        // As with assets: a missing image is the referring field's fault, a broken one its own.
-        if (m_Assets.IsFile(path))
-            FailToLoad(path, problem, std::string(), std::string());
+        FailToLoad(path, problem, std::string(), std::string());
         return nullptr;
     }
     const size_t slash = path.rfind('/');
