@@ -51,6 +51,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"terrain", InitializeStoredFormFuzzTarget, RunTerrainDataFuzzTarget},
     {"procedural", InitializeProceduralFuzzTarget, RunProceduralFuzzTarget},
     {"gidata", InitializeGIDataFuzzTarget, RunGIDataFuzzTarget},
+    {"assemblyimage", SilenceFuzzConsole, RunAssemblyImageFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -176,5 +176,7 @@ void RunProceduralFuzzTarget(const uint8_t* data, size_t size);
 // A level's precomputed GI files (GIDataFuzzer.cpp).
 void InitializeGIDataFuzzTarget();
 void RunGIDataFuzzTarget(const uint8_t* data, size_t size);
+// A compiled assembly's structural check (AssemblyImageFuzzer.cpp).
+void RunAssemblyImageFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -439,6 +439,7 @@ int main(int argc, char** argv)
     MakeTerrainDataFuzzSeeds(seeds["terrain"], write);
     MakeProceduralFuzzSeeds(seeds["procedural"]);
     MakeGIDataFuzzSeeds(seeds["gidata"]);
+    seeds["assemblyimage"].Add(ReadFileBytes(std::string(ORVIX_FUZZ_BUILD_FOLDER) + "/fuzz/FuzzScripts.dll"));
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

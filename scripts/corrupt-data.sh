@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the player on damaged copies of a built Data folder: for every file
-# the data builder wrote, N seeded mutations (bit flips, truncation, a length
-# field set to a huge value, bytes swapped between two places of the data),
-# each through a few batchmode frames under a timeout. A run passes when the
+# the data builder wrote and every assembly in Managed/, N seeded mutations
+# (bit flips, truncation, a length field set to a huge value, bytes swapped
+# between two places of the data), each through a few batchmode frames under
+# a timeout. A run passes when the
 # player exits with 0, or with 1 and a message; a signal, a hang or a peak
 # resident size (VmHWM) above --memory-limit megabytes (1024) fails it.
 #
@@ -14,8 +15,8 @@
 # objects' data (any of them, counts and lengths inside an object as well as
 # the file's tables), or anywhere in a file that is no serialized file.
 #
-# The files read at start-up (mainData, its shared assets, the resources) get
-# --frames frames (5); the level files and their shared assets --level-frames
+# The files read at start-up (mainData, its shared assets, the resources, the
+# assemblies in Managed/) get --frames frames (5); the level files and their shared assets --level-frames
 # (250 at a fixed step of 1/30 s) with the title's start button tapped at
 # frame 61, so the game reaches its first battle, level2, by frame 190; levels
 # reached only through the other menus are not loaded. The pairs in
@@ -82,15 +83,21 @@ mutations, seed, limit, jobs = int(mutations), int(seed), float(limit), max(1, i
 memory_limit_kb = int(memory_limit) * 1024
 STARTUP_FILES = ("mainData", "sharedassets0.assets", "resources.assets", "orvix default resources")
 
+def at_startup(name):
+    return name in STARTUP_FILES or name.startswith("Managed/")
+
 def frames_for(name):
-    return frames if name in STARTUP_FILES else level_frames
+    return frames if at_startup(name) else level_frames
 
 # The title's start button, at the centre of the 640x480 batch-mode screen.
 TAPS = "61 touch down 0 320 240\n62 touch up 0\n"
 KINDS = ("bit flips", "truncation", "huge length", "swapped bytes")
 
-# The engine's files only: the managed assemblies are the runtime's to check.
+# The engine's files, and the managed assemblies, which the player checks
+# before the script runtime opens them.
 names = sorted(n for n in os.listdir(data) if os.path.isfile(os.path.join(data, n)) and (not only or n == only))
+names += sorted("Managed/" + n for n in os.listdir(os.path.join(data, "Managed"))
+                if n.endswith(".dll") and (not only or "Managed/" + n == only))
 originals = {n: open(os.path.join(data, n), "rb").read() for n in names}
 
 def data_start(b):
@@ -170,7 +177,7 @@ def run(name, run_seed, number):
         env = dict(os.environ, XDG_CONFIG_HOME=config, LP_NUM_THREADS="0")
         command = [os.path.join(folder, "orvix-player"), "-batchmode", "-fixedstep", "0.0333", "-seed", "7",
                    "-frames", frames_for(name)]
-        if name not in STARTUP_FILES:
+        if not at_startup(name):
             command += ["-inputevents", os.path.join(folder, "start.events")]
         # The child's own resource usage (wait4) gives its peak resident size.
         log = os.path.join(folder, "player.log")
@@ -209,7 +216,7 @@ def run(name, run_seed, number):
                 f.write(originals[target])
         if verdict != "ok" and keep:
             os.makedirs(keep, exist_ok=True)
-            stem = os.path.join(keep, "%s.%d.%d" % (name.replace(" ", "_"), run_seed, number))
+            stem = os.path.join(keep, "%s.%d.%d" % (name.replace(" ", "_").replace("/", "_"), run_seed, number))
             open(stem + ".bin", "wb").write(damaged)
             open(stem + ".log", "w").write(output)
         return name, run_seed, number, kind, verdict, code, output, peak
@@ -236,7 +243,8 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
             largest = (peak, "%s %d %d" % (name, run_seed, number))
         if verdict == "ok":
             # A run that reported nothing may have met damage nobody reads.
-            noticed += 1 if ("rror" in output or "is corrupted" in output or code == 1) else 0
+            noticed += 1 if ("rror" in output or "is corrupted" in output or "Failed loading assembly" in output
+                             or code == 1) else 0
             continue
         if verdict == "hang":
             hangs += 1

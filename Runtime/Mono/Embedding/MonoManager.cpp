@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/Embedding/AssemblyImageCheck.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Embedding/MonoIncludes.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
@@ -142,8 +143,14 @@ bool MonoManager::LoadAssemblies(const dynamic_array<bool>& bits)
             if (ReadAssemblyFile(absolutePath, bytes))
             {
                 MonoImageOpenStatus status = MONO_IMAGE_OK;
-                MonoImage* opened = mono_image_open_from_data_with_name(
-                    &bytes[0], static_cast<uint32_t>(bytes.size()), true, &status, false, absolutePath.c_str());
+                MonoImage* opened = nullptr;
+                // The runtime's loader ends the process on damaged metadata.
+                EngineString problem;
+                if (CheckAssemblyImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem))
+                    opened = mono_image_open_from_data_with_name(&bytes[0], static_cast<uint32_t>(bytes.size()), true,
+                                                                 &status, false, absolutePath.c_str());
+                else
+                    PrintConsoleLog("The assembly %s is damaged: %s\n", absolutePath.c_str(), problem.c_str());
                 if (opened == nullptr)
                     PrintConsoleLog("Failed loading assembly %s\n", absolutePath.c_str());
                 else
