@@ -52,6 +52,7 @@ const FuzzTarget kFuzzTargets[] = {
     {"procedural", InitializeProceduralFuzzTarget, RunProceduralFuzzTarget},
     {"gidata", InitializeGIDataFuzzTarget, RunGIDataFuzzTarget},
     {"assemblyimage", SilenceFuzzConsole, RunAssemblyImageFuzzTarget},
+    {"symbolfile", SilenceFuzzConsole, RunSymbolFileFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.

@@ -176,7 +176,8 @@ void RunProceduralFuzzTarget(const uint8_t* data, size_t size);
 // A level's precomputed GI files (GIDataFuzzer.cpp).
 void InitializeGIDataFuzzTarget();
 void RunGIDataFuzzTarget(const uint8_t* data, size_t size);
-// A compiled assembly's structural check (AssemblyImageFuzzer.cpp).
+// A compiled assembly's structural check, and its debug symbols' (AssemblyImageFuzzer.cpp).
 void RunAssemblyImageFuzzTarget(const uint8_t* data, size_t size);
+void RunSymbolFileFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

@@ -440,6 +440,7 @@ int main(int argc, char** argv)
     MakeProceduralFuzzSeeds(seeds["procedural"]);
     MakeGIDataFuzzSeeds(seeds["gidata"]);
     seeds["assemblyimage"].Add(ReadFileBytes(std::string(ORVIX_FUZZ_BUILD_FOLDER) + "/fuzz/FuzzScripts.dll"));
+    seeds["symbolfile"].Add(ReadFileBytes(std::string(ORVIX_FUZZ_BUILD_FOLDER) + "/fuzz/FuzzScripts.dll.mdb"));
     std::vector<std::string> targets;
     for (size_t i = 0; i < GetFuzzTargetCount(); ++i)
     {

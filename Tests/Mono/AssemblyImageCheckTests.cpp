@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Mono/Embedding/AssemblyImageCheck.h"
+#include "Runtime/Mono/Embedding/SymbolFileCheck.h"
 #include "Tests/Mono/MonoTestSupport.h"
 
 namespace assembly_image_check_tests
@@ -299,5 +300,131 @@ TEST(AssemblyImageCheck, ThePlayerRefusesADamagedAssemblyAndLoadsTheOthers)
     EXPECT_NE(nullptr, TestClass("Probes")) << "the others still load";
     EXPECT_EQ(nullptr, GetMonoManager().GetAssemblyImage(3));
     EXPECT_EQ(nullptr, GetMonoManager().GetAssemblyImage(4));
+}
+
+// --- Debug symbols ---------------------------------------------------------------------
+
+// The GUID the runtime matches symbols with: the first of the GUID heap.
+std::string ModuleGuid(const std::string& assembly)
+{
+    AssemblyImageLayout layout;
+    std::string problem;
+    EXPECT_TRUE(Check(assembly, &problem, &layout)) << problem;
+    return assembly.substr(layout.guids.offset, 16);
+}
+
+bool CheckSymbols(const std::string& symbols, const std::string& guid, std::string* problem = nullptr)
+{
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[symbols.size() + (symbols.empty() ? 1 : 0)]);
+    std::memcpy(copy.get(), symbols.data(), symbols.size());
+    EngineString text;
+    const bool passed =
+        CheckSymbolFile(copy.get(), symbols.size(), reinterpret_cast<const uint8_t*>(guid.data()), text);
+    if (problem != nullptr)
+        *problem = text.c_str();
+    return passed;
+}
+
+// A word of the offset table that follows the header's magic, version and GUID.
+uint32_t SymbolWord(const std::string& symbols, int word) { return ReadU32(symbols, 32 + 4 * word); }
+void SetSymbolWord(std::string& symbols, int word, uint32_t value) { WriteU32(symbols, 32 + 4 * word, value); }
+
+const int kSymbolSourceCount = 6, kSymbolSourceTable = 7, kSymbolMethodCount = 9, kSymbolMethodTable = 10,
+          kSymbolLineRange = 17;
+
+// Where method 1's line-number program starts.
+size_t FirstLineProgram(const std::string& symbols) { return ReadU32(symbols, SymbolWord(symbols, kSymbolMethodTable) + 8); }
+
+TEST(SymbolFileCheck, TheSymbolsOfEveryAssemblyTheBuildCompilesPass)
+{
+    for (const std::filesystem::path& assembly : {EngineAssembly(), UIAssembly(), TestScriptsAssembly()})
+    {
+        const std::string guid = ModuleGuid(ReadBytes(assembly));
+        std::filesystem::path symbols = assembly;
+        symbols += ".mdb";
+        std::string problem;
+        EXPECT_TRUE(CheckSymbols(ReadBytes(symbols), guid, &problem)) << symbols << ": " << problem;
+        const EngineString empty = MakeEmptySymbolFile(reinterpret_cast<const uint8_t*>(guid.data()));
+        EXPECT_TRUE(CheckSymbols(std::string(empty.data(), empty.size()), guid, &problem)) << problem;
+    }
+}
+
+struct SymbolDamage
+{
+    const char* what;
+    std::function<void(std::string&)> apply;
+    const char* problem; // a part of the reported problem
+};
+
+// Each damage is refused with what is wrong and where.
+TEST(SymbolFileCheck, DamagedSymbolsAreRefusedByPlace)
+{
+    const std::string assembly = ReadBytes(TestScriptsAssembly());
+    const std::string guid = ModuleGuid(assembly);
+    std::filesystem::path path = TestScriptsAssembly();
+    path += ".mdb";
+    const std::string original = ReadBytes(path);
+    ASSERT_TRUE(CheckSymbols(original, guid));
+    const SymbolDamage damages[] = {
+        {"a header cut short", [](std::string& b) { b.resize(100); }, "the file is shorter than its header"},
+        {"another kind of file", [](std::string& b) { b[0] ^= 1; }, "no symbol file of version 50.0"},
+        {"another build's symbols", [](std::string& b) { b[16] ^= 1; }, "another build of the assembly"},
+        {"a file cut short", [](std::string& b) { b.pop_back(); }, "bytes where its header says"},
+        {"a line range of zero", [](std::string& b) { SetSymbolWord(b, kSymbolLineRange, 0); }, "range 0"},
+        {"a method table past the end", [](std::string& b) { SetSymbolWord(b, kSymbolMethodCount, 0x10000000); },
+         "the method table (268435456 entries) runs past the end of the file"},
+        {"a source name past the end",
+         [](std::string& b) { WriteU32(b, SymbolWord(b, kSymbolSourceTable) + 4, uint32_t(b.size() - 2)); },
+         "source 1's name runs past the end of the file"},
+        {"a line-number program past the end",
+         [](std::string& b) { WriteU32(b, SymbolWord(b, kSymbolMethodTable) + 8, uint32_t(b.size())); },
+         "method 1's line numbers run past the end of the file"},
+        {"a line-number program giving a line of a missing source",
+         [](std::string& b) {
+             // set_file (4) to one past the sources, then copy (1).
+             const uint32_t missing = SymbolWord(b, kSymbolSourceCount) + 1;
+             ASSERT_LT(missing, 0x80u);
+             const size_t at = FirstLineProgram(b);
+             b[at] = 4;
+             b[at + 1] = char(missing);
+             b[at + 2] = 1;
+         },
+         "method 1's line numbers name source"},
+    };
+    for (const SymbolDamage& damage : damages)
+    {
+        std::string bytes = original;
+        damage.apply(bytes);
+        std::string problem;
+        EXPECT_FALSE(CheckSymbols(bytes, guid, &problem)) << damage.what;
+        EXPECT_NE(std::string::npos, problem.find(damage.problem)) << damage.what << ": " << problem;
+    }
+}
+
+// The runtime's own reader would end the process at the first stack trace
+// that looks up a line of these symbols.
+TEST(SymbolFileCheck, ThePlayerReplacesDamagedSymbolsAndTracesGoWithoutLines)
+{
+    CapturedConsole console;
+    ASSERT_TRUE(BuildData(WithTestScripts()));
+    InstallAssembly(EngineAssembly());
+    InstallAssembly(UIAssembly());
+    InstallAssembly(TestScriptsAssembly());
+    const std::string symbolsPath = ManagedFolder() + "/TestScripts.dll.mdb";
+    std::string symbols = ReadBytes(symbolsPath);
+    for (uint32_t source = 0; source < SymbolWord(symbols, kSymbolSourceCount); ++source)
+        WriteU32(symbols, SymbolWord(symbols, kSymbolSourceTable) + 8 * source + 4, 0x7ffffff0);
+    WriteFile(symbolsPath, symbols);
+    ASSERT_EQ(0, PlayerLaunchEngine(EngineString(AppFolder().c_str())));
+
+    const std::string damaged = "The debug symbols " + symbolsPath +
+                                " are damaged: source 1's name runs past the end of the file\n";
+    EXPECT_EQ(1, console.Count(damaged.c_str())) << console.Text();
+    ScriptingInvocation invocation(TestClass("Probes"), "Throw");
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(nullptr, invocation.Invoke(&exception));
+    EXPECT_EQ(1, console.Count("InvalidOperationException: thrown by the probe")) << console.Text();
+    EXPECT_EQ(1, console.Count("TestScripts.Probes:Throw ()")) << console.Text();
+    EXPECT_EQ(0, console.Count("(at Tests/Mono/Scripts/Probes.cs:")) << console.Text();
 }
 }

@@ -1,7 +1,9 @@
-// Fuzz target "assemblyimage": the structural check the player runs on a
-// compiled assembly's bytes before the script runtime opens them.
+// Fuzz targets "assemblyimage" and "symbolfile": the checks the player runs
+// on a compiled assembly's bytes and on its debug symbols before the script
+// runtime reads them.
 //
-// Input: the assembly file.
+// Input: the assembly file, or the symbol file (whose own module GUID is the
+// one it is checked against, so that inputs get past that comparison).
 //
 // Checked: a refusal says why, and an image that passes has its metadata,
 // its streams and its tables inside the input.
@@ -12,6 +14,7 @@
 #include <memory>
 
 #include "Runtime/Mono/Embedding/AssemblyImageCheck.h"
+#include "Runtime/Mono/Embedding/SymbolFileCheck.h"
 #include "fuzz/FuzzTargets.h"
 
 namespace
@@ -42,5 +45,18 @@ void RunAssemblyImageFuzzTarget(const uint8_t* data, size_t size)
     const int last = kAssemblyTableCount - 1;
     const uint64_t tablesEnd = uint64_t(layout.tableOffset[last]) + uint64_t(layout.rowSize[last]) * layout.rows[last];
     if (tablesEnd > uint64_t(layout.tablesStream.offset) + layout.tablesStream.size)
+        abort();
+}
+
+void RunSymbolFileFuzzTarget(const uint8_t* data, size_t size)
+{
+    std::unique_ptr<uint8_t[]> symbols(new uint8_t[size + 1]);
+    std::memcpy(symbols.get(), data, size);
+    uint8_t guid[16] = {};
+    if (size >= 32)
+        std::memcpy(guid, data + 16, 16);
+    EngineString problem;
+    const bool passed = CheckSymbolFile(symbols.get(), size, guid, problem);
+    if (passed != problem.empty())
         abort();
 }

@@ -12,6 +12,7 @@
 #include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Embedding/AssemblyImageCheck.h"
+#include "Runtime/Mono/Embedding/SymbolFileCheck.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Embedding/MonoIncludes.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
@@ -45,6 +46,30 @@ bool ReadAssemblyFile(const EngineString& path, EngineString& outBytes)
     if (!FileExists(path.c_str()))
         return false;
     return ReadWholeFileToString(outBytes, path.c_str()) && !outBytes.empty();
+}
+
+// The symbols beside an assembly reach the runtime only once checked. It
+// would otherwise read the file itself as it loads the assembly, and a
+// damaged one ends the process at the first stack trace: damaged symbols
+// are replaced by symbols that hold nothing, and traces go without lines.
+// The module's GUID is the first of its GUID heap, as the runtime takes it.
+void OpenDebugSymbols(MonoImage* image, const EngineString& assemblyPath, const uint8_t* moduleGuid)
+{
+    const EngineString path = assemblyPath + ".mdb";
+    if (!FileExists(path.c_str()))
+        return;
+    EngineString bytes, problem;
+    if (!ReadWholeFileToString(bytes, path.c_str()) || bytes.size() > 0x7fffffff)
+        problem = "the file cannot be read";
+    else
+        CheckSymbolFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), moduleGuid, problem);
+    if (!problem.empty())
+    {
+        PrintConsoleLog("The debug symbols %s are damaged: %s\n", path.c_str(), problem.c_str());
+        bytes = MakeEmptySymbolFile(moduleGuid);
+    }
+    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(bytes.data()),
+                                      static_cast<int>(bytes.size()));
 }
 
 void ReportAssemblyFailure(const EngineString& relativePath, int context)
@@ -146,7 +171,8 @@ bool MonoManager::LoadAssemblies(const dynamic_array<bool>& bits)
                 MonoImage* opened = nullptr;
                 // The runtime's loader ends the process on damaged metadata.
                 EngineString problem;
-                if (CheckAssemblyImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem))
+                AssemblyImageLayout layout;
+                if (CheckAssemblyImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), problem, &layout))
                     opened = mono_image_open_from_data_with_name(&bytes[0], static_cast<uint32_t>(bytes.size()), true,
                                                                  &status, false, absolutePath.c_str());
                 else
@@ -156,6 +182,8 @@ bool MonoManager::LoadAssemblies(const dynamic_array<bool>& bits)
                 else
                 {
                     PrintConsoleLog("Loading %s into Orvix Child Domain\n", absolutePath.c_str());
+                    OpenDebugSymbols(opened, absolutePath,
+                                     reinterpret_cast<const uint8_t*>(bytes.data()) + layout.guids.offset);
                     MonoAssembly* assembly = mono_assembly_load_from_full(opened, absolutePath.c_str(), &status, false);
                     if (assembly == nullptr)
                     {
