@@ -3,9 +3,9 @@
 # the data builder wrote and every assembly in Managed/, N seeded mutations
 # (bit flips, truncation, a length field set to a huge value, bytes swapped
 # between two places of the data), each through a few batchmode frames under
-# a timeout. A run passes when the
-# player exits with 0, or with 1 and a message; a signal, a hang or a peak
-# resident size (VmHWM) above --memory-limit megabytes (1024) fails it.
+# a timeout. A run passes when the player exits with 0, or with 1 and a
+# message; a signal, a hang or a peak resident size (VmHWM) above
+# --memory-limit megabytes (1024) fails it.
 #
 #   scripts/corrupt-data.sh [--build DIR] [--mutations N] [--seed S] [--frames F]
 #                           [--level-frames F] [--timeout SECONDS] [--jobs J]
@@ -16,10 +16,11 @@
 # the file's tables), or anywhere in a file that is no serialized file.
 #
 # The files read at start-up (mainData, its shared assets, the resources, the
-# assemblies in Managed/) get --frames frames (5); the level files and their shared assets --level-frames
-# (250 at a fixed step of 1/30 s) with the title's start button tapped at
-# frame 61, so the game reaches its first battle, level2, by frame 190; levels
-# reached only through the other menus are not loaded. The pairs in
+# assemblies in Managed/) get --frames frames (5); the level files and their
+# shared assets --level-frames (250 at a fixed step of 1/30 s) with the
+# title's start button tapped at frame 61, so the game reaches its first
+# battle, level2, by frame 190; levels reached only through the other menus
+# are not loaded. The pairs in
 # scripts/corrupt-data.regressions (inputs that once crashed the player) run
 # first. Failing inputs are copied to --keep when given. The last line reads
 # "F files x N mutations tried, C crashes, H hangs, M over the memory limit"

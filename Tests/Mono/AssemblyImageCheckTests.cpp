@@ -25,12 +25,18 @@ std::string ReadBytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The check on a copy of exactly the image's size, so that a read past its
-// end is a read past the allocation (which the sanitizer builds catch).
-bool Check(const std::string& bytes, std::string* problem = nullptr, AssemblyImageLayout* layout = nullptr)
+// A copy of exactly the file's size, so that a check's read past its end is
+// a read past the allocation (which the sanitizer builds catch).
+std::unique_ptr<uint8_t[]> ExactCopy(const std::string& bytes)
 {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size() + (bytes.empty() ? 1 : 0)]);
     std::memcpy(copy.get(), bytes.data(), bytes.size());
+    return copy;
+}
+
+bool Check(const std::string& bytes, std::string* problem = nullptr, AssemblyImageLayout* layout = nullptr)
+{
+    const std::unique_ptr<uint8_t[]> copy = ExactCopy(bytes);
     EngineString text;
     const bool passed = CheckAssemblyImage(copy.get(), bytes.size(), text, layout);
     if (problem != nullptr)
@@ -315,8 +321,7 @@ std::string ModuleGuid(const std::string& assembly)
 
 bool CheckSymbols(const std::string& symbols, const std::string& guid, std::string* problem = nullptr)
 {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[symbols.size() + (symbols.empty() ? 1 : 0)]);
-    std::memcpy(copy.get(), symbols.data(), symbols.size());
+    const std::unique_ptr<uint8_t[]> copy = ExactCopy(symbols);
     EngineString text;
     const bool passed =
         CheckSymbolFile(copy.get(), symbols.size(), reinterpret_cast<const uint8_t*>(guid.data()), text);

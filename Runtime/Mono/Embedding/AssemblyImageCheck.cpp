@@ -287,7 +287,7 @@ private:
         return true;
     }
 
-    // A type definition, reference or specification, with its row.
+    // A row of the TypeDef, TypeRef or TypeSpec table.
     bool TypeToken()
     {
         static const uint8_t kTables[] = {kTableTypeDef, kTableTypeRef, kTableTypeSpec};
@@ -494,7 +494,7 @@ enum Operand : uint8_t
     kOperandSignature, // a stand-alone signature
     kOperandString,    // a user string
     kOperandField,     // a field definition or reference
-    kOperandType,      // a type definition, reference or specification
+    kOperandType,      // a TypeDef, TypeRef or TypeSpec row
     kOperandMember,    // any of the above but strings and signatures (ldtoken)
 };
 
