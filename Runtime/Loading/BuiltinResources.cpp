@@ -147,10 +147,8 @@ void DefaultResourceManager::SortEntries()
     });
 }
 
-int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name) const
+size_t DefaultResourceManager::LowerBound(const char* name, int classID) const
 {
-    if (name == nullptr)
-        return 0;
     size_t low = 0, high = m_Entries.size();
     while (low < high)
     {
@@ -160,9 +158,46 @@ int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name)
         else
             high = middle;
     }
+    return low;
+}
+
+int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name) const
+{
+    if (name == nullptr)
+        return 0;
+    const size_t low = LowerBound(name, classID);
     if (low < m_Entries.size() && CompareKey(m_Entries[low], name, classID) == 0)
         return m_Entries[low].instanceID;
     return 0;
+}
+
+int DefaultResourceManager::BeginStandIn(const char* name, int classID, int64_t localIdentifierInFile, int instanceID)
+{
+    const size_t at = LowerBound(name, classID);
+    if (at < m_Entries.size() && CompareKey(m_Entries[at], name, classID) == 0)
+    {
+        const int previous = m_Entries[at].instanceID;
+        m_Entries[at].instanceID = instanceID;
+        return previous;
+    }
+    BuiltinResourceEntry entry;
+    entry.name = name;
+    entry.classID = classID;
+    entry.localIdentifierInFile = localIdentifierInFile;
+    entry.instanceID = instanceID;
+    m_Entries.insert(m_Entries.begin() + at, entry);
+    return 0;
+}
+
+void DefaultResourceManager::EndStandIn(const char* name, int classID, int previousInstanceID)
+{
+    const size_t at = LowerBound(name, classID);
+    if (at == m_Entries.size() || CompareKey(m_Entries[at], name, classID) != 0)
+        return;
+    if (previousInstanceID != 0)
+        m_Entries[at].instanceID = previousInstanceID;
+    else
+        m_Entries.erase(m_Entries.begin() + at);
 }
 
 Object* DefaultResourceManager::GetResource(int classID, const char* name) const

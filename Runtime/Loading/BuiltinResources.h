@@ -45,6 +45,12 @@ public:
     // The object, loaded on first use; null (with an error) when the row is
     // missing, the object cannot be read or it is not of the class.
     Object* GetResource(int classID, const char* name) const;
+    // Makes an object of this process stand for the row (name, class) until
+    // EndStandIn: the data builder's, before it writes the file. Returns the
+    // row's instance ID before, 0 when the table had no such row (it is added).
+    int BeginStandIn(const char* name, int classID, int64_t localIdentifierInFile, int instanceID);
+    // Puts the row back: its earlier instance ID, or no row when it had none.
+    void EndStandIn(const char* name, int classID, int previousInstanceID);
 
     const EngineString& GetResourceFile() const { return m_ResourceFile; }
     void SetResourceFile(const char* path) { m_ResourceFile = path; }
@@ -52,6 +58,9 @@ public:
     void Clear();
 
 private:
+    // The first entry not ordered before (name, class).
+    size_t LowerBound(const char* name, int classID) const;
+
     EngineString m_ResourceFile;
     dynamic_array<BuiltinResourceEntry> m_Entries;
 };

@@ -132,6 +132,38 @@ TEST_F(BuiltinResourcesTest, NothingIsFoundBeforeTheTableIsFilled)
     GetDefaultResourceManager().Clear();
     EXPECT_EQ(0, GetDefaultResourceManager().GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
 }
+
+TEST_F(BuiltinResourcesTest, AStandInAnswersForItsRowAndEndsLeavingTheTableAsItWas)
+{
+    InitializeBuiltinResources();
+    DefaultResourceManager& manager = GetDefaultResourceManager();
+    const int stored = manager.GetResourceInstanceID(ClassID_Font, "Arial.ttf");
+    const size_t rows = manager.GetEntries().size();
+    ASSERT_NE(0, stored);
+
+    // A row the table has: its ID is replaced, then given back.
+    EXPECT_EQ(stored, manager.BeginStandIn("Arial.ttf", ClassID_Font, 10102, -42));
+    EXPECT_EQ(-42, manager.GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
+    EXPECT_EQ(rows, manager.GetEntries().size());
+    manager.EndStandIn("Arial.ttf", ClassID_Font, stored);
+    EXPECT_EQ(stored, manager.GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
+
+    // Rows the table lacks (an empty table, as in the data builder): added in
+    // order, so lookups find them, and taken out again.
+    manager.Clear();
+    EXPECT_EQ(0, manager.BeginStandIn("Soft.psd", ClassID_Texture2D, 10001, -7));
+    EXPECT_EQ(0, manager.BeginStandIn("Arial.ttf", ClassID_Material, 10100, -8));
+    EXPECT_EQ(0, manager.BeginStandIn("Arial.ttf", ClassID_Font, 10102, -9));
+    EXPECT_EQ(-7, manager.GetResourceInstanceID(ClassID_Texture2D, "Soft.psd"));
+    EXPECT_EQ(-8, manager.GetResourceInstanceID(ClassID_Material, "Arial.ttf"));
+    EXPECT_EQ(-9, manager.GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
+    manager.EndStandIn("Arial.ttf", ClassID_Material, 0);
+    EXPECT_EQ(0, manager.GetResourceInstanceID(ClassID_Material, "Arial.ttf"));
+    EXPECT_EQ(-9, manager.GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
+    manager.EndStandIn("Arial.ttf", ClassID_Font, 0);
+    manager.EndStandIn("Soft.psd", ClassID_Texture2D, 0);
+    EXPECT_TRUE(manager.GetEntries().empty());
+}
 }
 } // namespace builtin_resources_tests
 

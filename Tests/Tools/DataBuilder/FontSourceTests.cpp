@@ -6,11 +6,13 @@
 #include <string>
 
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/GfxDevice/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 
@@ -68,6 +70,36 @@ TEST(FontSources, TheDefaultFontHoldsDejaVuSansAsADynamicArialWithItsMaterialAnd
     EXPECT_EQ(texture->GetInstanceID(), font->GetTexture().GetInstanceID());
     EXPECT_EQ(shader->GetInstanceID(), material->GetShaderInstanceID());
     EXPECT_EQ(texture->GetInstanceID(), material->GetTextureInstanceID(FastPropertyName::Intern("_MainTex")));
+}
+
+// The scenes are made before the default resources: making the font
+// refreshes their text meshes, which ask for the default font the build is
+// making, not for the file this process has none of.
+TEST(FontSources, TextMeshesMadeBeforeTheDefaultFontFindTheOneBeingBuilt)
+{
+    SourceProject project;
+    WriteDefaultFontSources(project);
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [
+        {"name": "Plain", "components": [{"class": "Transform"}, {"class": "MeshRenderer"},
+            {"class": "TextMesh", "fields": {"m_Text": "Scout"}}]},
+        {"name": "Named", "components": [{"class": "Transform"}, {"class": "MeshRenderer"},
+            {"class": "TextMesh", "fields": {"m_Text": "Soldier",
+                "m_Font": {"asset": "DefaultResources/Arial.asset.json", "ref": "font"}}}]}]})");
+    EnsureBuilderReady();
+    const int tableBefore = GetDefaultResourceManager().GetResourceInstanceID(ClassID_Font, "Arial.ttf");
+    const size_t rowsBefore = GetDefaultResourceManager().GetEntries().size();
+    EngineString error;
+    {
+        CapturedConsole console;
+        ASSERT_TRUE(project.Build(error)) << error.c_str();
+        EXPECT_FALSE(console.Contains("could not be loaded")) << console.Text();
+        EXPECT_FALSE(console.Contains("No font to generate text with")) << console.Text();
+    }
+    // The table is as it was: the built objects are gone with the build.
+    EXPECT_EQ(tableBefore, GetDefaultResourceManager().GetResourceInstanceID(ClassID_Font, "Arial.ttf"));
+    EXPECT_EQ(rowsBefore, GetDefaultResourceManager().GetEntries().size());
+    DataView view(project.Data());
+    EXPECT_NE(nullptr, ObjectCast<TextRenderingPrivate::Font>(view.Read(kDefaultResources, 10102)));
 }
 
 TEST(FontSources, ABadFontFileFailsTheBuildNamingIt)

@@ -404,6 +404,19 @@ void BuildSession::Adopt(Object* object, Unit& unit)
     m_AllObjects.push_back(object);
 }
 
+void BuildSession::StandInForBuiltinRow(Object& object, int64_t localID)
+{
+    const int classID = object.GetClassID();
+    for (size_t r = 0; r < m_RowCount; ++r)
+        if (m_Rows[r].localID == localID && Object::GetClassIDByName(m_Rows[r].className) == classID)
+        {
+            const int previous =
+                GetDefaultResourceManager().BeginStandIn(m_Rows[r].name, classID, localID, object.GetInstanceID());
+            m_RowStandIns.push_back(RowStandIn{m_Rows[r].name, classID, previous});
+            return;
+        }
+}
+
 void BuildSession::Release()
 {
     for (GameObject* root : m_Roots)
@@ -411,6 +424,9 @@ void BuildSession::Release()
     // Later objects first: script assets before the scripting manager.
     for (std::vector<Object*>::reverse_iterator it = m_Singles.rbegin(); it != m_Singles.rend(); ++it)
         DestroySingleObject(*it);
+    for (std::vector<RowStandIn>::reverse_iterator it = m_RowStandIns.rbegin(); it != m_RowStandIns.rend(); ++it)
+        GetDefaultResourceManager().EndStandIn(it->name, it->classID, it->previousInstanceID);
+    m_RowStandIns.clear();
     m_Roots.clear();
     m_Singles.clear();
     m_AllObjects.clear();

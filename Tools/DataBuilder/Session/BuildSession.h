@@ -157,6 +157,11 @@ private:
                           std::vector<PreloadData*>& preloads, std::string& error);
     bool ListResources(std::map<Object*, std::pair<size_t, int64_t> >& place, std::string& error);
     void Adopt(Object* object, Unit& unit);
+    // Points the built-in table's row at `object` for the rest of the build:
+    // engine code that asks for a built-in resource meanwhile (text meshes
+    // asking for the default font when a font is made) gets the object being
+    // built, where it would read a file this process does not have.
+    void StandInForBuiltinRow(Object& object, int64_t localID);
     // The entry's "id", when it has one, names the object in the scope.
     bool RegisterLocalName(const SourceValue& entry, Object* object, Scope& scope, const std::string& label);
 
@@ -176,6 +181,13 @@ private:
     const BuiltinResourceRow* m_Rows;
     size_t m_RowCount;
     std::string m_Error;
+    struct RowStandIn
+    {
+        const char* name; // the row's
+        int classID;
+        int previousInstanceID;
+    };
+    std::vector<RowStandIn> m_RowStandIns; // put back by Release
 
     std::deque<Scope> m_Scopes;
     std::deque<Unit> m_Units;

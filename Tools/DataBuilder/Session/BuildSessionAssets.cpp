@@ -353,6 +353,7 @@ BuildSession::Unit* BuildSession::MakeImageUnit(const std::string& path, std::st
             return nullptr;
         }
         unit.builtinIDs.push_back(builtinID);
+        StandInForBuiltinRow(*object, builtinID);
     }
     if (fields != nullptr)
         m_Pending.push_back(PendingFields{object, fields, unit.scope, &unit, "the texture"});
@@ -388,6 +389,7 @@ bool BuildSession::MakeBuiltinMeshes()
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.builtinIDs.push_back(m_Rows[r].localID);
+        StandInForBuiltinRow(*object, m_Rows[r].localID);
         if (soft)
         {
             if (!MakeSoftFalloffTexture(static_cast<Texture2D&>(*object)))
@@ -450,6 +452,9 @@ bool BuildSession::MakeAssetObject(Unit& unit, const SourceValue& entry, size_t 
     Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return Fail(unit.path, label, "the object cannot be made");
+    // Before its awake, which may already ask for it (a font refreshes the text meshes).
+    if (builtin != nullptr)
+        StandInForBuiltinRow(*object, builtinID);
     ResetAndAwakeNewObject(*object);
     m_Singles.push_back(object);
     Adopt(object, unit);

@@ -151,6 +151,8 @@ Object* BuildSession::MakeBuiltinScriptObject(Unit& unit, const SourceValue& bui
     Adopt(own, unit);
     unit.builtinIDs.push_back(scriptID);
     unit.builtinIDs.push_back(objectID);
+    StandInForBuiltinRow(*own, scriptID);
+    StandInForBuiltinRow(*object, objectID);
     return object;
 }
 

@@ -238,6 +238,8 @@ bool BuildSession::MakeShaders()
         m_Singles.push_back(object);
         Adopt(object, unit);
         unit.main = object;
+        if (unit.builtin)
+            StandInForBuiltinRow(*object, unit.builtinIDs.back());
 
         if (mapper == nullptr && !MakeScriptMapper(mapper))
             return false;
