@@ -195,7 +195,8 @@ class WavWriter
 {
 public:
     ~WavWriter() { Close(); }
-    bool Open(const std::string& path, int rate, int channels);
+    // False with `error` naming the file and why it cannot be written.
+    bool Open(const std::string& path, int rate, int channels, std::string& error);
     void Write(const float* frames, unsigned int count);
     void Close();
 

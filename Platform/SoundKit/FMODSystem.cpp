@@ -10,6 +10,7 @@
 
 #include <samplerate.h>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/SoundKit/FMODKitInternal.h"
 
 namespace FMOD
@@ -934,8 +935,11 @@ FMOD_RESULT SystemImpl::Init(int maxChannels, FMOD_INITFLAGS flags)
     const bool audible = output != FMOD_OUTPUTTYPE_NOSOUND;
     if (audible && device.soundCard && !cardOutput.Open(sampleRate, outputChannels, bufferLength, numBuffers))
         return FMOD_ERR_OUTPUT_INIT;
-    if (audible && !device.wavPath.empty() && !wavOutput.Open(device.wavPath, sampleRate, outputChannels))
+    std::string wavError;
+    if (audible && !device.wavPath.empty() && !wavOutput.Open(device.wavPath, sampleRate, outputChannels, wavError))
     {
+        // The kit's result says only that the output did not start.
+        PlatformLog(kPlatformLogError, ("The sound output cannot start: " + wavError).c_str(), __LINE__);
         cardOutput.Close();
         return FMOD_ERR_OUTPUT_INIT;
     }

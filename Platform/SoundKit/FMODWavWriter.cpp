@@ -2,6 +2,7 @@
 // header is rewritten every second of sound and at close, so a file read
 // while the program still runs (or after it was killed) is a valid WAV of
 // what was mixed up to the last second.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -18,19 +19,24 @@ void PutLE(unsigned char* p, uint32_t value, int bytes)
 
 namespace FMOD
 {
-bool WavWriter::Open(const std::string& path, int rate, int channels)
+bool WavWriter::Open(const std::string& path, int rate, int channels, std::string& error)
 {
     Close();
     m_File = fopen(path.c_str(), "wb");
     if (m_File == nullptr)
+    {
+        error = "the WAV output file \"" + path + "\" cannot be made: " + strerror(errno);
         return false;
+    }
     m_Rate = rate;
     m_Channels = channels;
     m_Frames = 0;
     m_SinceHeader = 0;
     if (!WriteHeader())
     {
-        Close();
+        error = "the WAV output file \"" + path + "\" cannot be written: " + strerror(errno);
+        fclose(m_File);
+        m_File = nullptr;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include <sndfile.h>
 
 #include "Tests/Audio/AudioTestSupport.h"
+#include "Tests/Common/CapturedConsole.h"
 
 namespace kit_output_tests
 {
@@ -164,16 +165,31 @@ TEST(KitSoundCardOutput, ASoundCardThatCannotBeOpenedFailsInitAndTheSelectionSay
     UseTestDevice();
 }
 
-TEST(KitWavOutputOpen, AnOutputFileThatCannotBeMadeFailsInit)
+TEST(KitWavOutputOpen, AnOutputFileThatCannotBeMadeOrWrittenFailsInitNamingTheFileAndWhy)
 {
-    UseTestDevice();
-    FMODNullOutput::DeviceSettings device = FMODNullOutput::GetDeviceSettings();
-    device.wavPath = "/nonexistent/folder/mix.wav";
-    FMODNullOutput::SetDeviceSettings(device);
-    FMOD::System* system = nullptr;
-    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
-    EXPECT_EQ(FMOD_ERR_OUTPUT_INIT, system->init(4, FMOD_INIT_NORMAL, nullptr));
-    system->release();
+    struct Case
+    {
+        const char* path;
+        const char* said;
+    } cases[] = {
+        {"/nonexistent/folder/mix.wav",
+         "The sound output cannot start: the WAV output file \"/nonexistent/folder/mix.wav\" cannot be made: No such file or directory"},
+        {"/dev/full", "The sound output cannot start: the WAV output file \"/dev/full\" cannot be written: No space left on device"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        UseTestDevice();
+        FMODNullOutput::DeviceSettings device = FMODNullOutput::GetDeviceSettings();
+        device.wavPath = c.path;
+        FMODNullOutput::SetDeviceSettings(device);
+        FMOD::System* system = nullptr;
+        ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+        CapturedConsole console;
+        EXPECT_EQ(FMOD_ERR_OUTPUT_INIT, system->init(4, FMOD_INIT_NORMAL, nullptr));
+        EXPECT_TRUE(console.Contains(c.said)) << console.Text();
+        system->release();
+    }
     UseTestDevice();
 }
 }
