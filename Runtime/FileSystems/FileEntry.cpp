@@ -2,15 +2,18 @@
 #include "Runtime/FileSystems/FileSystem.h"
 #include <cstring>
 
-static void CopyPathText(char* destination, const char* source)
+// Returns whether the text had to be cut.
+static bool CopyPathText(char* destination, const char* source)
 {
     if (source == nullptr)
         source = "";
     size_t length = strlen(source);
-    if (length > kFileEntryPathCapacity - 1)
+    const bool cut = length > kFileEntryPathCapacity - 1;
+    if (cut)
         length = kFileEntryPathCapacity - 1;
     memcpy(destination, source, length);
     destination[length] = '\0';
+    return cut;
 }
 
 FileEntry::FileEntry()
@@ -37,6 +40,7 @@ FileEntry& FileEntry::operator=(const FileEntry& other)
     if (handler != nullptr)
         handler->Unbind(*this);
     CopyPathText(path, other.path);
+    pathCut = other.pathCut;
     handler = other.handler;
     accessorHandler = other.accessorHandler;
     file = nullptr;
@@ -59,6 +63,7 @@ void FileEntry::Reset()
     accessorHandler = nullptr;
     file = nullptr;
     error = 0;
+    pathCut = false;
 }
 
 void FileEntry::Set(const char* newPath)
@@ -81,7 +86,7 @@ void FileEntry::BindTo(const char* newPath, bool convertSeparators)
     // The handler is chosen on the text as given, before any conversion, and
     // before the copy: a path cut to 1039 characters may lose its claim.
     FileSystemHandler* chosen = IsFileSystemCreated() ? GetFileSystem().FindHandler(newPath) : nullptr;
-    CopyPathText(path, newPath);
+    pathCut = CopyPathText(path, newPath);
     if (convertSeparators)
     {
         for (char* c = path; *c != '\0'; ++c)
@@ -97,7 +102,7 @@ void FileEntry::SetPathText(const char* text)
     if (text == path)
         return;
     char copy[kFileEntryPathCapacity];
-    CopyPathText(copy, text); // the text may point into this entry's path
+    pathCut = CopyPathText(copy, text) || pathCut; // the text may point into this entry's path
     memcpy(path, copy, sizeof(copy));
 }
 

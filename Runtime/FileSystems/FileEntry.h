@@ -14,9 +14,9 @@ public:
     FileEntry& operator=(const FileEntry& other);
     ~FileEntry();
 
-    // Resets the entry, copies the path (cut to 1039 characters) with every
-    // backslash turned into '/', and binds it to the handler that the
-    // registry chooses for the path as given.
+    // Resets the entry, copies the path (cut to 1039 characters, and then
+    // marked `pathCut`) with every backslash turned into '/', and binds it to
+    // the handler that the registry chooses for the path as given.
     void Set(const char* newPath);
     // The same without turning backslashes into '/'.
     void SetVerbatim(const char* newPath);
@@ -40,6 +40,9 @@ public:
     FileAccessorHandler* accessorHandler; // not owned; equals `handler` in every handler here
     void* file;                          // per-open state of the handler; null while not open
     int32_t error;                       // last platform error number stored by an operation
+    // The path given, or formed by the handler, did not fit and was cut: it
+    // names another file, which the local handler will not touch.
+    bool pathCut;
 
 private:
     void Reset();

@@ -50,6 +50,16 @@ static FILE* SeekStream(FileEntry& entry, uint64_t position)
     return stream;
 }
 
+// A cut path names another file than the one asked for: nothing here
+// touches it, and an operation that keeps an error keeps ENAMETOOLONG.
+static bool RefusedAsCut(FileEntry& entry)
+{
+    if (!entry.pathCut)
+        return false;
+    entry.error = ENAMETOOLONG;
+    return true;
+}
+
 bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
 {
     // Reopening an entry must not strand the stream it had.
@@ -59,6 +69,8 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, uint32_t mode, uint32_t)
     entry.accessorHandler = this;
     entry.file = nullptr;
     entry.error = 0;
+    if (RefusedAsCut(entry))
+        return false;
 
     // "e": the descriptor is not inherited by child processes.
     FILE* stream = nullptr;
@@ -182,6 +194,8 @@ bool LocalFileSystemPosix::SetLength(FileEntry& entry, uint64_t length)
 
 uint64_t LocalFileSystemPosix::Size(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return 0;
     if (FILE* stream = StreamOf(entry))
         fflush(stream); // count what was written but not yet flushed
     struct stat st;
@@ -255,24 +269,32 @@ const char* LocalFileSystemPosix::GetLastPathComponent(const char* path)
 
 bool LocalFileSystemPosix::IsDirectory(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return false;
     struct stat st;
     return stat(entry.path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool LocalFileSystemPosix::IsSymLink(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return false;
     struct stat st;
     return lstat(entry.path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 DateTime LocalFileSystemPosix::GetModificationTime(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return ClearedDateTime();
     struct stat st;
     return stat(entry.path, &st) == 0 ? DateTimeFromSeconds(st.st_mtime) : ClearedDateTime();
 }
 
 bool LocalFileSystemPosix::IsLocked(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return false;
     if (IsDirectory(entry))
     {
         dynamic_array<FileEntryInfo> list(kMemFile);
@@ -313,6 +335,8 @@ bool LocalFileSystemPosix::SetFlags(FileEntry& entry, uint32_t mask, uint32_t)
 
 bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
 {
+    if (RefusedAsCut(entry))
+        return false;
     FILE* stream = fopen(entry.path, "we");
     if (stream == nullptr)
         return false;
@@ -322,11 +346,15 @@ bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
 
 bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
 {
+    if (RefusedAsCut(entry))
+        return false;
     return mkdir(entry.path, 0755) == 0;
 }
 
 bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
 {
+    if (RefusedAsCut(entry))
+        return false;
     if (IsDirectory(entry) && !IsSymLink(entry))
     {
         if (recursive)
@@ -352,6 +380,8 @@ bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
 
 bool LocalFileSystemPosix::ResolveLink(const FileEntry& entry, FileEntry& target)
 {
+    if (entry.pathCut)
+        return false;
     if (!IsSymLink(entry))
     {
         target.Set(entry.path);
@@ -377,6 +407,8 @@ bool LocalFileSystemPosix::ResolveLink(const FileEntry& entry, FileEntry& target
 
 bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& destination)
 {
+    if (RefusedAsCut(source) || RefusedAsCut(destination))
+        return false;
     // Opening the destination for writing would empty the source when both
     // name the same file (by any path).
     struct stat from;
@@ -395,6 +427,8 @@ bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& destination)
 
 bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination)
 {
+    if (RefusedAsCut(source) || RefusedAsCut(destination))
+        return false;
     const EngineString from = ToAbsolute(source.path);
     const EngineString to = ToAbsolute(destination.path);
     return rename(from.c_str(), to.c_str()) == 0;
@@ -403,6 +437,8 @@ bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination)
 bool LocalFileSystemPosix::Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                                      uint32_t* reserved, uint32_t flags)
 {
+    if (entry.pathCut)
+        return false;
     return EnumerateFolder(entry.path, list, recursive, reserved, flags);
 }
 
@@ -462,5 +498,7 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<Fil
 
 bool LocalFileSystemPosix::Exists(const FileEntry& entry)
 {
+    if (entry.pathCut)
+        return false;
     return access(entry.path, F_OK) == 0;
 }

@@ -397,6 +397,66 @@ TEST_F(LocalFileSystem, CopyWithinTheHandler)
     EXPECT_FALSE(Local().Copy(source, intoNowhere));
 }
 
+// Two paths that agree in their first 1039 characters would be cut to one
+// file; the longer one must not read, write, list or remove the other's.
+TEST_F(LocalFileSystem, APathCutToFitTouchesNoFileAndSaysTheNameIsTooLong)
+{
+    // Folders of 200 characters up to a file whose path is exactly 1039 long.
+    std::string relative;
+    while (P(relative).size() + 201 < kFileEntryPathCapacity - 1)
+    {
+        relative += std::string(200, 'd') + "/";
+        ASSERT_EQ(0, mkdir(P(relative).c_str(), 0755));
+    }
+    relative += std::string(kFileEntryPathCapacity - 1 - P(relative).size(), 'f');
+    ASSERT_EQ(kFileEntryPathCapacity - 1, P(relative).size());
+    WriteFile(relative, "kept");
+    const std::string longer = P(relative) + "-another";
+    FileEntry fits(P(relative).c_str());
+    EXPECT_FALSE(fits.pathCut);
+    EXPECT_TRUE(fits.Exists());
+
+    FileEntry cut(longer.c_str());
+    EXPECT_TRUE(cut.pathCut);
+    EXPECT_STREQ(P(relative).c_str(), cut.GetPath()); // the text is cut as before
+    EXPECT_FALSE(cut.Exists());
+    EXPECT_FALSE(cut.IsDirectory());
+    EXPECT_EQ(0u, cut.Size());
+    EXPECT_FALSE(cut.IsLocked());
+    const uint32_t modes[] = {kFileReadPermission, kFileWritePermission, kFileReadWritePermission, kFileAppendPermission};
+    for (uint32_t mode : modes)
+    {
+        FileAccessor accessor;
+        EXPECT_FALSE(accessor.Open(longer.c_str(), mode)) << mode;
+        EXPECT_EQ(ENAMETOOLONG, accessor.GetEntry().error) << mode;
+    }
+    EXPECT_FALSE(cut.CreateAsFile());
+    EXPECT_EQ(ENAMETOOLONG, cut.error);
+    EXPECT_FALSE(Local().Delete(cut, false));
+    FileEntry source(P(relative).c_str());
+    EXPECT_FALSE(Local().Copy(source, cut));
+    EXPECT_FALSE(Local().Move(source, cut));
+    EXPECT_FALSE(Local().Copy(cut, source));
+    dynamic_array<FileEntryInfo> list(kMemFile);
+    uint32_t reserved = 0;
+    EXPECT_FALSE(Local().Enumerate(cut, list, false, &reserved, 0));
+    EXPECT_EQ("kept", ReadFile(relative));
+
+    // A copy is cut too; a path set again that fits is not.
+    FileEntry copy(cut);
+    EXPECT_TRUE(copy.pathCut);
+    EXPECT_FALSE(copy.Exists());
+    copy.Set(P(relative).c_str());
+    EXPECT_FALSE(copy.pathCut);
+    EXPECT_TRUE(copy.Exists());
+
+    // A relative path that the current directory makes too long.
+    GetFileSystem().SetCurrentDirectory(P(relative.substr(0, relative.rfind('/'))).c_str());
+    FileEntry joined((relative.substr(relative.rfind('/') + 1) + "-another").c_str());
+    EXPECT_TRUE(joined.pathCut);
+    EXPECT_FALSE(joined.Exists());
+}
+
 TEST_F(LocalFileSystem, FailedCloseIsReported)
 {
     // /dev/full accepts buffered writes and fails when they are flushed.
