@@ -240,22 +240,24 @@ TEST_F(MeshRunPixelTest, ARecordNamesItsRendererAsAnObjectWhicheverClassCameBefo
     MeshRenderer* second = PlaceCube(material, GridCell(1));
     Matrix4x4f matrix;
     matrix.SetIdentity();
-    std::unique_ptr<MeshIntermediateRenderer> drawn(
+    // The camera's list owns it: its block comes from the renderers' pool.
+    MeshIntermediateRenderer* drawn =
         CreateMeshIntermediateRenderer(matrix, m_SmallCube, AABB(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f)),
-                                       PPtr<Orvix::Material>(material), 0, 0, false, 0, m_Camera));
+                                       PPtr<Orvix::Material>(material), 0, 0, false, 0, m_Camera);
     ASSERT_NE(nullptr, drawn);
-    BaseRenderer* const order[] = {drawn.get(), first, drawn.get(), second, first, drawn.get()};
+    BaseRenderer* const order[] = {drawn, first, drawn, second, first, drawn};
     for (BaseRenderer* renderer : order)
     {
         RunNodeRecord record;
         FillRunNodeRecord(*renderer, record);
         EXPECT_EQ(renderer, record.renderer);
-        EXPECT_EQ(renderer == drawn.get() ? nullptr : dynamic_cast<Object*>(renderer), record.object);
+        EXPECT_EQ(renderer == drawn ? nullptr : dynamic_cast<Object*>(renderer), record.object);
         EXPECT_EQ(renderer == first    ? static_cast<Object*>(first)
                   : renderer == second ? static_cast<Object*>(second)
                                        : nullptr,
                   record.object);
     }
+    ClearCameraIntermediateRenderers(*m_Camera);
 }
 
 // What breaks a run, six cubes in a row each, the odd one farthest from
