@@ -64,14 +64,23 @@ bool MakeFrameFolder(const std::string& folder)
 // The WAV writer opens its file only when the sound system starts, and a
 // sound system that cannot start leaves the game running silent: a file that
 // cannot be written ends the run before it starts, as the frame folder does.
+// A header's worth of bytes is written and flushed: a file that opens on a
+// full disk is refused here too.
 bool CanWriteAudioFile(const std::string& path)
 {
-    if (FILE* file = fopen(path.c_str(), "wb"))
+    FILE* file = fopen(path.c_str(), "wb");
+    int error = errno;
+    if (file != nullptr)
     {
-        fclose(file);
-        return true;
+        const char header[44] = {};
+        const bool written = fwrite(header, sizeof(header), 1, file) == 1 && fflush(file) == 0;
+        error = errno;
+        if (fclose(file) == 0 && written)
+            return true;
+        if (written)
+            error = errno;
     }
-    fprintf(stderr, "orvix-player: cannot write the audio file '%s': %s\n", path.c_str(), strerror(errno));
+    fprintf(stderr, "orvix-player: cannot write the audio file '%s': %s\n", path.c_str(), strerror(error));
     return false;
 }
 }

@@ -162,7 +162,8 @@ TEST_F(PlayerProgram, AFrameFolderThatCannotBeMadeIsNamedAndEndsWithCode1)
 TEST_F(PlayerProgram, AnAudioFileThatCannotBeWrittenIsNamedAndEndsWithCode1)
 {
     std::ofstream(folder / "plainfile") << "in the way";
-    for (const std::string& wanted : {folder.string(), (folder / "plainfile" / "mix.wav").string()})
+    // A folder, a path through a file, and a file that opens but takes no bytes.
+    for (const std::string& wanted : {folder.string(), (folder / "plainfile" / "mix.wav").string(), std::string("/dev/full")})
     {
         const ChildResult run = Run({"-batchmode", "-frames", "1", "-dumpaudio", wanted});
         EXPECT_EQ(1, run.exitCode) << run.output;
