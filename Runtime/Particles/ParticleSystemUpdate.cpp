@@ -205,10 +205,11 @@ void ParticleSystem::PrefetchLinkedLines(FrameWalk walk) const
             PrefetchObject(*go);
         __builtin_prefetch(&m_CollisionModule->quality);
     }
-    // Possibly stale pointers: a prefetch never faults, and they are checked
-    // before use. Of the renderer, the settings the update copies and the
-    // bounds it hands back.
-    if (m_Frame.found)
+    // Only while the look-up is current: once a component list changed, the
+    // pointers may name destroyed objects, whose fields are not to be named
+    // even for an address. Of the renderer, the settings the update copies
+    // and the bounds it hands back.
+    if (m_Frame.found && m_Frame.foundVersion == GetRendererNodeInputsVersion())
     {
         if (m_Frame.foundTransform != nullptr)
             PrefetchBytes(m_Frame.foundTransform, sizeof(Transform));
