@@ -545,6 +545,14 @@ const RefusedCase kRefusedCases[] = {
     {"a binary file whose chunk runs past its end",
      [](GltfDocument& g) { return g.Binary().substr(0, 60); },
      "does not fit the file"},
+    {"extras nested deeper than the reader's stack takes",
+     [](GltfDocument& g) {
+         // Spliced as text: the JSON library's own writer recurses as well.
+         const std::string text = g.Text();
+         const int depth = 100000;
+         return "{\"extras\": " + std::string(depth, '[') + std::string(depth, ']') + "," + text.substr(1);
+     },
+     "values nest deeper than 512 levels"},
 };
 
 TEST_F(GltfImportTest, WhatTheEngineCannotTakeWholeIsRefusedWithTheMeshNamed)

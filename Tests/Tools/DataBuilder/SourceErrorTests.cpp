@@ -308,6 +308,10 @@ const SourceErrorCase kSourceErrorCases[] = {
      "Deep/Folder/Open.shader: line 5: ", "Parse error: Block comment not closed (EOF in comment)", nullptr},
     {"a shader nested too deep", {{"Shaders/Deep.shader", DeeplyNestedShader()}}, "Shaders/Deep.shader: line 2: ",
      "Parse error: memory exhausted", nullptr},
+    {"a scene nested deeper than values are copied",
+     {{"Scenes/Main.scene.json",
+       "{\"x\": " + std::string(200000, '[') + std::string(200000, ']') + ", \"gameObjects\": [{\"name\": \"A\"}]}"}},
+     "Scenes/Main.scene.json: ", "values nest deeper than 512 levels", nullptr},
     {"a shader whose program does not compile",
      {{"Shaders/Typo.shader",
        "Shader \"Typo\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3\" { \"!!GLES3#version 300 es\n"

@@ -201,7 +201,23 @@ bool ExtractGlbJson(const std::vector<unsigned char>& bytes, std::string& json, 
 
 bool CheckJson(const std::string& text, std::string& problem)
 {
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    // The glTF reader takes "extras" and "extensions" apart by recursion, so
+    // nesting past the stack would end the program: deeper values are
+    // dropped here and the file refused.
+    const int kMaxDepth = 512;
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t depthGuard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth <= kMaxDepth)
+            return true;
+        tooDeep = true;
+        return false;
+    };
+    nlohmann::json document = nlohmann::json::parse(text, depthGuard, false);
+    if (tooDeep)
+    {
+        problem = "values nest deeper than " + std::to_string(kMaxDepth) + " levels";
+        return false;
+    }
     if (document.is_discarded() || !document.is_object())
     {
         problem = "broken JSON";

@@ -30,7 +30,17 @@ bool ParseSourceText(const std::string& text, SourceValue& out, std::string& pro
     // twice is refused instead, so no value is dropped unseen.
     std::vector<std::set<std::string> > openObjects;
     std::string duplicate;
-    SourceValue::parser_callback_t watchKeys = [&](int, SourceValue::parse_event_t event, SourceValue& parsed) {
+    // Values are copied and walked by recursion, so nesting past the stack
+    // would end the program: deeper values are dropped while parsing, and
+    // the source is refused. The engine's own nest 20 deep.
+    const int kMaxSourceDepth = 512;
+    bool tooDeep = false;
+    SourceValue::parser_callback_t watchKeys = [&](int depth, SourceValue::parse_event_t event, SourceValue& parsed) {
+        if (depth > kMaxSourceDepth)
+        {
+            tooDeep = true;
+            return false;
+        }
         if (event == SourceValue::parse_event_t::object_start)
             openObjects.emplace_back();
         else if (event == SourceValue::parse_event_t::object_end && !openObjects.empty())
@@ -50,6 +60,11 @@ bool ParseSourceText(const std::string& text, SourceValue& out, std::string& pro
         std::string what = failure.what();
         const size_t tagEnd = what.find("] ");
         problem = tagEnd != std::string::npos ? what.substr(tagEnd + 2) : what;
+        return false;
+    }
+    if (tooDeep)
+    {
+        problem = "values nest deeper than " + std::to_string(kMaxSourceDepth) + " levels";
         return false;
     }
     if (!duplicate.empty())
