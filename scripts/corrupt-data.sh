@@ -4,8 +4,9 @@
 # (bit flips, truncation, a length field set to a huge value, bytes swapped
 # between two places of the data), each through a few batchmode frames under
 # a timeout. A run passes when the player exits with 0, or with 1 and a
-# message; a signal, a hang or a peak resident size (VmHWM) above
-# --memory-limit megabytes (1024) fails it.
+# message; a signal, a hang, a crash the script runtime reported (its crash
+# handler can end the process with 1, a native stack overflow does) or a
+# peak resident size (VmHWM) above --memory-limit megabytes (1024) fails it.
 #
 #   scripts/corrupt-data.sh [--build DIR] [--mutations N] [--seed S] [--frames F]
 #                           [--level-frames F] [--timeout SECONDS] [--jobs J]
@@ -82,6 +83,8 @@ from concurrent.futures import ThreadPoolExecutor
 player, data, work, mutations, seed, frames, level_frames, limit, jobs, keep, only, regressions, memory_limit = sys.argv[1:]
 mutations, seed, limit, jobs = int(mutations), int(seed), float(limit), max(1, int(jobs))
 memory_limit_kb = int(memory_limit) * 1024
+# What the script runtime prints when the process crashed under it.
+crash_markers = ("Native Crash Reporting", "Stack overflow", "Got a SIG")
 STARTUP_FILES = ("mainData", "sharedassets0.assets", "resources.assets", "orvix default resources")
 
 def at_startup(name):
@@ -206,6 +209,8 @@ def run(name, run_seed, number):
             code = os.waitstatus_to_exitcode(status)
             if peak > memory_limit_kb:
                 verdict = "memory"
+            elif any(marker in output for marker in crash_markers):
+                verdict = "crash"
             elif code == 0 or (code == 1 and output.strip()):
                 verdict = "ok"
             else:
