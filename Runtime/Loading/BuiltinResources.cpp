@@ -149,16 +149,10 @@ void DefaultResourceManager::SortEntries()
 
 size_t DefaultResourceManager::LowerBound(const char* name, int classID) const
 {
-    size_t low = 0, high = m_Entries.size();
-    while (low < high)
-    {
-        const size_t middle = low + (high - low) / 2;
-        if (CompareKey(m_Entries[middle], name, classID) < 0)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    const BuiltinResourceEntry* first = std::lower_bound(
+        m_Entries.begin(), m_Entries.end(), name,
+        [classID](const BuiltinResourceEntry& entry, const char* key) { return CompareKey(entry, key, classID) < 0; });
+    return static_cast<size_t>(first - m_Entries.begin());
 }
 
 int DefaultResourceManager::GetResourceInstanceID(int classID, const char* name) const

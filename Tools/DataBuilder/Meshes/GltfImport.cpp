@@ -201,13 +201,11 @@ bool ExtractGlbJson(const std::vector<unsigned char>& bytes, std::string& json, 
 
 bool CheckJson(const std::string& text, std::string& problem)
 {
-    // The glTF reader takes "extras" and "extensions" apart by recursion, so
-    // nesting past the stack would end the program: deeper values are
-    // dropped here and the file refused.
-    const int kMaxDepth = 512;
+    // The glTF reader takes "extras" and "extensions" apart by recursion:
+    // deeper values are dropped here and the file refused.
     bool tooDeep = false;
     const nlohmann::json::parser_callback_t depthGuard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth <= kMaxDepth)
+        if (depth <= kMaxSourceNesting)
             return true;
         tooDeep = true;
         return false;
@@ -215,7 +213,7 @@ bool CheckJson(const std::string& text, std::string& problem)
     nlohmann::json document = nlohmann::json::parse(text, depthGuard, false);
     if (tooDeep)
     {
-        problem = "values nest deeper than " + std::to_string(kMaxDepth) + " levels";
+        problem = SourceNestingProblem();
         return false;
     }
     if (document.is_discarded() || !document.is_object())

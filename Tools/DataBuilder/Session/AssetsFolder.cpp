@@ -30,13 +30,11 @@ bool ParseSourceText(const std::string& text, SourceValue& out, std::string& pro
     // twice is refused instead, so no value is dropped unseen.
     std::vector<std::set<std::string> > openObjects;
     std::string duplicate;
-    // Values are copied and walked by recursion, so nesting past the stack
-    // would end the program: deeper values are dropped while parsing, and
-    // the source is refused. The engine's own nest 20 deep.
-    const int kMaxSourceDepth = 512;
+    // Deeper values are dropped while parsing, and the source is refused.
+    // The engine's own nest 20 deep.
     bool tooDeep = false;
     SourceValue::parser_callback_t watchKeys = [&](int depth, SourceValue::parse_event_t event, SourceValue& parsed) {
-        if (depth > kMaxSourceDepth)
+        if (depth > kMaxSourceNesting)
         {
             tooDeep = true;
             return false;
@@ -64,7 +62,7 @@ bool ParseSourceText(const std::string& text, SourceValue& out, std::string& pro
     }
     if (tooDeep)
     {
-        problem = "values nest deeper than " + std::to_string(kMaxSourceDepth) + " levels";
+        problem = SourceNestingProblem();
         return false;
     }
     if (!duplicate.empty())

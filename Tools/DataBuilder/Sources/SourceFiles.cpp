@@ -47,3 +47,8 @@ bool ReadWholeSourceFile(const std::string& path, std::vector<unsigned char>& by
 {
     return ReadWholeInto(path, bytes);
 }
+
+std::string SourceNestingProblem()
+{
+    return "values nest deeper than " + std::to_string(kMaxSourceNesting) + " levels";
+}

@@ -9,3 +9,9 @@
 bool ReadWholeSourceFile(const std::string& path, std::string& bytes);
 bool ReadWholeSourceFile(const std::string& path, std::vector<char>& bytes);
 bool ReadWholeSourceFile(const std::string& path, std::vector<unsigned char>& bytes);
+
+// JSON sources and glTF files nest at most this deep: their values are copied
+// and taken apart by recursion, which deeper nesting would run off the stack.
+const int kMaxSourceNesting = 512;
+// What a file nested deeper is refused with.
+std::string SourceNestingProblem();
