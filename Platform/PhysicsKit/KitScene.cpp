@@ -1056,6 +1056,54 @@ void KitOrderTouches(const std::vector<KitTouch>& touches, std::vector<PxU32>& o
         order[i] = static_cast<PxU32>(items[i] & indexMask);
 }
 
+// A body that becomes a compound, or one shape in its own frame again,
+// meets its pairs through the other kind of pair, whose manifolds name the
+// two bodies in the other order: the touches of its shapes that stayed come
+// back under the swapped key. They were kept, not lost and found again. Each
+// is reported as kept, in the sides the step saw; the lost one says nothing.
+void KitScene::KeepSwappedTouches()
+{
+    bool dropped = false;
+    const PxPairFlags kDropped = 0;
+    for (const KitChangedTouch& f : mFoundTouches)
+    {
+        const uint64_t swapped = (f.key << 32) | (f.key >> 32);
+        const auto l = std::lower_bound(mLostTouches.begin(), mLostTouches.end(), swapped,
+                                        [](const KitChangedTouch& t, uint64_t key) { return t.key < key; });
+        if (l == mLostTouches.end() || l->key != swapped || l->trigger != f.trigger)
+            continue;
+        dropped = true;
+        if (l->event != kKitNoEvent)
+        {
+            if (l->trigger)
+                mTriggerPairs[l->event].status = PxPairFlag::Enum(0);
+            else
+                mContactEvents[l->event].events = kDropped;
+        }
+        const bool persists = !f.trigger && (f.pairFlags & PxPairFlag::eNOTIFY_TOUCH_PERSISTS);
+        if (f.event == kKitNoEvent)
+        {
+            if (persists)
+            {
+                const KitTouch& t = mCurrentTouches[f.current];
+                mContactEvents.push_back(KitContactEvent{t, TouchSides(t), PxPairFlag::eNOTIFY_TOUCH_PERSISTS, 0});
+            }
+        }
+        else if (f.trigger)
+            mTriggerPairs[f.event].status = PxPairFlag::Enum(0);
+        else
+            mContactEvents[f.event].events = persists ? PxPairFlags(PxPairFlag::eNOTIFY_TOUCH_PERSISTS) : kDropped;
+    }
+    if (!dropped)
+        return;
+    mTriggerPairs.erase(std::remove_if(mTriggerPairs.begin(), mTriggerPairs.end(),
+                                       [](const PxTriggerPair& t) { return t.status == PxPairFlag::Enum(0); }),
+                        mTriggerPairs.end());
+    mContactEvents.erase(std::remove_if(mContactEvents.begin(), mContactEvents.end(),
+                                        [&](const KitContactEvent& e) { return e.events == kDropped; }),
+                         mContactEvents.end());
+}
+
 void KitScene::ReportEvents()
 {
     if (!mBrokenJoints.empty())
@@ -1078,9 +1126,13 @@ void KitScene::ReportEvents()
     std::vector<KitTouch>& current = mCurrentTouches;
     std::vector<PxTriggerPair>& triggers = mTriggerPairs;
     std::vector<KitContactEvent>& contacts = mContactEvents;
+    std::vector<KitChangedTouch>& found = mFoundTouches;
+    std::vector<KitChangedTouch>& lost = mLostTouches;
     current.clear();
     triggers.clear();
     contacts.clear();
+    found.clear();
+    lost.clear();
     auto addTrigger = [&triggers](const KitTouch& t, const KitTouchSides& sides, PxPairFlag::Enum status, PxU16 removedFlags) {
         const int triggerSide = t.triggerSide;
         PxTriggerPair pair;
@@ -1097,17 +1149,20 @@ void KitScene::ReportEvents()
             pair.flags |= PxTriggerPairFlag::eREMOVED_SHAPE_OTHER;
         triggers.push_back(pair);
     };
-    // The sides are looked up only for a touch that reports.
-    auto touchEvent = [&](const KitTouch& t, PxPairFlag::Enum event) {
+    // The sides are looked up only for a touch that reports. The answer is
+    // the event's place in its list.
+    auto touchEvent = [&](const KitTouch& t, PxPairFlag::Enum event) -> PxU32 {
         if (!(t.pairFlags & event))
-            return;
+            return kKitNoEvent;
         if (t.trigger)
         {
-            if (event != PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
-                addTrigger(t, TouchSides(t), event, 0);
-            return;
+            if (event == PxPairFlag::eNOTIFY_TOUCH_PERSISTS)
+                return kKitNoEvent;
+            addTrigger(t, TouchSides(t), event, 0);
+            return static_cast<PxU32>(triggers.size() - 1);
         }
         contacts.push_back(KitContactEvent{t, TouchSides(t), static_cast<PxPairFlags>(event), 0});
+        return static_cast<PxU32>(contacts.size() - 1);
     };
 
     // Shapes that left since the last report lose their touches first.
@@ -1137,8 +1192,10 @@ void KitScene::ReportEvents()
         }
         else if (takeStep)
         {
-            current.push_back(stepTouch(s));
-            touchEvent(stepTouch(s), PxPairFlag::eNOTIFY_TOUCH_FOUND);
+            const KitTouch& t = stepTouch(s);
+            current.push_back(t);
+            found.push_back(KitChangedTouch{t.key, touchEvent(t, PxPairFlag::eNOTIFY_TOUCH_FOUND),
+                                            static_cast<PxU32>(current.size() - 1), t.pairFlags, t.trigger != 0});
             ++s;
         }
         else
@@ -1155,11 +1212,14 @@ void KitScene::ReportEvents()
             }
             else
             {
-                touchEvent(old, PxPairFlag::eNOTIFY_TOUCH_LOST);
+                lost.push_back(KitChangedTouch{old.key, touchEvent(old, PxPairFlag::eNOTIFY_TOUCH_LOST), 0, old.pairFlags,
+                                               old.trigger != 0});
             }
             ++p;
         }
     }
+    if (!found.empty() && !lost.empty())
+        KeepSwappedTouches();
     mPreviousTouches.swap(current);
 
     if (mCallback == nullptr)

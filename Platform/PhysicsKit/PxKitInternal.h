@@ -593,6 +593,18 @@ struct KitContactEvent
     PxU16 removed;
 };
 
+// A touch the step found or lost, with the event it made in its list
+// (contact or trigger events; kKitNoEvent for none).
+struct KitChangedTouch
+{
+    uint64_t key;
+    PxU32 event;
+    PxU32 current; // a found touch's place in the step's touch list
+    PxPairFlags pairFlags;
+    bool trigger;
+};
+constexpr PxU32 kKitNoEvent = ~PxU32(0);
+
 // What the narrow phase and the touch collection read of a shape in a
 // scene, kept by the scene in one list indexed by the shape's serial (also
 // the Bullet shape's user index). Read from there, a pair's callbacks touch
@@ -712,6 +724,7 @@ public:
 
 private:
     void ReportEvents();
+    void KeepSwappedTouches();
     void CollectManifold(btPersistentManifold& manifold, const KitPairFilter& filter);
 
     KitPhysics& mPhysics;
@@ -772,6 +785,8 @@ private:
     std::vector<KitTouch> mCurrentTouches;
     std::vector<PxTriggerPair> mTriggerPairs;
     std::vector<KitContactEvent> mContactEvents;
+    std::vector<KitChangedTouch> mFoundTouches; // in key order
+    std::vector<KitChangedTouch> mLostTouches;  // in key order
     // The touch sort's working lists (KitOrderTouches).
     std::vector<PxU32> mStepOrder; // this step's touches in key order, one per pair
     std::vector<uint64_t> mSortItems;

@@ -290,4 +290,46 @@ TEST_F(KitTouchReportTest, ALeavingShapeWakesTheOtherSideOfItsTouchesWhenAsked)
         }
     }
 }
+
+// A body whose shapes change between one in its own frame and a compound
+// collides through another kind of pair, which names the two bodies in the
+// other order; the touches of its shapes that stay, contacts and triggers,
+// are kept (in the order the step saw), not lost and found again. The pair's
+// points are made anew then, so their count is left out.
+TEST_F(KitTouchReportTest, TouchesOfTheShapesThatStayAreKeptWhenABodyBecomesOrStopsBeingACompound)
+{
+    const auto withoutCounts = [](Lines lines) {
+        for (std::string& line : lines)
+            line = line.substr(0, line.find(" points "));
+        return lines;
+    };
+    PxRigidDynamic* berry = Cube("berry", 10.0f);
+    Step();
+    const Lines single = {"contact persists floor/f berry/b header 0 flags 0 points 4"};
+    EXPECT_EQ(single, Step());
+
+    PxShape* side = berry->createShape(PxBoxGeometry(PxVec3(0.5f)), *material);
+    side->setLocalPose(PxTransform(PxVec3(1.0f, 0.0f, 0.0f)));
+    log.names[side] = "b2";
+    const Lines compound = {
+        "trigger found zone/z berry/b2 flags 0",
+        "contact persists berry/b floor/f header 0 flags 0",
+        "contact found berry/b2 floor/f header 0 flags 0",
+    };
+    EXPECT_EQ(compound, withoutCounts(Step()));
+    const Lines compoundKept = {
+        "contact persists berry/b floor/f header 0 flags 0 points 4",
+        "contact persists berry/b2 floor/f header 0 flags 0 points 4",
+    };
+    EXPECT_EQ(compoundKept, Step());
+
+    berry->detachShape(*side, true);
+    const Lines back = {
+        "trigger lost zone/z berry/b2 flags 2",
+        "contact lost berry/b2 floor/f header 1 flags 1",
+        "contact persists floor/f berry/b header 0 flags 0",
+    };
+    EXPECT_EQ(back, withoutCounts(Step()));
+    EXPECT_EQ(single, Step());
+}
 }
