@@ -154,14 +154,16 @@ protected:
         cubes.all.push_back(cubes.subject);
         cubes.all.push_back(NewCube("other bystander"));
         cubes.all[2]->SetLayer(2);
-        m_Made.insert(m_Made.end(), cubes.all.begin(), cubes.all.end());
+        for (Orvix::GameObject* go : cubes.all)
+            m_Made.push_back(go->GetInstanceID());
         return cubes;
     }
     void TearDown() override
     {
-        for (Orvix::GameObject* go : m_Made)
+        // By ID: a row may have destroyed a cube, and its memory may be freed.
+        for (const int id : m_Made)
         {
-            if (Object::IDToPointer(go->GetInstanceID()) == go)
+            if (Orvix::GameObject* go = ObjectCast<Orvix::GameObject>(Object::IDToPointer(id)))
                 DestroyGameObjectHierarchy(*go);
         }
         BeforeCull();
@@ -172,7 +174,7 @@ protected:
         Renderer* renderer = RendererOf(go);
         return std::to_string(renderer->GetLayer()) + "/" + std::to_string(renderer->WantsWillRenderCallback());
     }
-    std::vector<Orvix::GameObject*> m_Made;
+    std::vector<int> m_Made; // instance IDs
 };
 
 TEST_F(RendererSceneNodeTest, EachChangeOfLayerOrWillRenderWishReachesTheSceneBeforeTheNextCull)
@@ -183,7 +185,7 @@ TEST_F(RendererSceneNodeTest, EachChangeOfLayerOrWillRenderWishReachesTheSceneBe
         Cubes cubes = MakeCubes();
         row.before(cubes);
         if (cubes.source != nullptr)
-            m_Made.push_back(cubes.source);
+            m_Made.push_back(cubes.source->GetInstanceID());
         BeforeCull();
         ASSERT_EQ("", Disagreements(cubes.all));
         const std::string walkedBefore = Walked(*cubes.subject);
