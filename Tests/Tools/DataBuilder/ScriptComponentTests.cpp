@@ -214,6 +214,34 @@ const ScriptErrorCase kScriptErrorCases[] = {
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Ghost"}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Ghost\": unknown script class "
      "\"BuilderScripts.Ghost\" (looked up in Assembly-CSharp.dll)"},
+    {"a script class named without its namespace",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "Inventory"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"Inventory\": unknown script class \"Inventory\" (looked up "
+     "in Assembly-CSharp.dll; did you mean \"BuilderScripts.Inventory\"?)"},
+    {"a script class named in another case",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.marker"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.marker\": unknown script class "
+     "\"BuilderScripts.marker\" (looked up in Assembly-CSharp.dll; did you mean \"BuilderScripts.Marker\"?)"},
+    {"a stored call naming a method its target does not have",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "Door", "components": [{"script": "BuilderScripts.Listener", "id": "l"},
+         {"script": "BuilderScripts.Doorbell", "fields": {"rung": {"persistentCallList": {"calls": [
+           {"target": {"ref": "l"}, "methodName": "Ring", "mode": 1, "callState": 2},
+           {"target": {"ref": "l"}, "methodName": "Rnig", "mode": 1, "callState": 2}]}}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"Door\", script \"BuilderScripts.Doorbell\": field rung: call 1: "
+     "BuilderScripts.Listener has no public method \"Rnig\" that takes no argument"},
+    {"a stored call naming a method that is not public",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "Door", "components": [{"script": "BuilderScripts.Listener", "id": "l"},
+         {"script": "BuilderScripts.Doorbell", "fields": {"rung": {"persistentCallList": {"calls": [
+           {"target": {"ref": "l"}, "methodName": "Hush", "mode": 1, "callState": 2}]}}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"Door\", script \"BuilderScripts.Doorbell\": field rung: call 0: "
+     "BuilderScripts.Listener has no public method \"Hush\" that takes no argument (its Hush is not public: a stored "
+     "call reaches public methods only)"},
+    {"a stored call whose mode gives an argument the method does not take",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "Door", "components": [{"script": "BuilderScripts.Listener", "id": "l"},
+         {"script": "BuilderScripts.Doorbell", "fields": {"rung": {"persistentCallList": {"calls": [
+           {"target": {"ref": "l"}, "methodName": "Ring", "mode": 3, "callState": 2}]}}}}]}]})"}},
+     "Scenes/Main.scene.json: game object \"Door\", script \"BuilderScripts.Doorbell\": field rung: call 0: "
+     "BuilderScripts.Listener has no public method \"Ring\" that takes one int (its Ring takes no argument)"},
     {"a class that is no script",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.PlainClass"}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.PlainClass\": The class named "
@@ -313,6 +341,23 @@ TEST(ScriptComponents, ACheckThatAcceptsItsValuesBuilds)
     ScriptProject project;
     project.Write({{"Scenes/Main.scene.json",
                     R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["Ada", "Bo"]}}]}]})"}});
+    const ProgramResult run = project.RunBuilder();
+    EXPECT_EQ(0, run.exitCode) << run.output;
+    EXPECT_TRUE(fs::exists(project.Data() + "/mainData"));
+}
+
+// Stored calls that reach a public method of their target build; so does a
+// call that is off, which never runs, whatever it names.
+TEST(ScriptComponents, StoredCallsThatReachTheirMethodsBuild)
+{
+    ScriptProject project;
+    project.Write({{"Scenes/Main.scene.json",
+                    R"({"gameObjects": [{"name": "Door", "components": [{"script": "BuilderScripts.Listener", "id": "l"},
+                        {"script": "BuilderScripts.Doorbell", "fields": {"rung": {"persistentCallList": {"calls": [
+                          {"target": {"ref": "l"}, "methodName": "Ring", "mode": 1, "callState": 2},
+                          {"target": {"ref": "l"}, "methodName": "Ring", "callState": 2},
+                          {"target": {"ref": "l"}, "methodName": "Count", "mode": 3, "arguments": {"intArgument": 2}, "callState": 2},
+                          {"target": {"ref": "l"}, "methodName": "Rnig", "mode": 1}]}}}}]}]})"}});
     const ProgramResult run = project.RunBuilder();
     EXPECT_EQ(0, run.exitCode) << run.output;
     EXPECT_TRUE(fs::exists(project.Data() + "/mainData"));

@@ -146,6 +146,25 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     EXPECT_NE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
 }
 
+// The engine's own assemblies treat warnings as errors; a game's scripts do
+// not: an unused field is printed with its file and line, and the build goes on.
+TEST_F(ProjectBuildTest, ACompilerWarningIsPrintedWithItsFileAndLineAndTheBuildGoesOn)
+{
+    MakeAndBuild();
+    const fs::path script = Project() / "Assets" / "Scripts" / "Starter.cs";
+    std::string text = ReadFile(script);
+    const std::string taps = "    int taps;\n";
+    ASSERT_NE(text.find(taps), std::string::npos);
+    text.insert(text.find(taps) + taps.size(), "    int unused = 3;\n");
+    WriteFile(script, text);
+    const std::string assembly = ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll");
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "warned.txt"), 0) << ReadFile(app / "warned.txt");
+    const std::string output = ReadFile(app / "warned.txt");
+    EXPECT_NE(output.find("Assets/Scripts/Starter.cs(11,9): warning CS0414"), std::string::npos) << output;
+    EXPECT_EQ(output.find("error CS"), std::string::npos) << output;
+    EXPECT_NE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
+}
+
 TEST_F(ProjectBuildTest, AProjectsOwnShaderTakesThePlaceOfTheEnginesOfTheSamePath)
 {
     MakeAndBuild();

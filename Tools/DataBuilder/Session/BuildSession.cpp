@@ -259,6 +259,34 @@ bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
     reason = text.c_str();
     return true;
 }
+
+// The stored calls of a script's events (a button's m_OnClick) name a public
+// method of their target for their arguments: one that does not would do
+// nothing when the event fires, without a word. The engine's assembly checks
+// (OrvixEngine.Events.PersistentCallCheck).
+bool StoredCallsRejected(MonoBehaviour& behaviour, std::string& reason)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr)
+        return false;
+    ScriptingInvocation check(kBuilderEngineAssemblyEntries[0], "OrvixEngine.Events", "PersistentCallCheck", "Check");
+    if (check.method.method == nullptr)
+        return false;
+    check.AddObject(instance);
+    check.logContext = &behaviour;
+    ScriptingObjectPtr result = check.CheckAndInvoke();
+    if (check.exception != nullptr)
+    {
+        reason = "the check of its events' stored calls threw (the log has the exception)";
+        return true;
+    }
+    const EngineString text =
+        result != nullptr ? ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result)) : EngineString();
+    if (text.empty())
+        return false;
+    reason = text.c_str();
+    return true;
+}
 }
 
 // Values a class gives a meaning only within a range: a layer is 0-31, a tag
@@ -869,7 +897,8 @@ bool BuildSession::ApplyPendingFields()
             MaterialPropertyUndeclared(*pending.object, problem))
             return Fail(pending.scope->file, pending.label, problem);
         MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(pending.object);
-        if (behaviour != nullptr && AuthoredDataRejected(*behaviour, problem))
+        if (behaviour != nullptr &&
+            (StoredCallsRejected(*behaviour, problem) || AuthoredDataRejected(*behaviour, problem)))
             return Fail(pending.scope->file, pending.label, problem);
         if (!m_Error.empty())
             return false;

@@ -286,6 +286,28 @@ MonoScript* BuildSession::MakeScriptAsset(const std::string& className, const st
     return script;
 }
 
+namespace
+{
+// The script classes of the assemblies that have the name of `fullName`'s
+// class in another namespace or case, quoted ("OrvixEngine.EventSystems.EventSystem"
+// for "EventSystem"); empty when none. The engine's assembly looks.
+std::string ScriptClassesOfTheSameName(const std::string& fullName, const std::vector<std::string>& assemblies)
+{
+    std::string files;
+    for (const std::string& assembly : assemblies)
+        files += (files.empty() ? "" : ",") + assembly;
+    ScriptingInvocation hint(kBuilderEngineAssemblyEntries[0], "OrvixEngine", "ScriptClassHints", "SameNameElsewhere");
+    if (hint.method.method == nullptr)
+        return std::string();
+    hint.AddString(fullName.c_str());
+    hint.AddString(files.c_str());
+    ScriptingObjectPtr result = hint.CheckAndInvoke();
+    if (hint.exception != nullptr || result == nullptr)
+        return std::string();
+    return ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result)).c_str();
+}
+}
+
 MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem)
 {
     if (!StartScripting(problem))
@@ -320,7 +342,9 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool for
             problem = GetValidityMessage(script->GetScriptType(), fullName.c_str()).c_str();
         return nullptr;
     }
-    problem = "unknown script class " + Quoted(fullName) + " (looked up in " + searched + ")";
+    const std::string hint = ScriptClassesOfTheSameName(fullName, assemblies);
+    problem = "unknown script class " + Quoted(fullName) + " (looked up in " + searched +
+              (hint.empty() ? "" : "; did you mean " + hint + "?") + ")";
     return nullptr;
 }
 

@@ -54,6 +54,15 @@ std::vector<std::string> ListScripts(const fs::path& project, std::error_code& f
     return scripts;
 }
 
+// The engine's own assemblies build with warnings as errors; a game's scripts
+// do not: an unused variable while trying something out is printed with its
+// file and line and the build goes on.
+bool TurnsWarningsIntoErrors(const std::string& flag)
+{
+    return flag.size() > 1 && (flag[0] == '-' || flag[0] == '/') && flag.compare(1, 11, "warnaserror") == 0 &&
+           (flag.size() == 12 || flag.compare(12, std::string::npos, "+") == 0);
+}
+
 // Runs the compiler in the project folder, so its messages name the scripts
 // as the project does ("Assets/Scripts/Spin.cs(12,9): error ..."). No shell:
 // the arguments reach the compiler as they are. The compiler's exit code, or
@@ -64,7 +73,8 @@ int RunCompiler(const ProjectBuildEngine& engine, const fs::path& project, const
     std::vector<std::string> arguments{engine.compiler};
     std::istringstream flags(engine.compilerFlags);
     for (std::string flag; flags >> flag;)
-        arguments.push_back(flag);
+        if (!TurnsWarningsIntoErrors(flag))
+            arguments.push_back(flag);
     arguments.push_back("-out:" + output.string());
     for (const char* assembly : kEngineAssemblies)
         arguments.push_back("-r:" + (fs::path(engine.managedFolder) / assembly).string());

@@ -11,7 +11,7 @@ struct ProjectBuildEngine
     const char* assetsFolder;  // the engine's Assets/: its default resources and shaders
     const char* managedFolder; // OrvixEngine.dll and OrvixEngine.UI.dll, with their .mdb
     const char* compiler;      // Mono's C# compiler
-    const char* compilerFlags; // the engine's flags for the game's assembly, separated by spaces
+    const char* compilerFlags; // the engine's flags, separated by spaces (warnings as errors is left out)
     const char* player;        // the orvix-player program
     const char* starter;       // the starter project's folder
 };
@@ -20,7 +20,8 @@ const ProjectBuildEngine& GetProjectBuildEngine();
 // Compiles the project's scripts against the engine's assemblies and builds
 // its data. A compile error (the compiler's own file:line messages, paths
 // relative to the project) or a source error fails the build, and Build/ is
-// left as it was: the data and the assemblies it runs change together.
+// left as it was: the data and the assemblies it runs change together. A
+// compiler warning is printed the same way and fails nothing.
 // Returns the process exit code: 0 built, 1 not. Main thread only; call
 // after InitializeDataBuilderEngine and with a persistent manager.
 int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine& engine);

@@ -80,4 +80,28 @@ namespace BuilderScripts
     {
         public Settings settings;
     }
+
+    // An event with stored calls, as a button's click is, and the methods
+    // they may name: the builder checks that each call reaches one.
+    public class Doorbell : MonoBehaviour
+    {
+        public OrvixEngine.Events.OrvixEvent rung = new OrvixEngine.Events.OrvixEvent();
+    }
+
+    public class Listener : MonoBehaviour
+    {
+        public void Ring()
+        {
+            Debug.Log("Listener.Ring on " + name);
+        }
+
+        public void Count(int times)
+        {
+            Debug.Log("Listener.Count " + times);
+        }
+
+        void Hush()
+        {
+        }
+    }
 }
