@@ -141,8 +141,28 @@ bool InputEventPlayer::Load(const char* path)
     }
     std::vector<InputFileEvent> events;
     ParseInputEvents(text.c_str(), events);
+    ReportSensorsTheRunLacks(events);
     SetEvents(events);
     return true;
+}
+
+// Samples of a sensor the run does not have are posted to no one: said once
+// at start-up with the setting that gives the run the sensor, rather than a
+// script reading zeros without a word.
+void InputEventPlayer::ReportSensorsTheRunLacks(const std::vector<InputFileEvent>& events)
+{
+    bool accelerometer = false, heading = false;
+    for (const InputFileEvent& event : events)
+    {
+        accelerometer = accelerometer || event.kind == "accel";
+        heading = heading || event.kind == "heading";
+    }
+    if (accelerometer && !CMMotionManager().IsAccelerometerAvailable())
+        WarningString("Input events: the file has accelerometer samples, but this run has no accelerometer "
+                      "(ORVIX_MOTION_SENSORS=accelerometer gives it one): Input.acceleration stays zero.");
+    if (heading && !CLLocationManager::HeadingAvailable())
+        WarningString("Input events: the file has compass headings, but this run has no compass "
+                      "(ORVIX_LOCATION_SERVICES=heading gives it one): Input.compass reads nothing.");
 }
 
 void InputEventPlayer::DeliverDue(int frame, UIView& view, double timestamp)

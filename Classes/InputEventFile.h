@@ -21,7 +21,8 @@ class UIView;
 //   location <latitude> <longitude> <altitude>
 //   heading <magnetic> <true>
 //   memorywarning
-// A malformed line is reported with its line number (never its text) and skipped.
+// A malformed line is reported with its line number (never its text) and skipped;
+// samples of a sensor the run does not have are reported once.
 struct InputFileEvent
 {
     int frame = 0;
@@ -47,6 +48,7 @@ public:
 
 private:
     void Deliver(const InputFileEvent& event, UIView& view, double timestamp);
+    static void ReportSensorsTheRunLacks(const std::vector<InputFileEvent>& events);
 
     std::vector<InputFileEvent> m_Events; // in frame order
     size_t m_Next = 0;

@@ -2,11 +2,14 @@
 // view, the on-screen keyboard and the sensors before the frame they name.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Classes/InputEventFile.h"
 #include "Classes/UI/Keyboard.h"
+#include "Platform/UIKit/Device/CoreLocation.h"
+#include "Platform/UIKit/Device/CoreMotion.h"
 #include "Platform/UIKit/Foundation/NSRunLoop.h"
 #include "Runtime/iOSPlatform/Input/KeyboardBridge.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -106,6 +109,38 @@ TEST(InputEventFile, AFileThatCannotBeReadOrHasNoEndIsRefusedByName)
         EXPECT_FALSE(player.Load(c.path.c_str())) << c.path;
         EXPECT_EQ(1, console.Count(("Input events: " + c.reason).c_str())) << c.path;
     }
+    EXPECT_EQ("", RemoveTestFolder(folder));
+}
+
+// Samples of a sensor the run does not have reach no script: the player says
+// so once, with the setting that gives the run the sensor.
+TEST(InputEventFile, SamplesOfASensorTheRunLacksAreSaidOnceWithTheSettingThatGivesIt)
+{
+    const std::string folder = MakeTestTempFolder("input-events-");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/sensors.events";
+    std::ofstream(path) << "2 accel -1 0 0\n3 accel 0 0 1\n4 heading 90 92\n5 heading 91 93\n";
+    CMMotionManager::SetAvailableSensors(0);
+    CLLocationManager::SetAvailableServices(0);
+    {
+        CapturedConsole console;
+        InputEventPlayer player;
+        ASSERT_TRUE(player.Load(path.c_str()));
+        EXPECT_EQ(1, console.Count("Input events: the file has accelerometer samples, but this run has no accelerometer "
+                                   "(ORVIX_MOTION_SENSORS=accelerometer gives it one)"));
+        EXPECT_EQ(1, console.Count("Input events: the file has compass headings, but this run has no compass "
+                                   "(ORVIX_LOCATION_SERVICES=heading gives it one)"));
+    }
+    CMMotionManager::SetAvailableSensors(kCMSensorAccelerometer);
+    CLLocationManager::SetAvailableServices(2);
+    {
+        CapturedConsole console;
+        InputEventPlayer player;
+        ASSERT_TRUE(player.Load(path.c_str()));
+        EXPECT_FALSE(console.Contains("Input events")) << "the run has both sensors";
+    }
+    CMMotionManager::SetAvailableSensors(-1);
+    CLLocationManager::SetAvailableServices(-1);
     EXPECT_EQ("", RemoveTestFolder(folder));
 }
 }
