@@ -236,9 +236,14 @@ public:
     // Player -1 and the unassigned view ID match any; a client asks the server.
     void RemoveRPCs(int player, const NetworkViewID& viewID, uint32_t groupMask);
     size_t GetBufferedRPCCount() const { return m_RPCBuffer.size(); }
-    // A player's share of the RPC buffer, so one client cannot grow it
-    // without bound.
+    // What the RPC buffer keeps of one player, in calls and in bytes (the
+    // payload, the name and the entry), and of all clients together: the
+    // calls of players who left stay for those still to come, so a client
+    // joining again and again would otherwise grow it without end. The
+    // server's own calls count against their player's number only.
     static const size_t kMaxBufferedRPCsPerPlayer = 1024;
+    static constexpr size_t kMaxBufferedRPCBytesPerPlayer = size_t(1) << 20;
+    static constexpr size_t kMaxBufferedRPCBytes = size_t(16) << 20;
 
     // The prefabs that may be instantiated; the lookup by instance ID is
     // rebuilt after a load.
@@ -296,9 +301,11 @@ private:
     [[nodiscard]] bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload,
                                        const NetworkPlayerRecord& target);
     [[nodiscard]] Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time);
-    size_t BufferedRPCCountOf(int playerID) const;
+    // Why a call of `bytes` from playerID may not join the RPC buffer, or null.
+    const char* BufferRefusal(int playerID, size_t bytes) const;
+    static size_t BufferedRPCBytes(const std::string& name, const RakNet::BitStream& payload);
     void HandleRemoveRPCs(const RakNet::Packet& packet);
-    // Logs a call refused because the player's share is full.
+    // Logs a call refused because the buffer may not take it.
     void AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
                         const RakNet::BitStream& payload);
     void SendBufferedRPCs(const NetworkPlayerRecord& player);
@@ -368,6 +375,7 @@ private:
         int playerID;
         int group;
         RakNet::BitStream payload;
+        size_t bytes; // BufferedRPCBytes of it
     };
     std::vector<BufferedRPC> m_RPCBuffer;
 };

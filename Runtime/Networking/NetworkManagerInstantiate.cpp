@@ -331,10 +331,13 @@ void NetworkManager::ReceiveNetworkInstantiate(NetworkManager& manager, NetworkR
         manager.RefuseCall(call, "instantiate from a peer that is not the server");
         return;
     }
-    if (manager.IsServer() && manager.BufferedRPCCountOf(sender) >= kMaxBufferedRPCsPerPlayer)
+    if (manager.IsServer())
     {
-        manager.RefuseCall(call, "the sender's share of the RPC buffer is full");
-        return;
+        if (const char* full = manager.BufferRefusal(sender, BufferedRPCBytes(call.name, call.payload)))
+        {
+            manager.RefuseCall(call, full);
+            return;
+        }
     }
     call.payload.ResetReadPointer();
     if (manager.InstantiateFromStream(call.payload, sender, call.time) == nullptr || !manager.IsServer())

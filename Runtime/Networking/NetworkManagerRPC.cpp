@@ -282,10 +282,13 @@ void NetworkManager::ReceiveScriptRPC(NetworkRPCCall& call)
     const size_t argsStart = call.payload.GetReadOffset();
     if (m_PeerType == kServer && (mode & 3) != kModeTarget)
     {
-        if ((mode & kModeBuffered) != 0 && BufferedRPCCountOf(sender) >= kMaxBufferedRPCsPerPlayer)
+        if ((mode & kModeBuffered) != 0)
         {
-            RefuseCall(call, "the sender's share of the RPC buffer is full");
-            return;
+            if (const char* full = BufferRefusal(sender, BufferedRPCBytes(call.name, call.payload)))
+            {
+                RefuseCall(call, full);
+                return;
+            }
         }
         if ((mode & 3) != kModeServer)
         {
@@ -335,12 +338,10 @@ void NetworkManager::ReceiveViewIDBatch(NetworkManager& manager, NetworkRPCCall&
 void NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID& viewID, int playerID, int group,
                                     const RakNet::BitStream& payload)
 {
-    const size_t held = BufferedRPCCountOf(playerID);
-    if (held >= kMaxBufferedRPCsPerPlayer)
+    const size_t bytes = BufferedRPCBytes(name, payload);
+    if (const char* full = BufferRefusal(playerID, bytes))
     {
-        ErrorString(Format("RPC '%s' of player %d was not buffered: the player holds %u buffered calls", name.c_str(),
-                           playerID, static_cast<unsigned>(held))
-                        .c_str());
+        ErrorString(Format("RPC '%s' of player %d was not buffered: %s", name.c_str(), playerID, full).c_str());
         return;
     }
     BufferedRPC entry;
@@ -349,17 +350,39 @@ void NetworkManager::AddRPCToBuffer(const std::string& name, const NetworkViewID
     entry.playerID = playerID;
     entry.group = group;
     entry.payload = payload;
+    entry.bytes = bytes;
     m_RPCBuffer.push_back(entry);
     if (m_DebugLevel >= 1)
         LogString(Format("Added RPC '%s' to buffer.", name.c_str()).c_str());
 }
 
-size_t NetworkManager::BufferedRPCCountOf(int playerID) const
+size_t NetworkManager::BufferedRPCBytes(const std::string& name, const RakNet::BitStream& payload)
 {
-    size_t held = 0;
+    return sizeof(BufferedRPC) + name.size() + payload.GetNumberOfBytesUsed();
+}
+
+const char* NetworkManager::BufferRefusal(int playerID, size_t bytes) const
+{
+    size_t calls = 0, playerBytes = 0, clientBytes = 0;
     for (const BufferedRPC& entry : m_RPCBuffer)
-        held += entry.playerID == playerID ? 1 : 0;
-    return held;
+    {
+        if (entry.playerID == playerID)
+        {
+            ++calls;
+            playerBytes += entry.bytes;
+        }
+        if (entry.playerID != m_PlayerID)
+            clientBytes += entry.bytes;
+    }
+    if (calls >= kMaxBufferedRPCsPerPlayer)
+        return "the sender's share of the RPC buffer is full";
+    if (playerID == m_PlayerID)
+        return nullptr;
+    if (playerBytes + bytes > kMaxBufferedRPCBytesPerPlayer)
+        return "the sender's share of the RPC buffer is full";
+    if (clientBytes + bytes > kMaxBufferedRPCBytes)
+        return "the whole RPC buffer is full";
+    return nullptr;
 }
 
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)

@@ -8,7 +8,9 @@
 #include "Platform/NetKit/MessageIdentifiers.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Platform/NetKit/RemoteProcedureCall.h"
 #include "Runtime/Networking/NetworkMessages.h"
+#include "Runtime/Networking/NetworkScriptCalls.h"
 #include "Runtime/Networking/StatePacker.h"
 #include "Runtime/Scene/Transform/Transform.h"
 #include "Tests/Common/AllocationPeak.h"
@@ -428,5 +430,88 @@ TEST_F(NetworkSessionTest, AServerFloodedWithMalformedMessagesKeepsServingTheOth
     EXPECT_EQ(kFlooders * kRounds, console.Count("Dropped the connection to 127.0.0.1:"));
     const size_t kSlack = 4u << 20;
     EXPECT_LT(LiveHeapBytes(), settled + kSlack) << "after round 1: " << settled;
+}
+}
+
+namespace
+{
+// A script call as a client's manager writes it: the view, the mode, then
+// `argBytes` bytes of arguments.
+std::vector<unsigned char> ScriptCall(const char* name, const NetworkViewID& viewID, uint32_t mode, size_t argBytes)
+{
+    RakNet::BitStream payload;
+    EXPECT_TRUE(WriteCompactViewID(payload, viewID));
+    payload.WriteBitsValue(mode, 3);
+    const std::vector<unsigned char> args(argBytes, 0x5A);
+    payload.WriteBytes(args.data(), args.size());
+    RakNet::BitStream message;
+    EXPECT_TRUE(RakNet::WriteRPC(message, name, payload, true, 1));
+    return std::vector<unsigned char>(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+}
+
+const uint32_t kOthersBuffered = 5;
+
+class NetworkBufferTest : public NetworkSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkSessionTest::SetUp();
+        RegisterScriptRPCName("Keep");
+    }
+};
+
+// Buffered calls stay after their sender leaves, for the players still to
+// come: what one player keeps there is bounded in bytes as well as in calls,
+// and so is what all of them keep, so a client that joins again and again
+// cannot grow the buffer without end. The server's own calls are still kept.
+TEST_F(NetworkBufferTest, TheBufferHoldsABoundedShareOfEachPlayerAndABoundedWhole)
+{
+    const size_t kArgBytes = 64 * 1024;
+    const size_t kCallsEach = NetworkManager::kMaxBufferedRPCBytesPerPlayer / kArgBytes + 4;
+    const size_t kJoins = NetworkManager::kMaxBufferedRPCBytes / NetworkManager::kMaxBufferedRPCBytesPerPlayer + 2;
+    Peer server("server");
+    const uint16_t port = StartServer(server);
+    NetworkView* view = server.MakeView(SceneViewID(3));
+    const std::vector<unsigned char> call = ScriptCall("Keep", SceneViewID(3), kOthersBuffered, kArgBytes);
+    CapturedConsole console;
+    size_t held = 0, firstShare = 0;
+    for (size_t join = 0; join < kJoins; ++join)
+    {
+        RawPeer raw;
+        ASSERT_TRUE(raw.JoinAsPlayer(server, port)) << "join " << join;
+        const int refusedBefore = console.Count("Refused remote call 'Keep'");
+        for (size_t i = 0; i < kCallsEach; ++i)
+            raw.Send(call);
+        // Each call is kept or refused.
+        Pump({&server}, [&] {
+            return server.manager->GetBufferedRPCCount() - held +
+                       size_t(console.Count("Refused remote call 'Keep'") - refusedBefore) ==
+                   kCallsEach;
+        });
+        const size_t kept = server.manager->GetBufferedRPCCount() - held;
+        ASSERT_EQ(kCallsEach, kept + size_t(console.Count("Refused remote call 'Keep'") - refusedBefore))
+            << "join " << join;
+        EXPECT_LE(kept * kArgBytes, NetworkManager::kMaxBufferedRPCBytesPerPlayer) << "join " << join;
+        if (join == 0)
+            firstShare = kept;
+        held += kept;
+        EXPECT_LE(held * kArgBytes, NetworkManager::kMaxBufferedRPCBytes) << "join " << join;
+        raw.peer.Shutdown(0);
+        Pump({&server}, [&] { return server.manager->GetPlayers().empty(); });
+        ASSERT_TRUE(server.manager->GetPlayers().empty()) << "join " << join;
+    }
+    EXPECT_GT(firstShare, 0u);
+    EXPECT_LT(firstShare, kCallsEach);
+    EXPECT_TRUE(console.Contains("from 127.0.0.1:")) << "a refusal names the sender";
+    EXPECT_TRUE(console.Contains("the sender's share of the RPC buffer is full")) << console.Text().substr(0, 2000);
+    EXPECT_TRUE(console.Contains("the whole RPC buffer is full")) << console.Text().substr(0, 2000);
+
+    // The server's own call still goes in.
+    server.Enter();
+    RakNet::BitStream args;
+    args.WriteI32(7);
+    server.manager->SendScriptRPC(*view, "Keep", kOthersBuffered, args);
+    EXPECT_EQ(held + 1, server.manager->GetBufferedRPCCount());
 }
 }
