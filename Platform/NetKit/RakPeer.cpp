@@ -77,6 +77,7 @@ struct Connection
     bool accepted = false;
     int ping = -1;        // last round-trip time, copied by the service thread
     bool dropped = false; // DropConnection: nothing more from it is reported
+    uint64_t handshakeFromMs = 0; // the transport's connect; 0 before it
     std::string password; // what an outgoing connection offers
 };
 
@@ -338,6 +339,7 @@ struct PeerState
         auto found = connections.find(peer);
         if (found != connections.end() && found->second.outgoing)
         {
+            found->second.handshakeFromMs = GetTimeMS();
             BitStream hello;
             hello.WriteU8(kHello);
             hello.WriteU64(guid);
@@ -349,6 +351,7 @@ struct PeerState
         }
         Connection c;
         c.address = AddressOf(peer->address);
+        c.handshakeFromMs = GetTimeMS();
         connections[peer] = c;
         if (banned.count(peer->address.host))
             enet_peer_disconnect(peer, ID_CONNECTION_BANNED);
@@ -442,6 +445,30 @@ struct PeerState
             Push(c, data == ID_DISCONNECTION_NOTIFICATION ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST);
     }
 
+    // A connection whose other side never finishes the handshake ends: an
+    // incoming one would hold one of the slots for as long as its transport
+    // stays up, and a connect would wait for a welcome that never comes.
+    void EndLateHandshakes()
+    {
+        const uint64_t now = GetTimeMS();
+        for (auto it = connections.begin(); it != connections.end();)
+        {
+            const Connection& c = it->second;
+            if (c.accepted || c.handshakeFromMs == 0 || now - c.handshakeFromMs <= RakPeer::kHandshakeTimeoutMs)
+            {
+                ++it;
+                continue;
+            }
+            PlatformErrorString(("RakPeer: ended the connection " + std::string(c.outgoing ? "to " : "from ") +
+                                 c.address.ToString() + ", which did not finish its handshake in time")
+                                    .c_str());
+            enet_peer_disconnect_now(it->first, ID_CONNECTION_ATTEMPT_FAILED);
+            if (c.outgoing && !c.dropped)
+                Push(c, ID_CONNECTION_ATTEMPT_FAILED);
+            it = connections.erase(it);
+        }
+    }
+
     void Handle(const ENetEvent& ev)
     {
         switch (ev.type)
@@ -483,6 +510,7 @@ struct PeerState
                 Handle(ev);
                 got = enet_host_check_events(host, &ev);
             }
+            EndLateHandshakes();
             for (auto& entry : connections)
                 entry.second.ping = static_cast<int>(entry.first->roundTripTime);
         }

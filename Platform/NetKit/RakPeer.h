@@ -41,6 +41,10 @@ public:
     // message that claims more before it reserves room for its pieces, and
     // holds at most twice this much of one connection's data waiting.
     static constexpr size_t kMaxMessageBytes = size_t(1) << 20;
+    // How long a connection may take from the transport's connect to the
+    // end of the handshake on top before it is ended (an incoming one, so it
+    // holds no slot for good) or fails (an outgoing one).
+    static const unsigned kHandshakeTimeoutMs = 10000;
 
     RakPeer();
     ~RakPeer();

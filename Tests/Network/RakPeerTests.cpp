@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,6 +437,116 @@ TEST(RakPeer, AMessagePastTheLimitIsRefusedAtBothEnds)
     EXPECT_EQ(2u, server.peer.GetNumberOfConnections()) << "a refused message ends no connection";
     enet_peer_reset(link);
     enet_host_destroy(raw);
+}
+
+// A transport host that connects or accepts as the kit's transport does but
+// never says a word of the handshake on top.
+struct SilentHost
+{
+    ENetHost* host = nullptr;
+    ENetPeer* link = nullptr;
+    bool ended = false;
+
+    explicit SilentHost(uint16_t listenPort = 0)
+    {
+        ENetAddress bind;
+        bind.host = ENET_HOST_ANY;
+        bind.port = listenPort;
+        host = enet_host_create(listenPort != 0 ? &bind : nullptr, 1, 1 + RakPeer::kOrderingChannels, 0, 0);
+        EXPECT_NE(nullptr, host);
+    }
+    ~SilentHost()
+    {
+        if (link != nullptr && !ended)
+            enet_peer_reset(link);
+        enet_host_destroy(host);
+    }
+    void ConnectTo(uint16_t port)
+    {
+        ENetAddress at;
+        enet_address_set_host(&at, "127.0.0.1");
+        at.port = port;
+        link = enet_host_connect(host, &at, 1 + RakPeer::kOrderingChannels, 0);
+        EXPECT_NE(nullptr, link);
+    }
+    void Service()
+    {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                link = event.peer;
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                ended = true;
+            else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    }
+};
+
+uint16_t FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a;
+    memset(&a, 0, sizeof(a));
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(a);
+    EXPECT_EQ(0, bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)));
+    EXPECT_EQ(0, getsockname(s, reinterpret_cast<sockaddr*>(&a), &length));
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// Connections that never finish the handshake do not hold the server's
+// slots for good, and a connect to something that never answers it fails.
+TEST(RakPeer, AConnectionThatNeverFinishesItsHandshakeEndsAfterAWhile)
+{
+    Server server(1);
+    // Every transport slot of the server (one incoming and two spare).
+    std::vector<std::unique_ptr<SilentHost>> squatters;
+    for (int i = 0; i < 3; ++i)
+    {
+        squatters.emplace_back(new SilentHost);
+        squatters.back()->ConnectTo(server.Port());
+    }
+    SilentHost mute(FreeUdpPort());
+    RakPeer client;
+    ASSERT_TRUE(client.Startup(1, 0, 1));
+    ASSERT_TRUE(client.Connect("127.0.0.1", mute.host->address.port, ""));
+
+    bool failed = false;
+    const auto allEnded = [&] {
+        for (const std::unique_ptr<SilentHost>& s : squatters)
+        {
+            if (!s->ended)
+                return false;
+        }
+        return true;
+    };
+    const uint64_t start = RakNet::GetTimeMS();
+    const uint64_t until = start + RakPeer::kHandshakeTimeoutMs + kWaitMs;
+    uint64_t squattersConnectedAt = 0;
+    while (RakNet::GetTimeMS() < until && !(failed && allEnded()))
+    {
+        for (const std::unique_ptr<SilentHost>& s : squatters)
+            s->Service();
+        mute.Service();
+        if (squattersConnectedAt == 0 && squatters.back()->link->state == ENET_PEER_STATE_CONNECTED)
+            squattersConnectedAt = RakNet::GetTimeMS();
+        Packet p;
+        while (client.Receive(p))
+            failed = failed || p.data[0] == ID_CONNECTION_ATTEMPT_FAILED;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(0u, squattersConnectedAt);
+    EXPECT_TRUE(allEnded()) << "silent connections still hold the server's slots";
+    EXPECT_TRUE(failed) << "the connect to a host that never answers the handshake is still waiting";
+    EXPECT_GE(RakNet::GetTimeMS() - start, uint64_t(RakPeer::kHandshakeTimeoutMs) - 500) << "ended early";
+
+    // The slots are free again.
+    RakPeer late;
+    EXPECT_TRUE(ConnectedTo(server, late));
 }
 
 TEST(RakPeer, SecurityIsUnavailableAndSaysSo)
