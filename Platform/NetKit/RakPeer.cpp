@@ -323,6 +323,7 @@ struct PeerState
         p.systemAddress = c.address;
         p.guid = c.guid;
         p.data.push_back(id);
+        p.notice = true;
         incoming.push_back(std::move(p));
     }
 

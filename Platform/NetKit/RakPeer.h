@@ -28,6 +28,9 @@ struct Packet
     SystemAddress systemAddress;
     uint64_t guid = 0;
     std::vector<unsigned char> data; // data[0] is the message ID
+    // Raised by the kit about a connection (accepted, refused, ended), not
+    // data the other side sent.
+    bool notice = false;
 };
 
 // Milliseconds of a monotonic clock.

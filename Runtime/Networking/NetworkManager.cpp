@@ -1142,6 +1142,13 @@ void NetworkManager::HandleDisconnect(const RakNet::Packet& packet, int id)
 {
     if (m_PeerType == kServer)
     {
+        // A client saying it left would stay connected as no player, free
+        // to introduce itself again as a new one.
+        if (!packet.notice)
+        {
+            Refuse(packet, "a disconnect notice in a connected peer's data");
+            return;
+        }
         if (m_DebugLevel >= 1)
             LogString(Format("A client has disconnected from this server. Player ID %d, IP %s",
                              GetPlayerIDForAddress(packet.systemAddress), packet.systemAddress.ToString().c_str())

@@ -86,6 +86,20 @@ struct RawPeer
         ADD_FAILURE() << "no server initialisation";
         return NetworkViewID();
     }
+    // A message of the identifier alone and one behind a time stamp.
+    void SendPlainAndTimeStamped(uint8_t id)
+    {
+        Send(std::vector<unsigned char>{id, 0, 0, 0, 0, 0, 0, 0, 0});
+        Send(std::vector<unsigned char>{ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, id});
+    }
+    // Sent after the rest on the same channel: once the server logs it, it
+    // has handled them.
+    bool SentAllTo(Peer& server, const CapturedConsole& console)
+    {
+        Send(std::vector<unsigned char>{200});
+        Pump({&server}, [&] { return console.Contains("Unhandled message 200"); });
+        return console.Contains("Unhandled message 200");
+    }
     void Send(const RakNet::BitStream& bits) { EXPECT_TRUE(peer.Send(bits, RakNet::RELIABLE_ORDERED, 0, other, false)); }
     void Send(const std::vector<unsigned char>& bytes)
     {
@@ -278,14 +292,8 @@ TEST_F(NetworkSessionTest, APeerCannotPassItsDataOffAsTheKitsConnectionNotices)
                                ID_NEW_INCOMING_CONNECTION, ID_NO_FREE_INCOMING_CONNECTIONS, ID_RSA_PUBLIC_KEY_MISMATCH,
                                ID_CONNECTION_BANNED, ID_INVALID_PASSWORD, ID_MODIFIED_PACKET, ID_PONG};
     for (uint8_t id : notices)
-    {
-        raw.Send(std::vector<unsigned char>{id, 0, 0, 0, 0, 0, 0, 0, 0});
-        raw.Send(std::vector<unsigned char>{ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, id});
-    }
-    // Sent after them on the same channel: once it is logged, they were handled.
-    raw.Send(std::vector<unsigned char>{200});
-    Pump({&server}, [&] { return console.Contains("Unhandled message 200"); });
-    ASSERT_TRUE(console.Contains("Unhandled message 200")) << console.Text();
+        raw.SendPlainAndTimeStamped(id);
+    ASSERT_TRUE(raw.SentAllTo(server, console)) << console.Text();
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     for (const char* text : {"failed", "already connected", "not accepting", "RSA", "banned", "password", "tampered",
                              "pong", "New connection", "Connected to"})
@@ -513,5 +521,39 @@ TEST_F(NetworkBufferTest, TheBufferHoldsABoundedShareOfEachPlayerAndABoundedWhol
     args.WriteI32(7);
     server.manager->SendScriptRPC(*view, "Keep", kOthersBuffered, args);
     EXPECT_EQ(held + 1, server.manager->GetBufferedRPCCount());
+}
+}
+
+namespace
+{
+// A player's leaving is the kit's to tell: a client saying so in its data
+// (plain or behind a time stamp) stays the player it was, and cannot come
+// back as a new one over the same connection. Its real goodbye still counts.
+TEST_F(NetworkSessionTest, AClientCannotSayItLeftWhileStayingConnected)
+{
+    Peer server("server");
+    const uint16_t port = StartServer(server);
+    RawPeer raw;
+    ASSERT_TRUE(raw.JoinAsPlayer(server, port));
+    Messages().clear();
+    CapturedConsole console;
+    for (uint8_t id : {ID_DISCONNECTION_NOTIFICATION, ID_CONNECTION_LOST})
+        raw.SendPlainAndTimeStamped(id);
+    RakNet::BitStream init;
+    WriteClientInitialization(init);
+    raw.Send(init);
+    ASSERT_TRUE(raw.SentAllTo(server, console)) << console.Text();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(2, console.Count("Refused message 19 from 127.0.0.1:")) << console.Text();
+    EXPECT_EQ(2, console.Count("Refused message 20 from 127.0.0.1:")) << console.Text();
+    EXPECT_EQ(4, console.Count("a disconnect notice in a connected peer's data")) << console.Text();
+    EXPECT_TRUE(console.Contains("a second client initialisation")) << console.Text();
+    ASSERT_EQ(1u, server.manager->GetPlayers().size());
+    EXPECT_EQ(1, server.manager->GetPlayers()[0].playerID);
+
+    raw.peer.Shutdown(100);
+    Pump({&server}, [&] { return Heard("server:OnPlayerDisconnected:1"); });
+    EXPECT_TRUE(Heard("server:OnPlayerDisconnected:1"));
+    EXPECT_TRUE(server.manager->GetPlayers().empty());
 }
 }
