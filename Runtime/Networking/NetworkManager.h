@@ -301,6 +301,9 @@ private:
     [[nodiscard]] bool SendRPCToRecord(const std::string& name, const RakNet::BitStream& payload,
                                        const NetworkPlayerRecord& target);
     [[nodiscard]] Object* InstantiateFromStream(RakNet::BitStream& payload, int senderID, double time);
+    // False (logged) when an ID the prefab's views would take names a view
+    // already, or another of them.
+    bool ViewIDsAreFree(Orvix::GameObject& prefab, const std::vector<NetworkViewID>& ids) const;
     // Why a call of `bytes` from playerID may not join the RPC buffer, or null.
     const char* BufferRefusal(int playerID, size_t bytes) const;
     static size_t BufferedRPCBytes(const std::string& name, const RakNet::BitStream& payload);

@@ -292,6 +292,8 @@ Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int se
         }
         source = &prefab->GetComponentAtIndex(componentIndex);
     }
+    if (IsServer() && !ViewIDsAreFree(*prefab, ids))
+        return nullptr;
     Object* copy = InstantiateObjectAt(source, position, rotation);
     Orvix::GameObject* copyGO = GameObjectOf(copy);
     if (copyGO == nullptr)
@@ -308,6 +310,30 @@ Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int se
     info.view = NetworkViewID();
     GetNetworkScriptCallsSlot().Get().Instantiated(*copyGO, info);
     return copy;
+}
+
+// A call replayed, or naming one ID for two of its views, would leave two
+// objects under one view ID on every peer.
+bool NetworkManager::ViewIDsAreFree(Orvix::GameObject& prefab, const std::vector<NetworkViewID>& ids) const
+{
+    std::vector<NetworkView*> views;
+    CollectViews(prefab, views);
+    const size_t assigned = std::min(views.size(), ids.size());
+    for (size_t i = 0; i < assigned; ++i)
+    {
+        const char* refusal = nullptr;
+        if (FindView(ids[i]) != nullptr)
+            refusal = "is in use";
+        else if (std::find(ids.begin(), ids.begin() + static_cast<long>(i), ids[i]) != ids.begin() + static_cast<long>(i))
+            refusal = "is named twice";
+        if (refusal != nullptr)
+        {
+            ErrorString(
+                Format("Network.Instantiate was refused: view ID %s %s", ids[i].ToString().c_str(), refusal).c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void NetworkManager::ReceiveNetworkInstantiate(NetworkManager& manager, NetworkRPCCall& call)

@@ -46,6 +46,19 @@ protected:
         Register(client);
         return Join(server, client, StartServer(server));
     }
+    // The prefab instantiated at the origin by the server's only client,
+    // once the server buffered the call; null when it was not made.
+    Orvix::GameObject* MadeAndBuffered(Peer& server, Peer& client)
+    {
+        client.Enter();
+        Orvix::GameObject* made = ObjectCast<Orvix::GameObject>(
+            client.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 0));
+        if (made == nullptr)
+            return nullptr;
+        client.objects.push_back(made->GetInstanceID());
+        Pump({&server, &client}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
+        return made;
+    }
     // The copy this peer holds of the view, remembered for clean-up.
     NetworkView* CopyAt(Peer& peer, const NetworkViewID& id)
     {
@@ -57,6 +70,28 @@ protected:
         return view;
     }
 };
+
+// The instantiation call of the fixture's prefab (GUID 1, 0, 0, 4) for the
+// given view IDs.
+RakNet::BitStream InstantiateCall(const std::vector<NetworkViewID>& ids)
+{
+    RakNet::BitStream payload;
+    StatePacker packer(payload, false);
+    int32_t values[] = {0, 1, 0, 0, 4};
+    for (int32_t& v : values)
+        packer.SerializeInt(v);
+    unsigned char whole = 255;
+    packer.SerializeChar(whole);
+    Vector3f p(0.0f, 0.0f, 0.0f);
+    Quaternionf q = Quaternionf::identity();
+    packer.SerializeVector3(p, 0.0f);
+    packer.SerializeQuaternion(q, 0.0f);
+    int32_t count = static_cast<int32_t>(ids.size());
+    packer.SerializeInt(count);
+    for (NetworkViewID id : ids)
+        packer.SerializeViewID(id);
+    return payload;
+}
 
 TEST_F(NetworkInstantiateTest, ACopyAppearsOnEveryPeerAndLaterPlayersGetItFromTheBuffer)
 {
@@ -103,24 +138,9 @@ TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthers
     ASSERT_TRUE(Join(server, b, port));
 
     // b names the server's first ID for its copy.
-    RakNet::BitStream payload;
-    {
-        StatePacker packer(payload, false);
-        int32_t values[] = {0, 1, 0, 0, 4};
-        for (int32_t& v : values)
-            packer.SerializeInt(v);
-        unsigned char whole = 255;
-        packer.SerializeChar(whole);
-        Vector3f p(0.0f, 0.0f, 0.0f);
-        Quaternionf q = Quaternionf::identity();
-        packer.SerializeVector3(p, 0.0f);
-        packer.SerializeQuaternion(q, 0.0f);
-        int32_t count = 1;
-        packer.SerializeInt(count);
-        NetworkViewID serverID;
-        serverID.id = 1;
-        packer.SerializeViewID(serverID);
-    }
+    NetworkViewID serverID;
+    serverID.id = 1;
+    const RakNet::BitStream payload = InstantiateCall({serverID});
     {
         b.Enter();
         CapturedConsole console;
@@ -205,15 +225,10 @@ TEST_F(NetworkInstantiateTest, AViewIDTheCompactFormCannotCarryIsNotSentToDestro
 {
     Peer server("server"), a("a");
     ASSERT_TRUE(ServeOne(server, a));
-    a.Enter();
-    Object* made = a.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 0);
+    Orvix::GameObject* made = MadeAndBuffered(server, a);
     ASSERT_NE(nullptr, made);
-    a.objects.push_back(made->GetInstanceID());
-    Pump({&server, &a}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
     ASSERT_EQ(1u, server.manager->GetBufferedRPCCount());
-    const NetworkViewID madeID =
-        ObjectCast<NetworkView>(ObjectCast<Orvix::GameObject>(made)->QueryComponentByType(ClassID_NetworkView))
-            ->GetViewID();
+    const NetworkViewID madeID = ObjectCast<NetworkView>(made->QueryComponentByType(ClassID_NetworkView))->GetViewID();
 
     NetworkViewID tooLarge;
     tooLarge.id = kMaxAllocatedViewID + 1;
@@ -242,5 +257,66 @@ TEST_F(NetworkInstantiateTest, AViewIDTheCompactFormCannotCarryIsNotSentToDestro
     PumpFor({&server, &a}, 50);
     EXPECT_EQ(1u, server.manager->GetBufferedRPCCount());
     CopyAt(server, madeID);
+}
+}
+
+namespace
+{
+// A call replayed, or naming one ID for two views, would leave two objects
+// under one view ID on every peer: the server refuses it, and the sender's
+// fresh IDs still instantiate.
+TEST_F(NetworkInstantiateTest, AServerRefusesAnInstantiationOfViewIDsInUse)
+{
+    Orvix::GameObject* child = CreateGameObject("prefab child", "Transform", "NetworkView", nullptr);
+    child->GetTransform().SetParent(&prefab->GetTransform());
+    Peer server("server"), a("a");
+    ASSERT_TRUE(ServeOne(server, a));
+    Orvix::GameObject* made = MadeAndBuffered(server, a);
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(1u, server.manager->GetBufferedRPCCount());
+    std::vector<NetworkViewID> used;
+    for (Orvix::GameObject* go : {made, made->GetTransform().GetChild(0).GetGameObjectPtr()})
+        used.push_back(ObjectCast<NetworkView>(go->QueryComponentByType(ClassID_NetworkView))->GetViewID());
+    ASSERT_NE(nullptr, CopyAt(server, used[0]));
+
+    a.Enter();
+    const NetworkViewID fresh = a.manager->AllocateViewID();
+    struct Case
+    {
+        const char* what;
+        std::vector<NetworkViewID> ids;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a replay", used, "view ID " + used[0].ToString() + " is in use"},
+        {"an ID of the last call", {fresh, used[1]}, "view ID " + used[1].ToString() + " is in use"},
+        {"one ID twice", {fresh, fresh}, "view ID " + fresh.ToString() + " is named twice"},
+    };
+    for (const Case& c : cases)
+    {
+        a.Enter();
+        CapturedConsole console;
+        ASSERT_TRUE(a.manager->SendRPC("__RPCNetworkInstantiate", InstantiateCall(c.ids), a.manager->GetServerAddress(),
+                                       false, true));
+        Pump({&server, &a}, [&] { return console.Contains("was refused"); });
+        EXPECT_TRUE(console.Contains(c.refusal.c_str())) << c.what << ": " << console.Text();
+        EXPECT_EQ(1u, server.manager->GetBufferedRPCCount()) << c.what;
+    }
+    // The first copy's views are the only ones under their IDs.
+    NetworkView* first = CopyAt(server, used[0]);
+    ASSERT_NE(nullptr, first);
+    server.Enter();
+    DestroyGameObjectHierarchy(*first->GetGameObjectPtr());
+    EXPECT_EQ(nullptr, CopyAt(server, used[0]));
+    EXPECT_EQ(nullptr, CopyAt(server, used[1]));
+
+    const NetworkViewID second = a.manager->AllocateViewID();
+    a.Enter();
+    ASSERT_TRUE(a.manager->SendRPC("__RPCNetworkInstantiate", InstantiateCall({fresh, second}),
+                                   a.manager->GetServerAddress(), false, true));
+    Pump({&server, &a}, [&] { return server.manager->GetBufferedRPCCount() == 2; });
+    EXPECT_EQ(2u, server.manager->GetBufferedRPCCount());
+    EXPECT_NE(nullptr, CopyAt(server, fresh));
+    EXPECT_NE(nullptr, CopyAt(server, second));
 }
 }
