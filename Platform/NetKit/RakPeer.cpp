@@ -78,6 +78,7 @@ struct Connection
     int ping = -1;        // last round-trip time, copied by the service thread
     bool dropped = false; // DropConnection: nothing more from it is reported
     uint64_t handshakeFromMs = 0; // the transport's connect; 0 before it
+    size_t queuedBytes = 0;       // of its data waiting for Receive
     std::string password; // what an outgoing connection offers
 };
 
@@ -161,6 +162,7 @@ struct PeerState
     std::map<ENetPeer*, Connection> connections;
     std::deque<std::function<void()>> commands;
     std::deque<Packet> incoming;
+    size_t queuedDataBytes = 0; // of the data packets in incoming
     std::vector<Punch> punches; // the service thread's only
     std::deque<OutstandingPing> pings; // the service thread's only
     std::mt19937_64 tokens{std::random_device{}()};
@@ -230,6 +232,7 @@ struct PeerState
             sent.WriteU64(it->sentMs);
             p.data.insert(p.data.end(), sent.GetData(), sent.GetData() + sent.GetNumberOfBytesUsed());
             pings.erase(it);
+            p.notice = true;
             std::lock_guard<std::mutex> lock(mutex);
             incoming.push_back(std::move(p));
             return;
@@ -254,6 +257,7 @@ struct PeerState
         p.data.push_back(id);
         // 74 carries a byte, 73 a bit.
         p.data.push_back(id == ID_NAT_PUNCHTHROUGH_SUCCEEDED ? (initiator ? 1 : 0) : (initiator ? 0x80 : 0));
+        p.notice = true;
         std::lock_guard<std::mutex> lock(mutex);
         incoming.push_back(std::move(p));
     }
@@ -417,14 +421,65 @@ struct PeerState
             PlatformErrorString(("RakPeer: dropped data from " + c.address.ToString() +
                                  " posing as connection notice " + std::to_string(posed))
                                     .c_str());
+        else if (c.accepted && (c.queuedBytes + packet->dataLength > RakPeer::kMaxQueuedBytesPerConnection ||
+                                queuedDataBytes + packet->dataLength > RakPeer::kMaxQueuedBytes))
+            EndOverflowing(peer, c);
         else if (c.accepted) // user data before the handshake ends is dropped
         {
+            c.queuedBytes += packet->dataLength;
+            queuedDataBytes += packet->dataLength;
             Packet p;
             p.systemAddress = c.address;
             p.guid = c.guid;
             p.data.assign(packet->data, packet->data + packet->dataLength);
             incoming.push_back(std::move(p));
         }
+    }
+
+    // A data packet leaves the queue.
+    void Unqueued(const Packet& p)
+    {
+        if (p.notice)
+            return;
+        queuedDataBytes -= p.data.size();
+        for (auto& entry : connections)
+        {
+            Connection& c = entry.second;
+            if (c.address == p.systemAddress && c.guid == p.guid && c.queuedBytes >= p.data.size())
+            {
+                c.queuedBytes -= p.data.size();
+                return;
+            }
+        }
+    }
+
+    // Drops what waits to be read from target, its notices kept.
+    void PurgeData(const SystemAddress& target)
+    {
+        for (auto it = incoming.begin(); it != incoming.end();)
+        {
+            if (it->systemAddress != target || it->notice)
+            {
+                ++it;
+                continue;
+            }
+            Unqueued(*it);
+            it = incoming.erase(it);
+        }
+    }
+
+    // A connection whose data would pass what may wait for the reader (who
+    // has stopped taking messages, or takes them slower than they come)
+    // ends, reported as lost: its data still waiting goes with it.
+    void EndOverflowing(ENetPeer* peer, Connection& c)
+    {
+        PlatformErrorString(("RakPeer: ended the connection " + std::string(c.outgoing ? "to " : "from ") +
+                             c.address.ToString() + ", which sent more than may wait to be read")
+                                .c_str());
+        PurgeData(c.address);
+        c.dropped = true;
+        enet_peer_disconnect(peer, ID_DISCONNECTION_NOTIFICATION);
+        Push(c, ID_CONNECTION_LOST);
     }
 
     void OnDisconnect(ENetPeer* peer, enet_uint32 data)
@@ -623,6 +678,7 @@ void RakPeer::Shutdown(unsigned blockMs)
     s.connections.clear();
     s.commands.clear();
     s.incoming.clear();
+    s.queuedDataBytes = 0;
     s.punches.clear();
     s.pings.clear();
 }
@@ -740,7 +796,15 @@ void RakPeer::DropConnection(const SystemAddress& target)
     PeerState* s = m_State;
     std::lock_guard<std::mutex> lock(s->mutex);
     for (auto it = s->incoming.begin(); it != s->incoming.end();)
-        it = it->systemAddress == target ? s->incoming.erase(it) : it + 1;
+    {
+        if (it->systemAddress != target)
+        {
+            ++it;
+            continue;
+        }
+        s->Unqueued(*it);
+        it = s->incoming.erase(it);
+    }
     for (auto& entry : s->connections)
     {
         if (entry.second.address != target)
@@ -788,6 +852,7 @@ bool RakPeer::Receive(Packet& packet)
         return false;
     packet = std::move(m_State->incoming.front());
     m_State->incoming.pop_front();
+    m_State->Unqueued(packet);
     return true;
 }
 

@@ -28,8 +28,8 @@ struct Packet
     SystemAddress systemAddress;
     uint64_t guid = 0;
     std::vector<unsigned char> data; // data[0] is the message ID
-    // Raised by the kit about a connection (accepted, refused, ended), not
-    // data the other side sent.
+    // Raised by the kit itself (a connection accepted, refused or ended, a
+    // pong, a punch-through result), not data the other side sent.
     bool notice = false;
 };
 
@@ -48,6 +48,11 @@ public:
     // end of the handshake on top before it is ended (an incoming one, so it
     // holds no slot for good) or fails (an outgoing one).
     static const unsigned kHandshakeTimeoutMs = 10000;
+    // How much of what one connection, and all of them together, sent may
+    // wait here for Receive (while a reader has stopped taking messages):
+    // the connection whose message would pass either ends.
+    static constexpr size_t kMaxQueuedBytesPerConnection = 32 * kMaxMessageBytes;
+    static constexpr size_t kMaxQueuedBytes = 64 * kMaxMessageBytes;
 
     RakPeer();
     ~RakPeer();

@@ -557,3 +557,37 @@ TEST_F(NetworkSessionTest, AClientCannotSayItLeftWhileStayingConnected)
     EXPECT_TRUE(server.manager->GetPlayers().empty());
 }
 }
+
+namespace
+{
+// While a server's scripts hold its messages back (a level load), what a
+// client sends waits in the kit: a client sending past its bound there is
+// ended, and a well-behaved one is still served once the messages flow again.
+TEST_F(NetworkSessionTest, AServerHoldingItsMessagesBackKeepsABoundedAmountOfAClients)
+{
+    Peer server("server"), good("good");
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(Join(server, good, port));
+    RawPeer raw;
+    ASSERT_TRUE(raw.JoinAsPlayer(server, port));
+    server.Enter();
+    server.manager->SetMessageQueueRunning(false);
+    const size_t before = LiveHeapBytes();
+    std::vector<unsigned char> large(RakNet::RakPeer::kMaxMessageBytes, 0);
+    large[0] = 200;
+    const size_t kMessages = 2 * RakNet::RakPeer::kMaxQueuedBytesPerConnection / large.size();
+    CapturedConsole console;
+    for (size_t i = 0; i < kMessages; ++i)
+        raw.Send(large);
+    Pump({&server, &good}, [&] { return raw.Dropped(); }, 30000);
+    EXPECT_TRUE(raw.Dropped()) << "the server keeps all a client sends while its messages are held back";
+    EXPECT_LT(LiveHeapBytes(), before + RakNet::RakPeer::kMaxQueuedBytesPerConnection + (16u << 20));
+    EXPECT_TRUE(console.Contains("RakPeer: ended the connection from 127.0.0.1:")) << console.Text();
+
+    server.manager->SetMessageQueueRunning(true);
+    Pump({&server, &good}, [&] { return server.manager->GetPlayers().size() == 1; });
+    ASSERT_EQ(1u, server.manager->GetPlayers().size());
+    EXPECT_EQ(good.manager->GetPlayerID(), server.manager->GetPlayers()[0].playerID);
+    EXPECT_TRUE(good.manager->IsClient());
+}
+}
