@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 
 #include "Platform/UIKit/Foundation/NSUserDefaults.h"
 #include "Tests/Common/CapturedConsole.h"
@@ -104,17 +106,25 @@ TEST_F(UserDefaults, AFailedWriteLeavesTheOldFileWhole)
         ASSERT_TRUE(store.Synchronize());
     }
     const std::string before = ReadAll(path);
-    // The replacement cannot be made beside a file in a folder without write permission.
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    // No file may grow past 4 bytes, whatever the process's rights: the
+    // replacement's write fails part way, as on a full disk.
+    rlimit limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+    const rlimit small{4, limit.rlim_max};
     NSUserDefaults store(path.c_str());
     store.SetInteger("a", 2);
     CapturedConsole console;
+    void (*const oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
     const bool written = store.Synchronize();
-    fs::permissions(folder, fs::perms::owner_all);
-    if (written)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
     EXPECT_EQ(1, console.Count("Could not write the user defaults")) << console.Text();
     EXPECT_EQ(before, ReadAll(path));
+    EXPECT_EQ(1, NSUserDefaults(path.c_str()).ObjectForKey("a")->IntValue());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        EXPECT_EQ("store.defaults", entry.path().filename().string()) << "no temporary file stays";
 }
 
 TEST_F(UserDefaults, DamagedLinesAreReportedSkippedAndTheFileIsKeptAside)
