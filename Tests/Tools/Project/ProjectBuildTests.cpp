@@ -146,6 +146,38 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     EXPECT_NE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
 }
 
+// The player is readied beside the data before the data is replaced: one
+// that cannot be placed fails the build with the reason, and the last build
+// stays whole, its data and assemblies as they were.
+TEST_F(ProjectBuildTest, APlayerThatCannotBePlacedFailsTheBuildBeforeTheDataIsReplaced)
+{
+    MakeAndBuild();
+    const fs::path script = Project() / "Assets" / "Scripts" / "Starter.cs";
+    std::string changed = ReadFile(script);
+    changed.replace(changed.find("30f"), 3, "45f");
+    WriteFile(script, changed);
+    const std::string assembly = ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll");
+    const fs::path player = Project() / "Build" / "orvix-player";
+    fs::remove(player);
+    WriteFile(player / "in-the-way", "x");
+    EXPECT_EQ(RunBuilder({"--project", Project().string()}, app / "blocked.txt"), 1);
+    const std::string output = ReadFile(app / "blocked.txt");
+    EXPECT_NE(output.find("cannot be placed in \"" + (Project() / "Build").string() + "\": \"orvix-player\" there is a folder"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("is left as it was"), std::string::npos) << output;
+    EXPECT_EQ(output.find("built "), std::string::npos) << "nothing is said to be built: " << output;
+    EXPECT_TRUE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly)
+        << "the last build's assembly stays";
+    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
+
+    fs::remove_all(player);
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "placed.txt"), 0) << ReadFile(app / "placed.txt");
+    EXPECT_TRUE(fs::is_regular_file(player));
+    EXPECT_FALSE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly);
+}
+
 // The engine's own assemblies treat warnings as errors; a game's scripts do
 // not: an unused field is printed with its file and line, and the build goes on.
 TEST_F(ProjectBuildTest, ACompilerWarningIsPrintedWithItsFileAndLineAndTheBuildGoesOn)

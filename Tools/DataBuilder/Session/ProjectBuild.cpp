@@ -104,14 +104,22 @@ int RunCompiler(const ProjectBuildEngine& engine, const fs::path& project, const
     return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// Puts the player beside the data: a hard link when the file systems allow,
-// else a copy.
-bool PlacePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, std::string& error)
+// Readies the player beside the data under a name of its own, a hard link
+// when the file systems allow, else a copy: what can fail for want of space
+// is done before the data is replaced. `staged` stays empty when the bundle
+// already holds this very player.
+bool StagePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, fs::path& staged, std::string& error)
 {
     const fs::path target = bundle / fs::path(engine.player).filename();
+    const std::string refusal = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\": ";
     std::error_code failure;
     if (fs::exists(target, failure) && fs::equivalent(target, engine.player, failure))
         return true;
+    if (fs::is_directory(target, failure))
+    {
+        error = refusal + "\"" + target.filename().string() + "\" there is a folder";
+        return false;
+    }
     const fs::path placing = bundle / (".placing-" + target.filename().string());
     fs::remove(placing, failure);
     fs::create_hard_link(engine.player, placing, failure);
@@ -120,15 +128,30 @@ bool PlacePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, std::
         failure.clear();
         fs::copy_file(engine.player, placing, failure);
     }
-    if (!failure)
-        fs::rename(placing, target, failure);
     if (failure)
     {
+        error = refusal + failure.message();
         fs::remove(placing, failure);
-        error = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\"";
         return false;
     }
+    staged = placing;
     return true;
+}
+
+// Puts the staged player in place, once the data is built.
+bool PlaceStagedPlayer(const ProjectBuildEngine& engine, const fs::path& bundle, const fs::path& staged,
+                       std::string& error)
+{
+    if (staged.empty())
+        return true;
+    std::error_code failure;
+    fs::rename(staged, bundle / fs::path(engine.player).filename(), failure);
+    if (!failure)
+        return true;
+    error = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\": " +
+            failure.message();
+    fs::remove(staged, failure);
+    return false;
 }
 
 // The compiled scripts and the engine's assemblies, in a folder beside the
@@ -199,8 +222,11 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
     const fs::path staging = pattern;
     const fs::path managed = staging / "Managed";
     const bool hadData = fs::exists(data, failure);
+    size_t sourceCount = 0;
     std::string error;
-    bool built = fs::create_directory(managed, failure) && MakeManagedFolder(engine, project, managed, error);
+    fs::path stagedPlayer;
+    bool built = StagePlayer(engine, bundle, stagedPlayer, error);
+    built = built && fs::create_directory(managed, failure) && MakeManagedFolder(engine, project, managed, error);
     if (failure)
         error = "\"" + managed.string() + "\" cannot be made: " + failure.message();
     if (built)
@@ -215,14 +241,15 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
         built = BuildPlayerData(data.c_str(), options, &report, buildError);
         if (!built)
             error = buildError.c_str();
-        else if (!quiet)
-            printf("%s: built %zu sources of %s into %s\n", kProgram, report.sourceCount, project.c_str(), data.c_str());
+        sourceCount = report.sourceCount;
     }
     fs::remove_all(staging, failure);
-    if (built)
-        built = PlacePlayer(engine, bundle, error);
+    if (built && !PlaceStagedPlayer(engine, bundle, stagedPlayer, error))
+        return Refuse(error + "; \"" + data.string() + "\" holds the new build");
     if (!built)
     {
+        if (!stagedPlayer.empty())
+            fs::remove(stagedPlayer, failure);
         if (!hadData && fs::is_directory(data, failure) && fs::is_empty(data, failure))
             fs::remove(data, failure);
         if (madeBundle && fs::is_empty(bundle, failure))
@@ -230,7 +257,10 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
         return Refuse(error + "; \"" + bundle.string() + "\" is left as it was");
     }
     if (!quiet)
+    {
+        printf("%s: built %zu sources of %s into %s\n", kProgram, sourceCount, project.c_str(), data.c_str());
         printf("%s: run it with %s\n", kProgram, (bundle / fs::path(engine.player).filename()).c_str());
+    }
     return 0;
 }
 
