@@ -186,5 +186,12 @@ int main(int argc, char** argv)
     DestroyMainGLESContext();
     CloseNativeWindow();
     UninstallPlayerConsole();
+    // The frames asked for were not all written: not a normal end.
+    const std::string dumpFailure = GetGLESFrameDumpFailure();
+    if (!dumpFailure.empty())
+    {
+        fprintf(stderr, "orvix-player: the frame %s; the frames after it were not written\n", dumpFailure.c_str());
+        return kPlayerExitFailure;
+    }
     return kPlayerExitNormal;
 }

@@ -20,6 +20,7 @@ namespace
 struct FramePresentationState
 {
     EngineString dumpFolder;
+    EngineString dumpFailure;
     int dumpedFrames = 0;
     int firstDumpedFrame = 0;
     bool dumpSuspended = false;
@@ -103,15 +104,27 @@ void DumpPresentedFrame()
     char name[32];
     snprintf(name, sizeof(name), "frame_%05d.png", s_Presentation.dumpedFrames++);
     ImageView image(width, height, width * 4, Orvix::kTexFormatRGBA32, pixels.data());
-    if (!WriteImageToPNGFile(image, JoinPath(s_Presentation.dumpFolder, name).c_str()))
-        s_Presentation.dumpFolder.clear(); // reported once; later frames are not dumped
+    const EngineString path = JoinPath(s_Presentation.dumpFolder, name);
+    std::string reason;
+    if (!WriteImageToPNGFile(image, path.c_str(), &reason))
+    {
+        // Reported once; later frames are not dumped.
+        s_Presentation.dumpFailure = ("'" + std::string(path.c_str()) + "' could not be written: " + reason).c_str();
+        s_Presentation.dumpFolder.clear();
+    }
 }
 }
 
 void SetGLESFrameDumpFolder(const char* folder)
 {
     s_Presentation.dumpFolder = folder != nullptr ? folder : "";
+    s_Presentation.dumpFailure.clear();
     s_Presentation.dumpedFrames = 0;
+}
+
+const char* GetGLESFrameDumpFailure()
+{
+    return s_Presentation.dumpFailure.c_str();
 }
 
 void SetGLESFrameDumpFirst(int first)

@@ -12,6 +12,9 @@ void SetGLESFrameDumpFolder(const char* folder);
 void SetGLESFrameDumpFirst(int first);
 // While set, frames are rendered but not dumped (frames the shell does not present).
 void SetGLESFrameDumpSuspended(bool suspended);
+// Why the dump stopped: the frame file that could not be written and the
+// reason, or empty. Later frames are not written; setting a folder clears it.
+const char* GetGLESFrameDumpFailure();
 
 // The record handed to the present callback. Only its layout is fixed: nine
 // unsigned 64-bit values, two 32-bit ints, one unsigned 64-bit value, three

@@ -2,7 +2,10 @@
 
 struct ImageView;
 
+#include <string>
+
 // Encodes an 8-bit RGBA image (rows bottom first, as read back) as a PNG
-// file, top row first. False, with the reason reported, when the image is
-// not RGBA32 or the file cannot be written.
-[[nodiscard]] bool WriteImageToPNGFile(const ImageView& image, const char* path);
+// file, top row first. False, with the reason reported (and kept in
+// `reason` when given), when the image is not RGBA32 or the file cannot be
+// written; a file cut short is removed.
+[[nodiscard]] bool WriteImageToPNGFile(const ImageView& image, const char* path, std::string* reason = nullptr);

@@ -172,6 +172,27 @@ TEST_F(PlayerProgram, AnAudioFileThatCannotBeWrittenIsNamedAndEndsWithCode1)
     }
 }
 
+// A frame that cannot be written mid-run (here a folder stands in its place,
+// as a full disk would refuse it) stops the dump, and the run ends with code 1
+// and a last line naming the frame and why, not as a normal end.
+TEST_F(PlayerProgram, AFrameThatCannotBeWrittenEndsTheRunWithCode1NamingIt)
+{
+    const fs::path frames = folder / "frames";
+    fs::create_directories(frames / "frame_00001.png");
+    const ChildResult run = Run({"-batchmode", "-frames", "3", "-dumpframes", frames.string()});
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(frames / "frame_00000.png"));
+    EXPECT_FALSE(fs::exists(frames / "frame_00002.png")) << "the dump stops at the frame it could not write";
+    std::string output = run.output;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    const std::string last = output.substr(output.rfind('\n') + 1);
+    EXPECT_EQ("orvix-player: the frame '" + (frames / "frame_00001.png").string() +
+                  "' could not be written: Is a directory; the frames after it were not written",
+              last)
+        << run.output;
+}
+
 TEST_F(PlayerProgram, AMissingInputEventFileIsNamedAndEndsWithCode1)
 {
     const ChildResult run = Run({"-batchmode", "-frames", "2", "-inputevents", "no-such-events.txt"});
