@@ -126,8 +126,10 @@ int main(int argc, char** argv)
     LoadGameControllerSupport();
     // No gyroscope or device-motion updates in this player.
     SetGyroscopeSupport(false);
-    // A peer closing a socket must not end the process.
+    // A peer closing a socket must not end the process, nor a file-size
+    // limit: a write past it fails, and the writer says so.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (!InstallShellServices())
         return kPlayerExitFailure;
     // Without it web requests end with an error at once; the rest still runs.
@@ -186,11 +188,17 @@ int main(int argc, char** argv)
     DestroyMainGLESContext();
     CloseNativeWindow();
     UninstallPlayerConsole();
-    // The frames asked for were not all written: not a normal end.
+    // The frames or the mix asked for were not all written: not a normal end.
     const std::string dumpFailure = GetGLESFrameDumpFailure();
     if (!dumpFailure.empty())
     {
         fprintf(stderr, "orvix-player: the frame %s; the frames after it were not written\n", dumpFailure.c_str());
+        return kPlayerExitFailure;
+    }
+    const std::string audioFailure = options.dumpAudio.empty() ? std::string() : FMODNullOutput::GetOutputFailure();
+    if (!audioFailure.empty())
+    {
+        fprintf(stderr, "orvix-player: %s; the rest of the mix was not written\n", audioFailure.c_str());
         return kPlayerExitFailure;
     }
     return kPlayerExitNormal;

@@ -197,11 +197,17 @@ public:
     ~WavWriter() { Close(); }
     // False with `error` naming the file and why it cannot be written.
     bool Open(const std::string& path, int rate, int channels, std::string& error);
+    // A block the file cannot take ends the writing: the reason goes to the
+    // log once and to FMODNullOutput::GetOutputFailure, and the file keeps
+    // what it took, with its header.
     void Write(const float* frames, unsigned int count);
     void Close();
 
 private:
+    void FillHeader(unsigned char* header) const;
     bool WriteHeader();
+    void Fail();
+    std::string m_Path;
     FILE* m_File = nullptr;
     int m_Rate = 0;
     int m_Channels = 0;

@@ -75,6 +75,11 @@ bool SoundCardBuilt();
 void SetDeviceSettings(const DeviceSettings& settings);
 DeviceSettings GetDeviceSettings();
 
+// Why the WAV output stopped writing part way (the file and the reason), or
+// empty; an output opened afterwards clears it.
+std::string GetOutputFailure();
+void SetOutputFailure(const std::string& failure);
+
 // The next call of the kit named `call` (for example "System::setSpeakerMode")
 // answers `result` without doing anything; one failure per name is kept.
 void FailNextCall(const char* call, FMOD_RESULT result);

@@ -23,6 +23,7 @@ namespace
 std::mutex s_DeviceLock;
 FMODNullOutput::DeviceSettings s_Device;
 bool s_DeviceChosen = false; // false until the settings were set or read from the environment
+std::string s_OutputFailure; // guarded by s_DeviceLock
 
 // The process's first settings: the output ORVIX_AUDIO_OUTPUT names, else a
 // device of one driver. Lock held.
@@ -172,6 +173,18 @@ DeviceSettings GetDeviceSettings()
     std::lock_guard<std::mutex> guard(s_DeviceLock);
     ChooseDeviceOnce();
     return s_Device;
+}
+
+std::string GetOutputFailure()
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    return s_OutputFailure;
+}
+
+void SetOutputFailure(const std::string& failure)
+{
+    std::lock_guard<std::mutex> guard(s_DeviceLock);
+    s_OutputFailure = failure;
 }
 
 bool SelectOutput(const char* selection, DeviceSettings& settings)

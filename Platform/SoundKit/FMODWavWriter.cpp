@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "Platform/Log/PlatformLog.h"
 #include "Platform/SoundKit/FMODKitInternal.h"
+#include "Platform/SoundKit/FMODNullOutput.h"
 
 namespace
 {
@@ -28,10 +32,12 @@ bool WavWriter::Open(const std::string& path, int rate, int channels, std::strin
         error = "the WAV output file \"" + path + "\" cannot be made: " + strerror(errno);
         return false;
     }
+    m_Path = path;
     m_Rate = rate;
     m_Channels = channels;
     m_Frames = 0;
     m_SinceHeader = 0;
+    FMODNullOutput::SetOutputFailure(std::string());
     if (!WriteHeader())
     {
         error = "the WAV output file \"" + path + "\" cannot be written: " + strerror(errno);
@@ -60,14 +66,40 @@ void WavWriter::Write(const float* frames, unsigned int count)
     const uint64_t limit = (0xFFFFFFFFull - 36) / (2ull * static_cast<uint64_t>(m_Channels));
     const uint64_t room = m_Frames < limit ? limit - m_Frames : 0;
     const size_t keep = static_cast<size_t>(count < room ? count : room);
-    if (keep != 0 && fwrite(m_Pcm.data(), 2 * static_cast<size_t>(m_Channels), keep, m_File) == keep)
-        m_Frames += keep;
+    if (keep != 0 && fwrite(m_Pcm.data(), 2 * static_cast<size_t>(m_Channels), keep, m_File) != keep)
+    {
+        Fail();
+        return;
+    }
+    m_Frames += keep;
     m_SinceHeader += count;
     if (m_SinceHeader >= static_cast<uint64_t>(m_Rate))
     {
         m_SinceHeader = 0;
-        WriteHeader();
+        if (!WriteHeader())
+            Fail();
     }
+}
+
+void WavWriter::Fail()
+{
+    const std::string failure = "the WAV output file \"" + m_Path + "\" cannot be written: " + strerror(errno);
+    PlatformLog(kPlatformLogError, ("The sound output stopped writing: " + failure).c_str(), __LINE__);
+    FMODNullOutput::SetOutputFailure(failure);
+    // Blocks stdio took may never have reached the file: the header counts
+    // the whole frames the file holds, written past the buffer.
+    fflush(m_File);
+    struct stat status;
+    if (fstat(fileno(m_File), &status) == 0 && status.st_size >= 44)
+    {
+        const uint64_t held = (static_cast<uint64_t>(status.st_size) - 44) / (2u * static_cast<uint64_t>(m_Channels));
+        m_Frames = held < m_Frames ? held : m_Frames;
+        unsigned char header[44];
+        FillHeader(header);
+        (void)!pwrite(fileno(m_File), header, sizeof(header), 0);
+    }
+    fclose(m_File);
+    m_File = nullptr;
 }
 
 void WavWriter::Close()
@@ -79,10 +111,9 @@ void WavWriter::Close()
     m_File = nullptr;
 }
 
-bool WavWriter::WriteHeader()
+void WavWriter::FillHeader(unsigned char* header) const
 {
     const uint32_t dataBytes = static_cast<uint32_t>(m_Frames * 2u * static_cast<uint64_t>(m_Channels));
-    unsigned char header[44];
     memcpy(header, "RIFF", 4);
     PutLE(header + 4, 36 + dataBytes, 4);
     memcpy(header + 8, "WAVEfmt ", 8);
@@ -95,7 +126,13 @@ bool WavWriter::WriteHeader()
     PutLE(header + 34, 16, 2);
     memcpy(header + 36, "data", 4);
     PutLE(header + 40, dataBytes, 4);
-    const long end = 44 + static_cast<long>(dataBytes);
+}
+
+bool WavWriter::WriteHeader()
+{
+    unsigned char header[44];
+    FillHeader(header);
+    const long end = 44 + static_cast<long>(m_Frames * 2u * static_cast<uint64_t>(m_Channels));
     return fseek(m_File, 0, SEEK_SET) == 0 && fwrite(header, sizeof(header), 1, m_File) == 1 && fseek(m_File, end, SEEK_SET) == 0 &&
            fflush(m_File) == 0;
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Classes/PlayerOptions.h"
@@ -191,6 +193,37 @@ TEST_F(PlayerProgram, AFrameThatCannotBeWrittenEndsTheRunWithCode1NamingIt)
                   "' could not be written: Is a directory; the frames after it were not written",
               last)
         << run.output;
+}
+
+// The mix's file stops taking bytes mid-run (a file-size limit here, as a
+// full disk would): the run ends with code 1 naming the file and why, and the
+// file is a valid WAV of the blocks it took.
+TEST_F(PlayerProgram, AnAudioFileThatStopsTakingBytesEndsTheRunWithCode1NamingIt)
+{
+    const fs::path wav = folder / "mix.wav";
+    rlimit limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+    // A second of sound is 192,000 bytes; the log goes to a pipe.
+    const rlimit small{64 * 1024, limit.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const ChildResult run = Run({"-batchmode", "-frames", "60", "-fixedstep", "0.0333", "-dumpaudio", wav.string()});
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(run.signalled) << run.output;
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    std::string output = run.output;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    EXPECT_EQ("orvix-player: the WAV output file \"" + wav.string() +
+                  "\" cannot be written: File too large; the rest of the mix was not written",
+              output.substr(output.rfind('\n') + 1))
+        << run.output;
+    std::ifstream in(wav, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    uint32_t dataBytes = 0;
+    memcpy(&dataBytes, bytes.data() + 40, 4);
+    EXPECT_GT(dataBytes, 0u);
+    EXPECT_LE(44 + size_t(dataBytes), bytes.size()) << "the header counts only bytes the file holds";
 }
 
 TEST_F(PlayerProgram, AMissingInputEventFileIsNamedAndEndsWithCode1)
