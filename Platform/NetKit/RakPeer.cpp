@@ -453,12 +453,12 @@ struct PeerState
         }
     }
 
-    // Drops what waits to be read from target, its notices kept.
-    void PurgeData(const SystemAddress& target)
+    // Drops what waits to be read from target; its notices stay when asked.
+    void Purge(const SystemAddress& target, bool keepNotices)
     {
         for (auto it = incoming.begin(); it != incoming.end();)
         {
-            if (it->systemAddress != target || it->notice)
+            if (it->systemAddress != target || (keepNotices && it->notice))
             {
                 ++it;
                 continue;
@@ -473,10 +473,8 @@ struct PeerState
     // ends, reported as lost: its data still waiting goes with it.
     void EndOverflowing(ENetPeer* peer, Connection& c)
     {
-        PlatformErrorString(("RakPeer: ended the connection " + std::string(c.outgoing ? "to " : "from ") +
-                             c.address.ToString() + ", which sent more than may wait to be read")
-                                .c_str());
-        PurgeData(c.address);
+        LogEnded(c, "sent more than may wait to be read");
+        Purge(c.address, true);
         c.dropped = true;
         enet_peer_disconnect(peer, ID_DISCONNECTION_NOTIFICATION);
         Push(c, ID_CONNECTION_LOST);
@@ -501,6 +499,13 @@ struct PeerState
             Push(c, data == ID_DISCONNECTION_NOTIFICATION ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST);
     }
 
+    static void LogEnded(const Connection& c, const char* why)
+    {
+        PlatformErrorString(("RakPeer: ended the connection " + std::string(c.outgoing ? "to " : "from ") +
+                             c.address.ToString() + ", which " + why)
+                                .c_str());
+    }
+
     // A connection whose other side never finishes the handshake ends: an
     // incoming one would hold one of the slots for as long as its transport
     // stays up, and a connect would wait for a welcome that never comes.
@@ -515,9 +520,7 @@ struct PeerState
                 ++it;
                 continue;
             }
-            PlatformErrorString(("RakPeer: ended the connection " + std::string(c.outgoing ? "to " : "from ") +
-                                 c.address.ToString() + ", which did not finish its handshake in time")
-                                    .c_str());
+            LogEnded(c, "did not finish its handshake in time");
             enet_peer_disconnect_now(it->first, ID_CONNECTION_ATTEMPT_FAILED);
             if (c.outgoing && !c.dropped)
                 Push(c, ID_CONNECTION_ATTEMPT_FAILED);
@@ -795,16 +798,7 @@ void RakPeer::DropConnection(const SystemAddress& target)
         return;
     PeerState* s = m_State;
     std::lock_guard<std::mutex> lock(s->mutex);
-    for (auto it = s->incoming.begin(); it != s->incoming.end();)
-    {
-        if (it->systemAddress != target)
-        {
-            ++it;
-            continue;
-        }
-        s->Unqueued(*it);
-        it = s->incoming.erase(it);
-    }
+    s->Purge(target, false);
     for (auto& entry : s->connections)
     {
         if (entry.second.address != target)

@@ -234,6 +234,25 @@ std::string ResourceKeyOf(const std::string& folder, const std::string& path)
 // not tell apart at run time never reaches the player.
 namespace
 {
+// Runs a check that answers a text: a text that is not empty, or a check
+// that throws, is the reason the behaviour is refused.
+bool CheckRejected(ScriptingInvocation& check, MonoBehaviour& behaviour, const char* threw, std::string& reason)
+{
+    check.logContext = &behaviour;
+    ScriptingObjectPtr result = check.CheckAndInvoke();
+    if (check.exception != nullptr)
+    {
+        reason = threw;
+        return true;
+    }
+    const EngineString text =
+        result != nullptr ? ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result)) : EngineString();
+    if (text.empty())
+        return false;
+    reason = text.c_str();
+    return true;
+}
+
 bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
 {
     ScriptingObjectPtr instance = behaviour.GetInstance();
@@ -244,20 +263,7 @@ bool AuthoredDataRejected(MonoBehaviour& behaviour, std::string& reason)
     if (check.method.method == nullptr)
         return false;
     check.object = instance;
-    check.logContext = &behaviour;
-    ScriptingObjectPtr result = check.CheckAndInvoke();
-    if (check.exception != nullptr)
-    {
-        reason = "its check of the authored values threw (the log has the exception)";
-        return true;
-    }
-    if (result == nullptr)
-        return false;
-    const EngineString text = ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result));
-    if (text.empty())
-        return false;
-    reason = text.c_str();
-    return true;
+    return CheckRejected(check, behaviour, "its check of the authored values threw (the log has the exception)", reason);
 }
 
 // The stored calls of a script's events (a button's m_OnClick) name a public
@@ -273,19 +279,8 @@ bool StoredCallsRejected(MonoBehaviour& behaviour, std::string& reason)
     if (check.method.method == nullptr)
         return false;
     check.AddObject(instance);
-    check.logContext = &behaviour;
-    ScriptingObjectPtr result = check.CheckAndInvoke();
-    if (check.exception != nullptr)
-    {
-        reason = "the check of its events' stored calls threw (the log has the exception)";
-        return true;
-    }
-    const EngineString text =
-        result != nullptr ? ScriptingStringToUtf8(reinterpret_cast<ScriptingStringPtr>(result)) : EngineString();
-    if (text.empty())
-        return false;
-    reason = text.c_str();
-    return true;
+    return CheckRejected(check, behaviour, "the check of its events' stored calls threw (the log has the exception)",
+                         reason);
 }
 }
 

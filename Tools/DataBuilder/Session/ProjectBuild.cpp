@@ -104,6 +104,11 @@ int RunCompiler(const ProjectBuildEngine& engine, const fs::path& project, const
     return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
+std::string PlacingRefusal(const ProjectBuildEngine& engine, const fs::path& bundle)
+{
+    return "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\": ";
+}
+
 // Readies the player beside the data under a name of its own, a hard link
 // when the file systems allow, else a copy: what can fail for want of space
 // is done before the data is replaced. `staged` stays empty when the bundle
@@ -111,13 +116,12 @@ int RunCompiler(const ProjectBuildEngine& engine, const fs::path& project, const
 bool StagePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, fs::path& staged, std::string& error)
 {
     const fs::path target = bundle / fs::path(engine.player).filename();
-    const std::string refusal = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\": ";
     std::error_code failure;
     if (fs::exists(target, failure) && fs::equivalent(target, engine.player, failure))
         return true;
     if (fs::is_directory(target, failure))
     {
-        error = refusal + "\"" + target.filename().string() + "\" there is a folder";
+        error = PlacingRefusal(engine, bundle) + "\"" + target.filename().string() + "\" there is a folder";
         return false;
     }
     const fs::path placing = bundle / (".placing-" + target.filename().string());
@@ -130,7 +134,7 @@ bool StagePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, fs::p
     }
     if (failure)
     {
-        error = refusal + failure.message();
+        error = PlacingRefusal(engine, bundle) + failure.message();
         fs::remove(placing, failure);
         return false;
     }
@@ -148,8 +152,7 @@ bool PlaceStagedPlayer(const ProjectBuildEngine& engine, const fs::path& bundle,
     fs::rename(staged, bundle / fs::path(engine.player).filename(), failure);
     if (!failure)
         return true;
-    error = "the player \"" + std::string(engine.player) + "\" cannot be placed in \"" + bundle.string() + "\": " +
-            failure.message();
+    error = PlacingRefusal(engine, bundle) + failure.message();
     fs::remove(staged, failure);
     return false;
 }
