@@ -379,8 +379,8 @@ bool BuildPlayerData(const char* dataFolder, const DataBuilderOptions& options, 
         return true;
     }
     error = problem.c_str();
-    const EngineString message = Format("Building the player data failed: %s", problem.c_str());
-    ErrorString(message.c_str());
+    if (options.logFailure)
+        ErrorString(Format("Building the player data failed: %s", problem.c_str()).c_str());
     return false;
 }
 

@@ -62,6 +62,9 @@ struct DataBuilderOptions
     // Moves a file as rename(2) does (0, or -1 with errno set); null: rename.
     // Tests make a move fail midway.
     int (*renameFile)(const char* from, const char* to) = nullptr;
+    // False: the caller prints the reason itself, as the command-line tool
+    // does on its last line, so the log does not say it a second time.
+    bool logFailure = true;
 };
 
 struct DataBuilderWrittenFile

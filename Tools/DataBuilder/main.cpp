@@ -1,4 +1,5 @@
 // orvix-databuilder: writes the player's "Data" folder from the sources under Assets/.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/EngineRuntime.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -36,7 +38,7 @@ void PrintUsage(FILE* out)
             "                     project does not have\n"
             "  --new <folder>     make a new project there from the starter\n"
             "  --assets <folder>  the Assets/ folder to build (default: %s)\n"
-            "  --quiet            print nothing on success\n"
+            "  --quiet            print no line of its own on success (warnings still print)\n"
             "  --reference <file> write the reference of every class and its fields (Markdown)\n"
             "                     to <file> instead of building\n"
             "  --help             print this text\n"
@@ -95,9 +97,12 @@ int BuildInto(const char* dataArgument, const char* assetsArgument, bool quiet, 
     CreatePersistentManager();
     DataBuilderReport report;
     EngineString error;
+    options.logFailure = false;
     const bool built = BuildPlayerData(folder.c_str(), options, &report, error);
     DestroyPersistentManager();
     ShutdownDataBuilderEngine();
+    if (!built)
+        fprintf(stderr, "orvix-databuilder: %s\n", error.c_str());
     if (built && !quiet)
     {
         size_t objects = 0;
@@ -129,10 +134,19 @@ int WriteReference(const char* path)
     }
     return 0;
 }
+
+// The engine's own start-up lines (the script runtime's folders, the
+// graphics device) say nothing about the build: the tool prints its own
+// lines and the engine's warnings and errors.
+int BuilderConsoleLine(LogType type, const char*, va_list)
+{
+    return type == kLogTypeLog || type == kLogTypeConsole ? 0 : 1;
+}
 }
 
 int main(int argc, char** argv)
 {
+    SetConsolePrintHook(&BuilderConsoleLine);
     const char* data = nullptr;
     const char* assets = nullptr;
     const char* reference = nullptr;

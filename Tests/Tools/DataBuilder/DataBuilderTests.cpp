@@ -643,7 +643,9 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     std::ofstream(m_Root + "/file") << "x";
     const ProgramResult bad = RunProgram(m_Root, OnTheBoard({"file"}));
     EXPECT_EQ(1, bad.exitCode);
-    EXPECT_NE(std::string::npos, bad.output.find("Building the player data failed: ")) << bad.output;
+    // The reason once, on the tool's own line.
+    EXPECT_EQ(0u, bad.output.find("orvix-databuilder: the folder \"")) << bad.output;
+    EXPECT_EQ(std::string::npos, bad.output.find("Building the player data failed")) << bad.output;
 
     const ProgramResult usage = RunProgram(m_Root, {});
     EXPECT_EQ(1, usage.exitCode);

@@ -371,8 +371,9 @@ TEST(ScriptComponents, ErrorsFailTheBuildWithOneLineNamingFileObjectAndProblem)
         project.Write(c.files);
         const ProgramResult run = project.RunBuilder();
         EXPECT_EQ(1, run.exitCode) << c.label << "\n" << run.output;
-        const std::string expected = std::string("Building the player data failed: ") + c.line;
+        const std::string expected = std::string("orvix-databuilder: ") + c.line;
         EXPECT_NE(std::string::npos, run.output.find(expected)) << c.label << "\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(c.line, run.output.find(c.line) + 1)) << "said twice: " << run.output;
         EXPECT_FALSE(fs::exists(project.Data() + "/mainData")) << c.label;
     }
 }

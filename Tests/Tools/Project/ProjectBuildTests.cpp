@@ -4,6 +4,7 @@
 // resources fill in what a project does not override.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,36 @@ TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
             differing += memcmp(untouched.At(x, y), tapped.At(x, y), 3) != 0;
     EXPECT_GT(differing, 20) << "\"Taps: 1\" reads otherwise than \"Taps: 0\"";
     EXPECT_EQ(ReadFile(app / "run.txt").find("WARNING"), std::string::npos) << ReadFile(app / "run.txt");
+}
+
+// The builder prints its own lines, not the engine's start-up lines (the
+// script runtime's folders, the graphics device); none with --quiet; and a
+// failed build's reason once, on its last line.
+TEST_F(ProjectBuildTest, ItPrintsItsOwnLinesAndAFailedBuildsReasonOnce)
+{
+    MakeAndBuild();
+    std::istringstream lines(ReadFile(app / "build.txt"));
+    std::vector<std::string> printed;
+    for (std::string line; std::getline(lines, line);)
+        printed.push_back(line);
+    ASSERT_EQ(printed.size(), 2u) << ReadFile(app / "build.txt");
+    EXPECT_EQ(printed[0].find("orvix-databuilder: built "), 0u) << printed[0];
+    EXPECT_EQ(printed[1], "orvix-databuilder: run it with " + (Project() / "Build" / "orvix-player").string());
+
+    ASSERT_EQ(RunBuilder({"--project", Project().string(), "--quiet"}, app / "quiet.txt"), 0) << ReadFile(app / "quiet.txt");
+    EXPECT_EQ(ReadFile(app / "quiet.txt"), "");
+
+    const fs::path scene = Project() / "Assets" / "Scenes" / "Main.scene.json";
+    std::string text = ReadFile(scene);
+    ASSERT_NE(text.find("\"name\": \"Cube\","), std::string::npos);
+    text.replace(text.find("\"name\": \"Cube\","), 15, "\"name\": \"Cube\", \"bogus\": 3,");
+    WriteFile(scene, text);
+    EXPECT_EQ(RunBuilder({"--project", Project().string(), "--quiet"}, app / "failed.txt"), 1);
+    const std::string failed = ReadFile(app / "failed.txt");
+    const std::string reason = "Scenes/Main.scene.json: a game object: unknown key \"bogus\"";
+    EXPECT_EQ(failed.find("orvix-databuilder: " + reason), 0u) << failed;
+    EXPECT_EQ(failed.find(reason, failed.find(reason) + 1), std::string::npos) << "said twice: " << failed;
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
 }
 
 TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAsItWas)

@@ -239,6 +239,7 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
         options.engineAssetsFolder = engine.assetsFolder;
         options.managedFolder = managed.c_str();
         options.installManagedFolder = true;
+        options.logFailure = false;
         DataBuilderReport report;
         EngineString buildError;
         built = BuildPlayerData(data.c_str(), options, &report, buildError);
