@@ -147,6 +147,37 @@ TEST_F(ProjectBuildTest, ItPrintsItsOwnLinesAndAFailedBuildsReasonOnce)
     EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
 }
 
+// A class the listed assemblies do not have is most often in one that
+// "assemblies" leaves out: the refusal names those of the managed folder.
+TEST_F(ProjectBuildTest, AnUnknownScriptClassNamesTheAssembliesThatAreNotListed)
+{
+    MakeAndBuild();
+    const fs::path settings = Project() / "Assets" / "ProjectSettings.json";
+    const std::string good = ReadFile(settings);
+    const std::string listed = "\"assemblies\": [\"OrvixEngine.UI.dll\", \"Assembly-CSharp.dll\"]";
+    ASSERT_NE(good.find(listed), std::string::npos) << good;
+    const struct
+    {
+        const char* assemblies;
+        const char* line;
+    } cases[] = {
+        {"\"assemblies\": [\"OrvixEngine.UI.dll\"]",
+         "script \"Starter\": unknown script class \"Starter\" (looked up in OrvixEngine.UI.dll; \"assemblies\" of "
+         "ProjectSettings.json does not list Assembly-CSharp.dll)"},
+        {"\"assemblies\": [\"Assembly-CSharp.dll\"]",
+         "script \"OrvixEngine.UI.Text\": unknown script class \"OrvixEngine.UI.Text\" (looked up in Assembly-CSharp.dll; "
+         "\"assemblies\" of ProjectSettings.json does not list OrvixEngine.UI.dll)"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string changed = good;
+        changed.replace(changed.find(listed), listed.size(), c.assemblies);
+        WriteFile(settings, changed);
+        EXPECT_EQ(RunBuilder({"--project", Project().string()}, app / "unlisted.txt"), 1) << c.assemblies;
+        EXPECT_NE(ReadFile(app / "unlisted.txt").find(c.line), std::string::npos) << ReadFile(app / "unlisted.txt");
+    }
+}
+
 TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAsItWas)
 {
     MakeAndBuild();

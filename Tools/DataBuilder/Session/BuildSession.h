@@ -106,6 +106,8 @@ private:
     // Hosts the managed runtime (once per process) and loads the listed
     // assemblies from the data folder's "Managed" into the scripting manager.
     bool StartScripting(std::string& problem);
+    // Where the game's assemblies are read from.
+    std::string ManagedFolder() const;
     // The script asset of a class of the game's assemblies: a component
     // script, or with `forAsset` a scriptable object's.
     MonoScript* FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem);

@@ -201,6 +201,12 @@ bool BuildSession::ReadScriptSettings(const SourceValue& settings)
     return true;
 }
 
+std::string BuildSession::ManagedFolder() const
+{
+    return m_Options.managedFolder.empty() ? m_DataFolder + "/" + kBuilderManagedFolder
+                                           : std::string(m_Options.managedFolder.c_str());
+}
+
 bool BuildSession::StartScripting(std::string& problem)
 {
     if (m_ScriptingStarted)
@@ -218,8 +224,7 @@ bool BuildSession::StartScripting(std::string& problem)
     }
     // The manager reads "Managed/<name>" from the engine's current folder: a
     // given folder is named "Managed" too, and its parent is made current.
-    const std::string managed = m_Options.managedFolder.empty() ? m_DataFolder + "/" + kBuilderManagedFolder
-                                                                : std::string(m_Options.managedFolder.c_str());
+    const std::string managed = ManagedFolder();
     const std::string managedParent = std::filesystem::path(managed).parent_path().string();
     std::vector<std::string> needed(1, kBuilderEngineAssemblyEntries[0]);
     needed.insert(needed.end(), m_GameAssemblies.begin(), m_GameAssemblies.end());
@@ -308,6 +313,31 @@ std::string ScriptClassesOfTheSameName(const std::string& fullName, const std::v
 }
 }
 
+namespace
+{
+// The assemblies of the managed folder that are not searched, in byte order
+// and separated by ", ": a class not found is most often in one that
+// "assemblies" leaves out (the project's own Assembly-CSharp.dll, the UI's).
+// The engine's core assembly holds no game components and is left out.
+std::string UnlistedAssemblies(const std::string& managed, const std::vector<std::string>& searched)
+{
+    std::vector<std::string> unlisted;
+    std::error_code failure;
+    for (std::filesystem::directory_iterator it(managed, failure), end; !failure && it != end; it.increment(failure))
+    {
+        const std::string name = it->path().filename().string();
+        if (it->path().extension() == ".dll" && name != kBuilderEngineAssemblyEntries[0] &&
+            std::find(searched.begin(), searched.end(), name) == searched.end())
+            unlisted.push_back(name);
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    std::string text;
+    for (const std::string& name : unlisted)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+}
+
 MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem)
 {
     if (!StartScripting(problem))
@@ -343,8 +373,10 @@ MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool for
         return nullptr;
     }
     const std::string hint = ScriptClassesOfTheSameName(fullName, assemblies);
+    const std::string unlisted = hint.empty() ? UnlistedAssemblies(ManagedFolder(), assemblies) : std::string();
     problem = "unknown script class " + Quoted(fullName) + " (looked up in " + searched +
-              (hint.empty() ? "" : "; did you mean " + hint + "?") + ")";
+              (hint.empty() ? "" : "; did you mean " + hint + "?") +
+              (unlisted.empty() ? "" : "; \"assemblies\" of ProjectSettings.json does not list " + unlisted) + ")";
     return nullptr;
 }
 
