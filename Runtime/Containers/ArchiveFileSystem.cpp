@@ -11,13 +11,6 @@ static ArchiveReadFile* OpenFileOf(const FileEntry& entry)
     return static_cast<ArchiveReadFile*>(static_cast<IFile*>(entry.file));
 }
 
-static void CopyInfoPath(FileEntryInfo& info, const EngineString& path)
-{
-    const size_t length = std::min<size_t>(path.size(), kFileEntryPathCapacity - 1);
-    memcpy(info.path, path.data(), length);
-    info.path[length] = '\0';
-}
-
 ArchiveFileSystem::ArchiveFileSystem(const char* prefix)
     : m_Prefix(prefix != nullptr ? prefix : "")
 {
@@ -198,8 +191,13 @@ bool ArchiveFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntr
             continue;
         if (!recursive && key.find('/', childStart) != EngineString::npos)
             continue;
+        const EngineString listed = absolute ? m_Prefix + "/" + key : key;
         FileEntryInfo& info = list.push_back();
-        CopyInfoPath(info, absolute ? m_Prefix + "/" + key : key);
+        if (!SetListedPath(info, listed.data(), listed.size()))
+        {
+            list.pop_back();
+            continue;
+        }
         info.isDirectory = (it->second.second->flags & kArchiveNodeDirectory) != 0;
         info.modificationTime = ClearedDateTime();
         info.isSymLink = false;

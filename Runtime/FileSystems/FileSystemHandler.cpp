@@ -17,6 +17,15 @@ bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags)
     return (flags & (info.isHidden ? kEnumerateSkipHiddenFiles : kEnumerateSkipFiles)) != 0;
 }
 
+bool SetListedPath(FileEntryInfo& info, const char* path, size_t length)
+{
+    if (length > kFileEntryPathCapacity - 1)
+        return false;
+    memcpy(info.path, path, length);
+    info.path[length] = '\0';
+    return true;
+}
+
 bool FileSystemHandler::DeleteRecursive(FileEntry& entry)
 {
     return Delete(entry, true);

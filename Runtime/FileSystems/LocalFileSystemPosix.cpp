@@ -458,12 +458,13 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<Fil
         const char* name = item->d_name;
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
             continue;
-        // A path cut to fit would name another file: such entries are left out.
-        if (prefix.size() + strlen(name) > kFileEntryPathCapacity - 1)
-            continue;
-
+        const EngineString listed = prefix + name;
         FileEntryInfo& info = list.push_back();
-        snprintf(info.path, sizeof(info.path), "%s%s", prefix.c_str(), name);
+        if (!SetListedPath(info, listed.data(), listed.size()))
+        {
+            list.pop_back();
+            continue;
+        }
         struct stat linkStatus;
         struct stat targetStatus;
         const bool haveLink = lstat(info.path, &linkStatus) == 0;

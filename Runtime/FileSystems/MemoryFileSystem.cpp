@@ -468,15 +468,6 @@ bool MemoryFileSystem::Move(FileEntry&, FileEntry&)
     return false;
 }
 
-static void CopyListedPath(char* destination, const EngineString& text)
-{
-    size_t length = text.size();
-    if (length > kFileEntryPathCapacity - 1)
-        length = kFileEntryPathCapacity - 1;
-    memcpy(destination, text.data(), length);
-    destination[length] = '\0';
-}
-
 bool MemoryFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntryInfo>& list, bool recursive,
                                  uint32_t*, uint32_t flags)
 {
@@ -504,11 +495,13 @@ bool MemoryFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntry
     {
         if (!recursive && it->first.find('/', below.size()) != EngineString::npos)
             continue;
+        const EngineString listed = absolute ? m_Prefix + "/" + it->first : it->first;
         FileEntryInfo& info = list.push_back();
-        if (absolute)
-            CopyListedPath(info.path, m_Prefix + "/" + it->first);
-        else
-            CopyListedPath(info.path, it->first);
+        if (!SetListedPath(info, listed.data(), listed.size()))
+        {
+            list.pop_back();
+            continue;
+        }
         info.modificationTime = it->second.modificationTime;
         info.isDirectory = it->second.data == nullptr;
         info.isSymLink = false;

@@ -184,6 +184,20 @@ TEST_F(ArchiveFileSystemTest, EnumerateListsDirectChildrenOrTheWholeTree)
     EXPECT_TRUE(ok);
 }
 
+// An archive's node names are outside bytes of any length. A listed path cut
+// to the record's size would name another node or none: it is left out.
+TEST_F(ArchiveFileSystemTest, AListingLeavesOutNamesLongerThanARecordHolds)
+{
+    // With "archive:/", `fits` fills the record and `over` is one past it;
+    // `huge` is past it on its own.
+    const std::string fits(kFileEntryPathCapacity - 1 - 9, 'f');
+    const std::string over(kFileEntryPathCapacity - 9, 'o');
+    const std::string huge(kFileEntryPathCapacity, 'h');
+    EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("", {"a", fits, huge, over})));
+    EXPECT_EQ((std::vector<std::string>{"archive:/a", "archive:/" + fits}), List("archive:/", false));
+    EXPECT_EQ((std::vector<std::string>{"a", fits, over}), List("", false)) << "no prefix added: the third fits";
+}
+
 TEST_F(ArchiveFileSystemTest, PathQueries)
 {
     EXPECT_TRUE(m_FileSystem.MountArchive(MakeArchive("CAB-x/", {"dir", "dir/file"}, {kArchiveNodeDirectory, 0})));
