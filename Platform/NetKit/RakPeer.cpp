@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -27,6 +28,15 @@ uint64_t GetTimeMS()
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+bool SamePassword(const std::string& a, const std::string& b)
+{
+    const size_t length = std::max(a.size(), b.size());
+    unsigned char differ = a.size() != b.size() ? 1 : 0;
+    for (size_t i = 0; i < length; ++i)
+        differ |= static_cast<unsigned char>((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+    return differ == 0;
+}
+
 namespace
 {
 // ENet channel 0 carries the handshake; ordering channel c is ENet channel c + 1.
@@ -36,6 +46,7 @@ const enet_uint8 kControlChannel = 0;
 const uint8_t kHello = 1;   // client: u64 GUID, password string, the server's address
 const uint8_t kWelcome = 2; // server: u64 GUID, the client's address
 const unsigned kMaxPasswordBytes = 256;
+const size_t kMaxWaitingHosts = 4096; // hosts whose wrong passwords are counted
 
 // A punch datagram: the magic, the sender's GUID, 0 for a probe or 1 for the
 // answer to one. Anything else reaching the socket goes to ENet.
@@ -159,6 +170,13 @@ struct PeerState
     unsigned maxIncoming = 0;
     std::string incomingPassword;
     std::set<uint32_t> banned;
+    struct WrongPasswords
+    {
+        unsigned count = 0;
+        uint64_t lastMs = 0;
+    };
+    // By host; a host leaves once its wait is over or it gives the password.
+    std::map<uint32_t, WrongPasswords> wrongPasswords;
     std::map<ENetPeer*, Connection> connections;
     std::deque<std::function<void()>> commands;
     std::deque<Packet> incoming;
@@ -362,6 +380,29 @@ struct PeerState
             enet_peer_disconnect(peer, ID_CONNECTION_BANNED);
     }
 
+    // A host that is waiting out its wrong passwords is refused whatever it
+    // gives, and each try starts the wait again.
+    bool AcceptsPassword(uint32_t host, const std::string& password)
+    {
+        const uint64_t now = GetTimeMS();
+        for (auto it = wrongPasswords.begin(); it != wrongPasswords.end();)
+            it = now - it->second.lastMs >= kWrongPasswordWaitMs ? wrongPasswords.erase(it) : std::next(it);
+        auto found = wrongPasswords.find(host);
+        const bool waiting = found != wrongPasswords.end() && found->second.count >= kWrongPasswordsBeforeWait;
+        if (!waiting && SamePassword(password, incomingPassword))
+        {
+            if (found != wrongPasswords.end())
+                wrongPasswords.erase(found);
+            return true;
+        }
+        if (found == wrongPasswords.end() && wrongPasswords.size() >= kMaxWaitingHosts)
+            return false;
+        WrongPasswords& wrong = wrongPasswords[host];
+        ++wrong.count;
+        wrong.lastMs = now;
+        return false;
+    }
+
     void OnControl(ENetPeer* peer, Connection& c, BitStream& bs)
     {
         uint8_t kind = 0;
@@ -376,7 +417,7 @@ struct PeerState
                 enet_peer_disconnect(peer, ID_CONNECTION_ATTEMPT_FAILED);
             else if (AcceptedIncoming() >= maxIncoming)
                 enet_peer_disconnect(peer, ID_NO_FREE_INCOMING_CONNECTIONS);
-            else if (password != incomingPassword)
+            else if (!AcceptsPassword(peer->address.host, password))
                 enet_peer_disconnect(peer, ID_INVALID_PASSWORD);
             else
             {

@@ -14,6 +14,13 @@
 
 namespace RakNet
 {
+const unsigned kWrongPasswordsBeforeWait = 5;
+const uint64_t kWrongPasswordWaitMs = 10000;
+
+// Whether two passwords are the same, in a time that does not tell how much
+// of a guess was right.
+bool SamePassword(const std::string& a, const std::string& b);
+
 class BitStream;
 struct PeerState;
 
@@ -70,6 +77,10 @@ public:
 
     void SetMaximumIncomingConnections(unsigned count);
     unsigned GetMaximumIncomingConnections() const;
+    // After kWrongPasswordsBeforeWait wrong passwords in a row from one host,
+    // its connections are refused as of a wrong password until
+    // kWrongPasswordWaitMs have passed without one: the password cannot be
+    // guessed at the handshake's rate.
     void SetIncomingPassword(const std::string& password);
     void AddToBanList(const char* dottedAddress);
     void ClearBanList();

@@ -166,7 +166,7 @@ void NetworkManager::HandleRelayed(const RakNet::Packet& packet)
                 return;
             }
             // The proxy cannot check the server's password: the server does.
-            if (init.password != m_IncomingPassword)
+            if (!RakNet::SamePassword(init.password, m_IncomingPassword))
             {
                 Refuse(packet, "relayed client with a wrong password");
                 return;

@@ -146,6 +146,53 @@ TEST(RakPeer, RefusalsArriveAsTheirMessageIds)
     }
 }
 
+// The outcome of one connection attempt with `password`: accepted or the refusal's id.
+uint8_t TryPassword(Server& server, const char* password)
+{
+    RakPeer client;
+    if (!client.Startup(1, 0, 1) || !client.Connect("127.0.0.1", server.Port(), password))
+        return 0;
+    for (const uint64_t until = RakNet::GetTimeMS() + kWaitMs; RakNet::GetTimeMS() < until;)
+    {
+        Packet p;
+        if (!client.Receive(p))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else if (p.data[0] == ID_CONNECTION_REQUEST_ACCEPTED || p.data[0] == ID_INVALID_PASSWORD)
+            return p.data[0];
+    }
+    return 0;
+}
+
+TEST(RakPeer, AHostGivingWrongPasswordsWaitsBeforeItMayTryAgain)
+{
+    Server server(4, "right");
+    // Wrong passwords short of the limit: the right one still gets in, and counting starts again.
+    for (unsigned i = 0; i + 1 < RakNet::kWrongPasswordsBeforeWait; ++i)
+        EXPECT_EQ(ID_INVALID_PASSWORD, TryPassword(server, "wrong")) << i;
+    EXPECT_EQ(ID_CONNECTION_REQUEST_ACCEPTED, TryPassword(server, "right"));
+    for (unsigned i = 0; i + 1 < RakNet::kWrongPasswordsBeforeWait; ++i)
+        EXPECT_EQ(ID_INVALID_PASSWORD, TryPassword(server, "wrong")) << i;
+    EXPECT_EQ(ID_CONNECTION_REQUEST_ACCEPTED, TryPassword(server, "right"));
+    // At the limit even the right password is refused during the wait.
+    for (unsigned i = 0; i < RakNet::kWrongPasswordsBeforeWait; ++i)
+        EXPECT_EQ(ID_INVALID_PASSWORD, TryPassword(server, "wrong")) << i;
+    EXPECT_EQ(ID_INVALID_PASSWORD, TryPassword(server, "right"));
+}
+
+TEST(RakPeer, PasswordsCompareWhole)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {{"", "", true}, {"secret", "secret", true}, {"secret", "secreT", false}, {"secret", "secret2", false},
+                 {"secret2", "secret", false}, {"", "x", false}, {"abc", "ab", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.same, RakNet::SamePassword(c.a, c.b)) << c.a << " / " << c.b;
+    EXPECT_FALSE(RakNet::SamePassword(std::string("a\0", 2), "a")) << "a NUL is a character";
+}
+
 TEST(RakPeer, ReliableOrderedArriveInOrderAndBroadcastSkipsTheTarget)
 {
     Server server(4);
