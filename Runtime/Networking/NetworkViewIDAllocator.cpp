@@ -34,14 +34,15 @@ void NetworkViewIDAllocator::AddFreeBatch(uint32_t batch)
 
 int NetworkViewIDAllocator::NewBatchForPlayer(int playerID)
 {
-    if (m_BatchOwners.size() >= kMaxBatches ||
-        std::count(m_BatchOwners.begin(), m_BatchOwners.end(), playerID) >= static_cast<long>(kMaxBatchesPerPlayer))
+    uint32_t& share = m_BatchCounts[playerID];
+    if (m_BatchOwners.size() >= kMaxBatches || share >= kMaxBatchesPerPlayer)
     {
         ErrorString(Format("No view id batch left for player %d", playerID).c_str());
         return -1;
     }
     const uint32_t batch = static_cast<uint32_t>(m_BatchOwners.size());
     m_BatchOwners.push_back(playerID);
+    ++share;
     if (playerID == m_ServerPlayerID)
         AddFreeBatch(batch);
     return static_cast<int>(batch);

@@ -2,6 +2,7 @@
 // Hands out view IDs from batches of 50: the server owns the batch table and
 // gives batches to players; a client allocates from the batches it was given.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Networking/NetworkViewID.h"
@@ -47,6 +48,9 @@ private:
     void AddFreeBatch(uint32_t batch);
 
     std::vector<int> m_BatchOwners;
+    // Batches of m_BatchOwners by player: a request costs no walk of a
+    // table that players joining again and again grow to millions.
+    std::unordered_map<int, uint32_t> m_BatchCounts;
     std::vector<uint32_t> m_ReceivedBatches;
     std::vector<Range> m_FreeRanges;
     uint32_t m_BatchSize = kBatchSize;
