@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -72,6 +74,19 @@ std::string AvErrorText(int code)
     Libav().av_strerror(code, text, sizeof(text));
     return text;
 }
+
+// Pixels the converter may write past a row: its widest vector loop's block.
+const size_t kConverterBlock = 16;
+
+bool IsTakenPictureSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMediaMaxPictureSide && height <= kMediaMaxPictureSide;
+}
+
+std::string PictureSizeText(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 }
 
 struct MediaAssetReader::Impl
@@ -85,6 +100,7 @@ struct MediaAssetReader::Impl
     double timeBase = 0.0;
     bool drained = false;
     bool output = false; // frames are converted to BGRA
+    std::vector<uint8_t> converted; // the converter's padded rows, kept between frames
 };
 
 MediaAssetReader::MediaAssetReader() = default;
@@ -112,6 +128,8 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
     const LibavEntries& av = Libav();
     Close();
     m_Status = kMediaReaderUnknown;
+    m_Path = path;
+    m_Error.clear();
     if (!av.error.empty())
     {
         error = "cannot open '" + path + "': " + av.error;
@@ -144,7 +162,20 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
         return false;
     }
     AVStream* stream = m_Impl->format->streams[m_Impl->stream];
+    const int declaredWidth = stream->codecpar->width, declaredHeight = stream->codecpar->height;
+    if (declaredWidth > kMediaMaxPictureSide || declaredHeight > kMediaMaxPictureSide)
+    {
+        error = "the video track of '" + path + "' declares a " + PictureSizeText(declaredWidth, declaredHeight) +
+                " picture, larger than the " + PictureSizeText(kMediaMaxPictureSide, kMediaMaxPictureSide) +
+                " the reader takes";
+        Close();
+        return false;
+    }
     m_Impl->codec = av.avcodec_alloc_context3(decoder);
+    if (m_Impl->codec != nullptr)
+        // The decoders then refuse a larger picture met later in the track
+        // before allocating it.
+        m_Impl->codec->max_pixels = int64_t(kMediaMaxPictureSide) * kMediaMaxPictureSide;
     if (m_Impl->codec == nullptr || av.avcodec_parameters_to_context(m_Impl->codec, stream->codecpar) < 0 ||
         (result = av.avcodec_open2(m_Impl->codec, decoder, nullptr)) < 0)
     {
@@ -155,6 +186,14 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
     if (m_Impl->codec->width <= 0 || m_Impl->codec->height <= 0)
     {
         error = "the video track of '" + path + "' has no picture size";
+        Close();
+        return false;
+    }
+    if (!IsTakenPictureSize(m_Impl->codec->width, m_Impl->codec->height))
+    {
+        error = "the video track of '" + path + "' has a " +
+                PictureSizeText(m_Impl->codec->width, m_Impl->codec->height) + " picture, larger than the " +
+                PictureSizeText(kMediaMaxPictureSide, kMediaMaxPictureSide) + " the reader takes";
         Close();
         return false;
     }
@@ -196,23 +235,32 @@ bool MediaAssetReader::StartReading(double start, std::string& error)
     if (!m_Impl)
     {
         error = "no asset is open";
-        m_Status = kMediaReaderFailed;
-        return false;
+        return Fail(error);
     }
     const LibavEntries& av = Libav();
-    const int64_t target = m_Impl->timeBase > 0.0 ? int64_t(start / m_Impl->timeBase) : 0;
+    // The file's time base may be tiny: a far start must not overflow the stamp.
+    const double stamp = m_Impl->timeBase > 0.0 && start > 0.0 ? start / m_Impl->timeBase : 0.0;
+    const int64_t target = stamp < 9.0e18 ? int64_t(stamp) : INT64_MAX;
     const int result = av.av_seek_frame(m_Impl->format, m_Impl->stream, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0 && start > 0.0)
     {
-        error = "cannot seek: " + AvErrorText(result);
-        m_Status = kMediaReaderFailed;
+        error = "cannot seek in '" + m_Path + "': " + AvErrorText(result);
+        Fail(error);
         return false;
     }
     av.avcodec_flush_buffers(m_Impl->codec);
+    m_Error.clear();
     m_Impl->drained = false;
     m_Start = start;
     m_Status = kMediaReaderReading;
     return true;
+}
+
+bool MediaAssetReader::Fail(const std::string& why)
+{
+    m_Error = why;
+    m_Status = kMediaReaderFailed;
+    return false;
 }
 
 bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
@@ -228,11 +276,16 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
         return false;
     }
     if (result < 0)
-    {
-        m_Status = kMediaReaderFailed;
-        return false;
-    }
+        return Fail("a frame of '" + m_Path + "' cannot be decoded: " + AvErrorText(result));
     AVFrame* frame = m_Impl->frame;
+    if (!IsTakenPictureSize(frame->width, frame->height))
+    {
+        // A track may change its size midway; the decoders bound the area, this each side.
+        const std::string size = PictureSizeText(frame->width, frame->height);
+        av.av_frame_unref(frame);
+        return Fail("a frame of '" + m_Path + "' is " + size + ", not a picture of 1 to " +
+                    std::to_string(kMediaMaxPictureSide) + " pixels a side");
+    }
     const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     const double time = pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * m_Impl->timeBase;
     if (time + 1e-9 < m_Start)
@@ -256,14 +309,22 @@ bool MediaAssetReader::ReceiveFrame(MediaFrame& out, bool& gotFrame)
     if (m_Impl->scaler == nullptr)
     {
         av.av_frame_unref(frame);
-        m_Status = kMediaReaderFailed;
-        return false;
+        return Fail("a frame of '" + m_Path + "' is in a pixel format the BGRA converter cannot take");
     }
-    out.pixels.resize(size_t(frame->width) * size_t(frame->height) * 4);
-    uint8_t* planes[1] = {out.pixels.data()};
-    const int strides[1] = {frame->width * 4};
+    // The converter's vector loops write whole blocks of pixels, past a
+    // row's width and so past the last row (32 bytes for an 8-pixel 4:2:0
+    // picture): it writes rows padded to a block, with a spare row, and the
+    // frame takes them tight. It reads four planes and strides.
+    const size_t row = size_t(frame->width) * 4;
+    const size_t paddedRow = (size_t(frame->width) + kConverterBlock - 1) / kConverterBlock * kConverterBlock * 4;
+    m_Impl->converted.resize(paddedRow * (size_t(frame->height) + 1));
+    uint8_t* const planes[4] = {m_Impl->converted.data(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(paddedRow), 0, 0, 0};
     av.sws_scale(m_Impl->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     av.av_frame_unref(frame);
+    out.pixels.resize(row * size_t(out.height));
+    for (size_t y = 0; y < size_t(out.height); ++y)
+        memcpy(out.pixels.data() + y * row, m_Impl->converted.data() + y * paddedRow, row);
     gotFrame = true;
     return true;
 }
@@ -299,8 +360,7 @@ bool MediaAssetReader::CopyNextFrame(MediaFrame& out)
             if (sent < 0 && sent != AVERROR(EAGAIN))
             {
                 av.av_packet_unref(m_Impl->packet);
-                m_Status = kMediaReaderFailed;
-                return false;
+                return Fail("a packet of '" + m_Path + "' cannot be decoded: " + AvErrorText(sent));
             }
         }
         av.av_packet_unref(m_Impl->packet);

@@ -22,6 +22,12 @@ enum MediaReaderStatus
     kMediaReaderCancelled = 4
 };
 
+// The largest picture side the reader takes, declared or decoded. A file's
+// header may claim any size the libraries accept (up to some 16000 pixels
+// square); one BGRA frame of that costs 1 GB before a single pixel is
+// checked. 8192 is beyond every texture the devices make.
+const int kMediaMaxPictureSide = 8192;
+
 // Reads the first video track of a local file (libavformat/libavcodec) and
 // converts its frames to BGRA (libswscale). Only the file protocol is
 // allowed, so a path never makes the reader open a network stream.
@@ -34,7 +40,8 @@ public:
     MediaAssetReader& operator=(const MediaAssetReader&) = delete;
 
     // False with a readable reason when the file is missing, not a video,
-    // or has no video track it can decode.
+    // has no video track it can decode, or a picture larger than
+    // kMediaMaxPictureSide on a side.
     [[nodiscard]] bool Open(const std::string& path, std::string& error);
     // The BGRA output over the open track: false, with nothing added, when
     // the converter cannot take the track's pixel format or picture size.
@@ -48,17 +55,23 @@ public:
     // Positions the reader at start seconds and makes it reading.
     [[nodiscard]] bool StartReading(double start, std::string& error);
     // The next frame at or after the start, false at the end or on a decode
-    // error (Status tells which).
+    // error (Status tells which, Error why).
     [[nodiscard]] bool CopyNextFrame(MediaFrame& out);
     MediaReaderStatus Status() const { return m_Status; }
+    // Why reading failed, naming the file; empty unless Status is failed.
+    const std::string& Error() const { return m_Error; }
     void Cancel();
 
 private:
     struct Impl;
     bool ReceiveFrame(MediaFrame& out, bool& gotFrame);
+    // Status failed, with why.
+    bool Fail(const std::string& why);
     void Close();
 
     std::unique_ptr<Impl> m_Impl;
+    std::string m_Path;
+    std::string m_Error;
     int m_Width = 0;
     int m_Height = 0;
     double m_Duration = 0.0;

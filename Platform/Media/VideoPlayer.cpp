@@ -102,6 +102,9 @@ void VideoPlayer::prepareAsset()
         if (!probe.StartReading(0.0, error) || !probe.CopyNextFrame(first))
         {
             reportErrorWithString("Item cannot be played", "prepareAsset");
+            // The failure reason on a line of its own, as reportError gives it.
+            if (!probe.Error().empty())
+                PlatformLog(kPlatformLogConsole, (probe.Error() + "\n").c_str(), __LINE__);
             return;
         }
         m_VideoWidth = probe.Width();
@@ -291,6 +294,9 @@ intptr_t VideoPlayer::curFrameTexture()
             if (!m_Reader->CopyNextFrame(*next))
             {
                 m_Spare = std::move(next);
+                // Once: a failed reader is not read again.
+                if (m_Reader->Status() == kMediaReaderFailed)
+                    reportErrorWithString(m_Reader->Error().c_str(), "curFrameTexture");
                 break;
             }
             ++m_SamplesRead;

@@ -41,6 +41,16 @@ protected:
         m_Clock.reset();
         std::filesystem::remove_all(m_Folder);
     }
+    // A YUV4MPEG stream of `frames` 4:2:0 frames, every sample `value`.
+    static std::string Y4m(int width, int height, int frames, char value = 0)
+    {
+        std::string bytes = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) +
+                            " F4:1 Ip A1:1 C420jpeg\n";
+        const size_t chroma = size_t((width + 1) / 2) * size_t((height + 1) / 2);
+        for (int k = 0; k < frames; ++k)
+            bytes += "FRAME\n" + std::string(size_t(width) * size_t(height) + 2 * chroma, value);
+        return bytes;
+    }
     std::string WriteFile(const char* name, const std::string& bytes)
     {
         const std::string path = m_Folder + "/" + name;
@@ -191,6 +201,10 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
         {WriteFile("short.mkv", bytes.substr(0, 160)), ""},
         {WriteFile("sound.wav", wav), "has no video track"},
         {m_Folder + "/missing.mkv", "cannot open"},
+        // Sizes a header claims: one frame of them in BGRA would cost 1 GB.
+        {WriteFile("huge.y4m", Y4m(16000, 16000, 0) + "FRAME\n" + std::string(100, '\0')),
+         "huge.y4m' declares a 16000x16000 picture, larger than the 8192x8192 the reader takes"},
+        {WriteFile("wide.y4m", Y4m(9000, 4, 1)), "wide.y4m' declares a 9000x4 picture, larger than the 8192x8192"},
     };
     for (const Case& c : cases)
     {
@@ -203,6 +217,89 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
         EXPECT_FALSE(player.playToTexture());
         EXPECT_EQ(0, player.curFrameTexture());
     }
+}
+
+// The converter writes whole blocks of pixels (32 bytes past an 8x6 4:2:0
+// picture): a frame's pixels are exactly its size, nothing is written past
+// them, and every row holds the picture.
+TEST_F(VideoPlayerTest, ConvertedFramesStayWithinTheirPixels)
+{
+    const struct
+    {
+        int width, height;
+    } sizes[] = {{8, 6}, {2, 5}, {30, 2}, {17, 3}};
+    for (const auto& size : sizes)
+    {
+        const std::string name = "grey" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".y4m";
+        const std::string clip = WriteFile(name.c_str(), Y4m(size.width, size.height, 2, char(128)));
+        MediaAssetReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(clip, error)) << error;
+        ASSERT_TRUE(reader.AddOutput());
+        ASSERT_TRUE(reader.StartReading(0.0, error)) << error;
+        const size_t bytes = size_t(size.width) * size_t(size.height) * 4;
+        const size_t guard = 256;
+        MediaFrame frame;
+        // Room past the pixels, marked: a write past them lands there, not in another block.
+        frame.pixels.assign(bytes + guard, 0xAB);
+        frame.pixels.clear();
+        ASSERT_TRUE(reader.CopyNextFrame(frame)) << name;
+        ASSERT_EQ(bytes, frame.pixels.size()) << name;
+        ASSERT_GE(frame.pixels.capacity(), bytes + guard);
+        size_t written = 0;
+        for (size_t i = bytes; i < bytes + guard; ++i)
+            written += frame.pixels.data()[i] != 0xAB;
+        EXPECT_EQ(0u, written) << name << ": bytes written past the frame's pixels";
+        // The same grey everywhere, within the converter's rounding.
+        for (size_t i = 0; i < bytes; ++i)
+            ASSERT_NEAR(frame.pixels[i % 4], frame.pixels[i], 2) << name << " byte " << i;
+        EXPECT_EQ(255, frame.pixels[3]) << name;
+    }
+}
+
+// A packet the decoder refuses midway ends the texture playback with the
+// reason, naming the file, once.
+TEST_F(VideoPlayerTest, ADamagedPacketMidwayIsReportedWithTheFile)
+{
+    // Where the clip's ninth packet lies, to damage its middle.
+    int64_t position = -1;
+    {
+        AVFormatContext* format = nullptr;
+        ASSERT_EQ(0, avformat_open_input(&format, m_Clip.c_str(), nullptr, nullptr));
+        AVPacket* packet = av_packet_alloc();
+        for (int k = 0; k < 9 && av_read_frame(format, packet) >= 0; ++k)
+        {
+            position = packet->pos + packet->size / 2;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&format);
+    }
+    ASSERT_GT(position, 0);
+    std::string bytes;
+    {
+        std::ifstream in(m_Clip, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    for (int64_t i = position; i < position + 6 && i < int64_t(bytes.size()); ++i)
+        bytes[size_t(i)] = char(~bytes[size_t(i)]);
+    const std::string damaged = WriteFile("damaged.mkv", bytes);
+
+    CapturedConsole console;
+    VideoPlayer player;
+    ASSERT_TRUE(player.loadVideo(damaged));
+    ASSERT_TRUE(player.readyToPlay()) << console.Text();
+    ASSERT_TRUE(player.playToTexture());
+    for (int k = 0; k < kFrames; ++k)
+    {
+        s_Now = 100.0 + (k + 0.5) / kFps;
+        player.curFrameTexture();
+    }
+    const std::string expected = "[curFrameTexture]Error: a packet of '" + damaged + "' cannot be decoded: ";
+    EXPECT_TRUE(console.Contains(expected.c_str())) << console.Text();
+    const std::string text = console.Text();
+    EXPECT_EQ(text.find(expected), text.rfind(expected)) << "reported once: " << text;
+    EXPECT_LT(player.samplesRead(), kFrames);
 }
 
 // A track the BGRA converter cannot take (4-bit packed BGR) plays, but not
