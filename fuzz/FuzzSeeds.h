@@ -35,6 +35,10 @@ void MakeAudioClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 void MakeAnimationClipFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
 // A grid font, a dynamic font over OS fonts by name and one with its own bytes.
 void MakeFontFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);
+// Lossless and raw clips in Matroska, NUT, AVI and QuickTime, and a YUV4MPEG stream.
+void MakeMovieFuzzSeeds(FuzzSeeds& seeds);
+// A triangle (text and binary), a skinned quad with a morph target, strided and normalised channels.
+void MakeGltfFuzzSeeds(FuzzSeeds& seeds);
 
 // fuzz/targets/ControllerFuzzer.cpp: a built two-layer controller.
 void MakeControllerFuzzSeeds(FuzzSeeds& seeds, const FuzzObjectWriter& write);

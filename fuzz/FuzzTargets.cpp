@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <vector>
 
 #include "Runtime/Containers/ArchiveFormat.h"
@@ -53,6 +55,8 @@ const FuzzTarget kFuzzTargets[] = {
     {"gidata", InitializeGIDataFuzzTarget, RunGIDataFuzzTarget},
     {"assemblyimage", SilenceFuzzConsole, RunAssemblyImageFuzzTarget},
     {"symbolfile", SilenceFuzzConsole, RunSymbolFileFuzzTarget},
+    {"movie", InitializeMovieFuzzTarget, RunMovieFuzzTarget},
+    {"gltf", InitializeGltfFuzzTarget, RunGltfFuzzTarget},
 };
 
 // Objects read from files carry positive instance IDs.
@@ -122,6 +126,43 @@ void SilenceFuzzConsole()
 void MountFuzzMemoryFileSystem()
 {
     GetFileSystem().MountMemoryFileSystem();
+}
+
+namespace
+{
+std::map<std::string, std::string>& FuzzTempFolders()
+{
+    static std::map<std::string, std::string> s_Folders; // by target
+    return s_Folders;
+}
+
+void RemoveFuzzTempFolders()
+{
+    std::error_code ignored;
+    for (const auto& entry : FuzzTempFolders())
+        std::filesystem::remove_all(entry.second, ignored);
+}
+}
+
+const std::string& GetFuzzTempFolder(const char* target)
+{
+    std::string& folder = FuzzTempFolders()[target];
+    if (!folder.empty())
+        return folder;
+    std::string pattern = std::string("/tmp/orvix-fuzz-") + target + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr)
+        abort();
+    if (FuzzTempFolders().size() == 1)
+        atexit(&RemoveFuzzTempFolders);
+    folder = pattern;
+    return folder;
+}
+
+void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr || fwrite(data, 1, size, file) != size || fclose(file) != 0)
+        abort();
 }
 
 void AbortOnLeftMemoryFiles(const char* target)

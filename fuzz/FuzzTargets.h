@@ -11,6 +11,7 @@
 // and the regression suite both treat as a crash.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FuzzTarget
@@ -92,6 +93,13 @@ private:
 // unmounts itself once it holds nothing: a target that keeps its input there
 // mounts it first, for every input.
 void MountFuzzMemoryFileSystem();
+
+// For readers that open paths only: a folder of the target's own under
+// /tmp, made on the first call and removed with what it holds when the
+// process ends.
+const std::string& GetFuzzTempFolder(const char* target);
+// Writes an input to `path`, replacing what was there; aborts when it cannot.
+void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size);
 
 // Aborts when the memory file system still holds a file under "mem:/":
 // whatever an input made there must be gone once the target is done with it.
@@ -179,5 +187,11 @@ void RunGIDataFuzzTarget(const uint8_t* data, size_t size);
 // A compiled assembly's structural check, and its debug symbols' (AssemblyImageFuzzer.cpp).
 void RunAssemblyImageFuzzTarget(const uint8_t* data, size_t size);
 void RunSymbolFileFuzzTarget(const uint8_t* data, size_t size);
+// Movie files through the media asset reader (MovieFuzzer.cpp).
+void InitializeMovieFuzzTarget();
+void RunMovieFuzzTarget(const uint8_t* data, size_t size);
+// glTF and binary glTF files through the data builder's mesh import (GltfFuzzer.cpp).
+void InitializeGltfFuzzTarget();
+void RunGltfFuzzTarget(const uint8_t* data, size_t size);
 // A stored Texture2D, for the image target.
 void RunStoredTexture2DFuzzInput(const uint8_t* data, size_t size);

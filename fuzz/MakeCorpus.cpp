@@ -432,6 +432,8 @@ int main(int argc, char** argv)
     MakeAudioClipFuzzSeeds(seeds["audioclip"], write);
     MakeAnimationClipFuzzSeeds(seeds["animclip"], write);
     MakeFontFuzzSeeds(seeds["font"], write);
+    MakeMovieFuzzSeeds(seeds["movie"]);
+    MakeGltfFuzzSeeds(seeds["gltf"]);
     MakeControllerFuzzSeeds(seeds["controller"], write);
     MakeAvatarFuzzSeeds(seeds["avatar"], write);
     MakeNetworkMessageFuzzSeeds(seeds["netmessage"]);

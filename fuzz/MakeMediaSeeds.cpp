@@ -1,6 +1,7 @@
-// Seeds of the sound, image, shader-text and stored-form targets, made by
-// our own writers: the sound kit's WAV writer, libsndfile's encoders driven
-// from here, the image coders, the serialized-file writer over objects made
+// Seeds of the sound, image, shader-text, movie, glTF and stored-form
+// targets, made by our own writers: the sound kit's WAV writer, libsndfile's
+// encoders driven from here, libavformat's muxers over the test suites' clip
+// writers, glTF documents made here, the image coders, the serialized-file writer over objects made
 // from code, and the shader texts the data builder ships.
 #include <sndfile.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Platform/SoundKit/FMODKitInternal.h"
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
@@ -31,6 +34,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Tools/DataBuilder/Animation/AnimationClipSources.h"
 #include "Tools/DataBuilder/Graphics/FontSources.h"
+#include "Tests/Common/TestVideoClip.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace
@@ -93,8 +97,12 @@ std::string WriteWithKitWavWriter()
 {
     const std::string path = TempPath("mix.wav");
     FMOD::WavWriter writer;
-    if (!writer.Open(path, kSeedRate, 2))
+    std::string error;
+    if (!writer.Open(path, kSeedRate, 2, error))
+    {
+        fprintf(stderr, "orvix-fuzz-corpus: %s\n", error.c_str());
         exit(1);
+    }
     std::vector<float> frames;
     for (int i = 0; i < kSeedFrames; ++i)
         for (int c = 0; c < 2; ++c)
@@ -349,4 +357,186 @@ void MakeShaderTextFuzzSeeds(FuzzSeeds& seeds)
         seeds.Add(std::string(1, mode) + text);
         mode = char((mode + 1) % 3);
     }
+}
+
+namespace
+{
+// Movie seeds are written to a file by the libraries' muxers, then read back.
+void AddMovieSeed(FuzzSeeds& seeds, const std::string& path, bool written)
+{
+    const std::string bytes = written ? FileBytes(path) : std::string();
+    if (bytes.empty())
+    {
+        fprintf(stderr, "orvix-fuzz-corpus: cannot write the movie %s\n", path.c_str());
+        exit(1);
+    }
+    seeds.Add(bytes);
+}
+
+// A glTF document over one buffer, an accessor and a view per array, the
+// buffer embedded as base64 or as the binary container's BIN chunk.
+struct GltfSeed
+{
+    nlohmann::json document = {{"asset", {{"version", "2.0"}}}};
+    std::string bin;
+
+    int AddView(const void* bytes, size_t size, size_t stride = 0)
+    {
+        bin.resize((bin.size() + 3) / 4 * 4, '\0');
+        nlohmann::json view = {{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", size}};
+        if (stride != 0)
+            view["byteStride"] = stride;
+        document["bufferViews"].push_back(view);
+        bin.append(static_cast<const char*>(bytes), size);
+        return int(document["bufferViews"].size()) - 1;
+    }
+    int AddAccessor(int view, size_t offset, int componentType, const char* type, size_t count, bool normalized = false)
+    {
+        nlohmann::json accessor = {
+            {"bufferView", view}, {"byteOffset", offset}, {"componentType", componentType}, {"count", count}, {"type", type}};
+        if (normalized)
+            accessor["normalized"] = true;
+        document["accessors"].push_back(accessor);
+        return int(document["accessors"].size()) - 1;
+    }
+    template<class T>
+    int Add(const std::vector<T>& values, int componentType, const char* type, size_t count, bool normalized = false)
+    {
+        return AddAccessor(AddView(values.data(), values.size() * sizeof(T)), 0, componentType, type, count, normalized);
+    }
+
+    std::string Text() const
+    {
+        static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string base64;
+        for (size_t i = 0; i < bin.size(); i += 3)
+        {
+            uint32_t word = uint32_t(uint8_t(bin[i])) << 16;
+            if (i + 1 < bin.size())
+                word |= uint32_t(uint8_t(bin[i + 1])) << 8;
+            if (i + 2 < bin.size())
+                word |= uint8_t(bin[i + 2]);
+            base64 += kAlphabet[word >> 18 & 63];
+            base64 += kAlphabet[word >> 12 & 63];
+            base64 += i + 1 < bin.size() ? kAlphabet[word >> 6 & 63] : '=';
+            base64 += i + 2 < bin.size() ? kAlphabet[word & 63] : '=';
+        }
+        nlohmann::json out = document;
+        out["buffers"] = {{{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + base64}}};
+        return out.dump();
+    }
+    std::string Binary() const
+    {
+        nlohmann::json out = document;
+        out["buffers"] = {{{"byteLength", bin.size()}}};
+        std::string json = out.dump();
+        json.resize((json.size() + 3) / 4 * 4, ' ');
+        std::string payload = bin;
+        payload.resize((payload.size() + 3) / 4 * 4, '\0');
+        const uint32_t header[7] = {0x46546C67u, 2, uint32_t(28 + json.size() + payload.size()), uint32_t(json.size()),
+                                    0x4E4F534Au};
+        std::string file(reinterpret_cast<const char*>(header), 20);
+        file += json;
+        const uint32_t chunk[2] = {uint32_t(payload.size()), 0x004E4942u};
+        file.append(reinterpret_cast<const char*>(chunk), 8);
+        return file + payload;
+    }
+};
+
+const int kGltfFloat = 5126, kGltfUnsignedByte = 5121, kGltfUnsignedShort = 5123;
+}
+
+void MakeMovieFuzzSeeds(FuzzSeeds& seeds)
+{
+    const std::string folder = TempPath("clip.mkv");
+    AddMovieSeed(seeds, folder, WriteTestVideoClip(folder, 8, 6, 6, 4));
+    const std::string nut = folder.substr(0, folder.rfind('/')) + "/clip.nut";
+    AddMovieSeed(seeds, nut, WriteRawTestVideoClip(nut, "nut", AV_PIX_FMT_YUV420P, 8, 6, 3));
+    const std::string avi = folder.substr(0, folder.rfind('/')) + "/clip.avi";
+    AddMovieSeed(seeds, avi, WriteRawTestVideoClip(avi, "avi", AV_PIX_FMT_BGR24, 6, 4, 2));
+    const std::string mov = folder.substr(0, folder.rfind('/')) + "/clip.mov";
+    AddMovieSeed(seeds, mov, WriteRawTestVideoClip(mov, "mov", AV_PIX_FMT_RGB24, 4, 4, 2));
+    // A YUV4MPEG stream by hand: a text header, then two 4:2:0 frames of 8x6.
+    std::string y4m = "YUV4MPEG2 W8 H6 F4:1 Ip A1:1 C420jpeg\n";
+    for (int k = 0; k < 2; ++k)
+        y4m += "FRAME\n" + std::string(8 * 6 * 3 / 2, char(16 + 100 * k));
+    seeds.Add(y4m);
+    for (const char* name : {"clip.mkv", "clip.nut", "clip.avi", "clip.mov"})
+        remove((folder.substr(0, folder.rfind('/') + 1) + name).c_str());
+    rmdir(folder.substr(0, folder.rfind('/')).c_str());
+}
+
+void MakeGltfFuzzSeeds(FuzzSeeds& seeds)
+{
+    // A triangle with normals, texture coordinates and 16-bit indices, as text and binary.
+    GltfSeed triangle;
+    const int position = triangle.Add(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}, kGltfFloat, "VEC3", 3);
+    const int normal = triangle.Add(std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}, kGltfFloat, "VEC3", 3);
+    const int uv = triangle.Add(std::vector<float>{0, 0, 1, 0, 0, 1}, kGltfFloat, "VEC2", 3);
+    const int indices = triangle.Add(std::vector<uint16_t>{0, 1, 2}, kGltfUnsignedShort, "SCALAR", 3);
+    triangle.document["meshes"] = {{{"name", "Tri"},
+                                    {"primitives",
+                                     {{{"attributes", {{"POSITION", position}, {"NORMAL", normal}, {"TEXCOORD_0", uv}}},
+                                       {"indices", indices},
+                                       {"mode", 4}}}}}};
+    triangle.document["nodes"] = {{{"name", "Tri"}, {"mesh", 0}}};
+    seeds.Add(triangle.Text());
+    seeds.Add(triangle.Binary());
+
+    // A skinned quad over two joints of a node tree, with a named morph target.
+    GltfSeed skinned;
+    const int corners = skinned.Add(std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, kGltfFloat, "VEC3", 4);
+    const int joints = skinned.Add(std::vector<uint8_t>{0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+                                   kGltfUnsignedByte, "VEC4", 4);
+    const int weights =
+        skinned.Add(std::vector<float>{1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0, 0.25f, 0.75f, 0, 0}, kGltfFloat, "VEC4", 4);
+    const int up = skinned.Add(std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}, kGltfFloat, "VEC3", 4);
+    std::vector<float> inverseBinds(32, 0.0f);
+    for (int m = 0; m < 2; ++m)
+        for (int d = 0; d < 4; ++d)
+            inverseBinds[16 * m + 5 * d] = 1.0f;
+    inverseBinds[16 + 13] = -1.0f;
+    const int binds = skinned.Add(inverseBinds, kGltfFloat, "MAT4", 2);
+    const int quad = skinned.Add(std::vector<uint8_t>{0, 1, 2, 0, 2, 3}, kGltfUnsignedByte, "SCALAR", 6);
+    skinned.document["meshes"] = {
+        {{"name", "Flag"},
+         {"extras", {{"targetNames", {"Up"}}, {"meshCompression", 1}}},
+         {"primitives",
+          {{{"attributes", {{"POSITION", corners}, {"JOINTS_0", joints}, {"WEIGHTS_0", weights}}},
+            {"targets", {{{"POSITION", up}}}},
+            {"indices", quad}}}}}};
+    skinned.document["nodes"] = {{{"name", "Root"}, {"children", {1, 2}}},
+                                 {{"name", "Hips"}, {"children", {3}}},
+                                 {{"name", "Flag"}, {"mesh", 0}, {"skin", 0}},
+                                 {{"name", "Spine"}, {"translation", {0, 1, 0}}}};
+    skinned.document["skins"] = {{{"joints", {1, 3}}, {"inverseBindMatrices", binds}, {"skeleton", 0}}};
+    skinned.document["scenes"] = {{{"nodes", {0}}}};
+    skinned.document["scene"] = 0;
+    seeds.Add(skinned.Binary());
+    seeds.Add(skinned.Text());
+
+    // Interleaved positions and normals (a strided view), normalised texture
+    // coordinates and colours, a strip, a line loop and points.
+    GltfSeed strips;
+    std::vector<float> interleaved;
+    for (int v = 0; v < 4; ++v)
+        for (float value : {float(v % 2), float(v / 2), 0.0f, 0.0f, 0.0f, 1.0f})
+            interleaved.push_back(value);
+    const int view = strips.AddView(interleaved.data(), interleaved.size() * 4, 24);
+    const int stripPositions = strips.AddAccessor(view, 0, kGltfFloat, "VEC3", 4);
+    const int stripNormals = strips.AddAccessor(view, 12, kGltfFloat, "VEC3", 4);
+    const int texcoords =
+        strips.Add(std::vector<uint16_t>{0, 0, 65535, 0, 0, 65535, 65535, 65535}, kGltfUnsignedShort, "VEC2", 4, true);
+    const int colours = strips.Add(std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 128, 255, 255, 255, 0},
+                                   kGltfUnsignedByte, "VEC4", 4, true);
+    const int loop = strips.Add(std::vector<uint16_t>{0, 1, 3, 2}, kGltfUnsignedShort, "SCALAR", 4);
+    const nlohmann::json attributes = {
+        {"POSITION", stripPositions}, {"NORMAL", stripNormals}, {"TEXCOORD_0", texcoords}, {"COLOR_0", colours}};
+    strips.document["meshes"] = {{{"name", "Ribbon"},
+                                  {"primitives",
+                                   {{{"attributes", attributes}, {"mode", 5}},
+                                    {{"attributes", {{"POSITION", stripPositions}}}, {"indices", loop}, {"mode", 2}},
+                                    {{"attributes", {{"POSITION", stripPositions}}}, {"mode", 0}}}}},
+                                 {{"primitives", {{{"attributes", {{"POSITION", stripPositions}}}, {"mode", 1}}}}}};
+    seeds.Add(strips.Text());
 }

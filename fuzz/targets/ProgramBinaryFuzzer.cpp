@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "Runtime/Core/Utilities/Hashing/CRC32.h"
 #include "Runtime/Core/Utilities/Hashing/Hash128.h"
@@ -30,10 +29,9 @@ const size_t kProgramBinaryHeaderSize = 32;
 const size_t kProgramBinaryChecksumOffset = 12;
 const size_t kProgramBinaryKeyOffset = 16;
 
-std::string& ProgramBinaryFuzzFolder()
+const std::string& ProgramBinaryFuzzFolder()
 {
-    static std::string folder;
-    return folder;
+    return GetFuzzTempFolder("programbinary");
 }
 
 Hash128 KeyFromBytes(const uint8_t* bytes)
@@ -79,17 +77,7 @@ void InitializeProgramBinaryFuzzTarget()
 {
     StartFuzzEngine();
     SilenceFuzzConsole();
-    std::string& folder = ProgramBinaryFuzzFolder();
-    if (!folder.empty())
-        return;
-    char pattern[] = "/tmp/orvix_fuzz_programbinary_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        abort();
-    folder = pattern;
-    atexit([]() {
-        std::error_code ignored;
-        std::filesystem::remove_all(ProgramBinaryFuzzFolder(), ignored);
-    });
+    static_cast<void>(ProgramBinaryFuzzFolder());
 }
 
 void RunProgramBinaryFuzzTarget(const uint8_t* data, size_t size)
