@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -75,6 +77,13 @@ std::string AvErrorText(int code)
     return text;
 }
 
+// The containers a movie comes in, and sound files (opened, they say they
+// have no video track). Playlists and lists of files (HLS, concat, image
+// sequences) are left out: a file must not make the reader open the other
+// local files it names.
+const char* const kMediaContainers =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,nut,mpeg,mpegts,ogg,yuv4mpegpipe,wav,mp3";
+
 // Pixels the converter may write past a row: its widest vector loop's block.
 const size_t kConverterBlock = 16;
 
@@ -138,11 +147,18 @@ bool MediaAssetReader::Open(const std::string& path, std::string& error)
     m_Impl.reset(new Impl);
     AVDictionary* options = nullptr;
     av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av.av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
     int result = av.avformat_open_input(&m_Impl->format, path.c_str(), nullptr, &options);
     av.av_dict_free(&options);
     if (result < 0)
     {
-        error = "cannot open '" + path + "': " + AvErrorText(result);
+        // The library refuses a format off the list as an invalid argument.
+        std::error_code failure;
+        const bool file = result == AVERROR(EINVAL) && std::filesystem::is_regular_file(path, failure);
+        error = "cannot open '" + path + "': " +
+                (file ? std::string("it is in no container the reader takes (MP4, QuickTime, Matroska, WebM, AVI, NUT, "
+                                    "MPEG, Ogg, YUV4MPEG)")
+                      : AvErrorText(result));
         Close();
         return false;
     }

@@ -29,8 +29,9 @@ enum MediaReaderStatus
 const int kMediaMaxPictureSide = 8192;
 
 // Reads the first video track of a local file (libavformat/libavcodec) and
-// converts its frames to BGRA (libswscale). Only the file protocol is
-// allowed, so a path never makes the reader open a network stream.
+// converts its frames to BGRA (libswscale). Only the file protocol and movie
+// containers are allowed, so a path never makes the reader open a network
+// stream, nor a file the other local files it names.
 class MediaAssetReader
 {
 public:

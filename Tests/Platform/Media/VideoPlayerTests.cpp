@@ -205,6 +205,11 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
         {WriteFile("huge.y4m", Y4m(16000, 16000, 0) + "FRAME\n" + std::string(100, '\0')),
          "huge.y4m' declares a 16000x16000 picture, larger than the 8192x8192 the reader takes"},
         {WriteFile("wide.y4m", Y4m(9000, 4, 1)), "wide.y4m' declares a 9000x4 picture, larger than the 8192x8192"},
+        // Lists naming other files: a movie opens no file but its own.
+        {WriteFile("list.mkv", "ffconcat version 1.0\nfile 'clip.mkv'\n"),
+         "list.mkv': it is in no container the reader takes"},
+        {WriteFile("playlist.mkv", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4,\nclip.mkv\n#EXT-X-ENDLIST\n"),
+         "playlist.mkv': it is in no container the reader takes"},
     };
     for (const Case& c : cases)
     {
@@ -216,6 +221,35 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAsAssets)
         EXPECT_TRUE(console.Contains(c.reason)) << c.path << ": " << console.Text();
         EXPECT_FALSE(player.playToTexture());
         EXPECT_EQ(0, player.curFrameTexture());
+    }
+}
+
+// The containers a movie comes in open and give their frames; lists of
+// other files do not open (BadFilesAreRefusedAsAssets). QuickTime's reader
+// is MP4's too; the fixture's clip is Matroska.
+TEST_F(VideoPlayerTest, MoviesOfEachContainerOpen)
+{
+    const struct
+    {
+        const char* container;
+        AVPixelFormat pixels; // raw pixels the container stores
+    } cases[] = {{"mov", AV_PIX_FMT_RGB24}, {"avi", AV_PIX_FMT_BGR24}, {"nut", AV_PIX_FMT_YUV420P}};
+    std::vector<std::string> clips{m_Clip};
+    for (const auto& c : cases)
+    {
+        clips.push_back(m_Folder + "/clip-" + c.container);
+        ASSERT_TRUE(WriteRawTestVideoClip(clips.back(), c.container, c.pixels, 8, 6, 2)) << c.container;
+    }
+    for (const std::string& clip : clips)
+    {
+        MediaAssetReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(clip, error)) << error;
+        ASSERT_TRUE(reader.AddOutput()) << clip;
+        ASSERT_TRUE(reader.StartReading(0.0, error)) << error;
+        MediaFrame frame;
+        EXPECT_TRUE(reader.CopyNextFrame(frame)) << clip << ": " << reader.Error();
+        EXPECT_EQ(8u * 6u * 4u, frame.pixels.size()) << clip;
     }
 }
 
