@@ -189,9 +189,13 @@ bool AudioManager::SetConfiguration(const AudioConfiguration& config)
 // Mixers first, so sources started and updated this frame hear their
 // groups as they are now; the effect clock is read after every object had
 // its turn, just before the kit's own update.
+//
+// A start that failed was reported once; the system it left (created, kept
+// for the next restart) is not running, and every call on it would log that
+// again, each frame. Nothing of the frame runs until a restart succeeds.
 void AudioManager::Update()
 {
-    if (m_FMODSystem == nullptr)
+    if (!IsKitStarted())
         return;
     const TimeManager* time = GetTimeManagerPtr();
     AudioMixer::UpdateAll(time != nullptr ? time->GetDeltaTime() : 0.0f);
@@ -246,7 +250,7 @@ void AudioManager::MixFixedStep()
 
 void AudioManager::FixedUpdate()
 {
-    if (m_FMODSystem == nullptr)
+    if (!IsKitStarted())
         return;
     for (AudioListNode<AudioListener>* node = m_Listeners.Begin(); node != m_Listeners.End();)
     {

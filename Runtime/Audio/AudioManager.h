@@ -77,6 +77,8 @@ public:
     void CloseFMOD();
     void ReloadFMOD();
     SoundManager* GetSoundManager() const { return m_SoundManager; }
+    // The last start succeeded (its sound manager is made at its very end).
+    bool IsKitStarted() const { return m_FMODSystem != nullptr && m_SoundManager != nullptr; }
     // The device-change callback's request: restart in the next update.
     void RequestReset() { m_ResetRequested = true; }
     void NoteDeviceChanged()

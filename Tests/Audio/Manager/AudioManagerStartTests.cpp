@@ -274,6 +274,48 @@ TEST_F(AudioManagerStartTest, AFailedStartIsReportedAndTheNextRestartTriesAgain)
     EXPECT_NE(nullptr, manager->GetSoundManager());
 }
 
+// A start that fails, at the output or later, says so once; the frames after
+// it call nothing on the system it left, so they log nothing, until a
+// restart succeeds and the frames run again.
+TEST_F(AudioManagerStartTest, AFailedStartSaysSoOnceAndTheFramesAfterItStayQuiet)
+{
+    const struct
+    {
+        const char* call;
+        FMOD_RESULT result;
+        const char* message;
+    } cases[] = {{"System::init", FMOD_ERR_OUTPUT_INIT, "FMOD failed to initialize ... The output device could not be started."},
+                 {"System::createChannelGroup", FMOD_ERR_MEMORY, "FMOD failed to setup channel groups ... "}};
+    for (const auto& c : cases)
+    {
+        FMODNullOutput::FailNextCall(c.call, c.result);
+        CapturedMessages messages;
+        Start();
+        ASSERT_NE(nullptr, System()) << c.call;
+        EXPECT_EQ(1u, messages.CountOf(c.message)) << c.call;
+        const size_t startMessages = messages.Count();
+        EXPECT_EQ(1u, startMessages) << c.call << ": " << (messages.All().empty() ? "" : messages.All().back());
+        GetAudioEffectClock().flags = 0;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            manager->FixedUpdate();
+            manager->Update();
+        }
+        EXPECT_EQ(startMessages, messages.Count()) << c.call << ": " << messages.All().back();
+        EXPECT_EQ(0u, GetAudioEffectClock().flags.load()) << c.call << ": the frame did not run";
+
+        AudioConfiguration config;
+        manager->GetConfiguration(config);
+        EXPECT_TRUE(manager->SetConfiguration(config)) << c.call;
+        manager->Update();
+        EXPECT_EQ(startMessages, messages.Count()) << c.call << ": " << messages.All().back();
+        EXPECT_EQ(AudioEffectClock::kAudioRunning, GetAudioEffectClock().flags.load()) << c.call;
+        // A fresh manager for the next case, as the fixture makes one.
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(AudioManagerStartTest, TheDSPTimeStandsStillWhilePaused)
 {
     Start();
