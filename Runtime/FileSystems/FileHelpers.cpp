@@ -49,16 +49,27 @@ bool ReadWholeFileToString(EngineString& text, const char* path)
     return false;
 }
 
-bool WriteWholeFile(const void* data, uint64_t count, const char* path)
+bool WriteWholeFile(const void* data, uint64_t count, const char* path, int32_t* error)
 {
     FileAccessor accessor;
-    if (!accessor.Open(path, kFileWritePermission, 0))
-        return false;
-    uint64_t actual = 0;
-    const bool written = count == 0 || (accessor.Write(count, data, actual) && actual == count);
-    // The close flushes the stream: a full disk often shows only here.
-    const bool closed = accessor.Close();
-    return written && closed;
+    bool written = accessor.Open(path, kFileWritePermission, 0);
+    int32_t failure = accessor.GetEntry().error;
+    if (written)
+    {
+        uint64_t actual = 0;
+        written = count == 0 || (accessor.Write(count, data, actual) && actual == count);
+        failure = written ? 0 : accessor.GetEntry().error;
+        // The close flushes the stream: a full disk often shows only here.
+        // It clears the entry's error, so a failed write's reason is kept first.
+        if (!accessor.Close() && written)
+        {
+            written = false;
+            failure = accessor.GetEntry().error;
+        }
+    }
+    if (!written && error != nullptr)
+        *error = failure;
+    return written;
 }
 
 bool DeletePath(const char* path)

@@ -21,8 +21,10 @@ bool ListFolderNames(const char* path, std::set<EngineString>& names);
 // short read it is emptied and the answer is false.
 [[nodiscard]] bool ReadWholeFileToString(EngineString& text, const char* path);
 // Creates or cuts the file and writes `count` bytes. True only when the open,
-// every byte of the write and the close (which flushes) succeeded.
-[[nodiscard]] bool WriteWholeFile(const void* data, uint64_t count, const char* path);
+// every byte of the write and the close (which flushes) succeeded. On a
+// failure `error`, when given, receives the error number the handler kept for
+// the step that failed (ENOSPC, EFBIG, EISDIR...), 0 when it kept none.
+[[nodiscard]] bool WriteWholeFile(const void* data, uint64_t count, const char* path, int32_t* error = nullptr);
 // The registry's Delete(path, true).
 [[nodiscard]] bool DeletePath(const char* path);
 // The size the handler reports; 0 when unknown.

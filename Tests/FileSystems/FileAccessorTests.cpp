@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include "Runtime/FileSystems/File.h"
@@ -160,9 +161,24 @@ TEST_F(AccessorTest, WriteWholeFileReportsEveryFailure)
     EXPECT_TRUE(WriteWholeFile(nullptr, 0, P("zero").c_str()));
     EXPECT_EQ("", ReadFile("zero"));
 
-    EXPECT_FALSE(WriteWholeFile("x", 1, P("no/such/dir/out").c_str()));
+    // Each failure keeps the system's reason, from the open, the write or
+    // the close that failed.
+    int32_t error = 0;
+    EXPECT_FALSE(WriteWholeFile("x", 1, P("no/such/dir/out").c_str(), &error));
+    EXPECT_EQ(ENOENT, error);
+    ASSERT_EQ(0, mkdir(P("folder").c_str(), 0755)); // a folder standing where the file goes
+    error = 0;
+    EXPECT_FALSE(WriteWholeFile("x", 1, P("folder").c_str(), &error));
+    EXPECT_EQ(EISDIR, error);
     // The bytes are buffered; the failing flush shows only at the close.
-    EXPECT_FALSE(WriteWholeFile("data", 4, "/dev/full"));
+    error = 0;
+    EXPECT_FALSE(WriteWholeFile("data", 4, "/dev/full", &error));
+    EXPECT_EQ(ENOSPC, error);
+    // A write larger than the stream's buffer fails at the write itself.
+    const std::string big(1 << 20, 'b');
+    error = 0;
+    EXPECT_FALSE(WriteWholeFile(big.data(), big.size(), "/dev/full", &error));
+    EXPECT_EQ(ENOSPC, error);
 
     m_Handler.maxWrite = 2;
     EXPECT_FALSE(WriteWholeFile("abcd", 4, "tst:/partial"));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "Runtime/Core/Objects/Object.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"
+#include "Runtime/FileSystems/FileHelpers.h"
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
@@ -79,6 +79,26 @@ void ReleaseMadeObjects(BuildSession& session)
     session.Release();
 }
 
+// "\"name\" could not be written", with the system's reason when it gave one.
+std::string NotWrittenError(const std::string& name, int32_t code)
+{
+    std::string error = "\"" + name + "\" could not be written";
+    if (code > 0)
+        error += ": " + std::generic_category().message(code);
+    return error;
+}
+
+// A file of the build written whole, or `error` naming it and why not. A
+// half-written file is left only in the folder being built, which goes.
+bool WriteBuiltFile(const fs::path& path, const std::string& name, const void* bytes, size_t size, std::string& error)
+{
+    int32_t code = 0;
+    if (WriteWholeFile(bytes, size, path.c_str(), &code))
+        return true;
+    error = NotWrittenError(name, code);
+    return false;
+}
+
 // Writes the files into `folder`. Every object gets its file identity first,
 // so references between the files are stored whatever the writing order.
 bool WriteFiles(const std::vector<BuildOutputFile>& files, const fs::path& folder, DataBuilderReport& report,
@@ -105,25 +125,20 @@ bool WriteFiles(const std::vector<BuildOutputFile>& files, const fs::path& folde
         if (!file.resourceImage.empty())
         {
             const std::string imageName = file.fileName + ".resS";
-            std::ofstream image(folder / imageName, std::ios::binary);
-            image.write(reinterpret_cast<const char*>(file.resourceImage.data()), std::streamsize(file.resourceImage.size()));
-            image.close();
-            if (!image)
-            {
-                error = "\"" + imageName + "\" could not be written";
+            if (!WriteBuiltFile(folder / imageName, imageName, file.resourceImage.data(), file.resourceImage.size(), error))
                 return false;
-            }
             report.files.push_back(DataBuilderWrittenFile{EngineString(imageName.c_str()), 0, uint64_t(file.resourceImage.size())});
         }
         persistentManager.SetPathRedirect(file.pathName.c_str(), nullptr);
         persistentManager.SetPathRedirect(file.pathName.c_str(), path.c_str());
+        int32_t code = 0;
         const bool written = persistentManager.WriteFile(file.pathName.c_str(), file.objects.data(), file.objects.size(),
                                                          SerializedFileWriterOptions(),
-                                                         file.pathIDs.empty() ? nullptr : file.pathIDs.data());
+                                                         file.pathIDs.empty() ? nullptr : file.pathIDs.data(), &code);
         persistentManager.SetPathRedirect(file.pathName.c_str(), nullptr);
         if (!written)
         {
-            error = "\"" + file.fileName + "\" could not be written";
+            error = NotWrittenError(file.fileName, code);
             return false;
         }
         std::error_code failure;
@@ -254,14 +269,13 @@ bool WriteRawFiles(const std::vector<BuildRawFile>& files, const fs::path& folde
         const fs::path path = folder / file.fileName;
         std::error_code failure;
         fs::create_directories(path.parent_path(), failure);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-        out.close();
-        if (failure || !out)
+        if (failure)
         {
-            error = "\"" + file.fileName + "\" could not be written";
+            error = NotWrittenError(file.fileName, failure.value());
             return false;
         }
+        if (!WriteBuiltFile(path, file.fileName, file.bytes.data(), file.bytes.size(), error))
+            return false;
         report.files.push_back(DataBuilderWrittenFile{EngineString(file.fileName.c_str()), 0, uint64_t(file.bytes.size())});
     }
     return true;

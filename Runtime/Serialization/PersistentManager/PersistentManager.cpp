@@ -987,8 +987,10 @@ Object* PersistentManager::ReadFileObject(const char* pathName, int64_t pathID)
 // --- Writing -------------------------------------------------------------------------------
 
 bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, size_t count,
-                                  const SerializedFileWriterOptions& options, const int64_t* pathIDs)
+                                  const SerializedFileWriterOptions& options, const int64_t* pathIDs, int32_t* error)
 {
+    if (error != nullptr)
+        *error = 0;
     ScopedLock loading(m_LoadingMutex);
     const int fileIndex = PathToFileIndex(pathName, true);
     // The file is about to change under its slot.
@@ -1026,7 +1028,7 @@ bool PersistentManager::WriteFile(const char* pathName, Object* const* objects, 
     m_ActiveWriter = nullptr;
     m_ActiveWritingSlot = -1;
     if (ok)
-        ok = writer.WriteToFile(ResolvePath(pathName).c_str());
+        ok = writer.WriteToFile(ResolvePath(pathName).c_str(), error);
     if (ok)
     {
         for (size_t i = 0; i < count; ++i)

@@ -119,8 +119,10 @@ public:
     // from 1 in the given order, or with the given path IDs (one per object,
     // each used once); references to objects of other files become
     // externals. The objects become remapped to (file of pathName, path ID).
+    // A failed write leaves in `error`, when given, the system's error number
+    // (0 when the objects could not be written out at all).
     [[nodiscard]] bool WriteFile(const char* pathName, Object* const* objects, size_t count, const SerializedFileWriterOptions& options,
-                   const int64_t* pathIDs = nullptr);
+                   const int64_t* pathIDs = nullptr, int32_t* error = nullptr);
 
     InstanceIDRemapper& GetRemapper() { return m_Remapper; }
     int GetActiveLoadingSlot() const { return m_ActiveLoadingSlot; }

@@ -260,8 +260,10 @@ bool SerializedFileWriter::Write(dynamic_array<uint8_t>& out) const
     return true;
 }
 
-bool SerializedFileWriter::WriteToFile(const char* path) const
+bool SerializedFileWriter::WriteToFile(const char* path, int32_t* error) const
 {
+    if (error != nullptr)
+        *error = 0;
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    return Write(bytes) && WriteWholeFile(bytes.data(), bytes.size(), path);
+    return Write(bytes) && WriteWholeFile(bytes.data(), bytes.size(), path, error);
 }

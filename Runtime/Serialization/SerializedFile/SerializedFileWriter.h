@@ -42,7 +42,8 @@ public:
 
     size_t GetObjectCount() const { return m_Objects.size(); }
     [[nodiscard]] bool Write(dynamic_array<uint8_t>& out) const;
-    [[nodiscard]] bool WriteToFile(const char* path) const;
+    // `error` as WriteWholeFile gives it; 0 when the bytes could not be formed.
+    [[nodiscard]] bool WriteToFile(const char* path, int32_t* error = nullptr) const;
 
 private:
     struct PendingObject

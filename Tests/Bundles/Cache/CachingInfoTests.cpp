@@ -1,10 +1,9 @@
 #include "Tests/Bundles/Cache/CacheTestSupport.h"
 
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/FileSizeLimit.h"
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace caching_info_tests
 {
@@ -43,32 +42,6 @@ TEST_F(CachingInfo, WritingIntoAMissingFolderFails)
     EXPECT_EQ(0u, WriteBundleInfo((m_Library + "/missing").c_str(), Names({"CAB-a"}), 1));
     EXPECT_FALSE(Exists(m_Library + "/missing"));
 }
-
-// While alive, no file of the process can grow past `bytes`: a full disk
-// seen by the writer as a failed write.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_Saved);
-        m_SavedHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_Saved;
-        limited.rlim_cur = bytes;
-        m_Active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Saved);
-        signal(SIGXFSZ, m_SavedHandler);
-    }
-    bool IsActive() const { return m_Active; }
-
-private:
-    rlimit m_Saved;
-    void (*m_SavedHandler)(int);
-    bool m_Active;
-};
 
 TEST_F(CachingInfo, AFailedRewriteKeepsTheInfoThatWasThere)
 {

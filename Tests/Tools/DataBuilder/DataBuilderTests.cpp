@@ -37,6 +37,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/FileSizeLimit.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -614,6 +615,35 @@ TEST_F(DataBuilderRunTest, AMoveThatFailsMidwayLeavesTheEarlierBuildAsItWas)
         std::filesystem::remove_all(data);
     }
     g_FailingRename = 0;
+}
+
+// A file of the new build that cannot be written whole (here a file-size
+// limit, as a full disk would) fails the build naming the file and the
+// system's reason; the earlier build stays as it was, and the half-written
+// file goes with the folder it was written in.
+TEST_F(DataBuilderRunTest, AFileThatCannotBeWrittenWholeNamesWhyAndLeavesTheEarlierBuild)
+{
+    const std::string data = m_Root + "/Data";
+    EngineString error;
+    ASSERT_TRUE(BuildBoardData(data.c_str(), error)) << error.c_str();
+    std::map<std::string, Bytes> earlier;
+    for (const char* name : kDataFiles)
+        earlier[name] = ReadBytes(data + "/" + name);
+
+    bool built = true;
+    {
+        CapturedConsole console;
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.IsActive());
+        built = BuildBoardData(data.c_str(), error);
+    }
+    EXPECT_FALSE(built);
+    const std::string text = error.c_str();
+    EXPECT_NE(std::string::npos, text.find("\" could not be written: File too large")) << text;
+    for (const char* name : kDataFiles)
+        EXPECT_EQ(earlier[name], ReadBytes(data + "/" + name)) << name;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(m_Root))
+        EXPECT_EQ("Data", entry.path().filename().string()) << "nothing of the failed build stays beside the data";
 }
 
 // --- The program -------------------------------------------------------------------------
