@@ -182,7 +182,10 @@ void WriteCrashReport(int signal, siginfo_t* info, void* context)
             break;
         written += static_cast<size_t>(n);
     }
-    close(fd);
+    // A report cut short (a full disk, a file-size limit) cannot be read
+    // back, yet would be listed as a report for ever: it goes.
+    if (close(fd) != 0 || written < size)
+        unlink(path);
 }
 
 void CrashSignalHandler(int signal, siginfo_t* info, void* context)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Tests/Common/CapturedConsole.h"
 #include "Tests/Common/ChildProcess.h"
 #include "Tests/Common/CrashReportFolder.h"
+#include "Tests/Common/FileSizeLimit.h"
 #include "Tests/Common/TestTempFolder.h"
 
 namespace crash_report_tests
@@ -241,6 +243,21 @@ TEST(CrashReporterBuild, TheExecutableCarriesASixteenByteBuildId)
     EXPECT_NE(0u, GetExecutableImageInfo().imageSize);
 }
 
+// A child that installs the reporter on `reports` and faults, with no file
+// of it growing past `sizeLimit` bytes when that is not 0.
+ChildResult CrashInAChild(const std::string& reports, rlim_t sizeLimit)
+{
+    return RunInChild([&]() {
+        if (!InstallCrashReporter(reports.c_str()))
+            return 3;
+        std::unique_ptr<FileSizeLimit> full(sizeLimit != 0 ? new FileSizeLimit(sizeLimit) : nullptr);
+        if (full != nullptr && !full->IsActive())
+            return 5;
+        FaultOnAnInaccessiblePage();
+        return 4;
+    });
+}
+
 // A real crash in a child: the report is written on the alternate stack,
 // the process still dies of the signal, and the report reads back as this
 // build's crash log.
@@ -249,12 +266,7 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
     const std::string folder = SharedWithChild(MakeFolder);
     ASSERT_FALSE(folder.empty());
     const std::string reports = folder + "/Caches/CrashReports";
-    const ChildResult child = RunInChild([&]() {
-        if (!InstallCrashReporter(reports.c_str()))
-            return 3;
-        FaultOnAnInaccessiblePage();
-        return 4;
-    });
+    const ChildResult child = CrashInAChild(reports, 0);
     EXPECT_TRUE(DiedOfTheFault(child)) << child.output;
 
     const std::vector<std::string> files = CrashReportFiles(reports);
@@ -276,6 +288,20 @@ TEST(CrashReporterSignal, AFatalSignalLeavesAReportOfThisBuild)
     EXPECT_EQ(static_cast<double>(record.time), seconds);
     EXPECT_NE(std::string::npos, std::string(text.c_str()).find("Thread 0 Crashed:\n0   "));
     EXPECT_NE(std::string::npos, std::string(text.c_str()).find("<" + GetExecutableUUID() + ">"));
+    std::filesystem::remove_all(folder);
+}
+
+// A report that cannot be written whole (here a file-size limit, as a full
+// disk would) leaves no file: a cut one would be listed and never read.
+TEST(CrashReporterSignal, AReportThatCannotBeWrittenWholeLeavesNoFile)
+{
+    const std::string folder = SharedWithChild(MakeFolder);
+    ASSERT_FALSE(folder.empty());
+    const std::string reports = folder + "/Caches/CrashReports";
+    const ChildResult child = CrashInAChild(reports, 16);
+    EXPECT_TRUE(DiedOfTheFault(child)) << child.output;
+    EXPECT_TRUE(std::filesystem::is_directory(reports));
+    EXPECT_TRUE(CrashReportFiles(reports).empty());
     std::filesystem::remove_all(folder);
 }
 }
