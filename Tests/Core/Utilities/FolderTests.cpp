@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 #include "Runtime/Core/Utilities/Files/Folders.h"
 #include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Tests/Common/FileSizeLimit.h"
 #include "Tests/Common/TestTempFolder.h"
 #include "Tests/Common/ServiceTestSupport.h"
 
@@ -169,6 +171,52 @@ TEST_F(Folders, CopyAndDeleteWholeTrees)
     EXPECT_FALSE(DirectoryExists(P("copy").c_str()));
     EXPECT_TRUE(FileExists(P("src/top").c_str())); // the link's target is untouched
     EXPECT_FALSE(DeleteFileOrDirectory(P("copy").c_str()));
+}
+
+// A copy of one file keeps its bytes and mode; one that fails says why and
+// leaves nothing where it was going.
+TEST_F(Folders, CopyRegularFileNamesWhyAFailedCopyFailedAndLeavesNothing)
+{
+    const std::string big(200000, 'b');
+    WriteFile("big", big.c_str());
+    ASSERT_EQ(0, chmod(P("big").c_str(), 0750));
+    int error = -1;
+    ASSERT_TRUE(CopyRegularFile(P("big").c_str(), P("copy").c_str(), &error));
+    EXPECT_EQ(big, ReadFile("copy"));
+    struct stat st;
+    ASSERT_EQ(0, stat(P("copy").c_str(), &st));
+    EXPECT_EQ(0750u, st.st_mode & 0777u);
+
+    ASSERT_TRUE(CreateDirectoryRecursive(E("folder")));
+    const struct
+    {
+        const char* from;
+        const char* to;
+        int error;
+    } cases[] = {{"big", "copy", EEXIST},             // never over an existing entry
+                 {"big", "folder", EEXIST},           // a folder standing where the file goes
+                 {"big", "missing/copy", ENOENT},     // no parent folder
+                 {"folder", "folder-copy", EISDIR},   // only a file is copied
+                 {"absent", "absent-copy", ENOENT}};
+    for (const auto& c : cases)
+    {
+        error = 0;
+        EXPECT_FALSE(CopyRegularFile(P(c.from).c_str(), P(c.to).c_str(), &error)) << c.to;
+        EXPECT_EQ(c.error, error) << c.to;
+    }
+    EXPECT_FALSE(FileExists(P("folder-copy").c_str()));
+
+    // The disk fills part way (a file-size limit here): the half copy goes.
+    error = 0;
+    bool copied = true;
+    {
+        FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.IsActive());
+        copied = CopyRegularFile(P("big").c_str(), P("cut").c_str(), &error);
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(EFBIG, error);
+    EXPECT_FALSE(FileExists(P("cut").c_str()));
 }
 
 TEST_F(Folders, MoveAcrossFileSystemsCopiesThenDeletes)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Tests/Common/FileSizeLimit.h"
 #include "Tests/Tools/Player/BuiltPlayerSupport.h"
 
 namespace project_build_tests
@@ -238,6 +239,28 @@ TEST_F(ProjectBuildTest, APlayerThatCannotBePlacedFailsTheBuildBeforeTheDataIsRe
     ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "placed.txt"), 0) << ReadFile(app / "placed.txt");
     EXPECT_TRUE(fs::is_regular_file(player));
     EXPECT_FALSE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly);
+}
+
+// A copy the disk cannot take (here a file-size limit, which the builder's
+// process inherits) fails the build naming the system's reason, not the
+// "Input/output error" of a copy inside the kernel, and the last build stays.
+TEST_F(ProjectBuildTest, ACopyThatCannotBeWrittenWholeNamesWhyAndLeavesTheLastBuild)
+{
+    MakeAndBuild();
+    const std::string assembly = ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll");
+    int code = 0;
+    {
+        FileSizeLimit full(32 * 1024);
+        ASSERT_TRUE(full.IsActive());
+        code = RunBuilder({"--project", Project().string()}, app / "full.txt");
+    }
+    EXPECT_EQ(1, code);
+    const std::string output = ReadFile(app / "full.txt");
+    EXPECT_NE(output.find("cannot be copied: File too large"), std::string::npos) << output;
+    EXPECT_NE(output.find("is left as it was"), std::string::npos) << output;
+    EXPECT_TRUE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly);
+    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
 }
 
 // The engine's own assemblies treat warnings as errors; a game's scripts do

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 namespace fs = std::filesystem;
@@ -129,14 +130,12 @@ bool StagePlayer(const ProjectBuildEngine& engine, const fs::path& bundle, fs::p
     fs::create_hard_link(engine.player, placing, failure);
     if (failure)
     {
-        failure.clear();
-        fs::copy_file(engine.player, placing, failure);
-    }
-    if (failure)
-    {
-        error = PlacingRefusal(engine, bundle) + failure.message();
-        fs::remove(placing, failure);
-        return false;
+        int copyError = 0;
+        if (!CopyRegularFile(engine.player, placing.c_str(), &copyError))
+        {
+            error = PlacingRefusal(engine, bundle) + std::generic_category().message(copyError);
+            return false;
+        }
     }
     staged = placing;
     return true;
@@ -172,8 +171,14 @@ bool MakeManagedFolder(const ProjectBuildEngine& engine, const fs::path& project
                 error = "the engine's assembly \"" + from.string() + "\" is missing: build the engine first";
                 return false;
             }
-            if (fs::exists(from, failure))
-                fs::copy_file(from, managed / (assembly + suffix), failure);
+            // Copied by hand: a copy short of room names why, where the
+            // library's copy says "Input/output error".
+            int copyError = 0;
+            if (fs::exists(from, failure) && !CopyRegularFile(from.c_str(), (managed / (assembly + suffix)).c_str(), &copyError))
+            {
+                error = "\"" + from.string() + "\" cannot be copied: " + std::generic_category().message(copyError);
+                return false;
+            }
             if (failure)
             {
                 error = "\"" + from.string() + "\" cannot be copied: " + failure.message();

@@ -80,18 +80,24 @@ bool DeleteFileOrDirectory(const char* path)
     return nftw(path, RemoveVisitedEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
-static bool CopyRegularFile(const char* from, const char* to, mode_t mode)
+// The error number of the step that failed is kept in `error`: the close and
+// the unlink after it would change errno.
+static bool CopyFileBytes(const char* from, const char* to, mode_t mode, int& error)
 {
     int in = open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0)
+    {
+        error = errno;
         return false;
+    }
     int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
     if (out < 0)
     {
+        error = errno;
         close(in);
         return false;
     }
-    bool ok = true;
+    error = 0;
     char buffer[16384];
     for (;;)
     {
@@ -100,7 +106,8 @@ static bool CopyRegularFile(const char* from, const char* to, mode_t mode)
             continue;
         if (got <= 0)
         {
-            ok = got == 0;
+            if (got < 0)
+                error = errno;
             break;
         }
         for (ssize_t done = 0; done < got;)
@@ -110,20 +117,39 @@ static bool CopyRegularFile(const char* from, const char* to, mode_t mode)
                 continue;
             if (put <= 0)
             {
-                ok = false;
+                error = put < 0 ? errno : EIO;
                 break;
             }
             done += put;
         }
-        if (!ok)
+        if (error != 0)
             break;
     }
     close(in);
-    if (close(out) != 0)
-        ok = false;
-    if (!ok)
+    if (close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
         unlink(to);
-    return ok;
+    return error == 0;
+}
+
+bool CopyRegularFile(const char* from, const char* to, int* error)
+{
+    int failure = EINVAL;
+    struct stat st;
+    bool copied = false;
+    if (from != nullptr && to != nullptr && from[0] != '\0' && to[0] != '\0')
+    {
+        if (stat(from, &st) != 0)
+            failure = errno;
+        else if (!S_ISREG(st.st_mode))
+            failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        else
+            copied = CopyFileBytes(from, to, st.st_mode, failure);
+    }
+    if (!copied && error != nullptr)
+        *error = failure;
+    return copied;
 }
 
 static bool CopyEntry(const EngineString& from, const EngineString& to)
@@ -141,7 +167,10 @@ static bool CopyEntry(const EngineString& from, const EngineString& to)
         return symlink(target, to.c_str()) == 0;
     }
     if (S_ISREG(st.st_mode))
-        return CopyRegularFile(from.c_str(), to.c_str(), st.st_mode);
+    {
+        int ignored = 0;
+        return CopyFileBytes(from.c_str(), to.c_str(), st.st_mode, ignored);
+    }
     if (!S_ISDIR(st.st_mode))
         return false; // devices, pipes and sockets are not copied
 

@@ -21,6 +21,11 @@ bool FileExists(const char* path);
 
 // Copies a file or a whole folder to a path that must not exist yet.
 [[nodiscard]] bool CopyFileOrDirectory(const char* from, const char* to);
+// Copies one regular file, with its mode bits, to a path that must not exist
+// yet, by reading and writing: a copy that fails leaves nothing at `to`, and
+// `error`, when given, receives the system's error number of the step that
+// failed (ENOSPC on a full disk, where a copy inside the kernel says only EIO).
+[[nodiscard]] bool CopyRegularFile(const char* from, const char* to, int* error = nullptr);
 
 // Moves an entry: a rename when the file system can do it, otherwise a copy
 // followed by deleting the source (the answer is then the delete's result).
