@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -11,6 +14,7 @@
 #include "Runtime/GfxDeviceGLES/GLESFramePresentation.h"
 #include "Runtime/Scene/Player/FramePhases.h"
 #include "Tests/Common/CapturedConsole.h"
+#include "Tests/Common/FileSizeLimit.h"
 #include "Tests/Common/FramePixels.h"
 #include "Tests/Common/ServiceTestSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestSupport.h"
@@ -27,6 +31,12 @@ public:
         return true;
     }
 };
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ScreenshotTest : public GLESDeviceTest
 {
@@ -110,6 +120,34 @@ TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReported)
     device->PresentFrame();
     WaitForScreenshotThread();
     EXPECT_TRUE(console.Contains("Failed to store screen shot"));
+}
+
+// A screenshot that cannot be written whole over an earlier one of the same
+// name (the disk fills; a file-size limit here) says why and leaves the
+// earlier one as it was, with no file of its own beside it.
+TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenWholeKeepsTheEarlierOne)
+{
+    RenderTwoBandFrame();
+    RequestScreenshot("shot.png", 0);
+    device->PresentFrame();
+    WaitForScreenshotThread();
+    const std::string path = documents.Path() + "/shot.png";
+    const std::vector<uint8_t> earlier = ReadFileBytes(path);
+    ASSERT_FALSE(earlier.empty());
+
+    CapturedConsole console;
+    RequestScreenshot("shot.png", 0);
+    {
+        FileSizeLimit full(earlier.size() / 2);
+        ASSERT_TRUE(full.IsActive());
+        device->PresentFrame();
+        WaitForScreenshotThread();
+    }
+    EXPECT_TRUE(console.Contains("Failed to store screen shot")) << console.Text();
+    EXPECT_TRUE(console.Contains(("Could not write PNG file '" + path + "': File too large").c_str())) << console.Text();
+    EXPECT_EQ(earlier, ReadFileBytes(path));
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(documents.Path()))
+        EXPECT_EQ("shot.png", entry.path().filename().string());
 }
 
 TEST_F(ScreenshotTest, NamesOutsideTheDocumentsFolderAreRefused)
