@@ -1,4 +1,6 @@
 // orvix-databuilder: writes the player's "Data" folder from the sources under Assets/.
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,13 +125,22 @@ int WriteReference(const char* path)
     InitializeDataBuilderEngine();
     const std::string text = WriteClassReference();
     ShutdownDataBuilderEngine();
+    errno = 0;
     FILE* file = fopen(path, "wb");
-    bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (file != nullptr && fclose(file) != 0)
+    bool written = file != nullptr && fwrite(text.data(), 1, text.size(), file) == text.size() && fflush(file) == 0;
+    int error = errno;
+    if (file != nullptr && fclose(file) != 0 && written)
+    {
         written = false;
+        error = errno;
+    }
     if (!written)
     {
-        fprintf(stderr, "orvix-databuilder: cannot write the reference to \"%s\"\n", path);
+        // A reference cut short is no reference: nothing stays in its place.
+        if (file != nullptr)
+            remove(path);
+        fprintf(stderr, "orvix-databuilder: cannot write the reference to \"%s\": %s\n", path,
+                strerror(error != 0 ? error : EIO));
         return 1;
     }
     return 0;
@@ -154,6 +165,9 @@ int main(int argc, char** argv)
     const char* newProject = nullptr;
     bool quiet = false;
     DataBuilderOptions options;
+    // A file-size limit must not end the program: a write past it fails, and
+    // the writer names the file and why.
+    signal(SIGXFSZ, SIG_IGN);
     for (int i = 1; i < argc; ++i)
     {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -687,6 +688,42 @@ TEST_F(DataBuilderRunTest, TheProgramWritesTheDataOrExitsWithCode1)
     const ProgramResult quiet = RunProgram(m_Root, OnTheBoard({"--quiet", "Data"}));
     EXPECT_EQ(0, quiet.exitCode);
     EXPECT_EQ("", quiet.output);
+}
+
+// The program's writes that fail end it with code 1 naming the file and why:
+// under a file-size limit (whose signal it ignores, where it was killed
+// before) and with a folder standing where the reference goes.
+TEST_F(DataBuilderRunTest, TheProgramNamesWhyAFileCannotBeWrittenAndKeepsNoCutOne)
+{
+    if (!std::filesystem::exists(BuilderProgram()))
+        GTEST_SKIP() << "orvix-databuilder is not built next to the tests";
+
+    ProgramResult limited;
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.IsActive());
+        // The limit's signal as a shell leaves it: it ends a program that does not ignore it.
+        void (*const ignoring)(int) = signal(SIGXFSZ, SIG_DFL);
+        limited = RunProgram(m_Root, OnTheBoard({"Data"}));
+        signal(SIGXFSZ, ignoring);
+    }
+    EXPECT_EQ(1, limited.exitCode) << limited.output;
+    EXPECT_NE(std::string::npos, limited.output.find("\" could not be written: File too large")) << limited.output;
+
+    std::filesystem::create_directories(m_Root + "/classes.md");
+    const ProgramResult folder = RunProgram(m_Root, {"--reference", "classes.md"});
+    EXPECT_EQ(1, folder.exitCode) << folder.output;
+    EXPECT_NE(std::string::npos, folder.output.find("cannot write the reference to \"classes.md\": Is a directory"))
+        << folder.output;
+    ProgramResult cut;
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.IsActive());
+        cut = RunProgram(m_Root, {"--reference", "cut.md"});
+    }
+    EXPECT_EQ(1, cut.exitCode) << cut.output;
+    EXPECT_NE(std::string::npos, cut.output.find("cannot write the reference to \"cut.md\": File too large")) << cut.output;
+    EXPECT_FALSE(std::filesystem::exists(m_Root + "/cut.md"));
 }
 }
 } // namespace data_builder_tests
