@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/GfxDevice/Device/GfxDeviceTypes.h"
@@ -302,18 +303,55 @@ TEST(MetalPrograms, AGLES3ProgramWithoutAMetalFormFailsTheBuild)
     EXPECT_TRUE(Contains(error.c_str(), "no Metal form")) << error.c_str();
 }
 
-TEST(MetalPrograms, TranslationsAreKeptByTheirInputAndACorruptEntryIsMadeAgain)
+// A fresh translation cache, named to the translator, and the one entry the
+// first translation of the vertex stage of `glsl` made in it.
+void TranslateIntoAFreshCache(const char* glsl, std::string& folder, MetalStageProgram& first, std::vector<std::string>& entries)
 {
-    const std::string folder = MakeTestTempFolder("metal-cache");
+    folder = MakeTestTempFolder("metal-cache");
     ASSERT_FALSE(folder.empty());
     setenv("ORVIX_METAL_PROGRAM_CACHE", folder.c_str(), 1);
-    MetalStageProgram first;
     std::string problem;
-    ASSERT_TRUE(TranslateGLES3Program(kGLSL, true, first, problem)) << problem;
-    std::vector<std::string> entries;
+    ASSERT_TRUE(TranslateGLES3Program(glsl, true, first, problem)) << problem;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         entries.push_back(entry.path().string());
     ASSERT_EQ(1u, entries.size());
+}
+
+// An entry whose bytes the disk does not take whole is not kept: the
+// translation still answers, and the next one is made again. The entry's
+// partial file here is /dev/full, which takes a short text until the flush
+// (the program is the smallest, so its entry fits the stream's buffer).
+TEST(MetalPrograms, AnEntryThatCannotBeWrittenWholeIsNotKept)
+{
+    const char glsl[] = "#version 300 es\n#ifdef VERTEX\nvoid main() { gl_Position = vec4(0.0); }\n#endif\n"
+                        "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+    std::string folder;
+    std::vector<std::string> entries;
+    MetalStageProgram first;
+    ASSERT_NO_FATAL_FAILURE(TranslateIntoAFreshCache(glsl, folder, first, entries));
+    std::string problem;
+    ASSERT_LT(std::filesystem::file_size(entries[0]), 1024u);
+    ASSERT_TRUE(std::filesystem::remove(entries[0]));
+    const std::string partial = entries[0] + "." + std::to_string(getpid()) + ".partial";
+    ASSERT_EQ(0, symlink("/dev/full", partial.c_str()));
+
+    MetalStageProgram again;
+    EXPECT_TRUE(TranslateGLES3Program(glsl, true, again, problem)) << problem;
+    EXPECT_EQ(first.program, again.program);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(entries[0])))
+        << "no entry names a file that took nothing";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
+    unsetenv("ORVIX_METAL_PROGRAM_CACHE");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MetalPrograms, TranslationsAreKeptByTheirInputAndACorruptEntryIsMadeAgain)
+{
+    std::string folder;
+    std::vector<std::string> entries;
+    MetalStageProgram first;
+    ASSERT_NO_FATAL_FAILURE(TranslateIntoAFreshCache(kGLSL, folder, first, entries));
+    std::string problem;
 
     // The entry is what a second translation answers.
     std::ofstream(entries[0], std::ios::binary) << "5\nBind metal_vs\nmarked";

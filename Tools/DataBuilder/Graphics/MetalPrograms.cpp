@@ -58,11 +58,14 @@ private:
     std::vector<std::string> m_Files;
 };
 
+// True only when every byte reached the file: the close flushes, and a full
+// disk often shows only there.
 bool WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-    return out.good();
+    out.close();
+    return !out.fail();
 }
 
 // Runs a program with these arguments (no shell), its output into `log`.
