@@ -332,6 +332,29 @@ const CommandCase kRefusedCommands[] = {
     {"a project with a data folder besides", {"--project", "<app>", "<app>/Data"}, "takes no other folder"},
 };
 
+// A starter that cannot be copied whole (a full disk) says which file and
+// why, and leaves no half project behind, in a new folder or an empty one.
+TEST_F(ProjectBuildTest, AStarterThatCannotBeCopiedWholeNamesWhyAndLeavesNothing)
+{
+    fs::create_directories(app / "empty");
+    for (const fs::path& folder : {app / "new", app / "empty"})
+    {
+        int code = 0;
+        {
+            FileSizeLimit full(256);
+            ASSERT_TRUE(full.IsActive());
+            code = RunBuilder({"--new", folder.string()}, app / "out.txt");
+        }
+        EXPECT_EQ(1, code) << folder;
+        const std::string output = ReadFile(app / "out.txt");
+        EXPECT_NE(output.find("cannot be copied into \"" + folder.string() + "\": File too large; nothing is left there"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(folder == app / "empty", fs::is_directory(folder)) << folder;
+        EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << folder;
+    }
+}
+
 TEST_F(ProjectBuildTest, CommandsThatCannotBeCarriedOutSaySoAndChangeNothing)
 {
     WriteFile(app / "notes.txt", "mine\n");

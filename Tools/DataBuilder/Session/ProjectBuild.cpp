@@ -273,6 +273,32 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
     return 0;
 }
 
+namespace
+{
+// Copies the starter into `to` file by file; false, with the file and the
+// system's reason, at the first one that cannot be copied whole.
+bool CopyStarter(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code failure;
+    for (fs::recursive_directory_iterator it(from, failure), end; !failure && it != end; it.increment(failure))
+    {
+        const fs::path relative = it->path().lexically_relative(from);
+        int copyError = 0;
+        if (it->is_directory(failure))
+            fs::create_directory(to / relative, failure);
+        else if (!failure && !CopyRegularFile(it->path().c_str(), (to / relative).c_str(), &copyError))
+        {
+            error = "the starter's \"" + relative.generic_string() + "\" cannot be copied into \"" + to.string() +
+                    "\": " + strerror(copyError);
+            return false;
+        }
+    }
+    if (failure)
+        error = "the starter cannot be copied into \"" + to.string() + "\": " + failure.message();
+    return !failure;
+}
+}
+
 int MakeNewProject(const char* folder, const ProjectBuildEngine& engine)
 {
     std::error_code failure;
@@ -283,11 +309,21 @@ int MakeNewProject(const char* folder, const ProjectBuildEngine& engine)
         return Refuse("\"" + std::string(folder) + "\" exists and is not an empty folder");
     if (!fs::is_directory(engine.starter, failure))
         return Refuse("the starter project \"" + std::string(engine.starter) + "\" is missing");
+    const bool made = !fs::exists(target, failure);
     fs::create_directories(target, failure);
-    if (!failure)
-        fs::copy(engine.starter, target, fs::copy_options::recursive, failure);
     if (failure)
-        return Refuse("the starter cannot be copied into \"" + target.string() + "\": " + failure.message());
+        return Refuse("\"" + target.string() + "\" cannot be made: " + failure.message());
+    std::string error;
+    if (!CopyStarter(engine.starter, target, error))
+    {
+        // A half project would build and run wrong: what was copied goes.
+        if (made)
+            fs::remove_all(target, failure);
+        else
+            for (fs::directory_iterator it(target, failure), end; !failure && it != end; it.increment(failure))
+                fs::remove_all(it->path(), failure);
+        return Refuse(error + "; nothing is left there");
+    }
     printf("%s: made the project %s; build it with: %s --project %s\n", kProgram, target.c_str(), kProgram, folder);
     return 0;
 }
