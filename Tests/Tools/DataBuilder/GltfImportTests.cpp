@@ -389,6 +389,13 @@ const RefusedCase kRefusedCases[] = {
          return g.Text();
      },
      "mesh 'Tri': POSITION reads past the end of its buffer view"},
+    {"an index accessor past its view",
+     [](GltfDocument& g) {
+         const int indices = FirstPrimitive(g)["indices"];
+         g.document["accessors"][indices]["count"] = 99;
+         return g.Text();
+     },
+     "mesh 'Tri': the index accessor reads past the end of its buffer view"},
     {"an index out of range",
      [](GltfDocument& g) {
          uint16_t bad = 3;

@@ -371,7 +371,7 @@ bool MeshReader::ReadFloats(int index, const char* what, int components, bool in
 
 bool MeshReader::ReadIndices(int index, std::vector<uint32_t>& out)
 {
-    if (!CheckAccessor(index, "the indices"))
+    if (!CheckAccessor(index, "the index accessor"))
         return false;
     const tinygltf::Accessor& accessor = m_Model.accessors[index];
     if (accessor.type != TINYGLTF_TYPE_SCALAR ||
@@ -381,7 +381,7 @@ bool MeshReader::ReadIndices(int index, std::vector<uint32_t>& out)
         return Fail("the indices must be unsigned scalars");
     const unsigned char* data = nullptr;
     size_t stride = 0;
-    if (!Locate(accessor, "the indices", data, stride))
+    if (!Locate(accessor, "the index accessor", data, stride))
         return false;
     out.resize(accessor.count);
     for (size_t i = 0; i < accessor.count; ++i)
