@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
@@ -88,6 +89,45 @@ TEST(AudioMixerSources, TheMixerIsCompiledWithItsGroupsAndSnapshots)
     EXPECT_EQ(2u, mixer->m_Snapshots.size());
     EXPECT_NE(0, mixer->m_MasterGroup.GetInstanceID());
     EXPECT_EQ(mixer->m_Snapshots[0].GetInstanceID(), mixer->m_StartSnapshot.GetInstanceID());
+}
+
+// A scene routes a source into a group by the group's name; an "id" of the
+// mixer's file keeps the name it takes.
+TEST(AudioMixerSources, AGroupIsReferencedByItsName)
+{
+    const std::string asset = R"({"objects": [{"class": "AudioMixer", "name": "Soundtrack", "mixer": )" +
+                              std::string(kMixer) + R"(}, {"class": "AudioMixer", "id": "SFX", "mixer": {"groups": {"name": "Other"}}}]})";
+    const char scene[] = R"({"gameObjects": [
+      {"name": "Band", "components": [{"class": "AudioSource", "fields": {"OutputAudioMixerGroup": {"asset": "Resources/Mix.asset.json", "ref": "Drums"}}}]},
+      {"name": "Voice", "components": [{"class": "AudioSource", "fields": {"OutputAudioMixerGroup": {"asset": "Resources/Mix.asset.json", "ref": "Music"}}}]}]})";
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", scene}, {"Resources/Mix.asset.json", asset}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
+        view.Read("resources.assets", entry.first);
+    std::vector<std::string> routed;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+        if (entry.second == ClassID_AudioSource)
+        {
+            AudioSource* source = ObjectCast<AudioSource>(view.Read("mainData", entry.first));
+            ASSERT_NE(nullptr, source);
+            AudioMixerGroup* group = ObjectCast<AudioMixerGroup>(source->GetOutputAudioMixerGroup());
+            ASSERT_NE(nullptr, group);
+            routed.push_back(group->GetName());
+            AudioMixer* mixer = group->m_AudioMixer;
+            ASSERT_NE(nullptr, mixer);
+            EXPECT_STREQ("Soundtrack", mixer->GetName());
+        }
+    EXPECT_EQ((std::vector<std::string>{"Drums", "Music"}), routed);
+
+    SourceProject taken;
+    const char sfxScene[] = R"({"gameObjects": [{"name": "Shot", "components": [{"class": "AudioSource",
+      "fields": {"OutputAudioMixerGroup": {"asset": "Resources/Mix.asset.json", "ref": "SFX"}}}]}]})";
+    taken.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", sfxScene}, {"Resources/Mix.asset.json", asset}});
+    EXPECT_FALSE(taken.Build(error));
+    EXPECT_NE(std::string::npos, std::string(error.c_str()).find("OutputAudioMixerGroup")) << error.c_str();
 }
 
 TEST(AudioMixerSources, MalformedDescriptionsFailTheBuild)

@@ -416,6 +416,8 @@ bool BuildSession::MakeAssetObjects(Unit& unit, const SourceValue& source)
         if (!MakeAssetObject(unit, (*objects)[i], i, problem))
             return false;
     }
+    for (const std::pair<std::string, Object*>& made : unit.madeNames)
+        unit.scope->ids.insert(made);
     return true;
 }
 
@@ -663,6 +665,7 @@ bool BuildSession::MakeAudioMixer(Object& object, const SourceValue& source, Uni
         if (layout.groupParents[g] >= 0)
             groups[static_cast<size_t>(layout.groupParents[g])]->m_Children.push_back(group);
         groups.push_back(group);
+        unit.madeNames.push_back(std::make_pair(layout.groupNames[g], group));
     }
     mixer->m_MasterGroup = groups[0];
     for (size_t s = 0; s < layout.snapshotNames.size(); ++s)
@@ -676,6 +679,7 @@ bool BuildSession::MakeAudioMixer(Object& object, const SourceValue& source, Uni
         snapshot->m_AudioMixer = mixer;
         std::memcpy(snapshot->m_SnapshotID.data, data.snapshotGUIDs[s].data, sizeof(snapshot->m_SnapshotID.data));
         mixer->m_Snapshots.push_back(snapshot);
+        unit.madeNames.push_back(std::make_pair(layout.snapshotNames[s], snapshot));
     }
     mixer->m_StartSnapshot = mixer->m_Snapshots[0];
     return true;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Tools/DataBuilder/Session/BuildSession.h"
 #include "Tools/DataBuilder/Sources/SourceValue.h"
@@ -68,6 +69,10 @@ struct BuildSession::Unit
     int owner = BuildSessionShared::kOwnerNone;
     const SourceValue* navigation = nullptr; // a level's "navigation", baked after the fields
     LightmapSettings* lightmapSettings = nullptr; // a level's "lightmapSettings"
+    // Objects an asset source makes besides its own (a mixer's groups, then
+    // its snapshots), named in the scope once the file is read unless an
+    // "id" of the file already has the name.
+    std::vector<std::pair<std::string, Object*> > madeNames;
 };
 
 struct BuildSession::PendingFields
