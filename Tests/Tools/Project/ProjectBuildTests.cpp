@@ -118,6 +118,25 @@ TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
     EXPECT_EQ(ReadFile(app / "run.txt").find("WARNING"), std::string::npos) << ReadFile(app / "run.txt");
 }
 
+// The bundle's identifier keys the player's preferences: each project's
+// build names its own, and a rebuild keeps the info file's other lines.
+TEST_F(ProjectBuildTest, TheBuildNamesTheBundleAfterTheProjectsPlayerSettings)
+{
+    MakeAndBuild();
+    const fs::path info = Project() / "Build" / "BundleInfo.txt";
+    EXPECT_EQ("CFBundleIdentifier = com.MyCompany.MyGame\n", ReadFile(info));
+
+    WriteFile(info, "UIStatusBarHidden = true\nCFBundleIdentifier = com.old\n");
+    const fs::path settings = Project() / "Assets" / "ProjectSettings.json";
+    std::string text = ReadFile(settings);
+    const size_t company = text.find("\"companyName\"");
+    ASSERT_NE(company, std::string::npos) << text;
+    text.insert(company, "\"bundleIdentifier\": \"com.maker.second\\nUIStatusBarHidden = false\", ");
+    WriteFile(settings, text);
+    ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    EXPECT_EQ("UIStatusBarHidden = true\nCFBundleIdentifier = com.maker.secondUIStatusBarHiddenfalse\n", ReadFile(info));
+}
+
 // The builder prints its own lines, not the engine's start-up lines (the
 // script runtime's folders, the graphics device); none with --quiet; and a
 // failed build's reason once, on its last line.
@@ -199,7 +218,9 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "mainData"), mainData);
     EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
     for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
-        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player" ||
+                    entry.path().filename() == "BundleInfo.txt")
+            << entry.path();
 
     // Mended, the next build replaces the assembly with the new one.
     std::string changed = good;
@@ -233,7 +254,9 @@ TEST_F(ProjectBuildTest, APlayerThatCannotBePlacedFailsTheBuildBeforeTheDataIsRe
     EXPECT_TRUE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly)
         << "the last build's assembly stays";
     for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
-        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player" ||
+                    entry.path().filename() == "BundleInfo.txt")
+            << entry.path();
 
     fs::remove_all(player);
     ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "placed.txt"), 0) << ReadFile(app / "placed.txt");

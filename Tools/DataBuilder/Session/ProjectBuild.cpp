@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 
 #include "Runtime/Core/Utilities/Files/FileSystemServices.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/Sources/SourceValue.h"
 
 namespace fs = std::filesystem;
 
@@ -206,6 +208,78 @@ bool MakeManagedFolder(const ProjectBuildEngine& engine, const fs::path& project
     }
     return true;
 }
+
+// The bundle's identifier keys the player's preferences and caches, so each
+// project needs its own: PlayerSettings' bundleIdentifier when the project
+// gives one (letters, digits, '-' and '.' of it), else "com.<company>.<product>" (letters, digits and '-' of
+// each); empty when neither names anything.
+std::string ProjectBundleIdentifier(const fs::path& settingsFile)
+{
+    std::ifstream in(settingsFile, std::ios::binary);
+    const SourceValue settings = SourceValue::parse(in, nullptr, false);
+    const SourceValue* player = nullptr;
+    if (settings.is_object() && settings.contains("managers") && settings["managers"].is_object() &&
+        settings["managers"].contains("PlayerSettings") && settings["managers"]["PlayerSettings"].is_object())
+        player = &settings["managers"]["PlayerSettings"];
+    auto text = [&](const char* key) {
+        return player != nullptr && player->contains(key) && (*player)[key].is_string() ? (*player)[key].get<std::string>()
+                                                                                          : std::string();
+    };
+    auto part = [](const std::string& name, bool dots) {
+        std::string kept;
+        for (char c : name)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                (dots && c == '.'))
+                kept += c;
+        return kept;
+    };
+    const std::string given = part(text("bundleIdentifier"), true);
+    if (!given.empty())
+        return given;
+    const std::string company = part(text("companyName"), false);
+    const std::string product = part(text("productName"), false);
+    if (company.empty() && product.empty())
+        return std::string();
+    return "com." + (company.empty() ? std::string("company") : company) + "." + (product.empty() ? std::string("product") : product);
+}
+
+// Names the bundle in its info file beside the data, keeping the file's
+// other lines.
+bool WriteBundleIdentifier(const fs::path& bundle, const std::string& identifier, std::string& error)
+{
+    const fs::path info = bundle / "BundleInfo.txt";
+    std::string kept;
+    {
+        std::ifstream in(info, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::string key = line.substr(0, line.find('='));
+            key.erase(0, std::min(key.size(), key.find_first_not_of(" \t")));
+            key.erase(key.find_last_not_of(" \t\r") + 1);
+            if (line.find('=') == std::string::npos || key != "CFBundleIdentifier")
+                kept += line + "\n";
+        }
+    }
+    const fs::path writing = bundle / ".BundleInfo.txt.writing";
+    {
+        std::ofstream out(writing, std::ios::binary | std::ios::trunc);
+        out << kept << "CFBundleIdentifier = " << identifier << "\n";
+        out.close();
+        if (!out)
+        {
+            error = "\"" + info.string() + "\" cannot be written";
+            return false;
+        }
+    }
+    std::error_code failure;
+    fs::rename(writing, info, failure);
+    if (!failure)
+        return true;
+    error = "\"" + info.string() + "\" cannot be written: " + failure.message();
+    fs::remove(writing, failure);
+    return false;
+}
 }
 
 int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine& engine)
@@ -254,6 +328,9 @@ int BuildProject(const char* projectFolder, bool quiet, const ProjectBuildEngine
     }
     fs::remove_all(staging, failure);
     if (built && !PlaceStagedPlayer(engine, bundle, stagedPlayer, error))
+        return Refuse(error + "; \"" + data.string() + "\" holds the new build");
+    const std::string identifier = built ? ProjectBundleIdentifier(project / "Assets" / "ProjectSettings.json") : std::string();
+    if (!identifier.empty() && !WriteBundleIdentifier(bundle, identifier, error))
         return Refuse(error + "; \"" + data.string() + "\" holds the new build");
     if (!built)
     {
