@@ -76,6 +76,16 @@ protected:
     }
 };
 
+// A build folder holds the data, the player and the bundle's info file, and
+// nothing a build left behind.
+void ExpectOnlyTheBuildIn(const fs::path& bundle)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(bundle))
+        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player" ||
+                    entry.path().filename() == "BundleInfo.txt")
+            << entry.path();
+}
+
 // The cube's orange, lit or in shade.
 bool IsOrange(const uint8_t* p)
 {
@@ -217,10 +227,7 @@ TEST_F(ProjectBuildTest, ACompileErrorNamesItsFileAndLineAndLeavesTheLastBuildAs
     EXPECT_NE(output.find("do not compile"), std::string::npos) << output;
     EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "mainData"), mainData);
     EXPECT_EQ(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll"), assembly);
-    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
-        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player" ||
-                    entry.path().filename() == "BundleInfo.txt")
-            << entry.path();
+    ExpectOnlyTheBuildIn(Project() / "Build");
 
     // Mended, the next build replaces the assembly with the new one.
     std::string changed = good;
@@ -253,10 +260,7 @@ TEST_F(ProjectBuildTest, APlayerThatCannotBePlacedFailsTheBuildBeforeTheDataIsRe
     EXPECT_EQ(output.find("built "), std::string::npos) << "nothing is said to be built: " << output;
     EXPECT_TRUE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly)
         << "the last build's assembly stays";
-    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
-        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player" ||
-                    entry.path().filename() == "BundleInfo.txt")
-            << entry.path();
+    ExpectOnlyTheBuildIn(Project() / "Build");
 
     fs::remove_all(player);
     ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "placed.txt"), 0) << ReadFile(app / "placed.txt");
@@ -282,8 +286,7 @@ TEST_F(ProjectBuildTest, ACopyThatCannotBeWrittenWholeNamesWhyAndLeavesTheLastBu
     EXPECT_NE(output.find("cannot be copied: File too large"), std::string::npos) << output;
     EXPECT_NE(output.find("is left as it was"), std::string::npos) << output;
     EXPECT_TRUE(ReadFile(Project() / "Build" / "Data" / "Managed" / "Assembly-CSharp.dll") == assembly);
-    for (const fs::directory_entry& entry : fs::directory_iterator(Project() / "Build"))
-        EXPECT_TRUE(entry.path().filename() == "Data" || entry.path().filename() == "orvix-player") << entry.path();
+    ExpectOnlyTheBuildIn(Project() / "Build");
 }
 
 // The engine's own assemblies treat warnings as errors; a game's scripts do
