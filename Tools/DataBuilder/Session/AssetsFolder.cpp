@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/Session/AssetsFolder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -166,6 +167,43 @@ bool AssetsFolder::CheckPath(const std::string& path, std::string& problem) cons
     return true;
 }
 
+std::string AssetsFolder::SamePathInOtherCase(const std::string& path) const
+{
+    for (const std::string* root : {&m_Root, &m_EngineRoot})
+    {
+        if (root->empty())
+            continue;
+        fs::path at(*root);
+        std::string found;
+        std::error_code failure;
+        for (size_t start = 0; start <= path.size() && !at.empty();)
+        {
+            const size_t end = std::min(path.find('/', start), path.size());
+            const std::string name = path.substr(start, end - start);
+            fs::path match;
+            for (fs::directory_iterator it(at, failure), last; !failure && it != last; it.increment(failure))
+            {
+                const std::string candidate = it->path().filename().string();
+                if (candidate.size() == name.size() &&
+                    std::equal(candidate.begin(), candidate.end(), name.begin(),
+                               [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                           std::tolower(static_cast<unsigned char>(b)); }))
+                {
+                    match = it->path();
+                    break;
+                }
+            }
+            at = match;
+            if (!match.empty())
+                found += (found.empty() ? "" : "/") + match.filename().string();
+            start = end + 1;
+        }
+        if (!at.empty() && found != path && fs::is_regular_file(at, failure))
+            return found;
+    }
+    return std::string();
+}
+
 bool AssetsFolder::IsFile(const std::string& path) const
 {
     std::error_code failure;
@@ -185,7 +223,8 @@ const SourceValue* AssetsFolder::Load(const std::string& path, std::string& erro
     }
     if (!IsFile(path))
     {
-        error = path + ": no such file in Assets/";
+        const std::string other = SamePathInOtherCase(path);
+        error = path + ": no such file in Assets/" + (other.empty() ? "" : " (did you mean \"" + other + "\"?)");
         return nullptr;
     }
     std::string text;

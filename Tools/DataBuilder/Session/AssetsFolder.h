@@ -29,6 +29,9 @@ public:
     // not reach outside through a link. False with the reason.
     bool CheckPath(const std::string& path, std::string& problem) const;
     bool IsFile(const std::string& path) const;
+    // The file whose path is `path` in another letter case ("Prefabs/Ball.prefab.json"
+    // for "prefabs/ball.prefab.json"), or empty when there is none.
+    std::string SamePathInOtherCase(const std::string& path) const;
 
     // The parsed file; null with the reason ("<path>: ...", one line) when it
     // cannot be read, is no JSON, or names a key twice in one object.
