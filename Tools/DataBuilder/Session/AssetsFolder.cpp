@@ -198,7 +198,9 @@ std::string AssetsFolder::SamePathInOtherCase(const std::string& path) const
                 found += (found.empty() ? "" : "/") + match.filename().string();
             start = end + 1;
         }
-        if (!at.empty() && found != path && fs::is_regular_file(at, failure))
+        // The engine's folder serves only the files it provides.
+        if (!at.empty() && found != path && fs::is_regular_file(at, failure) &&
+            (root == &m_Root || IsInEngineProvidedFolder(found)))
             return found;
     }
     return std::string();
