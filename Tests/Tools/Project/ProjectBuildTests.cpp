@@ -134,7 +134,15 @@ TEST_F(ProjectBuildTest, TheBuildNamesTheBundleAfterTheProjectsPlayerSettings)
 {
     MakeAndBuild();
     const fs::path info = Project() / "Build" / "BundleInfo.txt";
-    EXPECT_EQ("CFBundleIdentifier = com.MyCompany.MyGame\n", ReadFile(info));
+    // A new project's product is its folder's name: two starters keep apart.
+    EXPECT_EQ("CFBundleIdentifier = com.MyCompany.game\n", ReadFile(info));
+    const fs::path other = app / "Space \"Game\"";
+    ASSERT_EQ(RunBuilder({"--new", other.string()}, app / "new.txt"), 0) << ReadFile(app / "new.txt");
+    EXPECT_NE(ReadFile(other / "Assets" / "ProjectSettings.json").find("\"productName\": \"Space \\\"Game\\\"\""),
+              std::string::npos)
+        << ReadFile(other / "Assets" / "ProjectSettings.json");
+    ASSERT_EQ(RunBuilder({"--project", other.string()}, app / "other.txt"), 0) << ReadFile(app / "other.txt");
+    EXPECT_EQ("CFBundleIdentifier = com.MyCompany.SpaceGame\n", ReadFile(other / "Build" / "BundleInfo.txt"));
 
     WriteFile(info, "UIStatusBarHidden = true\nCFBundleIdentifier = com.old\n");
     const fs::path settings = Project() / "Assets" / "ProjectSettings.json";

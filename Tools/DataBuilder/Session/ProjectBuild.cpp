@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -374,6 +375,31 @@ bool CopyStarter(const fs::path& from, const fs::path& to, std::string& error)
         error = "the starter cannot be copied into \"" + to.string() + "\": " + failure.message();
     return !failure;
 }
+
+// The starter's product takes the new project's folder name: the product
+// names the bundle, and two projects of one name would share their
+// preferences. The starter's text is kept as it is written, but for the name.
+void NameTheProduct(const fs::path& settingsFile, const std::string& name)
+{
+    const std::string starterName = "\"productName\": \"My Game\"";
+    std::ifstream in(settingsFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(starterName);
+    if (name.empty() || at == std::string::npos)
+        return;
+    text.replace(at, starterName.size(), "\"productName\": " + SourceValue(name).dump());
+    // Beside the file, then over it: a write the disk does not take keeps the starter's.
+    const fs::path writing = settingsFile.string() + ".naming";
+    std::ofstream out(writing, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    std::error_code failure;
+    if (out)
+        fs::rename(writing, settingsFile, failure);
+    if (!out || failure)
+        fs::remove(writing, failure);
+}
 }
 
 int MakeNewProject(const char* folder, const ProjectBuildEngine& engine)
@@ -401,6 +427,9 @@ int MakeNewProject(const char* folder, const ProjectBuildEngine& engine)
                 fs::remove_all(it->path(), failure);
         return Refuse(error + "; nothing is left there");
     }
+    NameTheProduct(target / "Assets" / "ProjectSettings.json", target.filename().empty()
+                                                                   ? target.parent_path().filename().string()
+                                                                   : target.filename().string());
     printf("%s: made the project %s; build it with: %s --project %s\n", kProgram, target.c_str(), kProgram, folder);
     return 0;
 }
