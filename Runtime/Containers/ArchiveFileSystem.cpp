@@ -192,12 +192,10 @@ bool ArchiveFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntr
         if (!recursive && key.find('/', childStart) != EngineString::npos)
             continue;
         const EngineString listed = absolute ? m_Prefix + "/" + key : key;
-        FileEntryInfo& info = list.push_back();
-        if (!SetListedPath(info, listed.data(), listed.size()))
-        {
-            list.pop_back();
+        FileEntryInfo* added = AppendListedPath(list, listed.data(), listed.size());
+        if (added == nullptr)
             continue;
-        }
+        FileEntryInfo& info = *added;
         info.isDirectory = (it->second.second->flags & kArchiveNodeDirectory) != 0;
         info.modificationTime = ClearedDateTime();
         info.isSymLink = false;

@@ -17,13 +17,14 @@ bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags)
     return (flags & (info.isHidden ? kEnumerateSkipHiddenFiles : kEnumerateSkipFiles)) != 0;
 }
 
-bool SetListedPath(FileEntryInfo& info, const char* path, size_t length)
+FileEntryInfo* AppendListedPath(dynamic_array<FileEntryInfo>& list, const char* path, size_t length)
 {
     if (length > kFileEntryPathCapacity - 1)
-        return false;
+        return nullptr;
+    FileEntryInfo& info = list.push_back();
     memcpy(info.path, path, length);
     info.path[length] = '\0';
-    return true;
+    return &info;
 }
 
 bool FileSystemHandler::DeleteRecursive(FileEntry& entry)

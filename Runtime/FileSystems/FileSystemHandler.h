@@ -77,10 +77,11 @@ struct FileEntryInfo
 // look at `isHidden`, bit 0x20 at the name after the last '/'.
 bool IsLeftOutByEnumerateFlags(const FileEntryInfo& info, uint32_t flags);
 
-// Copies `path` into the record; false, leaving the record as it was, when it
-// is longer than the record holds. A listed path cut to fit would name
-// another file or none: listings leave such entries out.
-bool SetListedPath(FileEntryInfo& info, const char* path, size_t length);
+// Appends a record holding `path`, the rest of it for the caller to fill;
+// null, appending nothing, when the path is longer than a record holds. A
+// listed path cut to fit would name another file or none: listings leave
+// such entries out.
+FileEntryInfo* AppendListedPath(dynamic_array<FileEntryInfo>& list, const char* path, size_t length);
 
 // Byte-level operations on an open entry. Counts and positions are 64-bit;
 // `actual` receives the number of bytes moved.

@@ -459,12 +459,10 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, dynamic_array<Fil
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
             continue;
         const EngineString listed = prefix + name;
-        FileEntryInfo& info = list.push_back();
-        if (!SetListedPath(info, listed.data(), listed.size()))
-        {
-            list.pop_back();
+        FileEntryInfo* added = AppendListedPath(list, listed.data(), listed.size());
+        if (added == nullptr)
             continue;
-        }
+        FileEntryInfo& info = *added;
         struct stat linkStatus;
         struct stat targetStatus;
         const bool haveLink = lstat(info.path, &linkStatus) == 0;

@@ -496,12 +496,10 @@ bool MemoryFileSystem::Enumerate(const FileEntry& entry, dynamic_array<FileEntry
         if (!recursive && it->first.find('/', below.size()) != EngineString::npos)
             continue;
         const EngineString listed = absolute ? m_Prefix + "/" + it->first : it->first;
-        FileEntryInfo& info = list.push_back();
-        if (!SetListedPath(info, listed.data(), listed.size()))
-        {
-            list.pop_back();
+        FileEntryInfo* added = AppendListedPath(list, listed.data(), listed.size());
+        if (added == nullptr)
             continue;
-        }
+        FileEntryInfo& info = *added;
         info.modificationTime = it->second.modificationTime;
         info.isDirectory = it->second.data == nullptr;
         info.isSymLink = false;

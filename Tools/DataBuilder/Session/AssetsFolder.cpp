@@ -1,12 +1,12 @@
 #include "Tools/DataBuilder/Session/AssetsFolder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
+#include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Tools/DataBuilder/Sources/SourceFiles.h"
 
 namespace fs = std::filesystem;
@@ -183,11 +183,7 @@ std::string AssetsFolder::SamePathInOtherCase(const std::string& path) const
             fs::path match;
             for (fs::directory_iterator it(at, failure), last; !failure && it != last; it.increment(failure))
             {
-                const std::string candidate = it->path().filename().string();
-                if (candidate.size() == name.size() &&
-                    std::equal(candidate.begin(), candidate.end(), name.begin(),
-                               [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                           std::tolower(static_cast<unsigned char>(b)); }))
+                if (StrICmp(it->path().filename().c_str(), name.c_str()) == 0)
                 {
                     match = it->path();
                     break;

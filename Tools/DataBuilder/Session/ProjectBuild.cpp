@@ -210,10 +210,29 @@ bool MakeManagedFolder(const ProjectBuildEngine& engine, const fs::path& project
     return true;
 }
 
+// Writes `text` beside `path` and renames it over: a write the disk does not
+// take leaves the file as it was. False with the reason.
+bool ReplaceFileText(const fs::path& path, const std::string& text, std::string& error)
+{
+    const fs::path writing = path.string() + ".writing";
+    std::ofstream out(writing, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    std::error_code failure;
+    if (out)
+        fs::rename(writing, path, failure);
+    if (out && !failure)
+        return true;
+    error = "\"" + path.string() + "\" cannot be written" + (failure ? ": " + failure.message() : std::string());
+    fs::remove(writing, failure);
+    return false;
+}
+
 // The bundle's identifier keys the player's preferences and caches, so each
 // project needs its own: PlayerSettings' bundleIdentifier when the project
-// gives one (letters, digits, '-' and '.' of it), else "com.<company>.<product>" (letters, digits and '-' of
-// each); empty when neither names anything.
+// gives one (letters, digits, '-' and '.' of it), else
+// "com.<company>.<product>" (letters, digits and '-' of each); empty when
+// neither names anything.
 std::string ProjectBundleIdentifier(const fs::path& settingsFile)
 {
     std::ifstream in(settingsFile, std::ios::binary);
@@ -262,24 +281,7 @@ bool WriteBundleIdentifier(const fs::path& bundle, const std::string& identifier
                 kept += line + "\n";
         }
     }
-    const fs::path writing = bundle / ".BundleInfo.txt.writing";
-    {
-        std::ofstream out(writing, std::ios::binary | std::ios::trunc);
-        out << kept << "CFBundleIdentifier = " << identifier << "\n";
-        out.close();
-        if (!out)
-        {
-            error = "\"" + info.string() + "\" cannot be written";
-            return false;
-        }
-    }
-    std::error_code failure;
-    fs::rename(writing, info, failure);
-    if (!failure)
-        return true;
-    error = "\"" + info.string() + "\" cannot be written: " + failure.message();
-    fs::remove(writing, failure);
-    return false;
+    return ReplaceFileText(info, kept + "CFBundleIdentifier = " + identifier + "\n", error);
 }
 }
 
@@ -389,16 +391,9 @@ void NameTheProduct(const fs::path& settingsFile, const std::string& name)
     if (name.empty() || at == std::string::npos)
         return;
     text.replace(at, starterName.size(), "\"productName\": " + SourceValue(name).dump());
-    // Beside the file, then over it: a write the disk does not take keeps the starter's.
-    const fs::path writing = settingsFile.string() + ".naming";
-    std::ofstream out(writing, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    std::error_code failure;
-    if (out)
-        fs::rename(writing, settingsFile, failure);
-    if (!out || failure)
-        fs::remove(writing, failure);
+    // A write the disk does not take keeps the starter's name.
+    std::string ignored;
+    (void)ReplaceFileText(settingsFile, text, ignored);
 }
 }
 
