@@ -278,7 +278,7 @@ bool SplatDatabase::ClampLoadedResolutions()
     return changed;
 }
 
-void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats)
+void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats, BasemapBlend blend)
 {
     const size_t needed = static_cast<size_t>(CeilQuarter(splats.size()));
     while (m_AlphaTextures.size() < needed)
@@ -291,7 +291,10 @@ void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& splats
     }
     if (&splats != &m_Splats)
         m_Splats = splats;
-    RecalculateBasemap();
+    if (blend == kBlendNow)
+        RecalculateBasemap();
+    else
+        m_BaseMapDirty = true;
 }
 
 void SplatDatabase::SetAlphamapResolution(int resolution)

@@ -29,7 +29,15 @@ public:
     // Brings loaded alphamap and base map resolutions into the range the
     // setters keep; true when either changed.
     bool ClampLoadedResolutions();
-    void SetSplatPrototypes(const std::vector<SplatPrototype>& splats);
+    // The base maps are blended from the new layers now, or marked dirty for
+    // the next blend: the data builder sets layers whose textures it resolves
+    // only after, and a blend then would find them missing.
+    enum BasemapBlend
+    {
+        kBlendNow,
+        kBlendLater
+    };
+    void SetSplatPrototypes(const std::vector<SplatPrototype>& splats, BasemapBlend blend = kBlendNow);
     const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
     int GetLayerCount() const { return static_cast<int>(m_Splats.size()); }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
+#include "Tests/Common/CapturedConsole.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
 namespace terrain_source_tests
@@ -155,7 +156,13 @@ TEST(TerrainSources, SplatLayersTakeTheirTexturesAndAlphamapsFromListsOrImages)
                        {"Resources/Hill.asset.json", TerrainAsset(c.terrain)}});
         WriteTile(project);
         EngineString error;
-        ASSERT_TRUE(project.Build(error)) << error.c_str();
+        {
+            // A layer's texture is set after its other fields: the build
+            // says nothing of it missing.
+            CapturedConsole console;
+            ASSERT_TRUE(project.Build(error)) << error.c_str();
+            EXPECT_FALSE(console.Contains("Terrain splat")) << console.Text();
+        }
         DataView view(project.Data());
         TerrainData* data = ReadTerrain(view);
         ASSERT_NE(nullptr, data);

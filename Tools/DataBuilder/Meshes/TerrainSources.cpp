@@ -234,7 +234,8 @@ bool ReadSplats(AssetsFolder& assets, const SourceValue& terrain, TerrainData& d
     }
     references["m_SplatDatabase"]["m_Splats"] = stored;
     database.SetAlphamapResolution(resolution);
-    database.SetSplatPrototypes(layers);
+    // The layers' textures are set with the references, after this.
+    database.SetSplatPrototypes(layers, SplatDatabase::kBlendLater);
     if (alphamaps == terrain.end() || layers.empty())
         return true;
 
