@@ -21,16 +21,6 @@ const char kManagerFromCodeFormat[] = "Loading manager failed, creating from cod
 const char kPlatformAssemblyFormat[] = "Platform assembly: %s (this message is harmless)\n";
 const char kNonPlatformAssemblyFormat[] = "Non platform assembly: %s (this message is harmless)\n";
 
-// The logger's four message formats. Each holds the text (with its stack
-// trace when there is one), the file and the line; a log line's file is the
-// binding's own, never the script's. Without verbose logging the player
-// prints a message as its text alone (errors with their file and line
-// after it), so one Debug.Log is one line.
-const char kMessageWithNewlineFormat[] = "%s \n(Filename: %s Line: %i)\n\n";
-const char kMessageFormat[] = "%s (Filename: %s Line: %i)\n";
-const char kErrorWithNewlineFormat[] = "%s \n(Error: %i Filename: %s Line: %i)\n\n";
-const char kErrorFormat[] = "%s (Error: %i Filename: %s Line: %i)\n";
-
 struct PlayerConsoleState
 {
     std::mutex mutex;
@@ -103,35 +93,6 @@ void SayManagersFromCode()
     WriteLines(kLogTypeLog, line);
 }
 
-// The message as the short form says it; false when the format is none of the logger's.
-bool ShortMessage(LogType type, const char* format, va_list args, std::string& out)
-{
-    const bool numbered = strcmp(format, kErrorWithNewlineFormat) == 0 || strcmp(format, kErrorFormat) == 0;
-    if (!numbered && strcmp(format, kMessageWithNewlineFormat) != 0 && strcmp(format, kMessageFormat) != 0)
-        return false;
-    va_list copy;
-    va_copy(copy, args);
-    const char* text = va_arg(copy, const char*);
-    const int error = numbered ? va_arg(copy, int) : 0;
-    const char* file = va_arg(copy, const char*);
-    const int line = va_arg(copy, int);
-    va_end(copy);
-    out = text != nullptr ? text : "";
-    // The empty stack trace of a script's log leaves a newline and blanks behind.
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\r'))
-        out.pop_back();
-    const bool where = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
-    if (where && file != nullptr && file[0] != '\0')
-    {
-        out += out.find('\n') != std::string::npos ? "\n(" : " (";
-        if (numbered)
-            out += "Error: " + std::to_string(error) + " ";
-        out += std::string("Filename: ") + file + " Line: " + std::to_string(line) + ")";
-    }
-    out += "\n";
-    return true;
-}
-
 int PlayerConsoleHook(LogType type, const char* format, va_list args)
 {
     std::lock_guard<std::mutex> lock(s_Console.mutex);
@@ -151,7 +112,7 @@ int PlayerConsoleHook(LogType type, const char* format, va_list args)
         return 0;
     SayManagersFromCode();
     std::string message;
-    if (format != nullptr && !IsVerboseLogging() && ShortMessage(type, format, args, message))
+    if (!IsVerboseLogging() && ShortLogMessage(type, format, args, message))
         WriteLines(type, message);
     else
         WriteLines(type, FormatText(format != nullptr ? format : "", args));

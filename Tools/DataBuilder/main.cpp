@@ -148,10 +148,17 @@ int WriteReference(const char* path)
 
 // The engine's own start-up lines (the script runtime's folders, the
 // graphics device) say nothing about the build: the tool prints its own
-// lines and the engine's warnings and errors.
-int BuilderConsoleLine(LogType type, const char*, va_list)
+// lines and the engine's warnings and errors, in the player's short form.
+int BuilderConsoleLine(LogType type, const char* format, va_list args)
 {
-    return type == kLogTypeLog || type == kLogTypeConsole ? 0 : 1;
+    if (type == kLogTypeLog || type == kLogTypeConsole)
+        return 0;
+    std::string line;
+    if (!ShortLogMessage(type, format, args, line))
+        return 1;
+    fputs(line.c_str(), stdout);
+    fflush(stdout);
+    return 0;
 }
 }
 

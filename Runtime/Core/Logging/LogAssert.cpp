@@ -261,19 +261,49 @@ void LogMessageCore(const char* message, const char* strippedStackTrace, const c
     else if (errorNumber != 0)
     {
         if (multiLine)
-            PrintWithType(printer, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text, errorNumber, file, line);
+            PrintWithType(printer, kLogErrorMultiLineFormat, text, errorNumber, file, line);
         else
-            PrintWithType(printer, "%s (Error: %i Filename: %s Line: %i)\n", text, errorNumber, file, line);
+            PrintWithType(printer, kLogErrorFormat, text, errorNumber, file, line);
     }
     else
     {
         if (multiLine)
-            PrintWithType(printer, "%s \n(Filename: %s Line: %i)\n\n", text, file, line);
+            PrintWithType(printer, kLogMessageMultiLineFormat, text, file, line);
         else
-            PrintWithType(printer, "%s (Filename: %s Line: %i)\n", text, file, line);
+            PrintWithType(printer, kLogMessageFormat, text, file, line);
     }
 
     t_LoggingGuard = 0;
+}
+
+bool ShortLogMessage(LogType type, const char* format, va_list args, std::string& out)
+{
+    if (format == nullptr)
+        return false;
+    const bool numbered = strcmp(format, kLogErrorMultiLineFormat) == 0 || strcmp(format, kLogErrorFormat) == 0;
+    if (!numbered && strcmp(format, kLogMessageMultiLineFormat) != 0 && strcmp(format, kLogMessageFormat) != 0)
+        return false;
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    const int error = numbered ? va_arg(copy, int) : 0;
+    const char* file = va_arg(copy, const char*);
+    const int line = va_arg(copy, int);
+    va_end(copy);
+    out = text != nullptr ? text : "";
+    // The empty stack trace of a script's log leaves a newline and blanks behind.
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\r'))
+        out.pop_back();
+    const bool where = type == kLogTypeError || type == kLogTypeAssert || type == kLogTypeException;
+    if (where && file != nullptr && file[0] != '\0')
+    {
+        out += out.find('\n') != std::string::npos ? "\n(" : " (";
+        if (numbered)
+            out += "Error: " + std::to_string(error) + " ";
+        out += std::string("Filename: ") + file + " Line: " + std::to_string(line) + ")";
+    }
+    out += "\n";
+    return true;
 }
 
 void ReportMessage(const char* message, int errorNumber, const char* file, int line, int mode,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdarg>
+#include <string>
 
 // Log type handed to hooks and printers.
 enum LogType
@@ -54,6 +55,19 @@ void ConsolePrintV(LogType type, const char* format, va_list args) __attribute__
 typedef int (*ConsolePrintHook)(LogType type, const char* format, va_list args);
 void SetConsolePrintHook(ConsolePrintHook hook);
 ConsolePrintHook GetConsolePrintHook();
+
+// The logger's forms of a message with a file: its text (with the stack
+// trace when there is one), the file and the line, and an error's number.
+constexpr char kLogMessageMultiLineFormat[] = "%s \n(Filename: %s Line: %i)\n\n";
+constexpr char kLogMessageFormat[] = "%s (Filename: %s Line: %i)\n";
+constexpr char kLogErrorMultiLineFormat[] = "%s \n(Error: %i Filename: %s Line: %i)\n\n";
+constexpr char kLogErrorFormat[] = "%s (Error: %i Filename: %s Line: %i)\n";
+
+// A console hook's line in the form a program's normal run prints: the
+// message's text alone, with an error's, an assert's or an exception's file
+// and line after it (a script's log names the binding's file, never the
+// script's). False, with `out` untouched, for a format not of the forms above.
+bool ShortLogMessage(LogType type, const char* format, va_list args, std::string& out);
 
 // Details a normal run keeps quiet (the driver's extension list and the
 // like) are printed only when verbose logging is on; off by default.

@@ -185,6 +185,21 @@ TEST_F(ProjectBuildTest, ItPrintsItsOwnLinesAndAFailedBuildsReasonOnce)
     EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 1) << failed;
 }
 
+// The engine's warnings reach the game maker as the player prints them: the
+// text alone, where the logger's form names the script binding's own file.
+TEST_F(ProjectBuildTest, AWarningIsPrintedAsItsTextAlone)
+{
+    MakeAndBuild();
+    const fs::path scene = Project() / "Assets" / "Scenes" / "Main.scene.json";
+    std::string text = ReadFile(scene);
+    const std::string size = "\"m_FontSize\": 32";
+    ASSERT_NE(text.find(size), std::string::npos);
+    text.replace(text.find(size), size.size(), "\"m_FontSize\": -1");
+    WriteFile(scene, text);
+    ASSERT_EQ(RunBuilder({"--project", Project().string(), "--quiet"}, app / "warned.txt"), 0) << ReadFile(app / "warned.txt");
+    EXPECT_EQ(ReadFile(app / "warned.txt"), "Text 'Counter': stored font sizes outside 0 to 300 were clamped.\n");
+}
+
 // A class the listed assemblies do not have is most often in one that
 // "assemblies" leaves out: the refusal names those of the managed folder.
 TEST_F(ProjectBuildTest, AnUnknownScriptClassNamesTheAssembliesThatAreNotListed)
