@@ -128,6 +128,29 @@ TEST_F(ProjectBuildTest, TheStarterBuildsAndRunsAsItIs)
     EXPECT_EQ(ReadFile(app / "run.txt").find("WARNING"), std::string::npos) << ReadFile(app / "run.txt");
 }
 
+// Scripts find the starter's camera as the main camera: it carries the tag
+// Camera.main looks for.
+TEST_F(ProjectBuildTest, TheStartersCameraIsTheMainCamera)
+{
+    MakeAndBuild();
+    WriteFile(Project() / "Assets" / "Scripts" / "MainCameraProbe.cs",
+              "using OrvixEngine;\n"
+              "public class MainCameraProbe : MonoBehaviour\n"
+              "{\n"
+              "    void Start() { Debug.Log(\"main camera: \" + (Camera.main != null ? Camera.main.name : \"none\")); }\n"
+              "}\n");
+    const fs::path scene = Project() / "Assets" / "Scenes" / "Main.scene.json";
+    std::string text = ReadFile(scene);
+    const std::string starter = "{ \"script\": \"Starter\"";
+    ASSERT_NE(text.find(starter), std::string::npos);
+    text.insert(text.find(starter), "{ \"script\": \"MainCameraProbe\" }, ");
+    WriteFile(scene, text);
+    ASSERT_EQ(RunBuilder({"--project", Project().string(), "--quiet"}, app / "build.txt"), 0) << ReadFile(app / "build.txt");
+    PNGPixels last;
+    ASSERT_TRUE(RunFrames(2, {}, last)) << ReadFile(app / "run.txt");
+    EXPECT_NE(ReadFile(app / "run.txt").find("main camera: Main Camera"), std::string::npos) << ReadFile(app / "run.txt");
+}
+
 // The bundle's identifier keys the player's preferences: each project's
 // build names its own, and a rebuild keeps the info file's other lines.
 TEST_F(ProjectBuildTest, TheBuildNamesTheBundleAfterTheProjectsPlayerSettings)
