@@ -22,6 +22,28 @@ std::unordered_map<uint32_t, GLuint>& GetTextureNameMap()
     return *s_Names;
 }
 
+// The immutable storage an upload made for a texture id. Its size, format
+// and levels are fixed: an upload of another shape (a loaded image, a
+// resize, another mip limit) cannot be written into it.
+struct UploadedStorage
+{
+    TextureDimension dimension;
+    GLenum internalFormat;
+    int width, height, depth, mipCount;
+
+    bool operator==(const UploadedStorage& o) const
+    {
+        return dimension == o.dimension && internalFormat == o.internalFormat && width == o.width && height == o.height &&
+               depth == o.depth && mipCount == o.mipCount;
+    }
+};
+
+std::unordered_map<uint32_t, UploadedStorage>& GetUploadedStorageMap()
+{
+    static std::unordered_map<uint32_t, UploadedStorage>* s_Storage = new std::unordered_map<uint32_t, UploadedStorage>();
+    return *s_Storage;
+}
+
 bool IsPVRTCInternal(GLenum format)
 {
     return (format >= 0x8C00 && format <= 0x8C03) || (format >= 0x8A54 && format <= 0x8A57);
@@ -179,11 +201,13 @@ void SetGLTextureName(TextureID texture, GLuint name)
 void RemoveGLTextureName(TextureID texture)
 {
     GetTextureNameMap().erase(texture.m_ID);
+    GetUploadedStorageMap().erase(texture.m_ID);
 }
 
 void ForgetGLTextureNames()
 {
     GetTextureNameMap().clear();
+    GetUploadedStorageMap().clear();
 }
 
 GLenum GetGLTextureTarget(TextureDimension dimension)
@@ -475,8 +499,20 @@ void UploadTextureGLES(GfxDeviceGLES& device, TextureID texture, TextureDimensio
         ReportSkippedUpload("the software decoder does not handle it", sourceFormat);
         return;
     }
-    const int levels = AllocateTextureStorage(device, dimension, internalFormat, width, height, depth, mipCount);
     const bool storage = UsesStoragePath(internalFormat);
+    const UploadedStorage shape{dimension, internalFormat, width, height, depth, mipCount};
+    std::unordered_map<uint32_t, UploadedStorage>& uploaded = GetUploadedStorageMap();
+    std::unordered_map<uint32_t, UploadedStorage>::const_iterator made = uploaded.find(texture.m_ID);
+    if (made != uploaded.end() && (!storage || !(made->second == shape)))
+    {
+        // The caller sets the sampling of the new name, as after every upload.
+        device.DeleteTexture(texture);
+        GetOrCreateGLTextureName(texture);
+        BindTextureOnUnitZero(device, texture, dimension);
+    }
+    const int levels = AllocateTextureStorage(device, dimension, internalFormat, width, height, depth, mipCount);
+    if (storage)
+        uploaded[texture.m_ID] = shape;
     const int faces = dimension == kTexDimCUBE ? 6 : 1;
     for (int face = 0; face < faces; ++face)
     {

@@ -192,6 +192,56 @@ TEST_F(TextureTest, SamplingParametersFollowTheFilterTheAnisotropyAndTheMips)
     }
 }
 
+// A texture's storage keeps the shape it was made with: an upload of
+// another size, format or mip count (a loaded image, a resize) is drawn
+// whole, where it was written into the old storage and refused.
+TEST_F(TextureTest, AnUploadOfAnotherShapeReplacesTheStorage)
+{
+    struct Shape
+    {
+        int side;
+        int format;
+        int mipCount;
+    };
+    // The first shapes are RGBA32.
+    const struct
+    {
+        const char* label;
+        Shape first;
+        Shape second;
+    } cases[] = {
+        {"a larger image", {2, Orvix::kTexFormatRGBA32, 2}, {16, Orvix::kTexFormatRGBA32, 5}},
+        {"a smaller image", {16, Orvix::kTexFormatRGBA32, 1}, {4, Orvix::kTexFormatRGBA32, 1}},
+        {"another format", {8, Orvix::kTexFormatRGBA32, 1}, {8, Orvix::kTexFormatRGB24, 1}},
+        {"fewer levels", {8, Orvix::kTexFormatRGBA32, 4}, {8, Orvix::kTexFormatRGBA32, 1}},
+    };
+    // Every level of `shape` in one colour.
+    auto upload = [&](TextureID texture, const Shape& shape, const std::vector<uint8_t>& colour) {
+        std::vector<uint8_t> texels;
+        for (int level = 0, side = shape.side; level < shape.mipCount; ++level, side = side > 1 ? side / 2 : 1)
+            for (int i = 0; i < side * side; ++i)
+                texels.insert(texels.end(), colour.begin(), colour.end());
+        device->UploadTexture2D(texture, kTexDim2D, texels.data(), texels.size(), shape.side, shape.side, shape.format,
+                                shape.mipCount, 0, 0, 0);
+    };
+    for (const auto& c : cases)
+    {
+        const TextureID texture = NewTexture();
+        upload(texture, c.first, {255, 0, 0, 255});
+        const std::vector<uint8_t> green = c.second.format == Orvix::kTexFormatRGB24 ? std::vector<uint8_t>{0, 255, 0}
+                                                                                     : std::vector<uint8_t>{0, 255, 0, 255};
+        upload(texture, c.second, green);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError()) << c.label;
+        // The sampling a texture's owner sets after each upload.
+        device->SetTextureParams(texture, kTexDim2D, 0, 1, 1, c.second.mipCount > 1, 0);
+        device->BeginFrame();
+        ClearToBlack();
+        ASSERT_TRUE(DrawQuadWithTexture(texture)) << c.label;
+        EXPECT_TRUE(PixelNear(ReadPixel(30, 30), {0, 255, 0, 255}, 0)) << c.label;
+        device->EndFrame();
+    }
+}
+
 TEST_F(TextureTest, DeletingATextureForgetsItsName)
 {
     const uint8_t texel[4] = {1, 2, 3, 4};
