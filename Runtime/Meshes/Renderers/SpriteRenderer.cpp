@@ -20,7 +20,6 @@
 
 namespace
 {
-const char* const kSpriteDefaultMaterialName = "Sprites-Default.mat";
 // Sprites never flip their winding: the low transform-type bits say "uniform
 // scale" whatever the scale's sign.
 const int kSpriteTransformTypeLowBits = 2;

@@ -8,6 +8,9 @@ class Sprite;
 class Texture2D;
 class MaterialPropertyBlock;
 
+// The built-in material a new sprite renderer draws with.
+const char* const kSpriteDefaultMaterialName = "Sprites-Default.mat";
+
 // Class 212: draws one sprite's mesh tinted by a colour, alone through the
 // device's dynamic buffer or with other sprite renderers of one material
 // through its dynamic batching. The sprite's texture travels in the

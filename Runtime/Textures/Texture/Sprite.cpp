@@ -267,6 +267,24 @@ void Sprite::BuildQuadMesh()
     m_RD.indices = {0, 1, 2, 2, 1, 3};
 }
 
+bool Sprite::GiveRectMeshWhenEmpty()
+{
+    // The negated tests refuse NaN too.
+    if (!m_RD.vertices.empty() || !m_RD.indices.empty() || !(m_Rect.width > 0.0f && m_Rect.height > 0.0f) ||
+        !(m_PixelsToUnits > 0.0f))
+        return false;
+    WaitForDeviceReaders();
+    if (!(m_RD.textureRect.width > 0.0f && m_RD.textureRect.height > 0.0f))
+    {
+        m_RD.textureRect = m_Rect;
+        m_RD.textureRectOffset = Vector2f(0.0f, 0.0f);
+    }
+    BuildQuadMesh();
+    m_RD.uvDirty = true;
+    RecomputeVertexUVs(false);
+    return true;
+}
+
 void Sprite::RecomputeVertexUVs(bool force)
 {
     if (!m_RD.uvDirty && !force)

@@ -84,6 +84,12 @@ public:
     void MakeFromTexture(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
                          uint32_t extrude, int meshType, const Vector4f& border);
 
+    // A sprite stored without a mesh (a hand-written source) gets the quad
+    // of its rectangle, as one made from a texture without tracing does, and
+    // the rectangle as its texture rectangle when it gives none. False, and
+    // nothing changed, when it has a mesh or no rectangle to draw.
+    bool GiveRectMeshWhenEmpty();
+
     const SpriteRenderData& GetRenderData() const { return m_RD; }
     // A batched draw that a threaded device replays later reads the render
     // data in place: changing or freeing it first waits for that CPU fence.

@@ -50,10 +50,7 @@ const char kRigClip[] = R"({
 
 AnimationClip* ReadClip(DataView& view)
 {
-    for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
-        if (entry.second == ClassID_AnimationClip)
-            return ObjectCast<AnimationClip>(view.Read("resources.assets", entry.first));
-    return nullptr;
+    return ObjectCast<AnimationClip>(view.ReadFirst("resources.assets", ClassID_AnimationClip));
 }
 
 TEST(AnimationClipSources, BuiltClipDrivesAThreeBoneGenericRig)

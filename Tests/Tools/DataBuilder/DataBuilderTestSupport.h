@@ -145,6 +145,14 @@ public:
         return out;
     }
     Object* Read(const char* name, int64_t pathID) { return m_Manager.ReadFileObject(name, pathID); }
+    // The first stored object of that class in the file; null when there is none.
+    Object* ReadFirst(const char* name, int classID)
+    {
+        for (const std::pair<int64_t, int>& entry : List(name))
+            if (entry.second == classID)
+                return Read(name, entry.first);
+        return nullptr;
+    }
     // The stored identity of a loaded object: (file path name, path ID).
     std::pair<std::string, int64_t> IdentityOf(int instanceID)
     {

@@ -5,9 +5,11 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/Formats/TextureFormats.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Textures/Data/SharedTextureData.h"
 #include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/Images/ImageCodecs.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 
@@ -159,5 +161,95 @@ TEST(ImageSources, TheBuiltinSoftTextureIsARoundFalloff)
     EXPECT_EQ(0.0f, soft->GetPixel(0, 0, 0).a);
     EXPECT_LT(soft->GetPixel(0, 48, 32).a, soft->GetPixel(0, 40, 32).a);
     EXPECT_FLOAT_EQ(1.0f, soft->GetPixel(0, 0, 0).r);
+}
+
+// A sprite over the 8 x 4 image at 4 pixels a unit, with `extra` fields.
+std::string SpriteSource(const char* extra)
+{
+    return std::string(R"({"objects": [{"class": "Sprite", "name": "Banner", "fields": {"m_Rect": [0, 0, 8, 4],
+        "m_PixelsToUnits": 4, "m_RD": {"texture": {"asset": "Resources/Banner.png"})") + extra + "}}}]}";
+}
+
+Sprite* ReadSprite(DataView& view)
+{
+    return ObjectCast<Sprite>(view.ReadFirst("resources.assets", ClassID_Sprite));
+}
+
+// Sources give a sprite's rectangle, not its mesh: one without vertices is
+// the quad of its rectangle, centred, with texture coordinates over it, or it
+// would draw nothing in a sprite renderer. Vertices a source gives stay.
+TEST(ImageSources, ASpriteWrittenWithoutAMeshIsTheQuadOfItsRectangle)
+{
+    struct Case
+    {
+        const char* extra;
+        size_t vertices, indices;
+    };
+    const Case cases[] = {
+        {"", 4, 6},
+        {R"(, "vertices": [{"pos": [0, 0, 0]}, {"pos": [1, 0, 0]}, {"pos": [0, 1, 0]}], "indices": [0, 1, 2],
+             "textureRect": [0, 0, 8, 4])",
+         3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SourceProject project;
+        project.Write({{"ProjectSettings.json", kSettings}, {"Scenes/Main.scene.json", kScene},
+                       {"Resources/Banner.png", RedBottomBlueTopPNG()},
+                       {"Resources/Banner.asset.json", SpriteSource(c.extra)}});
+        EngineString error;
+        ASSERT_TRUE(project.Build(error)) << error.c_str();
+        DataView view(project.Data());
+        Sprite* sprite = ReadSprite(view);
+        ASSERT_NE(nullptr, sprite);
+        const SpriteRenderData& data = sprite->GetRenderData();
+        ASSERT_EQ(c.vertices, data.vertices.size()) << c.extra;
+        ASSERT_EQ(c.indices, data.indices.size()) << c.extra;
+        // Left out, the texture rectangle is the sprite's.
+        EXPECT_FLOAT_EQ(8.0f, data.textureRect.width);
+        EXPECT_FLOAT_EQ(4.0f, data.textureRect.height);
+        if (c.vertices != 4)
+            continue;
+        Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f), lowUV(1e9f, 1e9f), highUV(-1e9f, -1e9f);
+        for (const SpriteVertex& v : data.vertices)
+        {
+            low = Vector2f(std::min(low.x, v.pos.x), std::min(low.y, v.pos.y));
+            high = Vector2f(std::max(high.x, v.pos.x), std::max(high.y, v.pos.y));
+            lowUV = Vector2f(std::min(lowUV.x, v.uv.x), std::min(lowUV.y, v.uv.y));
+            highUV = Vector2f(std::max(highUV.x, v.uv.x), std::max(highUV.y, v.uv.y));
+        }
+        // 8 x 4 pixels at 4 a unit about the centre, the whole texture over it.
+        const std::vector<float> bounds = {low.x, high.x, low.y, high.y, lowUV.x, highUV.x, lowUV.y, highUV.y};
+        EXPECT_EQ((std::vector<float>{-1.0f, 1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 0.0f, 1.0f}), bounds);
+    }
+}
+
+// A sprite renderer made in code draws with the default sprite material; one
+// from a source that names no materials does too, and one that names its own keeps it.
+TEST(ImageSources, ASpriteRendererWithoutMaterialsDrawsWithTheDefaultSpriteMaterial)
+{
+    SourceProject project;
+    project.Write({{"ProjectSettings.json", MinimalProjectSettings()},
+                   {"Scenes/Main.scene.json", R"({"gameObjects": [
+                       {"name": "Plain", "components": [{"class": "SpriteRenderer"}]},
+                       {"name": "Own", "components": [{"class": "SpriteRenderer", "fields": {
+                           "m_Materials": [{"asset": "Own.asset.json"}]}}]}]})"},
+                   {"Own.asset.json", R"({"objects": [{"class": "Material", "name": "Own"}]})"},
+                   {"DefaultResources/Sprites.asset.json",
+                    R"({"objects": [{"class": "Material", "name": "Sprites-Default", "builtin": "Sprites-Default.mat"}]})"}});
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+    DataView view(project.Data());
+    std::vector<std::string> materials;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+        if (entry.second == ClassID_SpriteRenderer)
+        {
+            SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(view.Read("mainData", entry.first));
+            ASSERT_NE(nullptr, renderer);
+            ASSERT_EQ(1, renderer->GetMaterialCount());
+            Orvix::Material* material = renderer->GetMaterial(0);
+            materials.push_back(material != nullptr ? material->GetName() : "none");
+        }
+    EXPECT_EQ((std::vector<std::string>{"Sprites-Default", "Own"}), materials);
 }
 }

@@ -56,10 +56,7 @@ void WriteTile(SourceProject& project)
 
 TerrainData* ReadTerrain(DataView& view)
 {
-    for (const std::pair<int64_t, int>& entry : view.List("resources.assets"))
-        if (entry.second == ClassID_TerrainData)
-            return ObjectCast<TerrainData>(view.Read("resources.assets", entry.first));
-    return nullptr;
+    return ObjectCast<TerrainData>(view.ReadFirst("resources.assets", ClassID_TerrainData));
 }
 
 TEST(TerrainSources, HeightListBuildsAMapWithItsTables)

@@ -21,6 +21,7 @@
 #include "Runtime/Loading/BuiltinResources.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/ResourceManager.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Embedding/MonoManager.h"
 #include "Runtime/Mono/Embedding/MonoRuntime.h"
@@ -49,6 +50,7 @@
 #include "Runtime/Shaders/Glintor/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Textures/Texture/Sprite.h"
 #include "Runtime/Textures/Texture/Texture2D.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Tools/DataBuilder/Session/AssetsFolder.h"
@@ -561,6 +563,7 @@ bool BuildSession::MakeAll()
 
     if (!ApplyPendingFields())
         return false;
+    GiveSpriteRenderersTheDefaultMaterial();
     for (Unit* level : m_Levels)
         if (level->navigation != nullptr && !MakeNavigation(*level))
             return false;
@@ -906,8 +909,33 @@ bool BuildSession::ApplyPendingFields()
         if (font != nullptr && font->IsDynamic() && ObjectCast<Texture2D>(static_cast<Texture*>(font->GetTexture())) != nullptr &&
             !font->ClearDynamicTexture())
             return Fail(kDefaultResourcesFolder, font->GetName(), "the font's glyph texture cannot be made");
+        // A sprite written without vertices would draw nothing in a sprite renderer.
+        if (Sprite* sprite = ObjectCast<Sprite>(object))
+            sprite->GiveRectMeshWhenEmpty();
     }
     return true;
+}
+
+// A sprite renderer made in code gets the default sprite material, but the
+// build makes its scenes before that material: the ones whose sources name
+// none get it here. A build without it (no DefaultResources/) leaves them.
+void BuildSession::GiveSpriteRenderersTheDefaultMaterial()
+{
+    for (const std::pair<Object*, Unit*>& entry : m_SpriteRenderersWithoutMaterials)
+    {
+        SpriteRenderer* renderer = ObjectCast<SpriteRenderer>(entry.first);
+        if (renderer == nullptr || renderer->GetMaterialCount() != 1 || renderer->GetMaterial(0).GetInstanceID() != 0)
+            continue;
+        Unit* unit = nullptr;
+        std::string problem;
+        Orvix::Material* material =
+            ObjectCast<Orvix::Material>(FindBuiltinObject(kSpriteDefaultMaterialName, ClassID_Material, unit, problem));
+        if (material == nullptr)
+            break;
+        renderer->SetMaterial(PPtr<Orvix::Material>(material), 0);
+        entry.second->uses.insert(unit);
+    }
+    m_SpriteRenderersWithoutMaterials.clear();
 }
 
 namespace

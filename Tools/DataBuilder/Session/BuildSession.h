@@ -146,6 +146,7 @@ private:
     // An image source: one Texture2D (ImageSources.h).
     Unit* MakeImageUnit(const std::string& path, std::string& problem);
     bool ApplyPendingFields();
+    void GiveSpriteRenderersTheDefaultMaterial();
     bool ResolveReference(PendingFields& pending, const SourceValue& value, int expectedClassID, Object*& out,
                           std::string& problem);
     // The object of the built-in resource row `name` made by this build; of
@@ -222,6 +223,9 @@ private:
     std::vector<BuildRawFile> m_RawFiles;
     std::vector<Orvix::GameObject*> m_Roots;    // hierarchies, destroyed whole
     std::vector<Object*> m_Singles;             // managers and assets
+    // Sprite renderers whose sources name no materials, with their units:
+    // they draw with the default sprite material, made with the default resources.
+    std::vector<std::pair<Object*, Unit*> > m_SpriteRenderersWithoutMaterials;
     // The shaders made, by instance ID: the name each declares and the
     // properties of its Properties block (materials may set only those).
     struct DeclaredShader

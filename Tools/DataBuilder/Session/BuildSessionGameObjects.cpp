@@ -16,6 +16,7 @@
 #include "Runtime/Core/Objects/StandInClasses.h"
 #include "Runtime/Core/Utilities/Strings/Word.h"
 #include "Runtime/Loading/BuiltinResources.h"
+#include "Runtime/Meshes/Renderers/SpriteRenderer.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoScriptCache.h"
 #include "Runtime/Mono/Interop/ScriptingInvocation.h"
@@ -192,8 +193,12 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
         }
         if (!RegisterLocalName(entry, component, scope, componentLabel))
             return false;
-        if (const SourceValue* fields = FindKey(entry, "fields"))
+        const SourceValue* fields = FindKey(entry, "fields");
+        if (fields != nullptr)
             m_Pending.push_back(PendingFields{component, fields, &scope, &unit, componentLabel});
+        if (ObjectCast<SpriteRenderer>(component) != nullptr &&
+            !(fields != nullptr && fields->is_object() && fields->find("m_Materials") != fields->end()))
+            m_SpriteRenderersWithoutMaterials.push_back(std::make_pair(component, &unit));
     }
     return true;
 }
