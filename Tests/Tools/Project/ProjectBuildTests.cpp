@@ -465,4 +465,43 @@ TEST_F(ProjectBuildTest, AUITextWithoutAFontSaysSoOnce)
     EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << "said once";
     EXPECT_EQ(WhitePixelsOfTheCounter(frame), 0);
 }
+
+// A project without scripts builds: the default resources' skin is a class of
+// the engine's assembly, not the game's. Listing the game's assembly when no
+// script makes it is the settings' mistake, named there.
+TEST_F(ProjectBuildTest, AProjectWithoutScriptsBuildsAndAnAssemblyItDoesNotMakeIsNamedInTheSettings)
+{
+    MakeAndBuild();
+    fs::remove(Project() / "Assets" / "Scripts" / "Starter.cs");
+    WriteFile(Project() / "Assets" / "Scenes" / "Main.scene.json", R"({"gameObjects": [
+        {"name": "Main Camera", "components": [{"class": "Transform", "fields": {"m_LocalPosition": [0, 0, -3]}},
+                                               {"class": "Camera"}]},
+        {"name": "Sun", "components": [{"class": "Light", "fields": {"m_Type": 1}}]},
+        {"name": "Cube", "components": [{"class": "MeshFilter", "fields": {"m_Mesh": {"builtin": "Cube.fbx"}}},
+            {"class": "MeshRenderer", "fields": {"m_Materials": [{"asset": "Materials/Cube.asset.json"}]}}]}]})");
+    const fs::path settings = Project() / "Assets" / "ProjectSettings.json";
+    const std::string good = ReadFile(settings);
+    const std::string listed = "\"assemblies\": [\"OrvixEngine.UI.dll\", \"Assembly-CSharp.dll\"]";
+    ASSERT_NE(good.find(listed), std::string::npos) << good;
+
+    EXPECT_EQ(RunBuilder({"--project", Project().string()}, app / "listed.txt"), 1);
+    EXPECT_EQ(ReadFile(app / "listed.txt").find("orvix-databuilder: ProjectSettings.json: \"assemblies\"[1]: "
+                                                "\"Assembly-CSharp.dll\" is none of the assemblies the project build "
+                                                "makes"),
+              0u)
+        << ReadFile(app / "listed.txt");
+
+    for (const char* assemblies : {"\"assemblies\": [\"OrvixEngine.UI.dll\"]", "\"assemblies\": []"})
+    {
+        std::string changed = good;
+        changed.replace(changed.find(listed), listed.size(), assemblies);
+        WriteFile(settings, changed);
+        ASSERT_EQ(RunBuilder({"--project", Project().string()}, app / "build.txt"), 0)
+            << assemblies << ": " << ReadFile(app / "build.txt");
+        PNGPixels frame;
+        ASSERT_TRUE(RunFrames(2, {}, frame)) << ReadFile(app / "run.txt");
+        EXPECT_TRUE(IsOrange(frame.At(320, 240))) << assemblies << ": the cube's middle";
+    }
 }
+}
+

@@ -216,26 +216,25 @@ bool BuildSession::StartScripting(std::string& problem)
         problem = "the scripting manager was not made";
         return false;
     }
-    if (m_GameAssemblies.empty())
-    {
-        problem = "a script class is looked up in the assemblies that \"assemblies\" of ProjectSettings.json lists, "
-                  "and it lists none";
-        return false;
-    }
     // The manager reads "Managed/<name>" from the engine's current folder: a
     // given folder is named "Managed" too, and its parent is made current.
     const std::string managed = ManagedFolder();
     const std::string managedParent = std::filesystem::path(managed).parent_path().string();
     std::vector<std::string> needed(1, kBuilderEngineAssemblyEntries[0]);
     needed.insert(needed.end(), m_GameAssemblies.begin(), m_GameAssemblies.end());
-    for (const std::string& name : needed)
+    for (size_t i = 0; i < needed.size(); ++i)
     {
         std::error_code failure;
-        if (!std::filesystem::is_regular_file(managed + "/" + name, failure))
-        {
-            problem = "the assembly " + Quoted(name) + " is not in " + managed;
+        if (std::filesystem::is_regular_file(managed + "/" + needed[i], failure))
+            continue;
+        problem = "the assembly " + Quoted(needed[i]) + " is not in " + managed;
+        if (i == 0 || !m_Options.installManagedFolder)
             return false;
-        }
+        // A project build makes its folder itself, so one it lacks is the
+        // settings' mistake, whichever source first needs scripts.
+        return Fail(kProjectSettingsPath, "\"assemblies\"[" + std::to_string(i - 1) + "]",
+                    Quoted(needed[i]) + " is none of the assemblies the project build makes: the engine's and, when "
+                                        "there are .cs files below Assets/, Assembly-CSharp.dll from them");
     }
     // Once per process: the runtime cannot be started again after it ends.
     if (!IsScriptingRuntimeInitialized())
@@ -340,6 +339,14 @@ std::string UnlistedAssemblies(const std::string& managed, const std::vector<std
 
 MonoScript* BuildSession::FindOrMakeScript(const std::string& fullName, bool forAsset, std::string& problem)
 {
+    // Script objects may be of the engine's own classes (the default resources'
+    // GUISkin), which need no game assembly; components are always the game's.
+    if (!forAsset && m_GameAssemblies.empty())
+    {
+        problem = "a script class is looked up in the assemblies that \"assemblies\" of ProjectSettings.json lists, "
+                  "and it lists none";
+        return nullptr;
+    }
     if (!StartScripting(problem))
         return nullptr;
     const size_t dot = fullName.rfind('.');
