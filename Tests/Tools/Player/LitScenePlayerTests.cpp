@@ -131,4 +131,28 @@ TEST_F(LitScenePlayer, ThePrePassAndDeferredPathsShowTheForwardFrame)
         EXPECT_GE(int(frame.height), differing) << "path " << other;
     }
 }
+
+// A spot light lights the disc of its cone on the ground and nothing beside
+// it: its falloff texture (the built-in soft one) is clamped, so the ground
+// one cone's width away looks as it does without the spot.
+TEST_F(LitScenePlayer, ASpotLightLightsOnlyTheGroundInsideItsCone)
+{
+    const std::string lamp = "\"m_LocalPosition\": [-3, 1.5, -3] } },\n        { \"class\": \"Light\", \"fields\": "
+                             "{ \"m_Type\": 2, \"m_Color\": [1, 0.5, 0.25, 1], \"m_Intensity\": 1";
+    // Straight down, 1.5 above the ground: the cone's disc has a radius of 1.5 tan 30 = 0.87.
+    const std::string spot = "\"m_LocalPosition\": [-3, 1.5, -3], \"m_LocalRotation\": [0.70710678, 0, 0, 0.70710678] } },"
+                             "\n        { \"class\": \"Light\", \"fields\": { \"m_Type\": 0, \"m_SpotAngle\": 60, "
+                             "\"m_Color\": [1, 0.5, 0.25, 1], \"m_Intensity\": ";
+    const PNGPixels lit = Run("spot", lamp, spot + "1");
+    const PNGPixels unlit = Run("nospot", lamp, spot + "0");
+    ASSERT_EQ(640u, lit.width);
+    ASSERT_EQ(lit.width, unlit.width);
+    EXPECT_GT(Ground(lit, -3.0f, -3.0f)[0], Ground(unlit, -3.0f, -3.0f)[0] + 40) << "the middle of the disc";
+    const float points[][2] = {{-1.27f, -3.0f}, {-3.0f, -1.27f}, {-1.27f, -1.27f}, {-4.5f, -4.5f}, {1.0f, 2.0f}};
+    for (const auto& p : points)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(Ground(lit, p[0], p[1])[c], Ground(unlit, p[0], p[1])[c], 1)
+                << "(" << p[0] << ", " << p[1] << ") channel " << c;
 }
+}
+

@@ -140,6 +140,9 @@ bool MakeSoftFalloffTexture(Texture2D& texture)
         }
     }
     texture.RebuildMipMap();
+    // It is the spot lights' default cookie, whose projection the shaders do
+    // not clip: repeated, the cone's disc would tile the ground around it.
+    texture.GetSettingsForWriting().m_WrapMode = 1; // clamp
     texture.SetName("Soft");
     return true;
 }
