@@ -252,6 +252,59 @@ TEST_F(GltfImportTest, AMeshFillsAnEngineMeshWithItsBounds)
     DestroySingleObject(mesh);
 }
 
+// A triangle primitive without NORMAL gets flat normals, as glTF asks: every
+// corner the normal of its face (the engine's winding: (b - a) x (c - a)), a
+// vertex split once per direction its faces look in, while faces in one
+// plane (the base) share theirs. A primitive with normals keeps them.
+TEST_F(GltfImportTest, TrianglesWithoutNormalsGetTheNormalsOfTheirFaces)
+{
+    GltfDocument gltf = Triangle();
+    const int pyramid = gltf.AddFloats({0, 1, 0, -1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1}, "VEC3", 3);
+    GltfDocument::AddPrimitive(gltf.document["meshes"][0], {{"POSITION", pyramid}},
+                               gltf.AddIndices({0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4}));
+    std::vector<GltfMeshData> meshes;
+    std::string problem;
+    ASSERT_TRUE(Read("Pyramid.gltf", gltf.Text(), meshes, problem)) << problem;
+    const GltfMeshData& mesh = meshes[0];
+    // The triangle's 3, the pyramid's 5, the apex thrice and each base corner
+    // twice more: once for its second side, once for the base.
+    ASSERT_EQ(3u + 5u + 3u + 8u, mesh.positions.size());
+    ASSERT_EQ(mesh.positions.size(), mesh.normals.size());
+    ASSERT_EQ(mesh.positions.size(), mesh.tangents.size()) << "the other channels follow";
+    EXPECT_EQ(Vector3f(-0.6f, 0, 0.8f), mesh.normals[0]) << "given normals stay";
+    const std::vector<uint32_t>& corners = mesh.submeshes[1].indices;
+    ASSERT_EQ(18u, corners.size());
+    for (size_t t = 0; t < corners.size(); t += 3)
+    {
+        const Vector3f& a = mesh.positions[corners[t]];
+        const Vector3f face = Normalize(Cross(mesh.positions[corners[t + 1]] - a, mesh.positions[corners[t + 2]] - a));
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const Vector3f& n = mesh.normals[corners[t + k]];
+            EXPECT_NEAR(1.0f, Dot(face, n), 1e-5f) << "triangle " << t / 3 << ", corner " << k;
+        }
+    }
+    EXPECT_NEAR(-1.0f, mesh.normals[corners[12]].y, 1e-6f) << "the base looks down";
+}
+
+// Splitting corners for flat normals keeps to the 16-bit index limit.
+TEST_F(GltfImportTest, FlatNormalsThatWouldPassTheVertexLimitAreRefused)
+{
+    std::vector<float> positions(3 * kMeshMaxVertexCount, 0.0f);
+    // Two triangles folded along their shared edge 0-2: corners 0 and 2 must split.
+    const float corners[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+    std::copy(std::begin(corners), std::end(corners), positions.begin());
+    GltfDocument gltf;
+    GltfDocument::AddPrimitive(gltf.AddMesh("Fold"), {{"POSITION", gltf.AddFloats(positions, "VEC3", 3)}},
+                               gltf.AddIndices({0, 1, 2, 0, 2, 3}));
+    std::vector<GltfMeshData> meshes;
+    std::string problem;
+    EXPECT_FALSE(Read("Fold.gltf", gltf.Text(), meshes, problem));
+    EXPECT_EQ("mesh 'Fold': more than 65535 vertices (indices are 16-bit) once its corners without NORMAL are split "
+              "for flat normals",
+              problem);
+}
+
 // Morph targets become blend-shape channels of one frame (full weight 100)
 // holding the vertices they move, mirrored in x like the mesh; the extras
 // name them and choose the compression level.

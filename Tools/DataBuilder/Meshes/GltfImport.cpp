@@ -672,6 +672,7 @@ bool AppendPrimitive(MeshReader& reader, const tinygltf::Primitive& primitive, G
         return false;
 
     GltfSubMesh submesh;
+    submesh.withoutNormals = primitive.attributes.find("NORMAL") == primitive.attributes.end();
     if (primitive.indices >= 0)
     {
         if (!reader.ReadIndices(primitive.indices, submesh.indices))
@@ -716,6 +717,89 @@ void FillMissingDefaults(GltfMeshData& mesh)
             if (!deltas->empty())
                 AppendDefaults(*deltas, count, Vector3f::zero);
 }
+// Vertex `v` once more at the end of every channel it has.
+void AppendVertexCopy(GltfMeshData& mesh, size_t v)
+{
+    mesh.positions.push_back(mesh.positions[v]);
+    mesh.normals.push_back(mesh.normals[v]);
+    if (!mesh.tangents.empty())
+        mesh.tangents.push_back(mesh.tangents[v]);
+    for (std::vector<Vector2f>* uv : {&mesh.uv0, &mesh.uv1})
+        if (!uv->empty())
+            uv->push_back((*uv)[v]);
+    if (!mesh.colors.empty())
+        mesh.colors.push_back(mesh.colors[v]);
+    for (GltfMorphTarget& target : mesh.targets)
+        for (std::vector<Vector3f>* deltas : {&target.positions, &target.normals, &target.tangents})
+            if (!deltas->empty())
+                deltas->push_back((*deltas)[v]);
+    if (!mesh.boneWeights.empty())
+        mesh.boneWeights.push_back(mesh.boneWeights[v]);
+}
+
+// glTF asks for flat normals where a triangle primitive gives none, or it
+// would be drawn unlit: each corner takes its face's normal. A vertex shared
+// by faces that look apart is copied, one copy per direction, so that faces
+// in one plane keep sharing their vertices. Points and lines stay at zero.
+bool GiveFlatNormals(GltfMeshData& mesh, std::string& problem)
+{
+    bool needed = false;
+    for (const GltfSubMesh& submesh : mesh.submeshes)
+        needed = needed || (submesh.withoutNormals && submesh.topology == kMeshTopologyTriangles);
+    if (!needed)
+        return true;
+    FillMissingDefaults(mesh);
+    AppendDefaults(mesh.normals, mesh.positions.size(), Vector3f::zero);
+    const size_t original = mesh.positions.size();
+    std::vector<bool> given(original, false);
+    std::vector<std::vector<uint32_t> > copies(original);
+    const auto sameDirection = [](const Vector3f& a, const Vector3f& b) { return Dot(a, b) > 0.9999f; };
+    for (GltfSubMesh& submesh : mesh.submeshes)
+    {
+        if (!submesh.withoutNormals || submesh.topology != kMeshTopologyTriangles)
+            continue;
+        for (size_t t = 0; t + 2 < submesh.indices.size(); t += 3)
+        {
+            uint32_t* corner = &submesh.indices[t];
+            const Vector3f& a = mesh.positions[corner[0]];
+            const Vector3f face = Cross(mesh.positions[corner[1]] - a, mesh.positions[corner[2]] - a);
+            const float length = Magnitude(face);
+            // A triangle without area faces nowhere.
+            const Vector3f normal = length > 0.0f ? face / length : Vector3f::zero;
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t v = corner[k];
+                if (!given[v])
+                {
+                    given[v] = true;
+                    mesh.normals[v] = normal;
+                    continue;
+                }
+                if (sameDirection(mesh.normals[v], normal))
+                    continue;
+                const std::vector<uint32_t>::const_iterator copy = std::find_if(
+                    copies[v].begin(), copies[v].end(), [&](uint32_t c) { return sameDirection(mesh.normals[c], normal); });
+                if (copy != copies[v].end())
+                {
+                    corner[k] = *copy;
+                    continue;
+                }
+                if (mesh.positions.size() >= kMeshMaxVertexCount)
+                {
+                    problem = "more than " + std::to_string(kMeshMaxVertexCount) +
+                              " vertices (indices are 16-bit) once its corners without NORMAL are split for flat normals";
+                    return false;
+                }
+                AppendVertexCopy(mesh, v);
+                mesh.normals.back() = normal;
+                corner[k] = static_cast<uint32_t>(mesh.positions.size() - 1);
+                copies[v].push_back(corner[k]);
+            }
+        }
+    }
+    return true;
+}
+
 // The skin the file's nodes draw mesh `meshIndex` with: -1 for none; false
 // when two nodes draw it with different skins.
 bool FindMeshSkin(const tinygltf::Model& model, int meshIndex, int& skin, std::string& problem)
@@ -905,6 +989,8 @@ bool ReadGltfMeshes(const std::string& filePath, std::vector<GltfMeshData>& out,
             else if (skin >= 0)
                 ReadSkin(model, skin, reader, mesh, meshProblem);
         }
+        if (meshProblem.empty())
+            GiveFlatNormals(mesh, meshProblem);
         if (!meshProblem.empty())
         {
             problem = "mesh " + Quoted(mesh.name) + ": " + meshProblem;

@@ -23,6 +23,7 @@ struct GltfSubMesh
 {
     int topology = 0;               // MeshTopology
     std::vector<uint32_t> indices;  // into the mesh's whole vertex buffer
+    bool withoutNormals = false;    // its primitive gives no NORMAL
 };
 
 // One morph target of a mesh, a blend-shape channel of one frame: deltas per
