@@ -95,6 +95,7 @@ const BuilderOwnedField kBuilderOwnedFields[] = {
     {ClassID_BuildSettings, "m_Version", "the builder sets it to the engine's version"},
     {ClassID_MonoManager, "m_AssemblyNames", "the builder sets it from \"assemblies\" of ProjectSettings.json"},
     {ClassID_MonoManager, "m_Scripts", "the builder lists the scripts the script components use"},
+    {ClassID_NetworkManager, "m_AssetToPrefab", "the builder lists the prefabs that hold a NetworkView"},
 };
 }
 
@@ -574,6 +575,7 @@ bool BuildSession::MakeAll()
         if (!MakeOcclusion(*level))
             return false;
     HashScriptProperties();
+    ListNetworkPrefabs();
     AssignOwners();
     return true;
 }

@@ -154,6 +154,9 @@ private:
     // of class `expectedClassID` (or derived from it) when it is known.
     // `unit` receives the unit that holds it.
     Object* FindBuiltinObject(const std::string& name, int expectedClassID, Unit*& unit, std::string& problem);
+    // Every built prefab holding a network view goes into the network
+    // manager's table, so Network.Instantiate can name it to the other peers.
+    void ListNetworkPrefabs();
     void AssignOwners();
     void SetBuilderOwnedFields();
     bool LayOutLevelFiles(const std::vector<Unit*>& sorted, std::vector<BuildOutputFile>& files,

@@ -21,6 +21,9 @@
 #include "Runtime/Mono/Behaviours/MonoScriptCache.h"
 #include "Runtime/Mono/Interop/ScriptingInvocation.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Core/Utilities/Hashing/SpookyHash.h"
 #include "Runtime/Scene/Lifecycle/AddComponent.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
@@ -280,4 +283,38 @@ bool BuildSession::MakePrefabInstance(const SourceValue& entry, Transform* paren
                 return false;
     }
     return true;
+}
+
+// The GUID comes from the prefab's source path, so two players built from the
+// same sources name each prefab alike. The table is a manager's, so its
+// prefabs count as the first level's, like any manager reference.
+void BuildSession::ListNetworkPrefabs()
+{
+    NetworkManager* network = nullptr;
+    for (Object* manager : m_Managers)
+        if (NetworkManager* found = ObjectCast<NetworkManager>(manager))
+            network = found;
+    if (network == nullptr)
+        return;
+    std::vector<NetworkPrefabEntry>& table = network->GetAssetToPrefab();
+    table.clear();
+    for (const std::pair<const std::string, Unit*>& entry : m_AssetUnits)
+    {
+        Unit& unit = *entry.second;
+        GameObject* root = ObjectCast<GameObject>(unit.main);
+        if (!EndsWith(unit.path, kPrefabSuffix) || root == nullptr)
+            continue;
+        const bool networked = std::any_of(unit.objects.begin(), unit.objects.end(),
+                                           [](Object* object) { return ObjectCast<NetworkView>(object) != nullptr; });
+        if (!networked)
+            continue;
+        uint64_t words[2] = {0, 0};
+        ComputeSpookyHash128(unit.path.data(), unit.path.size(), &words[0], &words[1]);
+        NetworkPrefabEntry prefab;
+        for (int i = 0; i < 4; ++i)
+            prefab.first.data[i] = static_cast<uint32_t>(words[i / 2] >> (32 * (i % 2)));
+        prefab.second = root;
+        table.push_back(prefab);
+        m_Levels[0]->uses.insert(&unit);
+    }
 }
