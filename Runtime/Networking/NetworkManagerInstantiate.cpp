@@ -300,8 +300,13 @@ Object* NetworkManager::InstantiateFromStream(RakNet::BitStream& payload, int se
         return nullptr;
     std::vector<NetworkView*> views;
     CollectViews(*copyGO, views);
+    // The copies' views carry the call's group, so that their state and calls
+    // follow the group switches the instantiation itself obeyed.
     for (size_t i = 0; i < views.size() && i < ids.size(); ++i)
+    {
         views[i]->SetViewID(ids[i]);
+        views[i]->SetGroup(group);
+    }
     if (views.size() != ids.size())
         ErrorString("Network.Instantiate received non-matching number of view id's as contained in prefab");
     NetworkCallInfo info;

@@ -59,6 +59,24 @@ protected:
         Pump({&server, &client}, [&] { return server.manager->GetBufferedRPCCount() == 1; });
         return made;
     }
+    // All three registered, `first` joined to the serving peer; the port.
+    uint16_t ServeFirstOfTwo(Peer& server, Peer& first, Peer& late)
+    {
+        Register(server);
+        Register(first);
+        Register(late);
+        const uint16_t port = StartServer(server);
+        return Join(server, first, port) ? port : 0;
+    }
+    // The copy of the view a player joining later gets from the buffer.
+    NetworkView* LateCopy(Peer& server, Peer& first, Peer& late, uint16_t port, const NetworkViewID& id)
+    {
+        if (!Join(server, late, port))
+            return nullptr;
+        NetworkView* atLate = nullptr;
+        Pump({&server, &first, &late}, [&] { return (atLate = CopyAt(late, id)) != nullptr; });
+        return atLate;
+    }
     // The copy this peer holds of the view, remembered for clean-up.
     NetworkView* CopyAt(Peer& peer, const NetworkViewID& id)
     {
@@ -96,11 +114,8 @@ RakNet::BitStream InstantiateCall(const std::vector<NetworkViewID>& ids)
 TEST_F(NetworkInstantiateTest, ACopyAppearsOnEveryPeerAndLaterPlayersGetItFromTheBuffer)
 {
     Peer server("server"), a("a"), late("late");
-    Register(server);
-    Register(a);
-    Register(late);
-    const uint16_t port = StartServer(server);
-    ASSERT_TRUE(Join(server, a, port));
+    const uint16_t port = ServeFirstOfTwo(server, a, late);
+    ASSERT_NE(0, port);
 
     a.Enter();
     Object* made = a.manager->Instantiate(*prefab, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf::identity(), 0);
@@ -120,11 +135,37 @@ TEST_F(NetworkInstantiateTest, ACopyAppearsOnEveryPeerAndLaterPlayersGetItFromTh
     EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), atServer->GetGameObjectPtr()->GetTransform().GetPosition());
     EXPECT_EQ(server.manager->GetAddressOfPlayer(a.manager->GetPlayerID()), atServer->GetOwnerAddress());
 
-    ASSERT_TRUE(Join(server, late, port));
-    NetworkView* atLate = nullptr;
-    Pump({&server, &a, &late}, [&] { return (atLate = CopyAt(late, id)) != nullptr; });
+    NetworkView* atLate = LateCopy(server, a, late, port, id);
     ASSERT_NE(nullptr, atLate);
     EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), atLate->GetGameObjectPtr()->GetTransform().GetPosition());
+}
+
+// A copy's views are in the group the call named, on the instantiating peer,
+// on the server and on a later player, so that switching the group off for a
+// player stops their state too.
+TEST_F(NetworkInstantiateTest, EveryCopysViewsAreInTheGroupOfTheCall)
+{
+    Peer server("server"), a("a"), late("late");
+    const uint16_t port = ServeFirstOfTwo(server, a, late);
+    ASSERT_NE(0, port);
+
+    a.Enter();
+    Orvix::GameObject* mine = ObjectCast<Orvix::GameObject>(
+        a.manager->Instantiate(*prefab, Vector3f(0.0f, 0.0f, 0.0f), Quaternionf::identity(), 7));
+    ASSERT_NE(nullptr, mine);
+    a.objects.push_back(mine->GetInstanceID());
+    NetworkView* view = ObjectCast<NetworkView>(mine->QueryComponentByType(ClassID_NetworkView));
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(7, view->GetGroup());
+    const NetworkViewID id = view->GetViewID();
+
+    NetworkView* atServer = nullptr;
+    Pump({&server, &a}, [&] { return (atServer = CopyAt(server, id)) != nullptr; });
+    ASSERT_NE(nullptr, atServer);
+    EXPECT_EQ(7, atServer->GetGroup());
+    NetworkView* atLate = LateCopy(server, a, late, port, id);
+    ASSERT_NE(nullptr, atLate);
+    EXPECT_EQ(7, atLate->GetGroup());
 }
 
 TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthersCalls)
