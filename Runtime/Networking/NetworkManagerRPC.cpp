@@ -457,6 +457,12 @@ void NetworkManager::HandleRemoveRPCs(const RakNet::Packet& packet)
         RefuseMalformed(packet, "malformed remove request");
         return;
     }
-    // A client removes its own buffered calls only, whatever player it names.
+    // A client removes its own buffered calls only. Naming another player is
+    // refused: taking the sender's own calls instead would drop what it kept.
+    if (request.playerID != -1 && request.playerID != sender)
+    {
+        Refuse(packet, "removal of another player's buffered calls");
+        return;
+    }
     RemoveRPCs(sender, request.viewID, request.groupMask);
 }

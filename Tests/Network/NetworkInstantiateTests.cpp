@@ -207,6 +207,15 @@ TEST_F(NetworkInstantiateTest, ClientsCannotChooseOtherPlayersIDsNorRemoveOthers
     b.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
     PumpFor({&server, &a, &b}, 30);
     EXPECT_EQ(2u, server.manager->GetBufferedRPCCount());
+    // a naming the server's calls is refused and keeps its own.
+    {
+        a.Enter();
+        CapturedConsole console;
+        a.manager->RemoveRPCs(server.manager->GetPlayerID(), NetworkViewID(), 0xFFFFFFFFu);
+        Pump({&server, &a, &b}, [&] { return console.Contains("removal of another player's buffered calls"); });
+        EXPECT_TRUE(console.Contains("removal of another player's buffered calls")) << console.Text();
+        EXPECT_EQ(2u, server.manager->GetBufferedRPCCount());
+    }
     // a's request removes a's call alone.
     a.Enter();
     a.manager->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
