@@ -55,6 +55,13 @@ TEST_F(RenderTextureScriptDeviceTest, SetRenderTargetChecksItsBuffersAndKeepsThe
         EXPECT_EQ(1, console.Count(message)) << message << "\n" << console.Text();
 }
 
+// A mip level the target lacks never reaches the device: the framebuffer
+// stays complete and the clear lands in the texture's last level.
+TEST_F(RenderTextureScriptDeviceTest, ALevelATargetLacksIsClampedToItsChain)
+{
+    EXPECT_EQ("", RunChecks("MipLevels", console));
+}
+
 // Reads from the active target, clipped to the texture, with its refusals
 // logged; outside a frame the screen cannot be read.
 TEST_F(RenderTextureScriptDeviceTest, ReadPixelsCopiesTheActiveTargetIntoTheTexture)

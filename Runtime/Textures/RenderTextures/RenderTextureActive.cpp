@@ -25,6 +25,26 @@ enum
     kSetupDiscardDepth = 2,
     kSetupPassThrough = 8
 };
+
+// The mip level to render into, inside the chain of every colour surface
+// of the setup. A surface made without a mip chain has level 0 only: a
+// larger level would leave the framebuffer incomplete, and the viewport,
+// which shifts the size by the level, would be too small.
+int ClampTargetMipLevel(int mipLevel, RenderSurfaceBase* const* colors, int count)
+{
+    int highestLevel = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderSurfaceBase* surface = colors[i];
+        if (surface == nullptr)
+            continue;
+        const int last = !surface->backBuffer && (surface->flags & kSurfaceCreateMipmap) != 0
+                             ? Orvix::ComputeMipCount(surface->width, surface->height, 1) - 1
+                             : 0;
+        highestLevel = i == 0 || last < highestLevel ? last : highestLevel;
+    }
+    return mipLevel < 0 ? 0 : (mipLevel > highestLevel ? highestLevel : mipLevel);
+}
 }
 
 RenderTexture* RenderTexture::GetActive()
@@ -107,11 +127,7 @@ bool RenderTexture::SetActiveMRT(int count, RenderSurfaceBase* const* colors, Re
         depthSurface->storeAction = 0;
     }
     setup.colorCount = count;
-    int highestLevel = 0;
-    RenderSurfaceBase* first = setup.color[0];
-    if (first != nullptr && !first->backBuffer)
-        highestLevel = Orvix::ComputeMipCount(first->width, first->height, 1) - 1;
-    setup.mipLevel = mipLevel < 0 ? 0 : (mipLevel > highestLevel ? highestLevel : mipLevel);
+    setup.mipLevel = ClampTargetMipLevel(mipLevel, setup.color, count);
     setup.cubemapFace = face;
     setup.flags = 0;
     if (flags & kActiveDiscardColor)
@@ -174,10 +190,8 @@ void RenderTexture::SetTargetsFromBuffers(RenderTexture* texture, int count, Ren
         SetActive(nullptr, 0, -1, 0);
         return;
     }
-    // The viewport shifts the size by the level: keep it inside the chain.
-    const int highestLevel = Orvix::ComputeMipCount(colors[0]->width, colors[0]->height, 1) - 1;
     RenderTargetSetup setup = MakeRenderTargetSetup();
-    setup.mipLevel = mipLevel < 0 ? 0 : (mipLevel > highestLevel ? highestLevel : mipLevel);
+    setup.mipLevel = ClampTargetMipLevel(mipLevel, colors, count);
     setup.cubemapFace = face;
     if (!IsEnabled())
     {

@@ -134,6 +134,44 @@ namespace TestScripts
             return e.Report();
         }
 
+        // A level a texture lacks is drawn into its last level: without a
+        // mip chain, level 0. Each case clears through the chosen target and
+        // reads the texture back.
+        public static string MipLevels()
+        {
+            Expect e = new Expect();
+            RenderTexture plain = new RenderTexture(16, 16, 24);
+            RenderTexture mipped = new RenderTexture(16, 16, 0);
+            mipped.useMipMap = true;
+            mipped.generateMips = false;
+            string[] names = { "a texture without mips at level 3", "its buffers at level 99", "a level past a mip chain" };
+            for (int i = 0; i < names.Length; ++i)
+            {
+                RenderTexture read = i == 2 ? mipped : plain;
+                RenderTexture.active = read;
+                GL.Clear(true, true, Color.blue);
+                if (i == 0)
+                    Graphics.SetRenderTarget(plain, 3);
+                else if (i == 1)
+                    Graphics.SetRenderTarget(plain.colorBuffer, plain.depthBuffer, 99);
+                else
+                    Graphics.SetRenderTarget(mipped, 9);
+                GL.Clear(true, true, Color.red);
+                RenderTexture.active = read;
+                Texture2D texture = FilledTexture(TextureFormat.ARGB32, Color.green);
+                texture.ReadPixels(new Rect(0f, 0f, 16f, 16f), 0, 0);
+                if (i == 2)
+                    e.True(names[i] + " leaves level 0", texture.GetPixel(8, 8) == Color.blue);
+                else
+                    e.True(names[i] + " clears level 0", texture.GetPixel(8, 8) == Color.red);
+                OrvixEngine.Object.DestroyImmediate(texture);
+            }
+            RenderTexture.active = null;
+            OrvixEngine.Object.DestroyImmediate(plain);
+            OrvixEngine.Object.DestroyImmediate(mipped);
+            return e.Report();
+        }
+
         static Texture2D FilledTexture(TextureFormat format, Color color)
         {
             Texture2D texture = new Texture2D(16, 16, format, false);
