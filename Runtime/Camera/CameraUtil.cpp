@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Services/ScreenServices.h"
@@ -17,12 +18,24 @@ namespace
 {
 // Nearest pixel of a coordinate, halves up; a negative value is lowered by
 // just under one before truncation, so it rounds toward minus infinity.
+// NaN and values past the int range have no defined conversion: NaN
+// becomes 0 and the others the nearest value in range.
 int RoundPixelCoordinate(float value)
 {
     float shifted = value + 0.5f;
     if (shifted < 0.0f)
         shifted -= 0.99999994f;
-    return static_cast<int>(shifted);
+    if (std::isnan(shifted))
+        return 0;
+    const float kLimit = 2147483520.0f; // the largest float below 2^31
+    return static_cast<int>(std::max(-kLimit, std::min(shifted, kLimit)));
+}
+
+// A far edge minus its origin, kept inside the int range.
+int PixelExtent(int farEdge, int origin)
+{
+    const int64_t extent = int64_t(farEdge) - int64_t(origin);
+    return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(extent, INT32_MAX)));
 }
 
 // A far edge converts as unsigned: negative edges become 0. The clamp is
@@ -60,8 +73,8 @@ RectInt RoundRectToPixels(const Rectf& rect)
     RectInt out;
     out.x = RoundPixelCoordinate(rect.x);
     out.y = RoundPixelCoordinate(rect.y);
-    out.width = RoundFarPixelEdge(rect.x + rect.width) - out.x;
-    out.height = RoundFarPixelEdge(rect.y + rect.height) - out.y;
+    out.width = PixelExtent(RoundFarPixelEdge(rect.x + rect.width), out.x);
+    out.height = PixelExtent(RoundFarPixelEdge(rect.y + rect.height), out.y);
     return out;
 }
 

@@ -247,23 +247,39 @@ void RenderTargetsGLES::RestoreFramebufferBinding()
     GL().glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
 }
 
+namespace
+{
+// GL refuses a negative width or height (GL_INVALID_VALUE) and keeps the
+// rectangle it had; a script's rectangle whose far edge lies before its
+// origin covers no pixel instead.
+RectInt WithoutNegativeSize(const RectInt& rect)
+{
+    RectInt out = rect;
+    if (out.width < 0)
+        out.width = 0;
+    if (out.height < 0)
+        out.height = 0;
+    return out;
+}
+}
+
 void RenderTargetsGLES::SetViewport(const RectInt& rect)
 {
-    m_PendingViewport = rect;
+    m_PendingViewport = WithoutNegativeSize(rect);
     if (m_Applied && m_PendingViewport != m_AppliedViewport)
     {
-        m_AppliedViewport = rect;
-        GL().glViewport(rect.x, rect.y, rect.width, rect.height);
+        m_AppliedViewport = m_PendingViewport;
+        GL().glViewport(m_AppliedViewport.x, m_AppliedViewport.y, m_AppliedViewport.width, m_AppliedViewport.height);
     }
 }
 
 void RenderTargetsGLES::SetScissor(const RectInt& rect)
 {
-    m_PendingScissor = rect;
+    m_PendingScissor = WithoutNegativeSize(rect);
     if (m_Applied && m_PendingScissor != m_AppliedScissor)
     {
-        m_AppliedScissor = rect;
-        GL().glScissor(rect.x, rect.y, rect.width, rect.height);
+        m_AppliedScissor = m_PendingScissor;
+        GL().glScissor(m_AppliedScissor.x, m_AppliedScissor.y, m_AppliedScissor.width, m_AppliedScissor.height);
     }
 }
 

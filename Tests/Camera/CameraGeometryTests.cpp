@@ -87,6 +87,14 @@ TEST(CameraRects, RoundRectToPixels)
         {Rectf(0.5f, 0.5f, 2.0f, 2.0f), RectInt(1, 1, 2, 2)},
         // Wholly left of the origin: the far edge clamps at 0.
         {Rectf(-10.0f, -20.0f, 5.0f, 5.0f), RectInt(-10, -20, 10, 20)},
+        // A far edge before the origin keeps its negative size.
+        {Rectf(5.0f, 5.0f, -3.0f, -3.0f), RectInt(5, 5, -3, -3)},
+        // NaN and values past the int range convert to defined values, and
+        // the size never wraps around.
+        {Rectf(std::nanf(""), std::nanf(""), 5.0f, 5.0f), RectInt(0, 0, 0, 0)},
+        {Rectf(-3e9f, 0.0f, 1.0f, 1.0f), RectInt(-2147483520, 0, 2147483520, 1)},
+        {Rectf(3e9f, 0.0f, 1.0f, 1.0f), RectInt(2147483520, 0, 0, 1)},
+        {Rectf(-3e9f, 0.0f, 6e9f, 1.0f), RectInt(-2147483520, 0, 2147483647, 1)},
     };
     for (const RoundCase& c : cases)
     {

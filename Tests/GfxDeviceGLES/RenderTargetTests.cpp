@@ -111,6 +111,32 @@ TEST_F(RenderTargetTest, TheViewportIsTheWholeTargetAtTheStartAndAfterEachChange
     EXPECT_TRUE(RectInt(0, 0, kTargetSize, kTargetSize) == gfx->GetViewport());
 }
 
+// A rectangle whose far edge lies before its origin (a script's viewport
+// or a GUI clip) reaches GL as an empty one: GL would refuse the negative
+// size and keep drawing into the rectangle it had.
+TEST_F(RenderTargetTest, ANegativeViewportOrScissorSizeBecomesEmpty)
+{
+    GLFunctions& gl = GL();
+    device->BeginFrame();
+    SetColorTargets(NewColorSurface());
+    Clear(0, 0, 1);
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+    gfx->SetViewport(RectInt(5, 5, -3, 4));
+    gfx->SetScissorRect(RectInt(5, 5, 4, -3));
+    Clear(1, 0, 0);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gl.glGetError());
+    EXPECT_TRUE(RectInt(5, 5, 0, 4) == gfx->GetViewport());
+    GLint scissor[4] = {};
+    gl.glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(0, scissor[3]) << "the scissor covers no row";
+    gfx->DisableScissor();
+    gfx->SetViewport(RectInt(0, 0, 32, 32));
+    EXPECT_TRUE(PixelNear(ReadPixel(6, 6), {0, 0, 255, 255}, 0)) << "the empty scissor clears nothing";
+    device->EndFrame();
+}
+
 TEST_F(RenderTargetTest, TwoColorSurfacesAreClearedTogether)
 {
     device->BeginFrame();
