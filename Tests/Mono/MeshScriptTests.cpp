@@ -68,7 +68,8 @@ TEST_F(MeshScriptTest, BadSubmeshIndicesAreRefusedWithTheirErrors)
                                 "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",
                                 "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, "
                                 "VertexCount: 4",
-                                "subMeshCount can't be set to negative value"})
+                                "subMeshCount can't be set to negative value",
+                                "subMeshCount can't be set above 1048576"})
         EXPECT_TRUE(console.Contains(message)) << message << "\n" << console.Text();
 }
 

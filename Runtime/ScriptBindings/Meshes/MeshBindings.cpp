@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -365,6 +366,11 @@ ScriptingEnum<ManagedEnum::MeshTopology> Mesh_CUSTOM_GetTopology(ScriptingRef<Me
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropVertexCount, int, native->GetVertexCount())
 ORVIX_BINDING_GET(Mesh, Mesh_Get_Custom_PropSubMeshCount, int, native->GetSubMeshCount())
 
+// The most submeshes a script may ask for. Each one is a record made at
+// once, so a count near the int limit would try to allocate tens of
+// gigabytes and end the player; no renderer draws this many materials.
+const int kMaxScriptSubMeshCount = 1 << 20;
+
 void Mesh_Set_Custom_PropSubMeshCount(ScriptingRef<Mesh> self, int value)
 {
     Mesh* mesh = self.NativeOrRaise();
@@ -373,6 +379,11 @@ void Mesh_Set_Custom_PropSubMeshCount(ScriptingRef<Mesh> self, int value)
     if (value < 0)
     {
         ErrorString("subMeshCount can't be set to negative value");
+        return;
+    }
+    if (value > kMaxScriptSubMeshCount)
+    {
+        ErrorString(("subMeshCount can't be set above " + std::to_string(kMaxScriptSubMeshCount)).c_str());
         return;
     }
     mesh->SetSubMeshCount(static_cast<size_t>(value), true);

@@ -181,6 +181,10 @@ namespace TestScripts
             e.Equal("refused sets change nothing", "0,1,2", string.Join(",", Array.ConvertAll(mesh.GetTriangles(0), i => i.ToString())));
             mesh.subMeshCount = -1;
             e.Equal("negative count refused", 3, mesh.subMeshCount);
+            mesh.subMeshCount = int.MaxValue;
+            e.Equal("a count memory cannot hold refused", 3, mesh.subMeshCount);
+            mesh.subMeshCount = (1 << 20) + 1;
+            e.Equal("a count past the limit refused", 3, mesh.subMeshCount);
 
             mesh.triangles = new int[] { 2, 1, 0 };
             e.Equal("triangles leaves one submesh", 1, mesh.subMeshCount);
