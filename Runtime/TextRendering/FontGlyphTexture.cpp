@@ -421,6 +421,8 @@ void Font::WriteGlyphTexels(GlyphTexelTarget& target)
         return;
     const Orvix::ImageView image = texture->GetWritableImageView(0, 0);
     const bool upload = IsGfxDevicePresent() && texture->IsUploaded();
+    const int textureWidth = image.GetData() != nullptr ? image.GetWidth() : m_TexWidth;
+    const int textureHeight = image.GetData() != nullptr ? image.GetHeight() : m_TexHeight;
     for (const GlyphTexelTarget::Write& write : target.pending)
     {
         const int x = write.x;
@@ -428,7 +430,10 @@ void Font::WriteGlyphTexels(GlyphTexelTarget& target)
         const int width = write.width;
         const int height = write.height;
         const uint8_t* bytes = write.texels;
-        if (image.GetData() != nullptr && x + width <= image.GetWidth() && y + height <= image.GetHeight())
+        // A write outside the texture would land outside its memory and make an invalid device call.
+        if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > textureWidth || y + height > textureHeight)
+            continue;
+        if (image.GetData() != nullptr)
         {
             for (int row = 0; row < height; ++row)
                 memcpy(image.GetRowPtr(y + row) + x, bytes + static_cast<size_t>(row) * width, static_cast<size_t>(width));
@@ -516,9 +521,11 @@ bool Font::PackGlyph(int code, int size, int style, GlyphTexelTarget& target)
 
     const int cellWidth = m_CharacterSpacing + width + 2 * padding;
     const int cellHeight = m_CharacterSpacing + height + 2 * padding;
-    size_t found = m_FreeCorners.size();
+    size_t found;
     for (;;)
     {
+        // A new page has fewer corners: the index means "none" afresh each round.
+        found = m_FreeCorners.size();
         for (size_t i = m_PackCursor; i < m_FreeCorners.size(); ++i)
         {
             if (IsCellFree(m_FreeCorners[i].x, m_FreeCorners[i].y, cellWidth, cellHeight))

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
+#include <set>
+#include <string>
 
 #include "Runtime/GfxDevice/Device/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Device/GpuCapabilities.h"
@@ -551,6 +553,60 @@ TEST_F(GlyphTextureTest, PackedTexturesAndRecordsStayAsPinned)
         }
         EXPECT_EQ(c.digest, digest.value) << std::hex << "0x" << digest.value << std::dec << " over "
                                           << font->GetCharacterInfos().size() << " records";
+    }
+}
+}
+
+namespace glyph_texture_tests
+{
+// A glyph too big for the pages that earlier, smaller glyphs opened moves on
+// to the next page, finds none and grows the texture; it is placed inside
+// the texture with its own bitmap, never at a corner of the page before.
+TEST_F(GlyphTextureTest, AGlyphBiggerThanThePagesOfEarlierGlyphsIsPlacedInsideTheGrownTexture)
+{
+    struct Case
+    {
+        const char* text;
+        int size;
+    };
+    const Case cases[] = {{"A", 1000}, {"AW@", 5000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Font* font = MakeGlyphFont();
+        ASSERT_TRUE(Request(*font, "Ag", 16));
+        ASSERT_TRUE(Request(*font, c.text, c.size));
+        EXPECT_EQ(m_Texture->GetDataWidth(), font->GetGlyphTextureWidth());
+        EXPECT_EQ(m_Texture->GetDataHeight(), font->GetGlyphTextureHeight());
+        const ReferenceGlyph glyph = reference.Render('A', c.size);
+        ASSERT_GT(glyph.width, 0);
+        bool found = false;
+        for (const CharacterInfo& info : font->GetCharacterInfos())
+        {
+            if (info.index != 'A' || info.size != c.size)
+                continue;
+            found = true;
+            const float width = float(font->GetGlyphTextureWidth());
+            const float height = float(font->GetGlyphTextureHeight());
+            const int left = int(info.uv.x * width + 0.5f);
+            const int top = int((info.uv.y + info.uv.height) * height + 0.5f);
+            const int columns = info.flipped ? glyph.rows : glyph.width;
+            const int rows = info.flipped ? glyph.width : glyph.rows;
+            ASSERT_GE(left, 0);
+            ASSERT_GE(top, 0);
+            ASSERT_LE(left + columns, int(width));
+            ASSERT_LE(top + rows, int(height));
+            int differing = 0;
+            for (int y = 0; y < glyph.rows; ++y)
+                for (int x = 0; x < glyph.width; ++x)
+                {
+                    const int column = info.flipped ? glyph.rows - 1 - y : x;
+                    const int row = info.flipped ? glyph.width - 1 - x : y;
+                    differing += Texel(left + column, top + row) != glyph.bytes[size_t(y * glyph.width + x)];
+                }
+            EXPECT_EQ(0, differing) << "the texels are the glyph's bitmap";
+        }
+        EXPECT_TRUE(found) << "A at " << c.size << " has a record";
     }
 }
 }
