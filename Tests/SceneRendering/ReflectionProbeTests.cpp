@@ -335,6 +335,26 @@ TEST_F(ReflectionProbeTest, QueuedProbesTakeTurnsAndARemovedProbeHandsBackItsTex
     EXPECT_EQ(manager.GetRenderDataPool()[0], first.m_RenderData);
 }
 
+// The player's shutdown destroys every object, the pool's textures among
+// them, before the manager goes: the manager then destroys only the pool
+// textures still alive.
+TEST_F(ReflectionProbeTest, TheManagerOutlivingItsPoolTexturesDestroysOnlyTheLiveOnes)
+{
+    LoadCubeShaders();
+    ReflectionProbeManager& manager = GetReflectionProbes();
+    MakeRealtime(MakeProbe(Vector3f(0, 0, 0), Vector3f(10, 10, 10)));
+    manager.Update();
+    ASSERT_EQ(1u, manager.GetRenderDataPool().size());
+    ProbeRenderData& data = *manager.GetRenderDataPool()[0];
+    ASSERT_NE(nullptr, data.textureA);
+    ASSERT_NE(nullptr, data.textureB);
+    const int kept = data.textureB->GetInstanceID();
+    DestroySingleObject(data.textureA);
+    DestroyReflectionProbeManager();
+    EXPECT_EQ(nullptr, Object::IDToPointer(kept)) << "the live texture is destroyed";
+    CreateReflectionProbeManager();
+}
+
 // With the quality level's realtime probes off, requests wait in their
 // queues; turned on, a card probe's waiting render runs at once.
 TEST_F(ReflectionProbeTest, RequestsWaitWhileRealtimeProbesAreOffAndACardsRenderRunsAtOnce)

@@ -56,8 +56,12 @@ struct ProbeRenderData
     bool free;
     RenderTexture* textureA; // the rendered faces, then the filtered result
     RenderTexture* textureB; // the other half of the mip ping-pong
+    // Their instance IDs (0 for none): the player's shutdown destroys every
+    // object before the manager goes, so the pointers may dangle by then.
+    int textureAInstanceID;
+    int textureBInstanceID;
 };
-// Destroys both textures and the record.
+// Destroys both textures, those still alive, and the record.
 void DestroyProbeRenderData(ProbeRenderData* data);
 
 // Keeps every enabled probe, rebuilds a compact per-probe table once per

@@ -233,10 +233,11 @@ void DestroyProbeRenderData(ProbeRenderData* data)
 {
     if (data == nullptr)
         return;
-    if (data->textureA != nullptr)
-        DestroySingleObject(data->textureA);
-    if (data->textureB != nullptr)
-        DestroySingleObject(data->textureB);
+    for (int instanceID : {data->textureAInstanceID, data->textureBInstanceID})
+    {
+        if (Object* texture = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr)
+            DestroySingleObject(texture);
+    }
     delete data;
 }
 
@@ -269,7 +270,14 @@ void ReflectionProbeManager::AcquireRenderData(ReflectionProbe& probe)
             return;
         }
     }
-    ProbeRenderData* data = new ProbeRenderData{key, false, CreateProbeTexture(probe), CreateProbeTexture(probe)};
+    RenderTexture* textureA = CreateProbeTexture(probe);
+    RenderTexture* textureB = CreateProbeTexture(probe);
+    ProbeRenderData* data = new ProbeRenderData{key,
+                                                false,
+                                                textureA,
+                                                textureB,
+                                                textureA != nullptr ? textureA->GetInstanceID() : 0,
+                                                textureB != nullptr ? textureB->GetInstanceID() : 0};
     m_Pool.push_back(data);
     probe.m_RenderData = data;
 }
