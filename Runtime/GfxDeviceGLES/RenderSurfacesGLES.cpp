@@ -380,12 +380,11 @@ bool ReadPixelsToImageGLES(GfxDeviceGLES& device, ImageView& image, int x, int y
     else
     {
         // Through a plain RGBA copy, then into the image's format. A float
-        // target reads only as floats, which also keep a float image's range.
+        // target reads only as floats (GL refuses bytes from it), which also
+        // keep a float image's range; the conversion clamps them for bytes.
         const bool floatTarget = static_cast<GLenum>(preferredType) == halfFloat || preferredType == GL_FLOAT;
-        const bool floatImage = image.format == Orvix::kTexFormatARGBFloat || image.format == Orvix::kTexFormatRGBAHalf ||
-                                image.format == Orvix::kTexFormatRGBAFloat;
-        const int tempFormat = floatImage && floatTarget ? static_cast<int>(Orvix::kTexFormatRGBAFloat)
-                                                         : static_cast<int>(Orvix::kTexFormatRGBA32);
+        const int tempFormat = floatTarget ? static_cast<int>(Orvix::kTexFormatRGBAFloat)
+                                           : static_cast<int>(Orvix::kTexFormatRGBA32);
         GLenum tempGLFormat = 0;
         GLenum tempGLType = 0;
         GetUploadFormatAndType(GetTextureInternalFormat(tempFormat, false), tempGLFormat, tempGLType);

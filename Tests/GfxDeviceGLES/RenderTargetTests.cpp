@@ -278,41 +278,46 @@ TEST_F(RenderTargetTest, ReadBackPutsEachChannelWhereTheImageFormatKeepsIt)
     {
         int targetFormat;
         int imageFormat;
+        std::vector<float> clear;
         std::vector<float> expected;
     };
-    // The targets are cleared to red 1 (0.25 for floats), green 0 (0.5),
-    // blue 1 (2), alpha 0 (0.125).
+    const std::vector<float> bytes = {1, 0, 1, 0};
+    const std::vector<float> floatValues = {0.25f, 0.5f, 2.0f, 0.125f};
     const Case cases[] = {
-        {kRTFormatARGB32, Orvix::kTexFormatRGBA32, {255, 0, 255, 0}},
-        {kRTFormatARGB32, Orvix::kTexFormatARGB32, {0, 255, 0, 255}},
-        {kRTFormatARGBFloat, Orvix::kTexFormatRGBAFloat, {0.25f, 0.5f, 2.0f, 0.125f}},
-        {kRTFormatARGBFloat, Orvix::kTexFormatARGBFloat, {0.125f, 0.25f, 0.5f, 2.0f}},
+        {kRTFormatARGB32, Orvix::kTexFormatRGBA32, bytes, {255, 0, 255, 0}},
+        {kRTFormatARGB32, Orvix::kTexFormatARGB32, bytes, {0, 255, 0, 255}},
+        {kRTFormatARGBFloat, Orvix::kTexFormatRGBAFloat, floatValues, {0.25f, 0.5f, 2.0f, 0.125f}},
+        {kRTFormatARGBFloat, Orvix::kTexFormatARGBFloat, floatValues, {0.125f, 0.25f, 0.5f, 2.0f}},
+        // A float target reads only as floats: into bytes, values past 1 are clamped.
+        {kRTFormatARGBFloat, Orvix::kTexFormatRGBA32, {1.0f, 0.0f, 2.0f, 0.0f}, {255, 0, 255, 0}},
+        {kRTFormatARGBHalf, Orvix::kTexFormatRGBA32, {0.0f, 1.0f, 0.0f, 1.0f}, {0, 255, 0, 255}},
     };
     ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBFloat]);
+    ASSERT_TRUE(GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatARGBHalf]);
     device->BeginFrame();
     for (const Case& c : cases)
     {
-        const bool floats = c.targetFormat == kRTFormatARGBFloat;
+        const bool floats = c.imageFormat == Orvix::kTexFormatRGBAFloat || c.imageFormat == Orvix::kTexFormatARGBFloat;
         RenderSurfaceBase* surface =
             device->CreateRenderColorSurface(device->CreateTextureID(), 2, 2, 1, 1, kTexDim2D, c.targetFormat, 0);
         ASSERT_NE(nullptr, surface);
         surfaces.push_back(surface);
         SetColorTargets(surface);
-        const float clear[4] = {floats ? 0.25f : 1.0f, floats ? 0.5f : 0.0f, floats ? 2.0f : 1.0f, floats ? 0.125f : 0.0f};
-        device->Clear(kGfxClearColor, clear, 1.0f, 0);
+        device->Clear(kGfxClearColor, c.clear.data(), 1.0f, 0);
         // The whole 2 x 2 target into a 2 x 2 image.
         std::vector<float> floatPixels(16, -1.0f);
         std::vector<uint8_t> bytePixels(16, 7);
         ImageView image(2, 2, floats ? 32 : 8, c.imageFormat,
                         floats ? reinterpret_cast<uint8_t*>(floatPixels.data()) : bytePixels.data());
         ASSERT_TRUE(device->ReadPixelsToImage(image, 0, 0, 2, 2, 0, 0));
+        EXPECT_EQ(GLenum(GL_NO_ERROR), GL().glGetError()) << "target format " << c.targetFormat;
         for (int pixel = 0; pixel < 4; ++pixel)
         {
             for (int channel = 0; channel < 4; ++channel)
             {
                 const float value = floats ? floatPixels[4 * pixel + channel] : bytePixels[4 * pixel + channel];
-                EXPECT_EQ(c.expected[channel], value) << "image format " << c.imageFormat << ", pixel " << pixel
-                                                      << ", byte or float " << channel;
+                EXPECT_EQ(c.expected[channel], value) << "target format " << c.targetFormat << ", image format "
+                                                      << c.imageFormat << ", pixel " << pixel << ", byte or float " << channel;
             }
         }
     }
