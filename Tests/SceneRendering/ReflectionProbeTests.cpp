@@ -346,10 +346,12 @@ TEST_F(ReflectionProbeTest, TheManagerOutlivingItsPoolTexturesDestroysOnlyTheLiv
     manager.Update();
     ASSERT_EQ(1u, manager.GetRenderDataPool().size());
     ProbeRenderData& data = *manager.GetRenderDataPool()[0];
-    ASSERT_NE(nullptr, data.textureA);
-    ASSERT_NE(nullptr, data.textureB);
-    const int kept = data.textureB->GetInstanceID();
-    DestroySingleObject(data.textureA);
+    RenderTexture* destroyed = data.textureA;
+    RenderTexture* live = data.textureB;
+    ASSERT_NE(nullptr, destroyed);
+    ASSERT_NE(nullptr, live);
+    const int kept = live->GetInstanceID();
+    DestroySingleObject(destroyed);
     DestroyReflectionProbeManager();
     EXPECT_EQ(nullptr, Object::IDToPointer(kept)) << "the live texture is destroyed";
     CreateReflectionProbeManager();

@@ -54,12 +54,10 @@ struct ProbeRenderData
 {
     ProbeRenderKey key;
     bool free;
-    RenderTexture* textureA; // the rendered faces, then the filtered result
-    RenderTexture* textureB; // the other half of the mip ping-pong
-    // Their instance IDs (0 for none): the player's shutdown destroys every
-    // object before the manager goes, so the pointers may dangle by then.
-    int textureAInstanceID;
-    int textureBInstanceID;
+    // Held by instance ID: the player's shutdown destroys every object
+    // before the manager goes, and a script may destroy them too.
+    PPtr<RenderTexture> textureA; // the rendered faces, then the filtered result
+    PPtr<RenderTexture> textureB; // the other half of the mip ping-pong
 };
 // Destroys both textures, those still alive, and the record.
 void DestroyProbeRenderData(ProbeRenderData* data);

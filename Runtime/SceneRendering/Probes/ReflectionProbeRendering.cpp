@@ -233,11 +233,9 @@ void DestroyProbeRenderData(ProbeRenderData* data)
 {
     if (data == nullptr)
         return;
-    for (int instanceID : {data->textureAInstanceID, data->textureBInstanceID})
-    {
-        if (Object* texture = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr)
+    for (const PPtr<RenderTexture>& held : {data->textureA, data->textureB})
+        if (RenderTexture* texture = held)
             DestroySingleObject(texture);
-    }
     delete data;
 }
 
@@ -270,14 +268,7 @@ void ReflectionProbeManager::AcquireRenderData(ReflectionProbe& probe)
             return;
         }
     }
-    RenderTexture* textureA = CreateProbeTexture(probe);
-    RenderTexture* textureB = CreateProbeTexture(probe);
-    ProbeRenderData* data = new ProbeRenderData{key,
-                                                false,
-                                                textureA,
-                                                textureB,
-                                                textureA != nullptr ? textureA->GetInstanceID() : 0,
-                                                textureB != nullptr ? textureB->GetInstanceID() : 0};
+    ProbeRenderData* data = new ProbeRenderData{key, false, CreateProbeTexture(probe), CreateProbeTexture(probe)};
     m_Pool.push_back(data);
     probe.m_RenderData = data;
 }

@@ -1,5 +1,7 @@
 // Making a render texture, several colour surfaces or the back buffer the
 // device's current target.
+#include <algorithm>
+
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Services/CameraServices.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
@@ -32,7 +34,7 @@ enum
 // which shifts the size by the level, would be too small.
 int ClampTargetMipLevel(int mipLevel, RenderSurfaceBase* const* colors, int count)
 {
-    int highestLevel = 0;
+    int highestLevel = -1;
     for (int i = 0; i < count; ++i)
     {
         const RenderSurfaceBase* surface = colors[i];
@@ -41,9 +43,9 @@ int ClampTargetMipLevel(int mipLevel, RenderSurfaceBase* const* colors, int coun
         const int last = !surface->backBuffer && (surface->flags & kSurfaceCreateMipmap) != 0
                              ? Orvix::ComputeMipCount(surface->width, surface->height, 1) - 1
                              : 0;
-        highestLevel = i == 0 || last < highestLevel ? last : highestLevel;
+        highestLevel = highestLevel < 0 ? last : std::min(highestLevel, last);
     }
-    return mipLevel < 0 ? 0 : (mipLevel > highestLevel ? highestLevel : mipLevel);
+    return std::max(0, std::min(mipLevel, highestLevel));
 }
 }
 

@@ -37,10 +37,7 @@ typedef std::map<std::string, std::vector<uint32_t> > GUIDsByName;
 GUIDsByName ReadTable(const std::string& data)
 {
     DataView view(data);
-    NetworkManager* network = nullptr;
-    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
-        if (entry.second == ClassID_NetworkManager)
-            network = ObjectCast<NetworkManager>(view.Read("mainData", entry.first));
+    NetworkManager* network = ObjectCast<NetworkManager>(view.ReadFirst("mainData", ClassID_NetworkManager));
     EXPECT_NE(nullptr, network);
     GUIDsByName out;
     if (network == nullptr)

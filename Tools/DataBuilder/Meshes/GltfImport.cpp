@@ -717,6 +717,7 @@ void FillMissingDefaults(GltfMeshData& mesh)
             if (!deltas->empty())
                 AppendDefaults(*deltas, count, Vector3f::zero);
 }
+
 // Vertex `v` once more at the end of every channel it has.
 void AppendVertexCopy(GltfMeshData& mesh, size_t v)
 {
