@@ -577,7 +577,7 @@ KitRigidDynamic::KitRigidDynamic(const PxTransform& pose)
       mForcesPending(false), mSleepFilterAsleep(false), mSleepFilterRestart(true), mPositionIterations(4),
       mLinearDamping(0.0f), mAngularDamping(0.05f), mMaxAngularVelocity(7.0f), mSleepThreshold(0.005f),
       mWakeCounter(0.0f), mSleepWindowTime(0.0f), mSleepLinearSum(0.0f), mSleepAngularSum(0.0f), mMass(1.0f),
-      mInertia(1.0f), mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1)
+      mInertia(1.0f), mMaxDepenetrationVelocity(1e32f), mVelocityIterations(1), mPreSolverLinearVelocity(0.0f)
 {
     Body().setFlags(Body().getFlags() | BT_DISABLE_WORLD_GRAVITY);
     ApplyMassToBody();
@@ -884,6 +884,7 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
     if (!body.isActive())
     {
         ClearForces();
+        mPreSolverLinearVelocity = ToPx(body.getLinearVelocity());
         return;
     }
     const bool gravityOn = (core.actorFlags & PxActorFlag::eDISABLE_GRAVITY) == 0;
@@ -916,6 +917,7 @@ void KitRigidDynamic::PrepareStep(PxReal dt, const PxVec3& gravity, bool sceneCc
         w *= mMaxAngularVelocity / speed;
     body.setLinearVelocity(v);
     body.setAngularVelocity(w);
+    mPreSolverLinearVelocity = ToPx(v);
     body.applyCentralForce(force);
     body.applyTorque(torque);
 
@@ -941,6 +943,11 @@ void KitRigidDynamic::ClearForces()
     mLinear.Clear();
     mAngular.Clear();
     mForcesPending = false;
+}
+
+PxVec3 KitRigidDynamic::GetPreSolverLinearVelocity() const
+{
+    return (mBodyFlags & PxRigidBodyFlag::eKINEMATIC) ? getLinearVelocity() : mPreSolverLinearVelocity;
 }
 
 void KitRigidDynamic::FinishStep()

@@ -1235,6 +1235,12 @@ void KitScene::ReportEvents()
             header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_0;
         if (e.removed & PxContactPairFlag::eREMOVED_SHAPE_1)
             header.flags |= PxContactPairHeaderFlag::eREMOVED_ACTOR_1;
+        // Read from the actors only while both are still in the scene.
+        for (int side = 0; side < 2 && e.removed == 0; ++side)
+        {
+            if (const KitRigidDynamic* dynamic = CoreOf(*e.sides.actors[side]).AsDynamic())
+                header.preSolverVelocities[side] = dynamic->GetPreSolverLinearVelocity();
+        }
         PxContactPair pair;
         pair.shapes[0] = e.sides.shapes[0];
         pair.shapes[1] = e.sides.shapes[1];

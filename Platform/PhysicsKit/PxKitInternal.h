@@ -461,6 +461,9 @@ public:
     // when it wakes or moves) has run out. `asleep`: its island sleeps.
     bool UpdateSleepFilter(PxReal dt, PxReal resetValue, bool asleep);
     PxU32 GetPositionIterations() const { return mPositionIterations; }
+    // The linear velocity the last step started from (a kinematic body's own
+    // velocity, which no solver changes).
+    PxVec3 GetPreSolverLinearVelocity() const;
 
 private:
     // Pushes mass and inertia into Bullet: zero inverse mass while kinematic.
@@ -509,6 +512,8 @@ private:
     PxTransform mKinematicTarget;
     KitForceAccumulator mLinear;
     KitForceAccumulator mAngular;
+    // Set by each step before Bullet runs it; read by the contact reports.
+    PxVec3 mPreSolverLinearVelocity;
 };
 
 // Inline: each step asks them of every actor, some twice.

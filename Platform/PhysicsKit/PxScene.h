@@ -170,9 +170,17 @@ struct PxContactPairHeaderFlag
 
 struct PxContactPairHeader
 {
-    PxContactPairHeader() : flags(0) { actors[0] = actors[1] = nullptr; }
+    PxContactPairHeader() : flags(0)
+    {
+        actors[0] = actors[1] = nullptr;
+        preSolverVelocities[0] = preSolverVelocities[1] = PxVec3(0.0f);
+    }
 
     PxRigidActor* actors[2];
+    // Each actor's linear velocity as the step's solver found it, before the
+    // contacts were resolved: a landing body's approach, not its rebound.
+    // Zero for a static actor and for an actor that has left.
+    PxVec3 preSolverVelocities[2];
     PxU16 flags;
 };
 

@@ -22,13 +22,6 @@ const physx::PxU16 kRemovedEitherShape = physx::PxContactPairFlag::eREMOVED_SHAP
 const physx::PxU16 kRemovedEitherActor =
     physx::PxContactPairHeaderFlag::eREMOVED_ACTOR_0 | physx::PxContactPairHeaderFlag::eREMOVED_ACTOR_1;
 
-Vector3f ActorVelocity(const physx::PxRigidActor* actor)
-{
-    if (actor == nullptr || actor->getType() != physx::PxActorType::eRIGID_DYNAMIC)
-        return Vector3f::zero;
-    return FromPx(static_cast<const physx::PxRigidDynamic*>(actor)->getLinearVelocity());
-}
-
 Rigidbody* BodyOfActor(const physx::PxRigidActor* actor)
 {
     return actor != nullptr ? static_cast<Rigidbody*>(actor->userData) : nullptr;
@@ -142,7 +135,9 @@ void PhysicsManager::onContact(const physx::PxContactPairHeader& header, const p
 {
     if (header.flags & kRemovedEitherActor)
         return;
-    const Vector3f relativeVelocity = ActorVelocity(header.actors[0]) - ActorVelocity(header.actors[1]);
+    // The approach, as the step met it: after the solver a landing body has
+    // already lost most of it.
+    const Vector3f relativeVelocity = FromPx(header.preSolverVelocities[0]) - FromPx(header.preSolverVelocities[1]);
     for (physx::PxU32 i = 0; i < count; ++i)
     {
         const physx::PxContactPair& pair = pairs[i];

@@ -39,17 +39,22 @@ protected:
         return box;
     }
 
-    // Steps until the text is heard (or the limit); the step count, -1 when never heard.
-    int StepUntilHeard(const std::string& text, int limit = 100)
+    // Steps until the text is heard (or the limit); the step count, -1 when
+    // never heard. `watched`'s velocity before the last step is kept.
+    int StepUntilHeard(const std::string& text, int limit = 100, Rigidbody* watched = nullptr)
     {
         for (int i = 1; i <= limit; ++i)
         {
+            if (watched != nullptr)
+                velocityBeforeLastStep = watched->GetVelocity();
             Step(1);
             if (CountHeard(text) != 0)
                 return i;
         }
         return -1;
     }
+
+    Vector3f velocityBeforeLastStep = Vector3f::zero;
 };
 
 TEST_F(ReportTest, ALandingBoxTellsBothSidesOnceWithMirroredViews)
@@ -61,8 +66,8 @@ TEST_F(ReportTest, ALandingBoxTellsBothSidesOnceWithMirroredViews)
     AddListener(*crate, "crate", kSupportsCollisionEnterExit);
     body->SetVelocity(Vector3f(3.0f, 0.0f, 0.0f));
 
-    ASSERT_GT(StepUntilHeard("OnCollisionEnter:crate"), 0);
-    const Vector3f velocity = body->GetVelocity();
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:crate", 100, body), 0);
+    const Vector3f velocity = velocityBeforeLastStep;
     const HeardMessage crateSide = *FindHeard("OnCollisionEnter:crate");
     const HeardMessage* floorSide = FindHeard("OnCollisionEnter:floor");
     ASSERT_NE(nullptr, floorSide);
@@ -99,6 +104,29 @@ TEST_F(ReportTest, ALandingBoxTellsBothSidesOnceWithMirroredViews)
     EXPECT_EQ(0, CountHeard("OnCollisionStay:crate"));
     EXPECT_EQ(0, CountHeard("OnCollisionStay:floor"));
     EXPECT_EQ(1, CountHeard("OnCollisionEnter:crate"));
+}
+
+TEST_F(ReportTest, ALandingCarriesTheApproachVelocityNotTheRebound)
+{
+    // A ball dropped from 5 m meets the floor at about sqrt(2 g h) = 9.9 m/s;
+    // the solver stops it within the same step.
+    Floor(kSupportsCollisionEnterExit);
+    GameObject* ball = Make("Ball", Vector3f(0.0f, 5.5f, 0.0f));
+    Rigidbody* body = AddBody(*ball);
+    Add<SphereCollider>(*ball, ClassID_SphereCollider)->SetRadius(0.5f);
+    AddListener(*ball, "ball", kSupportsCollisionEnterExit);
+
+    ASSERT_GT(StepUntilHeard("OnCollisionEnter:ball", 100, body), 0);
+    const HeardMessage* ballSide = FindHeard("OnCollisionEnter:ball");
+    const HeardMessage* floorSide = FindHeard("OnCollisionEnter:floor");
+    ASSERT_NE(nullptr, ballSide);
+    ASSERT_NE(nullptr, floorSide);
+    const float freeFall = std::sqrt(2.0f * 9.81f * 5.0f);
+    // The floor minus the ball: upwards, as fast as the ball fell.
+    EXPECT_NEAR(freeFall, ballSide->view.relativeVelocity.y, 0.3f);
+    EXPECT_NEAR(-velocityBeforeLastStep.y, ballSide->view.relativeVelocity.y, 1e-3f);
+    EXPECT_NEAR(-freeFall, floorSide->view.relativeVelocity.y, 0.3f);
+    EXPECT_LT(std::fabs(body->GetVelocity().y), 0.5f * freeFall) << "the solver stopped the ball in that step";
 }
 
 TEST_F(ReportTest, StayAndExitFollowWhenAskedFor)
