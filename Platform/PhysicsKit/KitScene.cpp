@@ -968,6 +968,12 @@ void KitScene::RefilterTouches(KitShape& shape)
             if (!FilterPair(s0, s1, flags) || trigger != static_cast<bool>(touch.trigger))
             {
                 mRemovedTouches.push_back(KitLostTouch{touch, sides, 0});
+                // A sleeping body resting on what it no longer meets would hang in the air.
+                for (PxRigidActor* actor : sides.actors)
+                {
+                    if (actor->getType() == PxActorType::eRIGID_DYNAMIC)
+                        static_cast<PxRigidDynamic*>(actor)->wakeUp();
+                }
                 continue;
             }
             touch.pairFlags = flags;

@@ -125,11 +125,13 @@ void PhysicsManager::IgnoreCollision(Collider& collider1, Collider& collider2, b
     }
     if (collider1.IsIgnoring(collider2) == ignore)
         return;
+    // The ignore sets change first: the kit filters the pairs' kept touches
+    // again at once, and a sleeping pair is looked at nowhere else.
+    collider1.SetIgnoreCollision(collider2, ignore);
+    collider2.SetIgnoreCollision(collider1, ignore);
     if (physx::PxScene* scene = GetPhysicsScene())
     {
         scene->resetFiltering(*shape1->getActor());
         scene->resetFiltering(*shape2->getActor());
     }
-    collider1.SetIgnoreCollision(collider2, ignore);
-    collider2.SetIgnoreCollision(collider1, ignore);
 }

@@ -282,6 +282,45 @@ TEST_F(ReportTest, IgnoringAPairEndsItsContacts)
     EXPECT_LT(crate->GetTransform().GetPosition().y, -1.0f) << "falls through the floor it ignores";
 }
 
+// Ending the pair of a crate asleep on the floor: it hears the Exit and,
+// with nothing under it any more, falls instead of hanging in the air.
+TEST_F(ReportTest, EndingTheTouchOfASleepingCrateWakesIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (*end)(PhysicsManager& manager, BoxCollider& floor, BoxCollider& crate);
+    };
+    const Case cases[] = {
+        {"IgnoreCollision", [](PhysicsManager& m, BoxCollider& floor, BoxCollider& crate) { m.IgnoreCollision(floor, crate, true); }},
+        {"IgnoreLayerCollision", [](PhysicsManager& m, BoxCollider&, BoxCollider&) { m.IgnoreLayerCollision(8, 9, true); }},
+        {"floor made a trigger", [](PhysicsManager&, BoxCollider& floor, BoxCollider&) { floor.SetIsTrigger(true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager->IgnoreLayerCollision(8, 9, false);
+        Heard().clear();
+        BoxCollider* floor = Floor(0);
+        floor->GetGameObjectPtr()->SetLayer(8);
+        GameObject* crate = Make("Crate", Vector3f(0.0f, 0.5f, 0.0f));
+        crate->SetLayer(9);
+        BoxCollider* crateBox = AddBox(*crate);
+        Rigidbody* body = AddBody(*crate);
+        AddListener(*crate, "crate", kSupportsCollisionEnterExit);
+        ASSERT_GT(StepUntilHeard("OnCollisionEnter:crate"), 0);
+        for (int steps = 0; !body->IsSleeping() && steps < 500; ++steps)
+            Step(1);
+        ASSERT_TRUE(body->IsSleeping());
+
+        c.end(*manager, *floor, *crateBox);
+        ASSERT_GT(StepUntilHeard("OnCollisionExit:crate", 3), 0);
+        Step(30);
+        EXPECT_LT(crate->GetTransform().GetPosition().y, -1.0f) << "falls through the floor it no longer meets";
+        SceneTest::DeleteMadeGameObjects(made);
+    }
+}
+
 // A pair whose bodies all sleep is not looked at by the narrow phase: its
 // touch is kept, so falling asleep sends no Exit and waking sends no Enter.
 TEST_F(ReportTest, ASleepingPairKeepsItsTouchWithoutExitOrEnter)
