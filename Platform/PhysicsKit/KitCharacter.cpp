@@ -206,6 +206,9 @@ PxQueryHitType::Enum KitCapsuleController::preFilter(const PxFilterData&, const 
 {
     if (actor == &mActor || shape == nullptr)
         return PxQueryHitType::eNONE;
+    // A trigger is a zone to walk into, never a wall.
+    if (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE)
+        return PxQueryHitType::eNONE;
     // Side and lift passes go through what the capsule already overlaps: they only get it out.
     if (mIgnoreOverlaps && PxGeometryQuery::overlap(Geometry(), mSweepPose, shape->getGeometry().any(),
                                                     actor->getGlobalPose() * shape->getLocalPose()))

@@ -163,6 +163,24 @@ TEST_F(CharacterControllerTest, AChildsColliderNeverBlocksItASiblingsDoes)
     EXPECT_NEAR(4.0f - 0.5f - 0.08f, Position(*c).x, 0.02f) << "stopped by the sibling's box";
 }
 
+TEST_F(CharacterControllerTest, TriggersNeitherBlockNorHitIt)
+{
+    // A trigger zone on its own and one on a kinematic body, across its path.
+    GameObject* zone = Make("Zone", Vector3f(2.0f, 1.0f, 0.0f));
+    AddBox(*zone, Vector3f(1.0f, 3.0f, 4.0f))->SetIsTrigger(true);
+    GameObject* carried = Make("Carried", Vector3f(4.0f, 1.0f, 0.0f));
+    AddBody(*carried)->SetIsKinematic(true);
+    AddBox(*carried, Vector3f(1.0f, 3.0f, 4.0f))->SetIsTrigger(true);
+    CharacterController* c = MakeCharacter("Mover", Vector3f(0.0f, 1.1f, 0.0f));
+    ASSERT_NE(nullptr, c);
+    AddListener(*c->GetGameObjectPtr(), "mover", 0);
+    for (int i = 0; i < 12; ++i)
+        c->Move(Vector3f(0.5f, 0.0f, 0.0f));
+    EXPECT_NEAR(6.0f, Position(*c).x, 1e-3f) << "walked through both zones";
+    for (const std::string& text : HeardTexts())
+        EXPECT_EQ(std::string::npos, text.find("OnControllerColliderHit")) << text;
+}
+
 TEST_F(CharacterControllerTest, HitsGoOnlyToTheMoverAndOnlyWhenItListens)
 {
     GameObject* wall = Make("Wall", Vector3f(3.0f, 1.0f, 0.0f));
