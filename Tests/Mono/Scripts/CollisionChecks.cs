@@ -71,10 +71,11 @@ namespace TestScripts
             e.True("other component is the body", b.otherComponent == s_Body);
             e.True("other component is the collider", a.otherComponent == s_Ground);
 
-            // The sphere fell: the ground moves up relative to it.
-            // The ground stands still: the body's record holds minus the body's velocity.
-            e.Near("relative velocity is other minus self", -CollisionRecorder.OwnVelocity["Faller"], a.relativeVelocity, 1e-5f);
-            e.True("the body was moving", a.relativeVelocity != Vector3.zero);
+            // The sphere fell half a metre: the ground comes up at it at the
+            // speed of the fall, though the landing has already slowed the body.
+            float approach = Mathf.Sqrt(2.0f * 9.81f * 0.5f);
+            e.Near("relative velocity is other minus self, before the landing", new Vector3(0.0f, approach, 0.0f), a.relativeVelocity, 0.3f);
+            e.True("the landing slowed the body", Mathf.Abs(CollisionRecorder.OwnVelocity["Faller"].y) < 0.5f * approach);
             e.Exact("mirrored velocity", -a.relativeVelocity, b.relativeVelocity);
             e.Exact("velocity alias", a.relativeVelocity, a.velocityAlias);
             e.Exact("constant zero", Vector3.zero, a.constantZero);
