@@ -227,6 +227,18 @@ bool Mesh::SetIndices(size_t submesh, const void* indices, uint32_t count, int t
         ErrorStringWithContext("Failed setting triangles. Submesh index is out of bounds.", GetInstanceID());
         return false;
     }
+    // A code outside the table would be stored and later drawn and counted
+    // as nothing, the indices kept but never shown.
+    if (topology < kMeshTopologyTriangles || topology > kMeshTopologyPoints)
+    {
+        char message[160];
+        snprintf(message, sizeof(message),
+                 "Failed setting indices. Unknown mesh topology %d (known: 0 triangles to 5 points); the submesh is "
+                 "left as it was.",
+                 topology);
+        ErrorStringWithContext(message, GetInstanceID());
+        return false;
+    }
     if (topology == kMeshTopologyTriangles && count % 3 != 0)
     {
         ErrorStringWithContext("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.",

@@ -118,6 +118,11 @@ TEST_F(MeshEditingTest, SetIndicesChecks)
         {{0, 1, 2}, kMeshTopologyTriangles, 1, "Failed setting triangles. Submesh index is out of bounds."},
         {{0, 1, 6}, kMeshTopologyTriangles, 0,
          "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, VertexCount: 6"},
+        {{0, 1, 2}, 42, 0,
+         "Failed setting indices. Unknown mesh topology 42 (known: 0 triangles to 5 points); the submesh is left as it was."},
+        {{0, 1, 2}, -1, 0,
+         "Failed setting indices. Unknown mesh topology -1 (known: 0 triangles to 5 points); the submesh is left as it was."},
+        {{0, 1, 2}, kMeshTopologyPoints + 1, 0, "Unknown mesh topology 6"},
     };
     for (const Case& c : cases)
     {
@@ -129,6 +134,9 @@ TEST_F(MeshEditingTest, SetIndicesChecks)
             EXPECT_TRUE(messages.Contains(c.message)) << c.message;
         }
     }
+    // The refused calls left the lines the one accepted call stored.
+    EXPECT_EQ(kMeshTopologyLines, mesh().GetSubMesh(0).topology);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4}), Indices(0));
     CapturedMessages messages;
     EXPECT_FALSE(mesh().SetIndices(0, nullptr, 3, kMeshTopologyTriangles, 0));
     EXPECT_TRUE(messages.Contains("failed setting triangles. triangles is NULL"));
