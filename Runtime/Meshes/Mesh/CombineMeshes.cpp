@@ -251,19 +251,89 @@ struct CombineByProducts
     bool inPlace = true;
 };
 
-size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
-                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range);
+// Lines and points have no triangle form. Apart, such a submesh keeps its
+// own topology and indices; merged into the one triangle list it is left
+// out, and the caller reports which.
+inline bool HasNoTriangleForm(int topology)
+{
+    return topology == kMeshTopologyLines || topology == kMeshTopologyLineStrip || topology == kMeshTopologyPoints;
+}
 
-// The triangle indices an instance adds: its stored triangle list, or its
-// strips and quads made triangles; none without a mesh or that submesh.
-size_t CombinedIndexCount(const CombineInstanceRecord& instance, std::vector<uint32_t>& scratch)
+const SubMesh* CombinedSubMesh(const CombineInstanceRecord& instance)
 {
     if (instance.mesh == nullptr || instance.subMeshIndex < 0 ||
         static_cast<size_t>(instance.subMeshIndex) >= instance.mesh->GetSubMeshCount())
+        return nullptr;
+    return &instance.mesh->GetSubMesh(instance.subMeshIndex);
+}
+
+// The topology instance j's submesh of a combined mesh has.
+int CombinedTopology(const CombineInstanceRecord& instance, bool mergeSubMeshes)
+{
+    const SubMesh* sub = CombinedSubMesh(instance);
+    return !mergeSubMeshes && sub != nullptr && HasNoTriangleForm(sub->topology) ? sub->topology
+                                                                                  : kMeshTopologyTriangles;
+}
+
+const char* TopologyName(int topology)
+{
+    switch (topology)
+    {
+        case kMeshTopologyLines: return "lines";
+        case kMeshTopologyLineStrip: return "a line strip";
+        case kMeshTopologyPoints: return "points";
+        default: return "triangles";
+    }
+}
+
+// One error per instance whose lines or points cannot join the merged
+// triangle list, naming the instance, its mesh and submesh.
+void ReportUnmergeableSubMeshes(const CombineInstanceRecords& instances, const Mesh& target)
+{
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        const SubMesh* sub = CombinedSubMesh(instances[i]);
+        if (sub == nullptr || !HasNoTriangleForm(sub->topology))
+            continue;
+        char message[512];
+        snprintf(message, sizeof(message),
+                 "Combining into one submesh of mesh %s: submesh %d of mesh %s (combine instance %zu) holds %s, which "
+                 "cannot join a triangle list; its %u indices were left out (its vertices are kept). Combine without "
+                 "merging submeshes to keep them in a submesh of their own.",
+                 target.GetName(), instances[i].subMeshIndex, instances[i].mesh->GetName(), i,
+                 TopologyName(sub->topology), sub->indexCount);
+        ErrorStringWithContext(message, target.GetInstanceID());
+    }
+}
+
+bool HasUnmergeableSubMesh(const CombineInstanceRecords& instances)
+{
+    for (const CombineInstanceRecord& instance : instances)
+    {
+        const SubMesh* sub = CombinedSubMesh(instance);
+        if (sub != nullptr && HasNoTriangleForm(sub->topology))
+            return true;
+    }
+    return false;
+}
+
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, bool keepOwnTopology,
+                            uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
+                            IndexRange& range);
+
+// The indices an instance adds: its stored triangle list, or its strips and
+// quads made triangles, or, kept apart, its lines or points as they are;
+// none without a mesh or that submesh.
+size_t CombinedIndexCount(const CombineInstanceRecord& instance, bool keepOwnTopology, std::vector<uint32_t>& scratch)
+{
+    const SubMesh* found = CombinedSubMesh(instance);
+    if (found == nullptr)
         return 0;
-    const SubMesh& sub = instance.mesh->GetSubMesh(instance.subMeshIndex);
-    if (sub.topology == kMeshTopologyTriangles)
+    const SubMesh& sub = *found;
+    if (sub.topology == kMeshTopologyTriangles || (keepOwnTopology && HasNoTriangleForm(sub.topology)))
         return sub.indexCount;
+    if (HasNoTriangleForm(sub.topology))
+        return 0;
     instance.mesh->GetSubMeshTriangles(instance.subMeshIndex, scratch);
     return scratch.size();
 }
@@ -288,7 +358,7 @@ void SetCombinedIndices(const CombineInstanceRecords& instances, Mesh& target, b
     {
         if (instances[j].mesh == nullptr)
             continue;
-        target.SetIndices(j, indices, static_cast<uint32_t>(counts[j]), kMeshTopologyTriangles, options);
+        target.SetIndices(j, indices, static_cast<uint32_t>(counts[j]), CombinedTopology(instances[j], false), options);
         indices += counts[j];
     }
 }
@@ -946,6 +1016,18 @@ bool CombineMeshes(const CombineInstanceRecords& instances, Mesh& target, bool m
     const CombineInstanceRecords& valid = skipped ? kept : instances;
     // The name is copied: clearing and renaming the target must not read it.
     const std::string name = target.GetName();
+    if (HasUnmergeableSubMesh(valid))
+    {
+        // Rare: the separate steps, which keep lines and points in their
+        // own submeshes apart or report them merged; the single pass below
+        // writes triangle lists only.
+        if (!CombineMeshVertices(valid, name.c_str(), target, useMatrices))
+            return false;
+        CombineMeshIndices(valid, target, mergeSubMeshes, false);
+        target.RecalculateBounds();
+        target.ApplyDeviceVertexFormats();
+        return true;
+    }
     CombineByProducts byProducts;
     byProducts.mergeSubMeshes = mergeSubMeshes;
     if (!CombineVertices(valid, name.c_str(), target, useMatrices, &byProducts))
@@ -1000,7 +1082,7 @@ void PlaceCombineInstances(const CombineInstanceRecords& instances, CombineByPro
                 triangles = instance.mesh->GetSubMeshIndexPointer(instance.subMeshIndex);
             }
             else
-                byProducts->counts.push_back(CombinedIndexCount(instance, triangleScratch));
+                byProducts->counts.push_back(CombinedIndexCount(instance, false, triangleScratch));
         }
         // The mesh's own vertex data looked up once: it supplies every channel
         // unless a vertex-streams mesh has it.
@@ -1064,7 +1146,7 @@ void AppendInstanceIndices(const PlacedInstance& instance, size_t j, const Float
         runningOffset += instance.count;
     }
     else
-        written = AppendRebasedSubMesh(*instance.instance, false, runningOffset, triangleScratch, indices, range);
+        written = AppendRebasedSubMesh(*instance.instance, false, false, runningOffset, triangleScratch, indices, range);
     indices += byProducts->counts[j];
     byProducts->written[j] = written;
     byProducts->inPlace = byProducts->inPlace && written == byProducts->counts[j] &&
@@ -1203,7 +1285,8 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
                                     uint32_t* largestIndex)
 {
     IndexRange range = {0, 0};
-    const size_t written = AppendRebasedSubMesh(instance, useVertexOffsets, runningVertexOffset, scratch, out, range);
+    const size_t written =
+        AppendRebasedSubMesh(instance, useVertexOffsets, false, runningVertexOffset, scratch, out, range);
     if (largestIndex != nullptr)
         *largestIndex = range.highest;
     return written;
@@ -1212,8 +1295,9 @@ size_t AppendCombinedSubMeshIndices(const CombineInstanceRecord& instance, bool 
 namespace
 {
 // AppendCombinedSubMeshIndices, with the range of the indices it read.
-size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, uint32_t& runningVertexOffset,
-                            std::vector<uint32_t>& scratch, uint16_t* out, IndexRange& range)
+size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVertexOffsets, bool keepOwnTopology,
+                            uint32_t& runningVertexOffset, std::vector<uint32_t>& scratch, uint16_t* out,
+                            IndexRange& range)
 {
     const Mesh& mesh = *instance.mesh;
     if (instance.subMeshIndex < 0 || static_cast<size_t>(instance.subMeshIndex) >= mesh.GetSubMeshCount())
@@ -1231,6 +1315,14 @@ size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVerte
         range = AppendRebased(stored, n, base, mirrored, out);
         return n;
     }
+    if (HasNoTriangleForm(sub.topology))
+    {
+        // Lines and points have no winding for a mirror to turn.
+        if (!keepOwnTopology || stored == nullptr)
+            return 0;
+        range = AppendRebased(stored, sub.indexCount, base, false, out);
+        return sub.indexCount;
+    }
     mesh.GetSubMeshTriangles(instance.subMeshIndex, scratch);
     range = AppendRebased(scratch.data(), scratch.size(), base, mirrored, out);
     return scratch.size();
@@ -1240,12 +1332,15 @@ size_t AppendRebasedSubMesh(const CombineInstanceRecord& instance, bool useVerte
 void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, bool mergeSubMeshes, bool useVertexOffsets,
                         int extraIndexOptions)
 {
+    if (mergeSubMeshes)
+        ReportUnmergeableSubMeshes(instances, target);
+    const bool keepOwnTopology = !mergeSubMeshes;
     std::vector<uint32_t> scratch;
     std::vector<size_t> counts(instances.size());
     size_t total = 0;
     for (size_t j = 0; j < instances.size(); ++j)
     {
-        counts[j] = CombinedIndexCount(instances[j], scratch);
+        counts[j] = CombinedIndexCount(instances[j], keepOwnTopology, scratch);
         total += counts[j];
     }
     // Left uninitialised: only what is written is handed on. The counts
@@ -1253,11 +1348,13 @@ void CombineMeshIndices(const CombineInstanceRecords& instances, Mesh& target, b
     const std::unique_ptr<uint16_t[]> indices(new uint16_t[total]);
     uint32_t runningOffset = 0;
     size_t written = 0;
+    IndexRange unused = {0, 0};
     for (size_t j = 0; j < instances.size(); ++j)
     {
         counts[j] = instances[j].mesh == nullptr ? 0
-                                                 : AppendCombinedSubMeshIndices(instances[j], useVertexOffsets, runningOffset,
-                                                                                scratch, indices.get() + written);
+                                                 : AppendRebasedSubMesh(instances[j], useVertexOffsets, keepOwnTopology,
+                                                                        runningOffset, scratch, indices.get() + written,
+                                                                        unused);
         written += counts[j];
     }
     SetCombinedIndices(instances, target, mergeSubMeshes, indices.get(), counts.data(), extraIndexOptions);

@@ -39,7 +39,9 @@ bool IsValidCombineInstance(const CombineInstanceRecord& instance);
 // kMaxCombinedVertexCount.
 bool CombineMeshVertices(const CombineInstanceRecords& instances, const char* name, Mesh& target, bool useTransforms);
 
-// One submesh for all (merge) or one per instance, as 16-bit triangle lists;
+// One submesh for all (merge) or one per instance, as 16-bit triangle lists
+// (apart, a lines or points submesh keeps its topology; merged, it is left
+// out with an error naming it);
 // offsets are the records' vertexOffset or the running vertex count.
 // extraIndexOptions (Mesh::SetIndices options) lets a caller that
 // recomputes the bounds afterwards skip them here.

@@ -120,6 +120,63 @@ TEST_F(CombineMeshesTest, WithoutMergingEachInstanceHasItsSubmeshAndSkippedOnesV
     EXPECT_EQ((std::vector<uint32_t>{4, 5, 6, 4, 6, 7}), indices);
 }
 
+TEST_F(CombineMeshesTest, LinesAndPointsKeepTheirOwnSubmeshApartAndAreNamedWhenMergedAway)
+{
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    const uint32_t outline[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+    const uint32_t dots[3] = {3, 1, 2};
+    Mesh* quad = Quad("Quad");
+    Mesh* lines = Indexed("Outline", corners, 4, outline, 8, kMeshTopologyLines);
+    Mesh* strip = Indexed("Trace", corners, 4, outline, 4, kMeshTopologyLineStrip);
+    Mesh* points = Indexed("Dots", corners, 4, dots, 3, kMeshTopologyPoints);
+    // A mirror reverses triangles only: lines and points have no winding.
+    const std::vector<CombineInstanceRecord> instances = {Instance(quad), Instance(lines, Scale(-1, 1, 1)),
+                                                          Instance(strip), Instance(points)};
+    {
+        CapturedConsole console;
+        ASSERT_TRUE(CombineMeshes(instances, target(), false, true));
+        EXPECT_EQ("", console.Text());
+        EXPECT_EQ(16, target().GetVertexCount());
+        ASSERT_EQ(4u, target().GetSubMeshCount());
+        struct Expected
+        {
+            int topology;
+            std::vector<uint32_t> indices;
+        };
+        const Expected expected[4] = {
+            {kMeshTopologyTriangles, {0, 1, 2, 0, 2, 3}},
+            {kMeshTopologyLines, {4, 5, 5, 6, 6, 7, 7, 4}},
+            {kMeshTopologyLineStrip, {8, 9, 9, 10}},
+            {kMeshTopologyPoints, {15, 13, 14}},
+        };
+        for (size_t j = 0; j < 4; ++j)
+        {
+            std::vector<uint32_t> indices;
+            target().GetIndices(j, indices);
+            EXPECT_EQ(expected[j].topology, target().GetSubMesh(j).topology) << j;
+            EXPECT_EQ(expected[j].indices, indices) << j;
+        }
+        EXPECT_EQ(13u, target().GetSubMesh(3).firstVertex);
+        EXPECT_EQ(3u, target().GetSubMesh(3).vertexCount);
+    }
+    CapturedConsole console;
+    ASSERT_TRUE(CombineMeshes(instances, target(), true, true));
+    EXPECT_EQ(3, console.Count("Combining into one submesh")) << console.Text();
+    EXPECT_TRUE(console.Contains("Combining into one submesh of mesh Target: submesh 0 of mesh Outline (combine instance "
+                                 "1) holds lines, which cannot join a triangle list; its 8 indices were left out (its "
+                                 "vertices are kept). Combine without merging submeshes to keep them in a submesh of "
+                                 "their own."))
+        << console.Text();
+    EXPECT_TRUE(console.Contains("submesh 0 of mesh Trace (combine instance 2) holds a line strip"));
+    EXPECT_TRUE(console.Contains("submesh 0 of mesh Dots (combine instance 3) holds points"));
+    EXPECT_FALSE(console.Contains("Failed getting triangles"));
+    EXPECT_EQ(16, target().GetVertexCount());
+    ASSERT_EQ(1u, target().GetSubMeshCount());
+    std::vector<uint32_t> indices;
+    target().GetIndices(0, indices);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3}), indices);
+}
+
 TEST_F(CombineMeshesTest, UvDimensionsRiseToTheLargestSourceAndPadWithZeros)
 {
     Mesh* a = Quad("A");
