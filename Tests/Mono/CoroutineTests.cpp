@@ -68,6 +68,31 @@ protected:
     {
         return ScriptingValueBox(ScriptingClassFromName("mscorlib.dll", "System", "Int32"), &value);
     }
+    // The wait CoroutineTiming yields and where it starts its coroutine;
+    // clears the recorded events.
+    static void SetTiming(const char* wait, bool fromStart)
+    {
+        ClearRecordedEvents();
+        ScriptingInvocation set;
+        set.AddString(wait);
+        CallProbe("CoroutineProbes", "SetTimingWait", set);
+        ScriptingInvocation start;
+        start.AddString(fromStart ? "yes" : "no");
+        CallProbe("CoroutineProbes", "SetTimingFromStart", start);
+    }
+    // Runs a CoroutineTiming (beside an OtherUpdater) for `frames` frames with
+    // the given wait, its coroutine started from Update of the first frame or
+    // from Start; gives what was recorded.
+    static std::string TimedWait(const char* wait, bool fromStart, int frames)
+    {
+        SetTiming(wait, fromStart);
+        Orvix::GameObject* go = NewGameObject("T");
+        EXPECT_NE(nullptr, Add(*go, "CoroutineTiming"));
+        EXPECT_NE(nullptr, Add(*go, "OtherUpdater"));
+        Frames(frames);
+        DestroyObjectWithChecks(go);
+        return WithoutFixedSteps(RecordedEvents());
+    }
     MonoBehaviour* Host(const char* name = "Host")
     {
         Orvix::GameObject* go = NewGameObject(name);
@@ -77,19 +102,30 @@ protected:
 
 TEST_F(CoroutineTest, WaitsForTheNextFrameResumeAfterEveryUpdateOfThatFrame)
 {
-    for (const char* wait : {"null", "seconds0", "other"})
+    // A NaN or negative delay is no delay; a plain value waits as null does.
+    for (const char* wait : {"null", "seconds0", "other", "number", "secondsNaN", "secondsNegative"})
     {
-        ClearRecordedEvents();
-        ScriptingInvocation set;
-        set.AddString(wait);
-        CallProbe("CoroutineProbes", "SetTimingWait", set);
-        Orvix::GameObject* go = NewGameObject("T");
-        ASSERT_NE(nullptr, Add(*go, "CoroutineTiming"));
-        ASSERT_NE(nullptr, Add(*go, "OtherUpdater"));
-        Frames(2);
-        EXPECT_EQ("Update1,Begin1,Other,Late1,Update2,Other,Resume2,Late2", WithoutFixedSteps(RecordedEvents())) << wait;
-        DestroyObjectWithChecks(go);
+        EXPECT_EQ("Update1,Begin1,Other,Late1,Update2,Other,Resume2,Late2", TimedWait(wait, false, 2)) << wait;
+        EXPECT_EQ("Start0,Begin0,Update1,Other,Late1,Update2,Other,Resume2,Late2", TimedWait(wait, true, 2)) << wait;
     }
+}
+
+TEST_F(CoroutineTest, AnEndlessWaitNeverResumesAndLeavesOtherWaitsOnTime)
+{
+    EXPECT_EQ("Update1,Begin1,Other,Late1,Update2,Other,Late2,Update3,Other,Late3",
+              TimedWait("secondsInfinity", false, 3));
+    // A NaN wait scheduled before others must not upset their order.
+    SetTiming("secondsNaN", false);
+    Orvix::GameObject* go = NewGameObject("T");
+    ASSERT_NE(nullptr, Add(*go, "CoroutineTiming"));
+    MonoBehaviour* host = Host();
+    Frames(1);
+    EXPECT_EQ("handle", Probe("StartOneFrame", host->GetInstance()));
+    Frames(2);
+    const std::string events = RecordedEvents();
+    EXPECT_NE(std::string::npos, events.find("Resume2")) << events;
+    EXPECT_NE(std::string::npos, events.find("OneFrame:done")) << events;
+    DestroyObjectWithChecks(go);
 }
 
 TEST_F(CoroutineTest, WaitForFixedUpdateResumesRightAfterAFixedUpdate)

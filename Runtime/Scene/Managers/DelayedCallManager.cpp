@@ -1,6 +1,7 @@
 #include "Runtime/Scene/Managers/DelayedCallManager.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -180,6 +181,12 @@ void DelayedCallManager::ScheduleDelayedCall(DelayedCallFunction callback, Objec
                 clock = dynamicTime;
         }
     }
+
+    // A NaN due time would sort against nothing in the queue: the call would
+    // never come due and the order of every other entry would be undefined.
+    // It counts as no delay; +infinity stays a wait that never ends.
+    if (std::isnan(delay))
+        delay = 0.0f;
 
     DelayedCallEntry entry;
     entry.minimumFrame = (mode & kWaitForNextFrame) ? (time ? time->GetFrameCount() : 0) + 1 : -1;

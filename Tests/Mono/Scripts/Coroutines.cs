@@ -9,13 +9,24 @@ namespace TestScripts
     public class CoroutineTiming : MonoBehaviour
     {
         public static string Wait = "null";
+        // Started from Start rather than from Update of the first frame.
+        public static bool FromStart = false;
         int frame;
+
+        void Start()
+        {
+            if (FromStart)
+            {
+                Recorder.Record("Start" + frame);
+                StartCoroutine(Waiting());
+            }
+        }
 
         void Update()
         {
             frame++;
             Recorder.Record("Update" + frame);
-            if (frame == 1)
+            if (frame == 1 && !FromStart)
                 StartCoroutine(Waiting());
         }
 
@@ -24,13 +35,22 @@ namespace TestScripts
         IEnumerator Waiting()
         {
             Recorder.Record("Begin" + frame);
-            if (Wait == "null")
-                yield return null;
-            else if (Wait == "seconds0")
-                yield return new WaitForSeconds(0.0f);
-            else
-                yield return "anything";
+            yield return Yielded();
             Recorder.Record("Resume" + frame);
+        }
+
+        static object Yielded()
+        {
+            switch (Wait)
+            {
+                case "null": return null;
+                case "seconds0": return new WaitForSeconds(0.0f);
+                case "secondsNaN": return new WaitForSeconds(float.NaN);
+                case "secondsNegative": return new WaitForSeconds(-5.0f);
+                case "secondsInfinity": return new WaitForSeconds(float.PositiveInfinity);
+                case "number": return 5;
+                default: return "anything";
+            }
         }
     }
 
@@ -158,6 +178,11 @@ namespace TestScripts
         public static void SetTimingWait(string wait)
         {
             CoroutineTiming.Wait = wait;
+        }
+
+        public static void SetTimingFromStart(string fromStart)
+        {
+            CoroutineTiming.FromStart = fromStart == "yes";
         }
 
         static string Describe(Coroutine c)
