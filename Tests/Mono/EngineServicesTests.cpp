@@ -140,6 +140,18 @@ TEST_F(ShellPrefsTest, SavedPlayerPrefsAreInTheUserDefaultsFileAfterARestart)
     EXPECT_EQ(nullptr, restarted.ObjectForKey("forged"));
 }
 
+TEST_F(ShellPrefsTest, KeysAndTextsHoldingNulAreRefusedAndTouchNoOtherKey)
+{
+    const std::string refused = "PlayerPrefsStoreException:Could not store preference value";
+    EXPECT_EQ(refused + "|" + refused + "|" + refused + "|" + refused + "|kept,4,default,9,2.5,False,True",
+              Probe("PrefsWithNul"));
+    EXPECT_TRUE(console.Contains("PlayerPrefs key 'a\\0b' holds a NUL character at index 1; preference keys and texts "
+                                 "cannot hold NUL, so nothing was read or stored"))
+        << console.Text();
+    EXPECT_TRUE(console.Contains("PlayerPrefs text for key 'a' holds a NUL character at index 6")) << console.Text();
+    EXPECT_TRUE(console.Contains("holds a NUL character at index 300")) << console.Text();
+}
+
 TEST_F(EngineServicesTest, WithoutAPreferenceStoreAWriteRaisesTheStoreException)
 {
     EXPECT_EQ(0u, Probe("PrefsWrite").find("PlayerPrefsStoreException:")) << Probe("PrefsWrite");
@@ -227,7 +239,8 @@ TEST_F(EngineServicesTest, LayerMasksFromNames)
     tags->RegisterUserLayer(9, "Water9");
     // 8 and 9 give 0x300, "Default" (layer 0) gives 1; an unknown name adds nothing.
     const std::string layers = Probe("Layers");
-    EXPECT_EQ(0u, layers.find("768,1,0,0,-1,8,Water9,True,True,NullReferenceException:")) << layers;
+    // A null array raises with the argument named.
+    EXPECT_EQ("768,1,0,0,-1,8,Water9,True,True,NullReferenceException:LayerMask.GetMask: layerNames is null.", layers);
     EXPECT_EQ(2, console.Count("Layer index out of bounds")) << console.Text();
 }
 

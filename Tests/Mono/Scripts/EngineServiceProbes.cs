@@ -192,6 +192,24 @@ namespace TestScripts
             return PlayerPrefs.GetString(key);
         }
 
+        // Keys and texts holding NUL are refused whole, never cut at the NUL.
+        public static string PrefsWithNul()
+        {
+            PlayerPrefs.DeleteAll();
+            PlayerPrefs.SetString("a", "kept");
+            PlayerPrefs.SetInt("n", 4);
+            // Long enough to leave the short ASCII conversion.
+            string longKey = new string('k', 300) + "\0n";
+            string refusals = Raises(() => PlayerPrefs.SetString("a\0b", "v")) + "|" +
+                              Raises(() => PlayerPrefs.SetString("a", "before\0after")) + "|" +
+                              Raises(() => PlayerPrefs.SetInt("n\0x", 1)) + "|" +
+                              Raises(() => PlayerPrefs.SetFloat(longKey, 1.0f));
+            PlayerPrefs.DeleteKey("a\0q");
+            return refusals + "|" + PlayerPrefs.GetString("a") + "," + PlayerPrefs.GetInt("n") + "," +
+                   PlayerPrefs.GetString("a\0z", "default") + "," + PlayerPrefs.GetInt("n\0", 9) + "," +
+                   PlayerPrefs.GetFloat("n\0", 2.5f) + "," + PlayerPrefs.HasKey("a\0") + "," + PlayerPrefs.HasKey("a");
+        }
+
         public static string PrefsWrite()
         {
             return Raises(() => PlayerPrefs.SetInt("x", 1));
