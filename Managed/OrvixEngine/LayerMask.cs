@@ -36,6 +36,8 @@ namespace OrvixEngine
         // An unknown name adds nothing: -1 must not set bit 31, which is a real layer.
         public static int GetMask(params string[] layerNames)
         {
+            if (layerNames == null)
+                throw new System.NullReferenceException("LayerMask.GetMask: layerNames is null.");
             int mask = 0;
             int count = layerNames.Length;
             for (int i = 0; i < count; ++i)

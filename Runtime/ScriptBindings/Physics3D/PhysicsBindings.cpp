@@ -86,12 +86,19 @@ void Physics_Set_Custom_PropRetiredSetting(float /*value*/)
 
 void Physics_CUSTOM_IgnoreCollision(ScriptingRef<Collider> collider1, ScriptingRef<Collider> collider2, bool ignore)
 {
-    Collider* first = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider1));
+    // The exception names the argument that has no collider behind it.
+    Collider* first = collider1.Native();
     if (first == nullptr)
+    {
+        RaiseNullException("Physics.IgnoreCollision: collider1 is null or has been destroyed.");
         return;
-    Collider* second = ObjectCast<Collider>(ScriptingObjectToObjectOrRaise(collider2));
+    }
+    Collider* second = collider2.Native();
     if (second == nullptr)
+    {
+        RaiseNullException("Physics.IgnoreCollision: collider2 is null or has been destroyed.");
         return;
+    }
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->IgnoreCollision(*first, *second, ignore);
 }

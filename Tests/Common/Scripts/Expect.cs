@@ -104,6 +104,25 @@ namespace TestScripts
             }
         }
 
+        // The same, and the exception's message must be `message`.
+        public void Throws<E>(string what, string message, Action action) where E : Exception
+        {
+            try
+            {
+                action();
+                m_Failures.Add(what + ": expected " + typeof(E).Name);
+            }
+            catch (E raised)
+            {
+                if (raised.Message != message)
+                    m_Failures.Add(what + ": expected the message \"" + message + "\" got \"" + raised.Message + "\"");
+            }
+            catch (Exception other)
+            {
+                m_Failures.Add(what + ": expected " + typeof(E).Name + " got " + other.GetType().Name);
+            }
+        }
+
         public string Report()
         {
             return String.Join("\n", m_Failures.ToArray());

@@ -142,10 +142,15 @@ namespace TestScripts
             Physics.penetrationPenaltyForce = 5.0f;
             e.Exact("penalty force reads 0", 0.0f, Physics.penetrationPenaltyForce);
 
-            e.Throws<NullReferenceException>("ignore with a null collider", () => Physics.IgnoreCollision(null, null));
+            e.Throws<NullReferenceException>("ignore with a null collider",
+                                             "Physics.IgnoreCollision: collider1 is null or has been destroyed.",
+                                             () => Physics.IgnoreCollision(null, null));
             RaycastHit board, cell;
             Physics.Raycast(new Vector3(12.3f, 10.0f, -7.7f), Down, out board);
             Physics.Raycast(new Vector3(-1.0f, 10.0f, 0.0f), Down, out cell);
+            e.Throws<NullReferenceException>("ignore with a null second collider",
+                                             "Physics.IgnoreCollision: collider2 is null or has been destroyed.",
+                                             () => Physics.IgnoreCollision(cell.collider, null));
             Physics.IgnoreCollision(cell.collider, board.collider);
             Physics.IgnoreCollision(cell.collider, board.collider, false);
             return e.Report();
