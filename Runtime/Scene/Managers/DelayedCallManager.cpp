@@ -182,9 +182,9 @@ void DelayedCallManager::ScheduleDelayedCall(DelayedCallFunction callback, Objec
         }
     }
 
-    // A NaN due time would sort against nothing in the queue: the call would
-    // never come due and the order of every other entry would be undefined.
-    // It counts as no delay; +infinity stays a wait that never ends.
+    // A NaN delay (WaitForSeconds(NaN), Invoke with NaN) would give a due
+    // time that never comes: the coroutine or call would wait forever. It
+    // counts as no delay; +infinity stays a wait that never ends.
     if (std::isnan(delay))
         delay = 0.0f;
 

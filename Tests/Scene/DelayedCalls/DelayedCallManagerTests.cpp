@@ -370,8 +370,9 @@ TEST_F(DelayedCalls, DueTimeCountsFromTheModesClock)
     EXPECT_EQ((std::vector<int>{1}), CalledTags());
 }
 
-TEST_F(DelayedCalls, NaNDelayNeverComesDueAndKeepsTheOrder)
+TEST_F(DelayedCalls, NaNDelayCountsAsNoDelayAndKeepsTheOrder)
 {
+    // A NaN delay would otherwise be a wait that never ends.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     calls->ScheduleDelayedCall(Record, target, 0.2f, Tag(2), 0.0f, RecordCleanup, 3);
     calls->ScheduleDelayedCall(Record, target, nan, Tag(9), 0.0f, RecordCleanup, 3);
@@ -379,10 +380,9 @@ TEST_F(DelayedCalls, NaNDelayNeverComesDueAndKeepsTheOrder)
     calls->ScheduleDelayedCall(Record, target, 0.3f, Tag(3), 0.0f, RecordCleanup, 3);
     for (int i = 0; i < 3; ++i)
         RunFrame(0.2);
-    EXPECT_EQ((std::vector<int>{1, 2, 3}), CalledTags());
-    EXPECT_EQ(1u, calls->GetEntryCount());
-    calls->CancelDelayedCall(target, Record, SameTag, Tag(9));
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 9}), s_Cleanups);
+    EXPECT_EQ((std::vector<int>{9, 1, 2, 3}), CalledTags());
+    EXPECT_EQ(0u, calls->GetEntryCount());
+    EXPECT_EQ((std::vector<int>{9, 1, 2, 3}), s_Cleanups);
 }
 
 TEST_F(DelayedCalls, DestroyObjectDelayedWithoutAManagerIsReported)
