@@ -33,6 +33,12 @@ TEST_F(ImageTest, TheDrawModeChoosesTheMeshOfTheActiveSprite)
     EXPECT_EQ("", Probe("Meshes")) << console.Text();
 }
 
+TEST_F(ImageTest, AnImageAddedAloneGetsTheCanvasRendererItDrawsThrough)
+{
+    EXPECT_EQ("", Probe("AddedWithoutItsRenderer")) << console.Text();
+    EXPECT_EQ(0, console.Count("NullReferenceException")) << console.Text();
+}
+
 TEST_F(ImageTest, StoredFillValuesOutOfRangeAreRepairedNamingTheImage)
 {
     EXPECT_EQ("", Probe("Repairs")) << console.Text();

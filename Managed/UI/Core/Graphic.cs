@@ -6,7 +6,9 @@ namespace OrvixEngine.UI
 {
     // The base of every UI component that draws. Changes mark it dirty; the
     // rebuild registry turns them into at most one mesh and one material
-    // update per frame.
+    // update per frame. It draws through the canvas renderer beside it, which
+    // adding a graphic therefore adds too.
+    [RequiredComponents(typeof(CanvasRenderer))]
     public abstract class Graphic : UIComponentBase, ICanvasElement
     {
         const int kVertexListCapacity = 300;

@@ -224,6 +224,24 @@ namespace TestScripts
             typeof(Image).GetField(field, BindingFlags.NonPublic | BindingFlags.Instance).SetValue(image, value);
         }
 
+        // A graphic added alone brings the canvas renderer it draws through.
+        public static string AddedWithoutItsRenderer()
+        {
+            Expect e = new Expect();
+            GameObject root = new GameObject("alone canvas", typeof(RectTransform));
+            root.AddComponent<Canvas>();
+            GameObject go = new GameObject("alone", typeof(RectTransform));
+            go.transform.SetParent(root.transform, false);
+            Image image = go.AddComponent<Image>();
+            e.True("a canvas renderer was added", go.GetComponent<CanvasRenderer>() != null);
+            e.True("the image draws through it", image.canvasRenderer == go.GetComponent<CanvasRenderer>());
+            Canvas.ForceUpdateCanvases();
+            e.True("the rebuild reached the renderer",
+                   image.canvasRenderer.GetMaterial() == Graphic.defaultGraphicMaterial);
+            Object.DestroyImmediate(root);
+            return e.Report();
+        }
+
         public static string Repairs()
         {
             Expect e = new Expect();

@@ -301,6 +301,16 @@ const ScriptErrorCase kScriptErrorCases[] = {
        R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Roster", "fields": {"names": ["throw"]}}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script \"BuilderScripts.Roster\": its check of the authored values "
      "threw"},
+    {"a script without the engine component it requires",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Lamp"},
+         {"script": "BuilderScripts.Marker"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\": script \"BuilderScripts.Lamp\" requires a Light component, which the "
+     "game object lacks: list { \"class\": \"Light\" } among its components"},
+    {"a script without the script it requires",
+     {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Lamp"},
+         {"class": "Light"}]}]})"}},
+     "Scenes/Main.scene.json: game object \"A\": script \"BuilderScripts.Lamp\" requires a Marker component, which the "
+     "game object lacks: list { \"script\": \"BuilderScripts.Marker\" } among its components"},
     {"a script that is not a string",
      {{"Scenes/Main.scene.json", R"({"gameObjects": [{"name": "A", "components": [{"script": 7}]}]})"}},
      "Scenes/Main.scene.json: game object \"A\", script ?: \"script\" expects a script class name "
@@ -333,6 +343,17 @@ TEST(ScriptComponents, ScriptObjectsOfAssetFilesAreBuiltWithTheirFields)
     const std::vector<uint8_t> bytes = ReadFileBytes(project.Data() + "/sharedassets0.assets");
     const std::string shared(bytes.begin(), bytes.end());
     EXPECT_NE(std::string::npos, shared.find("Hard")) << "the script object is written with the level's assets";
+}
+
+// What a script requires may stand anywhere among the game object's components.
+TEST(ScriptComponents, AScriptWhoseRequiredComponentsAreListedAfterItBuilds)
+{
+    ScriptProject project;
+    project.Write({{"Scenes/Main.scene.json",
+                    R"({"gameObjects": [{"name": "A", "components": [{"script": "BuilderScripts.Lamp"},
+                        {"class": "Light"}, {"script": "BuilderScripts.Marker"}]}]})"}});
+    const ProgramResult run = project.RunBuilder();
+    EXPECT_EQ(0, run.exitCode) << run.output;
 }
 
 // A script whose check accepts its values builds like any other.

@@ -28,6 +28,9 @@
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Scene/GameObject/GameObject.h"
 #include "Runtime/Scene/GameObject/GameObjectCreation.h"
+#include "Runtime/Scene/GameObject/GameObjectLookup.h"
+#include "Runtime/Scene/GameObject/GameObjectUtilityHelpers.h"
+#include "Runtime/Scene/Scripting/ScriptComponentBridge.h"
 #include "Runtime/Scene/Scripting/ScriptingHelpers.h"
 #include "Runtime/Scene/GameObject/StandInComponents.h"
 #include "Runtime/Scene/Managers/TagManager.h"
@@ -51,6 +54,58 @@
 
 using Orvix::GameObject;
 using namespace BuildSessionShared;
+
+namespace
+{
+std::string FullClassName(ScriptingClassPtr klass)
+{
+    const char* ns = ScriptingClassGetNamespace(klass);
+    return (ns != nullptr && *ns != 0 ? std::string(ns) + "." : std::string()) + ScriptingClassGetName(klass);
+}
+
+// A component a script requires (with the engine's attribute) that the game
+// object lacks, described for the source's author; empty when none is
+// missing. Scripts are added without the additions a player's AddComponent
+// makes, and a script without its required component would fail at run time.
+std::string MissingRequiredComponent(GameObject& go)
+{
+    IScriptComponentBridge& bridge = GetScriptComponentBridge();
+    dynamic_array<ScriptingClassPtr> types(kMemTempAlloc);
+    for (size_t i = 0; i < go.GetComponentCount(); ++i)
+    {
+        const MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&go.GetComponentAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetClass() == nullptr)
+            continue;
+        types.clear();
+        bridge.GetRequiredComponentTypes(behaviour->GetClass(), types);
+        for (ScriptingClassPtr type : types)
+        {
+            if (type == nullptr)
+                continue;
+            bool present = false;
+            for (size_t c = 0; c < go.GetComponentCount() && !present; ++c)
+                present = IsComponentOfScriptClass(go.GetComponentAtIndex(c), type);
+            if (present)
+                continue;
+            const char* ns = ScriptingClassGetNamespace(type);
+            const std::string typeName = ScriptingClassGetName(type);
+            const int classID = ns != nullptr && std::strcmp(ns, "OrvixEngine") == 0
+                                    ? Object::GetClassIDByName(typeName.c_str())
+                                    : -1;
+            std::string entry;
+            if (classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID_Component))
+                entry = "{ \"class\": \"" + typeName + "\" }";
+            else if (ClassIsOrDerives(type, bridge.GetManagedClassForClassID(ClassID_MonoBehaviour)))
+                entry = "{ \"script\": \"" + FullClassName(type) + "\" }";
+            else
+                continue; // the player's AddComponent passes it over too
+            return "script " + Quoted(FullClassName(behaviour->GetClass())) + " requires a " + typeName +
+                   " component, which the game object lacks: list " + entry + " among its components";
+        }
+    }
+    return std::string();
+}
+} // namespace
 
 bool BuildSession::MakeGameObject(const SourceValue& entry, Transform* parent, Scope& scope, Unit& unit,
                                   const std::string& parentPath, std::vector<std::string>& prefabStack,
@@ -203,7 +258,10 @@ bool BuildSession::MakeComponents(GameObject& go, const SourceValue* components,
             !(fields != nullptr && fields->is_object() && fields->find("m_Materials") != fields->end()))
             m_SpriteRenderersWithoutMaterials.push_back(std::make_pair(component, &unit));
     }
-    return true;
+    // Checked once every component is there: a required one may come after
+    // the script that needs it.
+    const std::string missing = MissingRequiredComponent(go);
+    return missing.empty() || Fail(scope.file, label, missing);
 }
 
 bool BuildSession::MakePrefabInstance(const SourceValue& entry, Transform* parent, Scope& scope, Unit& unit,

@@ -43,6 +43,12 @@ namespace BuilderScripts
         }
     }
 
+    // Needs a light and a marker beside it (an engine class and a script).
+    [RequiredComponents(typeof(Light), typeof(Marker))]
+    public class Lamp : MonoBehaviour
+    {
+    }
+
     // Names that must differ: the builder asks the component to check them.
     public class Roster : MonoBehaviour
     {
