@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Avatar/RootMotion.h"
 #include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
 #include "Runtime/Animation/Kernel/Shared/TrovelAllocator.h"
 #include "Runtime/Animation/Kernel/Clips/ValueArray.h"
@@ -18,7 +19,6 @@ namespace
 // Not a dynamic value: muscle curves and transform attributes other than
 // position, rotation and scale are sampled by other means.
 const uint32_t kSetNoValue = 10;
-const int kSetMotionCurveSlots = 7; // m_IndexArray 0-6: the motion curves
 const int32_t kSetIntegerTableStride = 4;
 
 enum SetKeyState
@@ -182,11 +182,10 @@ std::vector<const trovel::ClipMuscleConstant*> MakeSetClips(const AnimationSetBu
         if (muscles[i] == nullptr)
             continue;
         entry.streamedKeys = trovel::CreateStreamedKeyTable(muscles[i]->m_Clip.Get(), allocator);
-        for (int slot = 0; slot < kSetMotionCurveSlots; ++slot)
-        {
-            if (muscles[i]->m_IndexArray[slot] != -1)
-                result->hasRootCurves = true;
-        }
+        // Root curves alone move a generic unit too: the kernel derives its
+        // motion from them when a clip has no motion curves.
+        if (trovel::HasMotionCurves(muscles[i]) || trovel::HasRootCurves(muscles[i]))
+            result->hasRootCurves = true;
         const dynamic_array<PPtr<Object> >& mapping = input.clips[i]->GetBindingConstant().pptrCurveMapping;
         if (!mapping.empty())
         {

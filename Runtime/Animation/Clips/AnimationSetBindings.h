@@ -97,7 +97,7 @@ struct AnimationSetBindings
     int32_t* parameterToValue; // per parameter: the float dynamic value that drives it, or -1
     int32_t gravityWeightIndex; // the float value of the gravity-weight curve, or -1
     int32_t integerTableStride; // bytes per object-reference table entry
-    bool hasRootCurves;         // some clip has motion curves
+    bool hasRootCurves;         // some clip has motion or root curves
 };
 
 // The most curves one clip may bind: index arrays hold int16 curve indices.

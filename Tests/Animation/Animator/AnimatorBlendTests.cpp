@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Controllers/AnimatorOverrideController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Kernel/Clips/Clip.h"
+#include "Runtime/Animation/Kernel/Clips/AnimationSetCurveNames.h"
 #include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/Clips/MuscleClip.h"
 #include "Runtime/Animation/Kernel/Avatar/RootMotion.h"
@@ -93,7 +94,9 @@ AnimationClip* RiseClip(const char* name, bool loopBlend = false)
 // A one-second clip whose motion curve (the first muscle slot, motion x)
 // runs at `speed` units per second; with `gravity` not negative, a second
 // curve holds the gravity weight at that value.
-AnimationClip* WalkClip(const char* name, float speed, float gravity = -1.0f)
+// Travels `speed` units a second along x through the animation set's curve
+// `slot` (0 MotionT.x, 7 RootT.x).
+AnimationClip* WalkClip(const char* name, float speed, float gravity = -1.0f, int slot = 0)
 {
     AnimationClip* clip = MakeClip(name);
     const uint32_t curves = gravity < 0.0f ? 1u : 2u;
@@ -114,9 +117,10 @@ AnimationClip* WalkClip(const char* name, float speed, float gravity = -1.0f)
         deltas[1] = {gravity, gravity};
     blob->m_ValueArrayDelta.Set(deltas);
     blob->m_ValueArrayDeltaCount = curves;
-    blob->m_IndexArray[0] = 0;
+    blob->m_IndexArray[slot] = 0;
     clip->SetMuscleClip(blob, static_cast<uint32_t>(trovel::GetClipMuscleConstantSize(blob)));
-    clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("MotionT.x", 9)));
+    const char* curve = trovel::GetAnimationSetCurveName(slot);
+    clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32(curve, std::strlen(curve))));
     if (gravity >= 0.0f)
         clip->GetBindingConstant().genericBindings.push_back(AnimatorBinding(ComputeCRC32("GravityWeight", 13)));
     return clip;
@@ -1067,6 +1071,21 @@ TEST_F(AnimatorBlendTest, RootMotionOfACrossFadeMixesBothStatesSpeeds)
     }
     EXPECT_GE(fadingSteps, 2);
     EXPECT_TRUE(m_Animator->IsInTransition(0));
+}
+
+// A generic clip moves its unit by its root curves (RootT, RootQ) as it
+// does by motion curves, without an avatar.
+TEST_F(AnimatorBlendTest, RootCurvesMoveAGenericUnitWithoutMotionCurves)
+{
+    m_Clips.push_back(WalkClip("Walk", 2.0f, -1.0f, 7));
+    ASSERT_NE(nullptr, Build(OneState("Walk", 4)));
+    Play(m_Controller);
+    m_Animator->SetApplyRootMotion(true);
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.2f, m_Animator->GetDeltaPosition().x, 1e-5f) << "2 units/s for 0.1 s";
+    EXPECT_NEAR(0.2f, m_Unit->GetTransform().GetPosition().x, 1e-5f) << "applied to the unit";
+    m_Animator->Update(0.1f);
+    EXPECT_NEAR(0.4f, m_Unit->GetTransform().GetPosition().x, 1e-5f);
 }
 
 // The statistics sum the curves of every clip of the controller.
