@@ -28,6 +28,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/TextRendering/TextMesh.h"
 #include "Tests/Tools/DataBuilder/DataBuilderTestSupport.h"
 #include "Tools/DataBuilder/Sources/SourceFields.h"
 #include "Tools/DataBuilder/Sources/SourceValue.h"
@@ -398,6 +399,34 @@ TEST(SourceRoundTrip, AMeshRendererOfAPrefabReferencesItsMaterialAndMesh)
 
 namespace source_round_trip_tests
 {
+// A colour stored packed in one word (a text mesh's, a line's) takes four
+// numbers from 0 to 1 like any other colour, or the packed word itself.
+TEST(SourceRoundTrip, APackedColourTakesFourNumbersOrItsWord)
+{
+    EnsureBuilderReady();
+    SourceProject project;
+    project.Write("ProjectSettings.json", R"({"levels": ["Scenes/Main.scene.json"]})");
+    project.Write("Scenes/Main.scene.json", R"({"gameObjects": [
+        {"name": "Numbers", "components": [{"class": "TextMesh", "fields": {"m_Color": [1, 0.5, 0, 0.25]}}]},
+        {"name": "Word", "components": [{"class": "TextMesh", "fields": {"m_Color": [4278255615]}}]}]})");
+    EngineString error;
+    ASSERT_TRUE(project.Build(error)) << error.c_str();
+
+    DataView view(project.Data());
+    std::vector<ColorRGBA32> colours;
+    for (const std::pair<int64_t, int>& entry : view.List("mainData"))
+    {
+        if (entry.second == ClassID_TextMesh)
+            colours.push_back(ObjectCast<TextRenderingPrivate::TextMesh>(view.Read("mainData", entry.first))->GetColor());
+    }
+    ASSERT_EQ(2u, colours.size());
+    EXPECT_EQ(255, colours[0].r);
+    EXPECT_EQ(128, colours[0].g);
+    EXPECT_EQ(0, colours[0].b);
+    EXPECT_EQ(64, colours[0].a);
+    EXPECT_EQ(4278255615u, colours[1].GetUInt32()) << "red in the low byte";
+}
+
 // A scene's "renderSettings" gives its level's render settings, after the
 // level's game objects; references name the level's light and an asset.
 TEST(SourceRoundTrip, ASceneGivesItsLevelsRenderSettings)

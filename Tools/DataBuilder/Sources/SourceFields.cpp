@@ -333,9 +333,39 @@ private:
         return true;
     }
 
+    // A colour packed into one word, red in its low byte (a text mesh's, a
+    // line's): written as the other colours are, [r, g, b, a] from 0 to 1.
+    static bool IsPackedColor(TypeTreeIterator node)
+    {
+        TypeTreeIterator word = node.Children();
+        return strcmp(node.Type(), "ColorRGBA") == 0 && !word.IsNull() && word.Next().IsNull() &&
+               strcmp(word.Name(), "rgba") == 0;
+    }
+
+    bool PackedColorValue(const SourceValue& value, const std::string& path, SourceValue& out)
+    {
+        uint32_t word = 0;
+        bool ok = value.size() == 4;
+        for (size_t i = 0; ok && i < 4; ++i)
+        {
+            ok = value[i].is_number() && value[i].get<double>() >= 0.0 && value[i].get<double>() <= 1.0;
+            if (ok)
+                word |= uint32_t(std::lround(value[i].get<double>() * 255.0)) << (8 * i);
+        }
+        if (!ok)
+            return Fail(path, "expects [r, g, b, a] of numbers from 0 to 1 (or the packed word [rgba]), got " + value.dump());
+        out = SourceValue::array({word});
+        return true;
+    }
+
     // Writes the node from the source value alone.
     bool Emit(TypeTreeIterator node, const SourceValue& value, const std::string& path)
     {
+        if (IsPackedColor(node) && value.is_array() && value.size() != 1)
+        {
+            SourceValue word;
+            return PackedColorValue(value, path, word) && Emit(node, word, path);
+        }
         if (IsRotation(node))
         {
             SourceValue rotation;
