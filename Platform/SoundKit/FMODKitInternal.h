@@ -529,7 +529,7 @@ public:
     size_t captureCount = 0;
     WaveRing mixRecent; // the master group's recent output
     std::vector<std::vector<float>> scratch; // one buffer per graph depth
-    int audibleThisBlock = 0;                // channels mixed so far in the block (real voices)
+    std::vector<size_t> voiceRank;           // the block's jobs, most important first (room kept)
     std::vector<float> voice;                // one voice's frames at the output rate
     // The block being mixed (mixer thread; built and written back under the lock).
     std::vector<PlanNode> plan; // the block's nodes are the first `planCount`; the rest keep their room
@@ -555,6 +555,7 @@ public:
     void MixerThread();
     size_t PlanUnit(DSPImpl* unit, int depth, uint64_t blockStart);
     void PlanChannel(ChannelImpl& channel, size_t node, int depth, uint64_t blockStart);
+    void ChooseRealVoices();
     void RenderNode(size_t node, float* out, unsigned int frames, int depth);
     void RenderNodeOnce(const PlanNode& node, float* out, unsigned int frames, int depth);
     void MixVoice(VoiceJob& job, float* out, unsigned int frames);

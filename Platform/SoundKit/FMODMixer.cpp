@@ -103,8 +103,6 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, size_t nodeIndex, int depth, 
         last = end > blockStart ? static_cast<unsigned int>(end - blockStart) : 0;
     job.count = last > job.first ? last - job.first : 0;
     job.endsInBlock = end != 0 && end <= blockStart + frames;
-    // Beyond the real voices a channel is virtual: it moves on without being heard.
-    job.virtualVoice = audibleThisBlock++ >= softwareChannels;
     VoiceState& state = voiceStates[static_cast<size_t>(channel.index)];
     if (state.generation != channel.generation)
     {
@@ -114,6 +112,25 @@ void SystemImpl::PlanChannel(ChannelImpl& channel, size_t nodeIndex, int depth, 
     }
     plan[nodeIndex].voices.push_back(jobs.size());
     jobs.push_back(job);
+}
+
+// Beyond the real voices a channel is virtual: it moves on without being
+// heard. The real voices go to the most important channels (priority 0
+// first, 256 last), the earlier planned first among equals, so a channel
+// started later with a higher priority takes a voice from a lesser one.
+// std::sort works in place: a warm block allocates nothing.
+void SystemImpl::ChooseRealVoices()
+{
+    voiceRank.clear();
+    for (size_t i = 0; i < jobs.size(); ++i)
+        voiceRank.push_back(i);
+    std::sort(voiceRank.begin(), voiceRank.end(), [this](size_t a, size_t b) {
+        const int first = jobs[a].slot->priority, second = jobs[b].slot->priority;
+        return first != second ? first < second : a < b;
+    });
+    const size_t real = softwareChannels > 0 ? static_cast<size_t>(softwareChannels) : 0;
+    for (size_t rank = 0; rank < voiceRank.size(); ++rank)
+        jobs[voiceRank[rank]].virtualVoice = rank >= real;
 }
 
 void SystemImpl::RenderNode(size_t index, float* out, unsigned int frames, int depth)

@@ -1083,7 +1083,6 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     const uint64_t blockStart = dspClock.load();
     planCount = 0;
     jobs.clear();
-    audibleThisBlock = 0;
     std::copy(listener, listener + 4, plan3D.listener);
     plan3D.dopplerScale = dopplerScale;
     plan3D.distanceFactor = distanceFactor;
@@ -1097,6 +1096,7 @@ void SystemImpl::MixBlock(std::unique_lock<std::mutex>& guard)
     ++planSerial;
     keptCount = 0;
     PlanUnit(soundCard, 0, blockStart);
+    ChooseRealVoices();
     mixing = true;
     guard.unlock();
     std::vector<float>& out = scratch[0];

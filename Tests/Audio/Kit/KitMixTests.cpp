@@ -530,11 +530,21 @@ TEST_F(KitFixture, ANonBlockingOpenCompletesInTheUpdateAndAnOffsetRangeIsRead)
     EXPECT_EQ(64u, frames);
 }
 
-TEST_F(KitFixture, ChannelsBeyondTheRealVoicesMoveOnUnheard)
+// The kit restarted with one real voice.
+class OneRealVoiceKitFixture : public KitFixture
 {
-    system->close();
-    ASSERT_EQ(FMOD_OK, system->setSoftwareChannels(1));
-    ASSERT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+protected:
+    void SetUp() override
+    {
+        KitFixture::SetUp();
+        system->close();
+        ASSERT_EQ(FMOD_OK, system->setSoftwareChannels(1));
+        ASSERT_EQ(FMOD_OK, system->init(channels, FMOD_INIT_NORMAL, nullptr));
+    }
+};
+
+TEST_F(OneRealVoiceKitFixture, ChannelsBeyondTheRealVoicesMoveOnUnheard)
+{
     FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.25f));
     FMOD::Channel* heard = nullptr;
     FMOD::Channel* virtualChannel = nullptr;
@@ -545,6 +555,34 @@ TEST_F(KitFixture, ChannelsBeyondTheRealVoicesMoveOnUnheard)
     unsigned int position = 0;
     ASSERT_EQ(FMOD_OK, virtualChannel->getPosition(&position, FMOD_TIMEUNIT_PCM));
     EXPECT_EQ(kBlock, position);
+}
+
+// Of more voices than the real ones, the most important are heard (priority
+// 0 first, 256 last), whatever order they started in; the rest move on unheard.
+TEST_F(OneRealVoiceKitFixture, TheRealVoicesGoToTheHighestPriorities)
+{
+    FMOD::Sound* sound = MakeSound(ConstantWav(4096, 0.25f));
+    FMOD::Channel* minor = nullptr;
+    FMOD::Channel* major = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &minor));
+    minor->setPriority(200);
+    minor->setPan(-1.0f);
+    minor->setPaused(false);
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, sound, true, &major));
+    major->setPriority(10);
+    major->setPan(1.0f);
+    major->setPaused(false);
+    std::vector<float> mix = MixAndRead(system, 1);
+    EXPECT_NEAR(0.0f, mix[10], 1e-3) << "the later, more important voice is heard";
+    EXPECT_NEAR(0.25f, mix[11], 1e-3);
+    unsigned int position = 0;
+    ASSERT_EQ(FMOD_OK, minor->getPosition(&position, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(kBlock, position) << "the unheard one moves on";
+
+    major->stop();
+    mix = MixAndRead(system, 1);
+    EXPECT_NEAR(0.25f, mix[10], 1e-3) << "heard once the real voice is free";
+    EXPECT_NEAR(0.0f, mix[11], 1e-3);
 }
 
 class SmallKitFixture : public KitFixture
