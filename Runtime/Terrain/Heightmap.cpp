@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -102,14 +103,26 @@ int Heightmap::GetAdjustedSize(int size)
     return 16 * (1 << GetAdjustedLevels(size)) + 1;
 }
 
-void Heightmap::SetResolution(int resolution)
+bool Heightmap::SetResolution(int resolution)
 {
     int levels = GetAdjustedLevels(resolution);
     int size = 16 * (1 << levels) + 1;
+    // The largest maps take gigabytes: a size the allocator cannot give is
+    // refused before anything changes.
+    dynamic_array<int16_t> heights;
+    if (!heights.try_reserve(static_cast<size_t>(size) * size))
+    {
+        char message[200];
+        snprintf(message, sizeof(message),
+                 "A height map of %d x %d samples cannot be allocated (%zu bytes); the terrain keeps its %d x %d.", size,
+                 size, static_cast<size_t>(size) * size * sizeof(int16_t), m_Width, m_Height);
+        ErrorString(message);
+        return false;
+    }
+    heights.resize_initialized(static_cast<size_t>(size) * size, 0);
     m_Width = m_Height = size;
     m_Levels = levels;
-    m_Heights.clear_dealloc();
-    m_Heights.resize_initialized(static_cast<size_t>(size) * size, 0);
+    m_Heights.swap(heights);
     size_t patches = static_cast<size_t>(GetPatchCount());
     m_PrecomputedError.clear_dealloc();
     m_PrecomputedError.resize_initialized(patches, 0.0f);
@@ -123,6 +136,7 @@ void Heightmap::SetResolution(int resolution)
         RebuildPhysicsHeightField();
     NotifyShapeListeners();
     NotifyChanged(kTerrainHeightmap);
+    return true;
 }
 
 void Heightmap::SetLoadedLayout(int width, int height, int levels, float thickness, const Vector3f& scale)

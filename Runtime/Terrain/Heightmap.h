@@ -83,7 +83,9 @@ public:
     // at least 33 and at most 32769.
     static int GetAdjustedSize(int size);
     static int GetAdjustedLevels(int size);
-    void SetResolution(int resolution);
+    // False, with an error and the map as it was, when its samples cannot be
+    // allocated.
+    bool SetResolution(int resolution);
 
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }

@@ -56,6 +56,29 @@ TEST(Heightmap, AdjustedSizesFollowPowerOfTwoPatchCounts)
     EXPECT_EQ(2 * map.GetPrecomputedErrorArray().size(), map.GetMinMaxPatchHeightsArray().size());
 }
 
+// The largest size's samples pass what one allocation may hold (2^31
+// bytes): the request is refused by name and the map stays as it was, where
+// it ended the program.
+TEST(Heightmap, ASizeWhoseSamplesCannotBeAllocatedIsRefusedAndChangesNothing)
+{
+    Heightmap map;
+    ASSERT_TRUE(map.SetResolution(65));
+    map.SetSize(Vector3f(64, 10, 64));
+    const float high = 0.75f;
+    ASSERT_TRUE(map.SetHeights(5, 6, 1, 1, &high, false));
+    const int16_t stored = map.GetRawHeight(5, 6);
+    CapturedConsole console;
+    EXPECT_FALSE(map.SetResolution(100000));
+    EXPECT_EQ(1, console.Count("A height map of 32769 x 32769 samples cannot be allocated (2147614722 bytes); the "
+                               "terrain keeps its 65 x 65."))
+        << console.Text();
+    EXPECT_EQ(65, map.GetWidth());
+    EXPECT_EQ(2, map.GetLevels());
+    EXPECT_EQ(65u * 65u, map.GetHeightsArray().size());
+    EXPECT_EQ(stored, map.GetRawHeight(5, 6));
+    EXPECT_FLOAT_EQ(64.0f, map.GetSize().x);
+}
+
 TEST(Heightmap, WritesQuantiseToStoredValues)
 {
     Heightmap map;

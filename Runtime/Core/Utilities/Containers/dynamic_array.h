@@ -92,26 +92,17 @@ public:
     // Capacity becomes exactly n when it was smaller.
     void reserve(size_t n)
     {
-        if (n <= capacity())
-            return;
         if (n > kMaxElements)
             DynamicArrayOutOfMemory(static_cast<size_t>(-1));
-        size_t bytes = n * sizeof(T);
-        T* storage;
-        if (owns_data())
-        {
-            storage = static_cast<T*>(ReallocInternal(m_Data, bytes, Alignment, m_Label, 0, "", 370));
-        }
-        else
-        {
-            storage = static_cast<T*>(MallocInternal(bytes, Alignment, m_Label, 0, "", 352));
-            if (storage != nullptr && m_Size != 0)
-                memcpy(static_cast<void*>(storage), m_Data, m_Size * sizeof(T));
-        }
-        if (storage == nullptr)
-            DynamicArrayOutOfMemory(bytes);
-        m_Data = storage;
-        m_CapacityWord = n;
+        if (!Grow(n, 0))
+            DynamicArrayOutOfMemory(n * sizeof(T));
+    }
+
+    // reserve for a size that outside input chose: false, with the array as
+    // it was, where the storage cannot be had.
+    [[nodiscard]] bool try_reserve(size_t n)
+    {
+        return n <= kMaxElements && Grow(n, kAllocateOptionReturnNullIfOutOfMemory);
     }
 
     void push_back(const T& value)
@@ -242,6 +233,31 @@ public:
     }
 
 private:
+    // Capacity n when it was smaller; false, changing nothing, when the
+    // allocator (with `options`) gives no storage.
+    bool Grow(size_t n, int options)
+    {
+        if (n <= capacity())
+            return true;
+        size_t bytes = n * sizeof(T);
+        T* storage;
+        if (owns_data())
+        {
+            storage = static_cast<T*>(ReallocInternal(m_Data, bytes, Alignment, m_Label, options, "", 370));
+        }
+        else
+        {
+            storage = static_cast<T*>(MallocInternal(bytes, Alignment, m_Label, options, "", 352));
+            if (storage != nullptr && m_Size != 0)
+                memcpy(static_cast<void*>(storage), m_Data, m_Size * sizeof(T));
+        }
+        if (storage == nullptr)
+            return false;
+        m_Data = storage;
+        m_CapacityWord = n;
+        return true;
+    }
+
     static constexpr size_t kBorrowedBit = ~(~size_t(0) >> 1);
     static constexpr size_t kMaxElements = (~size_t(0) >> 1) / sizeof(T);
 
