@@ -122,6 +122,22 @@ TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_TRUE(console.Contains("Failed to store screen shot"));
 }
 
+// A fresh install's documents folder is made when a script first asks for it;
+// a screenshot can be the first thing that does.
+TEST_F(ScreenshotTest, ADocumentsFolderNotMadeYetIsMadeForTheShot)
+{
+    CapturedConsole console;
+    shell.documents = documents.Path() + "/Application/Documents";
+    RenderTwoBandFrame();
+    RequestScreenshot("shot.png", 0);
+    device->PresentFrame();
+    WaitForScreenshotThread();
+    EXPECT_FALSE(console.Contains("Failed to store screen shot"));
+    FramePixels png;
+    ASSERT_TRUE(ReadFramePNG(shell.documents + "/shot.png", png));
+    EXPECT_EQ(64, png.width);
+}
+
 // A screenshot that cannot be written whole over an earlier one of the same
 // name (the disk fills; a file-size limit here) says why and leaves the
 // earlier one as it was, with no file of its own beside it.

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Services/TextureServices.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/Containers/dynamic_array.h"
-#include "Runtime/Core/Utilities/Environment/PlatformServices.h"
+#include "Runtime/Core/Utilities/Files/Folders.h"
 #include "Runtime/Core/Utilities/Files/PathNameUtility.h"
 #include "Runtime/GfxDevice/Capture/ImagePNG.h"
 #include "Runtime/GfxDevice/Device/GfxDevice.h"
@@ -107,7 +107,8 @@ void RequestScreenshot(const char* fileName, int superSize)
         ErrorString("Screenshot file names must be relative paths inside the documents folder");
         return;
     }
-    const EngineString documents = GetPlatformDocumentsFolder();
+    // The persistent-data path: the documents folder, made when it does not exist yet.
+    const EngineString documents = GetPersistentDataPath();
     if (documents.empty())
     {
         ErrorString("Screenshot not taken: the application has no documents folder");
