@@ -1,10 +1,13 @@
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Services/CameraServices.h"
+#include "Runtime/Core/Utilities/Strings/Word.h"
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Platform/UIKit/Application/UIView.h"
 #include "Runtime/iOSPlatform/Device/DeviceSettings.h"
 #include "Runtime/iOSPlatform/Services/PlatformSystemServices.h"
@@ -48,6 +51,24 @@ void AdjustRequestedResolutionToOrientation(int orientation)
     if ((portrait && state.requestedWidth > state.requestedHeight) ||
         (landscape && state.requestedHeight > state.requestedWidth))
         std::swap(state.requestedWidth, state.requestedHeight);
+}
+
+// A request past the largest surface the device can render into is scaled
+// down to it, keeping its shape: a bigger surface fails in GL, and the
+// frame's read-backs (screenshots, frame dumps) would allocate its whole size.
+// Sides of 0 or less (the presented size) are left as they are.
+void FitRequestToDevice(int& width, int& height)
+{
+    const int limit = GetGraphicsCaps().maxRenderTextureSize;
+    const int largest = std::max(width, height);
+    if (limit <= 0 || largest <= limit)
+        return;
+    const double scale = static_cast<double>(limit) / largest;
+    if (width > 0)
+        width = std::max(1, static_cast<int>(width * scale));
+    if (height > 0)
+        height = std::max(1, static_cast<int>(height * scale));
+    WarningString(Format("The requested resolution is larger than the device can render; using %dx%d", width, height).c_str());
 }
 
 int OrientationToAdjustFor(int orientation)
@@ -163,6 +184,7 @@ void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)
 
 void ScreenManagerIPhone::RequestResolution(int width, int height, bool fullScreen, int preferredRefreshRate)
 {
+    FitRequestToDevice(width, height);
     ScreenManager::RequestResolution(width, height, fullScreen, preferredRefreshRate);
     s_ScreenState.requestedWidth = width;
     s_ScreenState.requestedHeight = height;

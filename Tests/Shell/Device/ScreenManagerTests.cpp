@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Runtime/GfxDevice/Device/GpuCapabilities.h"
 #include "Runtime/Scene/Lifecycle/DestroyObject.h"
 #include "Runtime/Textures/Blitting/LowerResBlitTexture.h"
 #include "Runtime/iOSPlatform/Device/ScreenManagerIPhone.h"
@@ -32,6 +33,33 @@ TEST(ScreenManagerIPhone, ARequestedResolutionTakesTheShapeOfTheOrientation)
     EXPECT_EQ(1024, screen.GetWidth());
     EXPECT_EQ(768, screen.GetHeight());
     EXPECT_EQ(3, screen.GetScreenOrientation());
+}
+
+// A script's request past the device's largest surface is scaled down to it
+// with its shape kept; what fits, and sides of 0 or less, stay as asked.
+TEST(ScreenManagerIPhone, ARequestLargerThanTheDeviceCanRenderIsScaledToIt)
+{
+    const struct
+    {
+        int width, height, wantWidth, wantHeight;
+    } cases[] = {
+        {100000, 50000, 2048, 1024}, {2147483647, 2147483647, 2048, 2048}, {4096, 0, 2048, 0},
+        {3000, 1, 2048, 1},          {2048, 1536, 2048, 1536},             {-5, 100000, -5, 2048},
+    };
+    GpuCapabilities& caps = GetGraphicsCaps();
+    const int savedLimit = caps.maxRenderTextureSize;
+    caps.maxRenderTextureSize = 2048;
+    ScreenManagerIPhone screen;
+    UpdateScreenSizeAndOrientation(1136, 640, 0);
+    for (const auto& c : cases)
+    {
+        screen.RequestResolution(c.width, c.height, true, 60);
+        int width = 0, height = 0;
+        screen.GetRequestedResolution(width, height);
+        EXPECT_EQ(c.wantWidth, width) << c.width << "x" << c.height;
+        EXPECT_EQ(c.wantHeight, height) << c.width << "x" << c.height;
+    }
+    caps.maxRenderTextureSize = savedLimit;
 }
 
 TEST(ScreenManagerIPhone, OrientationsThatContradictTheSurfaceAreCorrected)
