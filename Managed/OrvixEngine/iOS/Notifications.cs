@@ -84,9 +84,19 @@ namespace OrvixEngine.iOS
         extern void SetFireDate(double seconds);
 
         // Read back as the UTC reading of the date that was set, kind unspecified.
+        // The seconds are a double: the first and last dates come back a little
+        // past the range of dates, and are kept at its ends.
         public DateTime fireDate
         {
-            get { return new DateTime((long)(GetFireDate() * 10000000.0) + referenceDateTicks); }
+            get
+            {
+                double offset = GetFireDate() * 10000000.0;
+                if (!(offset + referenceDateTicks > DateTime.MinValue.Ticks))
+                    return DateTime.MinValue;
+                if (offset + referenceDateTicks >= DateTime.MaxValue.Ticks)
+                    return DateTime.MaxValue;
+                return new DateTime((long)offset + referenceDateTicks);
+            }
             set { SetFireDate((double)(value.ToUniversalTime().Ticks - referenceDateTicks) / 10000000.0); }
         }
 

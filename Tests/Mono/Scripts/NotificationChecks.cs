@@ -35,6 +35,11 @@ namespace TestScripts
             check.Equal("fire date never set", reference, n.fireDate);
             n.fireDate = new DateTime(2001, 1, 2, 0, 0, 0, DateTimeKind.Utc);
             check.Equal("a day later", reference.AddDays(1), n.fireDate);
+            // The first and last dates read back within a second, not as an exception.
+            n.fireDate = DateTime.MaxValue;
+            check.True("the last date", DateTime.MaxValue - n.fireDate < TimeSpan.FromSeconds(1));
+            n.fireDate = DateTime.SpecifyKind(DateTime.MinValue, DateTimeKind.Utc);
+            check.True("the first date", n.fireDate - DateTime.MinValue < TimeSpan.FromSeconds(1));
             check.Equal("alert body unset", null, n.alertBody);
             n.alertBody = "wake up";
             check.Equal("alert body", "wake up", n.alertBody);
