@@ -256,6 +256,34 @@ namespace TestScripts
             return "";
         }
 
+        // Each request with a null callback, before authenticating: it is
+        // answered nowhere, and raises nothing.
+        public static string NullCallbacks()
+        {
+            List<string> failures = new List<string>();
+            Dictionary<string, Action> requests = new Dictionary<string, Action> {
+                { "users", () => SocialService.LoadUsers(new string[] { "G:1" }, null) },
+                { "progress", () => SocialService.ReportProgress("sixty", double.NaN, null) },
+                { "descriptions", () => SocialService.LoadAchievementDescriptions(null) },
+                { "achievements", () => SocialService.LoadAchievements(null) },
+                { "score", () => SocialService.ReportScore(1L, "wins", null) },
+                { "scores", () => SocialService.LoadScores("wins", null) },
+                { "board", () => SocialService.CreateLeaderboard().LoadScores(null) },
+            };
+            foreach (KeyValuePair<string, Action> request in requests)
+            {
+                try
+                {
+                    request.Value();
+                }
+                catch (Exception e)
+                {
+                    failures.Add(request.Key + " raised " + e.GetType().Name);
+                }
+            }
+            return Report(failures);
+        }
+
         public static string StartReports()
         {
             SocialService.ReportProgress("sixty", 80.0, ok => Record("progress:" + ok));

@@ -106,6 +106,7 @@ TEST_F(GameCenterScriptTest, WithoutAGameServiceAuthenticationFailsAtOnce)
     EXPECT_EQ("friends:False:", Probe("Results"));
     Probe("StartReports");
     EXPECT_EQ("progress:False score:False", Probe("Results")) << "not authenticated: no request";
+    EXPECT_EQ("", Probe("NullCallbacks")) << "a request without a callback is answered nowhere";
 }
 
 TEST_F(GameCenterScriptTest, PlayersArriveAsRecords)

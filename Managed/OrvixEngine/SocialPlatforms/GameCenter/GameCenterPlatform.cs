@@ -9,6 +9,7 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
     // glue and return at once; the glue answers by calling the static methods
     // below by name on the main thread. One stored callback per kind of request:
     // a newer request takes over the answers of an older one still under way.
+    // A null callback is allowed everywhere: the request runs, its answer goes nowhere.
     public class GameCenterPlatform : IPlatformService
     {
         // Counts the glue may announce; more is refused as corrupt.
@@ -59,7 +60,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(new PlayerProfile[0]);
+                if (callback != null)
+                    callback(new PlayerProfile[0]);
                 return;
             }
             s_UsersCallback = callback;
@@ -70,7 +72,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_ProgressCallback = callback;
@@ -81,7 +84,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(new AchievementInfo[0]);
+                if (callback != null)
+                    callback(new AchievementInfo[0]);
                 return;
             }
             s_AchievementDescriptionLoaderCallback = callback;
@@ -92,7 +96,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(new AchievementProgress[0]);
+                if (callback != null)
+                    callback(new AchievementProgress[0]);
                 return;
             }
             s_AchievementLoaderCallback = callback;
@@ -108,7 +113,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_ScoreCallback = callback;
@@ -119,7 +125,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(new Score[0]);
+                if (callback != null)
+                    callback(new Score[0]);
                 return;
             }
             s_ScoreLoaderCallback = callback;
@@ -157,7 +164,8 @@ namespace OrvixEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyAuthentication())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_LeaderboardCallback = callback;
