@@ -12,6 +12,21 @@ namespace
 // kind in the top two (0: unspecified).
 const int64_t kNotificationReferenceDateTicks = 631139040000000000LL;
 const uint64_t kDateTimeTicksMask = 0x3FFFFFFFFFFFFFFFULL;
+const int64_t kDateTimeMaxTicks = 3155378975999999999LL; // 9999-12-31 23:59:59.9999999
+
+// A platform date's ticks, kept inside the range a DateTime can hold: a
+// payload may carry any date (or none that is a number), and the last date
+// comes back from its seconds a little past the end.
+uint64_t DateTimeTicksFromSeconds(double seconds)
+{
+    const double offset = seconds * 10000000.0;
+    if (!(offset + kNotificationReferenceDateTicks > 0.0))
+        return 0;
+    if (offset + kNotificationReferenceDateTicks >= static_cast<double>(kDateTimeMaxTicks))
+        return kDateTimeMaxTicks;
+    const int64_t ticks = static_cast<int64_t>(offset) + kNotificationReferenceDateTicks;
+    return static_cast<uint64_t>(ticks < 0 ? 0 : ticks > kDateTimeMaxTicks ? kDateTimeMaxTicks : ticks);
+}
 
 struct NotificationConversionClasses
 {
@@ -365,7 +380,7 @@ ScriptingObjectPtr ToScripting(const NotificationConversionClasses& classes, con
         return reinterpret_cast<ScriptingObjectPtr>(ScriptingStringFromEngineString(value.text));
     case PlistValue::kDate:
     {
-        uint64_t ticks = static_cast<uint64_t>(static_cast<int64_t>(value.date * 10000000.0) + kNotificationReferenceDateTicks);
+        uint64_t ticks = DateTimeTicksFromSeconds(value.date);
         return ScriptingValueBox(classes.dateTime, &ticks);
     }
     default:

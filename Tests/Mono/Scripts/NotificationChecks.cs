@@ -87,11 +87,12 @@ namespace TestScripts
             info["inner"] = inner;
             info["items"] = items;
             info["none"] = null;
+            info["last"] = DateTime.MaxValue;
             n.userInfo = info;
 
             IDictionary back = n.userInfo;
             check.True("a hash table", back is Hashtable);
-            check.Equal("entries (the null one left out)", 10, back.Count);
+            check.Equal("entries (the null one left out)", 11, back.Count);
             check.Equal("text", "hello", (string)back["text"]);
             check.Equal("int", 42, (int)back["int"]);
             check.Equal("long keeps 64 bits", 1L << 40, (long)back["long"]);
@@ -105,6 +106,8 @@ namespace TestScripts
             check.True("boxed bytes", byteList != null && byteList[2] is byte && (byte)byteList[2] == 255);
             check.Equal("date", new DateTime(2010, 5, 6, 7, 8, 9).Ticks, ((DateTime)back["date"]).Ticks);
             check.Equal("nested", "yes", (string)((Hashtable)back["inner"])["deep"]);
+            long last = ((DateTime)back["last"]).Ticks;
+            check.True("the last date stays a date: " + last, last <= DateTime.MaxValue.Ticks && DateTime.MaxValue.Ticks - last < TimeSpan.TicksPerSecond);
             ArrayList list = (ArrayList)back["items"];
             check.Equal("nulls left out of lists", 2, list.Count);
             check.Equal("list text", "two", (string)list[1]);
