@@ -20,9 +20,10 @@ namespace OrvixEngine.UI
 
         public bool allowAllOff { get { return m_AllowAllOff; } set { m_AllowAllOff = value; } }
 
+        // Null (or destroyed) is not taken: every member is walked later.
         public void AddMember(Toggle toggle)
         {
-            if (!m_Toggles.Contains(toggle))
+            if (toggle != null && !m_Toggles.Contains(toggle))
                 m_Toggles.Add(toggle);
         }
 

@@ -691,6 +691,18 @@ namespace TestScripts
 
             e.Throws<ArgumentException>("a stranger is refused", () => set.OnMemberSwitchedOn(null));
 
+            // A null toggle never becomes a member: the set's calls walk every member.
+            set.AddMember(null);
+            try
+            {
+                set.SwitchAllOff();
+                set.OnMemberSwitchedOn(a);
+            }
+            catch (NullReferenceException)
+            {
+                e.True("a null member breaks the set's calls", false);
+            }
+
             ToggleSet other = Node("other", null).AddComponent<ToggleSet>();
             Toggle d = MakeToggle("d", other, true);
             set.allowAllOff = false;
