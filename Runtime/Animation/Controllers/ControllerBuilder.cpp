@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Kernel/Controller/BlendTree.h"
 #include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
@@ -75,10 +76,176 @@ bool BuildConditions(BuildContext& context, const std::vector<ControllerDescript
     return true;
 }
 
-// A state playing one clip per motion set (the owning layer's, then each
-// synchronized layer's): per set a one-leaf blend tree whose clip ID is the
-// clip's index in the list, found there at the same position.
-void BuildMotions(BuildContext& context, StateConstant* state, const std::vector<int32_t>& motions)
+typedef ControllerDescription::BlendNode BlendNode;
+
+template<class T>
+T* CopyToBlob(memory::Allocator& allocator, const std::vector<T>& values, uint32_t& count)
+{
+    count = static_cast<uint32_t>(values.size());
+    T* run = BuilderArray<T>(allocator, values.size());
+    std::copy(values.begin(), values.end(), run);
+    return run;
+}
+
+float2 NodePosition(const BlendNode& node)
+{
+    return {node.position[0], node.position[1]};
+}
+
+float PositionLength(const float2& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+// The pair data the 2D kinds weigh each child against every other child by,
+// pair (i, j) at j x count + i: cartesian, the vector from i to j and the
+// inverse of its squared length; directional, the signed angle from i to j
+// and the magnitude change over their average magnitude, and that average's
+// inverse. Children at the origin have no direction: their angle is 0.
+Blend2dDataConstant* Build2dData(BuildContext& context, const std::vector<BlendNode>& nodes, const BlendNode& parent)
+{
+    const bool directional = parent.type == kBlendFreeformDirectional2D;
+    const size_t count = parent.children.size();
+    std::vector<float2> positions;
+    std::vector<float> magnitudes;
+    for (uint32_t child : parent.children)
+    {
+        positions.push_back(NodePosition(nodes[child]));
+        magnitudes.push_back(PositionLength(positions.back()));
+    }
+    std::vector<float2> pairs(count * count, float2{0.0f, 0.0f});
+    std::vector<float> scalars(count * count, 0.0f);
+    for (size_t j = 0; j < count; ++j)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i == j)
+                continue;
+            const float2& a = positions[i];
+            const float2& b = positions[j];
+            const size_t at = j * count + i;
+            if (!directional)
+            {
+                pairs[at] = {b.x - a.x, b.y - a.y};
+                const float squared = pairs[at].x * pairs[at].x + pairs[at].y * pairs[at].y;
+                scalars[at] = squared > 0.0f ? 1.0f / squared : 0.0f;
+                continue;
+            }
+            float angle = 0.0f;
+            if (magnitudes[i] > 0.0f && magnitudes[j] > 0.0f)
+            {
+                const float cosine = (a.x * b.x + a.y * b.y) / (magnitudes[i] * magnitudes[j]);
+                angle = std::acos(std::min(std::max(cosine, -1.0f), 1.0f));
+                if (a.x * b.y - a.y * b.x < 0.0f)
+                    angle = -angle;
+            }
+            const float average = (magnitudes[i] + magnitudes[j]) * 0.5f;
+            scalars[at] = average > 0.0f ? 1.0f / average : 0.0f;
+            pairs[at] = {angle, (magnitudes[j] - magnitudes[i]) * scalars[at]};
+        }
+    }
+    Blend2dDataConstant* data = BuilderConstruct<Blend2dDataConstant>(context.allocator);
+    data->m_ChildPositionArray.Set(CopyToBlob(context.allocator, positions, data->m_ChildPositionCount));
+    data->m_ChildMagnitudeArray.Set(CopyToBlob(context.allocator, magnitudes, data->m_ChildMagnitudeCount));
+    data->m_ChildPairVectorArray.Set(CopyToBlob(context.allocator, pairs, data->m_ChildPairVectorCount));
+    data->m_ChildPairAvgMagInvArray.Set(CopyToBlob(context.allocator, scalars, data->m_ChildPairAvgMagInvCount));
+    // Every child is weighed against all the others.
+    MotionNeighborList* lists = BuilderArray<MotionNeighborList>(context.allocator, count);
+    data->m_ChildNeighborListCount = static_cast<uint32_t>(count);
+    data->m_ChildNeighborListArray.Set(lists);
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::vector<uint32_t> others;
+        for (size_t j = 0; j < count; ++j)
+            if (j != i)
+                others.push_back(static_cast<uint32_t>(j));
+        lists[i].m_NeighborArray.Set(CopyToBlob(context.allocator, others, lists[i].m_NeighborCount));
+    }
+    return data;
+}
+
+// One motion set's tree, its leaf clips in node order recorded in `leaves`.
+// Null, with the reason, for nodes that do not make a tree the runtime reads.
+BlendTreeConstant* BuildTree(BuildContext& context, const std::vector<BlendNode>& nodes, const std::string& where,
+                             LeafInfoConstant& leaves)
+{
+    std::vector<uint32_t> clips;
+    std::vector<BlendTreeNodeConstant*> records;
+    for (size_t n = 0; n < nodes.size(); ++n)
+    {
+        const BlendNode& source = nodes[n];
+        BlendTreeNodeConstant* node = BuilderConstruct<BlendTreeNodeConstant>(context.allocator);
+        node->m_BlendEventID = kBlendTreeNoClip;
+        node->m_BlendEventYID = kBlendTreeNoClip;
+        node->m_ClipID = kBlendTreeNoClip;
+        node->m_Duration = 1.0f;
+        records.push_back(node);
+        if (source.motion >= 0)
+        {
+            // The runtime finds a leaf's clip by its place among the state's leaves.
+            if (!clips.empty() && uint32_t(source.motion) != clips.front() + clips.size())
+            {
+                context.error = "the leaves of " + where + " do not play consecutive entries of the clip list";
+                return nullptr;
+            }
+            if (source.timeScale == 0.0f)
+            {
+                context.error = "a leaf of " + where + " has the time scale 0";
+                return nullptr;
+            }
+            node->m_ClipID = static_cast<uint32_t>(source.motion);
+            node->m_Duration = 1.0f / source.timeScale;
+            clips.push_back(node->m_ClipID);
+            continue;
+        }
+        if (source.type > kBlendFreeformCartesian2D)
+        {
+            context.error = "node " + std::to_string(n) + " of " + where + " has the blend type " +
+                            std::to_string(source.type) + ", which is none of the 1D and 2D kinds";
+            return nullptr;
+        }
+        for (uint32_t child : source.children)
+        {
+            if (child <= n || child >= nodes.size())
+            {
+                context.error = "node " + std::to_string(n) + " of " + where + " has a child that is not a later node";
+                return nullptr;
+            }
+        }
+        node->m_BlendType = source.type;
+        node->m_BlendEventID = ControllerNameHash(source.parameter);
+        if (source.type != kBlendSimple1D)
+            node->m_BlendEventYID = ControllerNameHash(source.parameterY);
+        node->m_ChildIndices.Set(CopyToBlob(context.allocator, source.children, node->m_ChildCount));
+        if (source.type == kBlendSimple1D)
+        {
+            std::vector<float> thresholds;
+            for (uint32_t child : source.children)
+                thresholds.push_back(nodes[child].threshold);
+            if (!std::is_sorted(thresholds.begin(), thresholds.end()))
+            {
+                context.error = "the thresholds of node " + std::to_string(n) + " of " + where + " are not in ascending order";
+                return nullptr;
+            }
+            Blend1dDataConstant* data = BuilderConstruct<Blend1dDataConstant>(context.allocator);
+            data->m_ChildThresholdArray.Set(CopyToBlob(context.allocator, thresholds, data->m_ChildThresholdCount));
+            node->m_Blend1dData.Set(data);
+        }
+        else
+            node->m_Blend2dData.Set(Build2dData(context, nodes, source));
+    }
+    leaves.m_IndexOffset = clips.empty() ? 0 : clips.front();
+    leaves.m_IDArray.Set(CopyToBlob(context.allocator, clips, leaves.m_IDCount));
+    BlendTreeConstant* tree = BuilderConstruct<BlendTreeConstant>(context.allocator);
+    SetLinks(tree->m_NodeArray, tree->m_NodeCount, records, context.allocator);
+    return tree;
+}
+
+// A state's motion per motion set (the owning layer's, then each
+// synchronized layer's): a tree of its own, a one-leaf tree for a clip, or
+// none (no nodes).
+bool BuildMotions(BuildContext& context, StateConstant* state, const std::vector<std::vector<BlendNode> >& motions,
+                  const std::string& where)
 {
     const uint32_t sets = static_cast<uint32_t>(motions.size());
     state->m_BlendTreeCount = sets;
@@ -90,26 +257,27 @@ void BuildMotions(BuildContext& context, StateConstant* state, const std::vector
     for (uint32_t set = 0; set < sets; ++set)
     {
         index[set] = -1;
-        if (motions[set] < 0)
+        if (motions[set].empty())
             continue;
+        BlendTreeConstant* tree = BuildTree(context, motions[set], where, leaves[set]);
+        if (tree == nullptr)
+            return false;
         index[set] = static_cast<int32_t>(trees.size());
-        const uint32_t clip = static_cast<uint32_t>(motions[set]);
-        uint32_t* ids = BuilderArray<uint32_t>(context.allocator, 1);
-        ids[0] = clip;
-        leaves[set].m_IDCount = 1;
-        leaves[set].m_IDArray.Set(ids);
-        leaves[set].m_IndexOffset = clip;
-        BlendTreeNodeConstant* leaf = BuilderConstruct<BlendTreeNodeConstant>(context.allocator);
-        leaf->m_BlendType = kBlendSimple1D;
-        leaf->m_BlendEventID = kBlendTreeNoClip;
-        leaf->m_BlendEventYID = kBlendTreeNoClip;
-        leaf->m_ClipID = clip;
-        leaf->m_Duration = 1.0f;
-        BlendTreeConstant* tree = BuilderConstruct<BlendTreeConstant>(context.allocator);
-        SetLinks(tree->m_NodeArray, tree->m_NodeCount, std::vector<BlendTreeNodeConstant*>{leaf}, context.allocator);
         trees.push_back(tree);
     }
     SetLinks(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, trees, context.allocator);
+    return true;
+}
+
+std::vector<BlendNode> ClipMotion(int32_t clip)
+{
+    std::vector<BlendNode> nodes;
+    if (clip >= 0)
+    {
+        nodes.resize(1);
+        nodes[0].motion = clip;
+    }
+    return nodes;
 }
 
 // `synced`: the synchronized layers that play this layer's machine, in set order.
@@ -134,10 +302,11 @@ StateMachineConstant* BuildStateMachine(BuildContext& context, const ControllerD
         state->m_PathID = Remember(context, layer.name + "." + source.name);
         state->m_FullPathID = state->m_PathID;
         state->m_Speed = source.speed;
-        std::vector<int32_t> motions(1, source.motion);
+        std::vector<std::vector<BlendNode> > motions(1, source.tree.empty() ? ClipMotion(source.motion) : source.tree);
         for (const ControllerDescription::Layer* follower : synced)
-            motions.push_back(s < follower->syncedMotions.size() ? follower->syncedMotions[s] : -1);
-        BuildMotions(context, state, motions);
+            motions.push_back(ClipMotion(s < follower->syncedMotions.size() ? follower->syncedMotions[s] : -1));
+        if (!BuildMotions(context, state, motions, "state \"" + source.name + "\" of layer \"" + layer.name + "\""))
+            return nullptr;
         states.push_back(state);
     }
     std::vector<std::vector<TransitionConstant*> > own(stateCount);

@@ -12,8 +12,8 @@ namespace memory { class Allocator; }
 }
 
 // A controller as authored: parameters, and per layer one state machine of
-// plain states (each playing one clip of the controller's clip list, or
-// nothing) with its transitions. Compiled into the controller blob; the
+// states (each playing one clip of the controller's clip list, a blend tree
+// over its clips, or nothing) with its transitions. Compiled into the controller blob; the
 // data builder and tests make controllers this way.
 struct ControllerDescription
 {
@@ -40,10 +40,31 @@ struct ControllerDescription
         bool canTransitionToSelf = false;
         std::vector<Condition> conditions;
     };
+    // A node of a state's blend tree. A leaf plays entry `motion` of the
+    // clip list; an inner node shares its weight out over `children` (nodes
+    // after it) by `type` (a trovel::BlendTreeNodeType of the 1D or 2D
+    // kinds) from the Float parameter `parameter` and, in 2D, `parameterY`.
+    // A child's place in its parent's blend is its `threshold` (1D,
+    // ascending over the children) or its `position` (2D, distinct).
+    struct BlendNode
+    {
+        int32_t motion = -1; // a leaf's clip; -1 for an inner node
+        uint32_t type = 0;
+        std::string parameter;
+        std::string parameterY;
+        std::vector<uint32_t> children;
+        float threshold = 0.0f;
+        float position[2] = {0.0f, 0.0f};
+        float timeScale = 1.0f; // a leaf's playback speed factor, not 0
+    };
     struct State
     {
         std::string name;
-        int32_t motion = -1; // index in the clip list, -1 for none
+        int32_t motion = -1; // index in the clip list, -1 for none; unused with a tree
+        // The state's blend tree, node 0 the root; empty for `motion`. Its
+        // leaves, in node order, play consecutive entries of the clip list
+        // (the runtime finds a leaf's clip by its place among them).
+        std::vector<BlendNode> tree;
         float speed = 1.0f;
         float duration = 1.0f; // the clip's length in seconds
     };
@@ -73,7 +94,8 @@ uint32_t ControllerNameHash(const std::string& name);
 // Lays the blob out in `allocator`. A state's name hash is that of its name,
 // its path and full path hashes those of "<layer>.<state>"; every hash with
 // its text goes to `paths`. Null, with the reason in `error`, for a
-// description that names a missing state or parameter.
+// description that names a missing state or parameter, or a blend tree
+// that does not hold together.
 trovel::ControllerConstant* BuildControllerConstant(const ControllerDescription& description,
                                                    trovel::memory::Allocator& allocator,
                                                    std::map<uint32_t, EngineString>& paths, std::string& error);

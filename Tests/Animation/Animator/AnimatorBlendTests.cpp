@@ -607,6 +607,76 @@ TEST_F(AnimatorBlendTest, SynchronizedLayerFollowsTheBaseLayersStatesWithItsOwnM
     DeleteObject(other);
 }
 
+// A 1D tree over A (x 0), B (x 2) and C (x 4) by the Float "speed", the
+// leaves playing clips 0 to 2 in node order.
+ControllerDescription OneDimensionalTree()
+{
+    ControllerDescription d;
+    ControllerDescription::Parameter speed;
+    speed.name = "speed";
+    d.parameters.push_back(speed);
+    ControllerDescription::State state = State("Move", -1);
+    state.tree.resize(4);
+    state.tree[0].parameter = "speed";
+    state.tree[0].children = {1, 2, 3};
+    for (int k = 0; k < 3; ++k)
+    {
+        state.tree[size_t(k + 1)].motion = k;
+        state.tree[size_t(k + 1)].threshold = float(k);
+    }
+    d.layers.push_back(ControllerDescription::Layer());
+    d.layers[0].name = "Base";
+    d.layers[0].states.push_back(state);
+    return d;
+}
+
+TEST_F(AnimatorBlendTest, BlendTreeStateMixesItsLeavesByTheParameter)
+{
+    ASSERT_NE(nullptr, Build(OneDimensionalTree()));
+    Play(m_Controller);
+    for (float speed : {0.0f, 0.5f, 1.5f, 2.0f, 7.0f})
+    {
+        SetParameterFloat(m_Animator->GetParameterView(), StringToHash("speed"), speed);
+        m_Animator->Update(0.1f);
+        EXPECT_NEAR(2.0f * std::min(speed, 2.0f), BoneX(), 1e-5f) << "speed " << speed;
+    }
+}
+
+TEST(ControllerBuilderTrees, TreesTheRuntimeCannotReadAreRefused)
+{
+    const struct
+    {
+        const char* label;
+        void (*spoil)(std::vector<ControllerDescription::BlendNode>&);
+        const char* error;
+    } cases[] = {
+        {"leaves apart in the clip list", [](std::vector<ControllerDescription::BlendNode>& t) { t[2].motion = 3; },
+         "the leaves of state \"Move\" of layer \"Base\" do not play consecutive entries"},
+        {"a child before its parent", [](std::vector<ControllerDescription::BlendNode>& t) { t[0].children[1] = 0; },
+         "node 0 of state \"Move\" of layer \"Base\" has a child that is not a later node"},
+        {"a child past the nodes", [](std::vector<ControllerDescription::BlendNode>& t) { t[0].children[1] = 9; },
+         "has a child that is not a later node"},
+        {"thresholds out of order", [](std::vector<ControllerDescription::BlendNode>& t) { t[1].threshold = 5.0f; },
+         "the thresholds of node 0 of state \"Move\" of layer \"Base\" are not in ascending order"},
+        {"a leaf at time scale 0", [](std::vector<ControllerDescription::BlendNode>& t) { t[3].timeScale = 0.0f; },
+         "a leaf of state \"Move\" of layer \"Base\" has the time scale 0"},
+        {"an unknown blend type", [](std::vector<ControllerDescription::BlendNode>& t) { t[0].type = 4; },
+         "node 0 of state \"Move\" of layer \"Base\" has the blend type 4, which is none of the 1D and 2D kinds"},
+    };
+    AnimatorController* controller = NewObjectWithLabel<AnimatorController>(kMemAnimation);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ControllerDescription d = OneDimensionalTree();
+        c.spoil(d.layers[0].states[0].tree);
+        std::map<uint32_t, EngineString> paths;
+        std::string error;
+        EXPECT_EQ(nullptr, BuildControllerConstant(d, controller->GetBlobAllocator(), paths, error));
+        EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
+    DeleteObject(controller);
+}
+
 std::vector<std::string>& FiredEvents()
 {
     static std::vector<std::string> fired;
