@@ -1,11 +1,13 @@
 #include "Tools/DataBuilder/Animation/ControllerSources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 #include "Runtime/Animation/Controllers/AnimatorController.h"
 #include "Runtime/Animation/Controllers/ControllerBuilder.h"
 #include "Runtime/Animation/Controllers/ControllerConstantTransfer.h"
+#include "Runtime/Animation/Kernel/Controller/BlendTree.h"
 #include "Runtime/Animation/Kernel/Controller/ControllerConstant.h"
 #include "Runtime/Animation/Kernel/Clips/ValueArray.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -152,9 +154,37 @@ bool ReadList(const SourceValue& object, const char* key, const std::string& wha
     return true;
 }
 
+// A name a source gives for one of a fixed set of values.
+struct NamedValue
+{
+    const char* name;
+    uint32_t value;
+};
+
+template<size_t Count>
+bool ReadNamedValue(const SourceValue& object, const char* key, const std::string& what, const NamedValue (&table)[Count],
+                    uint32_t& out, std::string& problem)
+{
+    std::string name;
+    if (!ReadString(object, key, what, true, name, problem))
+        return false;
+    std::string choices;
+    for (size_t i = 0; i < Count; ++i)
+    {
+        if (name == table[i].name)
+        {
+            out = table[i].value;
+            return true;
+        }
+        choices += std::string(i == 0 ? "" : i + 1 == Count ? " or " : ", ") + table[i].name;
+    }
+    problem = "\"" + std::string(key) + "\" of " + what + " is " + choices + ", not \"" + name + "\"";
+    return false;
+}
+
 bool ReadParameters(const SourceValue& list, ControllerDescription& description, std::string& problem)
 {
-    static const struct { const char* name; uint32_t type; } kTypes[] = {
+    static const NamedValue kTypes[] = {
         {"Float", trovel::kFloatType}, {"Int", trovel::kIntType}, {"Bool", trovel::kBoolType}, {"Trigger", trovel::kTriggerType}};
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -162,26 +192,11 @@ bool ReadParameters(const SourceValue& list, ControllerDescription& description,
         if (!CheckKeys(list[i], {"name", "type", "default"}, what, problem))
             return false;
         ControllerDescription::Parameter parameter;
-        std::string type;
         bool given = false;
         if (!ReadString(list[i], "name", what, true, parameter.name, problem) ||
-            !ReadString(list[i], "type", what, true, type, problem) ||
+            !ReadNamedValue(list[i], "type", what, kTypes, parameter.type, problem) ||
             !ReadNumber(list[i], "default", what, parameter.defaultValue, given, problem))
             return false;
-        bool known = false;
-        for (const auto& entry : kTypes)
-        {
-            if (type == entry.name)
-            {
-                parameter.type = entry.type;
-                known = true;
-            }
-        }
-        if (!known)
-        {
-            problem = "\"type\" of " + what + " is Float, Int, Bool or Trigger, not \"" + type + "\"";
-            return false;
-        }
         for (const ControllerDescription::Parameter& other : description.parameters)
         {
             if (other.name == parameter.name)
@@ -212,7 +227,7 @@ bool FindState(const ControllerDescription::Layer& layer, const std::string& nam
 bool ReadConditions(const SourceValue& list, const std::string& what, ControllerDescription::Transition& transition,
                     std::string& problem)
 {
-    static const struct { const char* name; uint32_t mode; } kModes[] = {
+    static const NamedValue kModes[] = {
         {"If", trovel::kConditionModeIf},         {"IfNot", trovel::kConditionModeIfNot},
         {"Greater", trovel::kConditionModeGreater}, {"Less", trovel::kConditionModeLess},
         {"Equals", trovel::kConditionModeEquals},   {"NotEqual", trovel::kConditionModeNotEqual}};
@@ -222,29 +237,178 @@ bool ReadConditions(const SourceValue& list, const std::string& what, Controller
         if (!CheckKeys(list[c], {"parameter", "mode", "threshold"}, conditionWhat, problem))
             return false;
         ControllerDescription::Condition condition;
-        std::string mode;
         bool given = false;
         if (!ReadString(list[c], "parameter", conditionWhat, true, condition.parameter, problem) ||
-            !ReadString(list[c], "mode", conditionWhat, true, mode, problem) ||
+            !ReadNamedValue(list[c], "mode", conditionWhat, kModes, condition.mode, problem) ||
             !ReadNumber(list[c], "threshold", conditionWhat, condition.threshold, given, problem))
             return false;
-        bool known = false;
-        for (const auto& entry : kModes)
-        {
-            if (mode == entry.name)
-            {
-                condition.mode = entry.mode;
-                known = true;
-            }
-        }
-        if (!known)
-        {
-            problem = "\"mode\" of " + conditionWhat + " is If, IfNot, Greater, Less, Equals or NotEqual, not \"" + mode + "\"";
-            return false;
-        }
         transition.conditions.push_back(condition);
     }
     return true;
+}
+
+typedef ControllerDescription::BlendNode BlendNode;
+
+const NamedValue kBlendTypes[] = {
+    {"1D", trovel::kBlendSimple1D},
+    {"SimpleDirectional2D", trovel::kBlendSimpleDirectional2D},
+    {"FreeformDirectional2D", trovel::kBlendFreeformDirectional2D},
+    {"FreeformCartesian2D", trovel::kBlendFreeformCartesian2D}};
+
+// A state's or a child's "motion" is a blend tree when it names its kind.
+bool IsBlendTreeSource(const SourceValue& motion)
+{
+    return motion.is_object() && motion.find("blend") != motion.end();
+}
+
+bool ReadBlendParameter(const SourceValue& tree, const char* key, const std::string& what,
+                        const ControllerDescription& description, std::string& out, std::string& problem)
+{
+    if (!ReadString(tree, key, what, true, out, problem))
+        return false;
+    for (const ControllerDescription::Parameter& parameter : description.parameters)
+    {
+        if (parameter.name != out)
+            continue;
+        if (parameter.type == trovel::kFloatType)
+            return true;
+        problem = "\"" + std::string(key) + "\" of " + what + " names \"" + out + "\", which is not a Float parameter";
+        return false;
+    }
+    problem = "\"" + std::string(key) + "\" of " + what + " names the unknown parameter \"" + out + "\"";
+    return false;
+}
+
+bool ReadChildPlace(const SourceValue& child, const BlendNode& parent, const std::string& what, BlendNode& node,
+                    std::string& problem)
+{
+    if (parent.type == trovel::kBlendSimple1D)
+    {
+        bool given = false;
+        if (!ReadNumber(child, "threshold", what, node.threshold, given, problem))
+            return false;
+        if (!given || !std::isfinite(node.threshold))
+        {
+            problem = what + " needs a \"threshold\", a finite number";
+            return false;
+        }
+        return true;
+    }
+    SourceValue::const_iterator position = child.find("position");
+    if (position == child.end() || !position->is_array() || position->size() != 2 || !(*position)[0].is_number() ||
+        !(*position)[1].is_number())
+    {
+        problem = what + " needs a \"position\", two numbers";
+        return false;
+    }
+    node.position[0] = (*position)[0].get<float>();
+    node.position[1] = (*position)[1].get<float>();
+    if (!std::isfinite(node.position[0]) || !std::isfinite(node.position[1]))
+    {
+        problem = "\"position\" of " + what + " is not finite";
+        return false;
+    }
+    return true;
+}
+
+// Appends the tree `source` and its subtrees to `nodes` in node order (each
+// node before its children), and each leaf's clip reference to `clips` in
+// that order; a leaf's motion is its place in `clips`.
+bool ReadBlendTree(const SourceValue& source, const std::string& what, const ControllerDescription& description,
+                   std::vector<BlendNode>& nodes, std::vector<SourceValue>& clips, std::string& problem)
+{
+    if (!CheckKeys(source, {"blend", "parameter", "parameterY", "children"}, what, problem))
+        return false;
+    BlendNode tree;
+    if (!ReadNamedValue(source, "blend", what, kBlendTypes, tree.type, problem))
+        return false;
+    const bool twoD = tree.type != trovel::kBlendSimple1D;
+    if (!twoD && source.find("parameterY") != source.end())
+    {
+        problem = "\"parameterY\" of " + what + " is for the 2D kinds only";
+        return false;
+    }
+    const SourceValue* children = nullptr;
+    if (!ReadBlendParameter(source, "parameter", what, description, tree.parameter, problem) ||
+        (twoD && !ReadBlendParameter(source, "parameterY", what, description, tree.parameterY, problem)) ||
+        !ReadList(source, "children", what, children, problem))
+        return false;
+    if (children->empty())
+    {
+        problem = "\"children\" of " + what + " is empty: a blend tree needs at least one child";
+        return false;
+    }
+    const size_t own = nodes.size();
+    nodes.push_back(tree);
+    for (size_t c = 0; c < children->size(); ++c)
+    {
+        const SourceValue& child = (*children)[c];
+        const std::string childWhat = "child " + std::to_string(c) + " of " + what;
+        if (!CheckKeys(child, {"motion", twoD ? "position" : "threshold", "timeScale"}, childWhat, problem))
+            return false;
+        BlendNode place;
+        bool given = false;
+        if (!ReadChildPlace(child, nodes[own], childWhat, place, problem) ||
+            !ReadNumber(child, "timeScale", childWhat, place.timeScale, given, problem))
+            return false;
+        if (place.timeScale == 0.0f || !std::isfinite(place.timeScale))
+        {
+            problem = "\"timeScale\" of " + childWhat + " is not a finite number other than 0";
+            return false;
+        }
+        const std::vector<uint32_t>& siblings = nodes[own].children;
+        if (!twoD && !siblings.empty() && place.threshold < nodes[siblings.back()].threshold)
+        {
+            problem = "\"threshold\" of " + childWhat + " is below the one before it: thresholds go in ascending order";
+            return false;
+        }
+        for (size_t s = 0; twoD && s < siblings.size(); ++s)
+        {
+            if (nodes[siblings[s]].position[0] == place.position[0] && nodes[siblings[s]].position[1] == place.position[1])
+            {
+                problem = "\"position\" of " + childWhat + " is that of child " + std::to_string(s) +
+                          ": the children of a 2D blend tree stand apart";
+                return false;
+            }
+        }
+        SourceValue::const_iterator motion = child.find("motion");
+        if (motion == child.end() || !motion->is_object())
+        {
+            problem = childWhat + " needs a \"motion\": a reference to an AnimationClip, or a blend tree";
+            return false;
+        }
+        nodes[own].children.push_back(static_cast<uint32_t>(nodes.size()));
+        if (IsBlendTreeSource(*motion))
+        {
+            if (given)
+            {
+                problem = "\"timeScale\" of " + childWhat + " is for a clip; the leaves of its blend tree take their own";
+                return false;
+            }
+            const size_t subtree = nodes.size();
+            if (!ReadBlendTree(*motion, "the blend tree of " + childWhat, description, nodes, clips, problem))
+                return false;
+            nodes[subtree].threshold = place.threshold;
+            nodes[subtree].position[0] = place.position[0];
+            nodes[subtree].position[1] = place.position[1];
+            continue;
+        }
+        place.motion = static_cast<int32_t>(clips.size());
+        clips.push_back(*motion);
+        nodes.push_back(place);
+    }
+    return true;
+}
+
+// The clip list entry of the first of `clips`: a run of the list that holds
+// them in order already, or the end, where they are added.
+int32_t PlaceLeafClips(const std::vector<SourceValue>& clips, std::vector<SourceValue>& motions)
+{
+    std::vector<SourceValue>::iterator run = std::search(motions.begin(), motions.end(), clips.begin(), clips.end());
+    const int32_t first = static_cast<int32_t>(run - motions.begin());
+    if (run == motions.end())
+        motions.insert(motions.end(), clips.begin(), clips.end());
+    return first;
 }
 
 bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& description,
@@ -280,11 +444,22 @@ bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& d
             return false;
         }
         SourceValue::const_iterator motion = entry.find("motion");
-        if (motion != entry.end() && !motion->is_null())
+        if (motion != entry.end() && IsBlendTreeSource(*motion))
+        {
+            std::vector<SourceValue> clips;
+            if (!ReadBlendTree(*motion, "the blend tree of state \"" + state.name + "\" of layer \"" + layer.name + "\"",
+                               description, state.tree, clips, problem))
+                return false;
+            const int32_t first = PlaceLeafClips(clips, motions);
+            for (BlendNode& node : state.tree)
+                if (node.motion >= 0)
+                    node.motion += first;
+        }
+        else if (motion != entry.end() && !motion->is_null())
         {
             if (!motion->is_object())
             {
-                problem = "\"motion\" of " + stateWhat + " expects a reference to an AnimationClip";
+                problem = "\"motion\" of " + stateWhat + " expects a reference to an AnimationClip or a blend tree";
                 return false;
             }
             std::vector<SourceValue>::iterator known = std::find(motions.begin(), motions.end(), *motion);
