@@ -256,34 +256,51 @@ TEST(ControllerSources, TwoDimensionalTreesWeighTheirChildrenByPosition)
     }
 }
 
+// `depth` 1D trees, each the one child of the one above it, over `clip`.
+std::string NestedTree(int depth, const std::string& clip)
+{
+    std::string motion = clip;
+    for (int level = 0; level < depth; ++level)
+        motion = R"({"blend": "1D", "parameter": "x", "children": [{"motion": )" + motion + R"(, "threshold": 0}]})";
+    return motion;
+}
+
 // A 1D tree over a clip and a 2D tree; the leaves' clips are one run of the
 // clip list, in node order, that a state playing the same clips reuses.
+// Trees nest 64 deep. (One project is read at a time: a second one's files
+// have the same names.)
 TEST(ControllerSources, NestedTreesKeepTheirLeavesInNodeOrder)
 {
-    const std::string inner = R"({"blend": "FreeformCartesian2D", "parameter": "x", "parameterY": "y", "children": [
-        {"motion": )" + Place("at10") + R"(, "position": [0, 0], "timeScale": 2},
-        {"motion": )" + Place("at20") + R"(, "position": [0, 1]}]})";
-    const std::string tree = R"({"blend": "1D", "parameter": "x", "children": [
-        {"motion": )" + Place("at0") + R"(, "threshold": 0}, {"motion": )" + inner + R"(, "threshold": 1}]})";
-    BuiltController built(ControllerAsset(R"({"parameters": [{"name": "x", "type": "Float"}, {"name": "y", "type": "Float"}],
-        "layers": [{"name": "Base", "states": [{"name": "Move", "motion": )" + tree + R"(},
-          {"name": "Again", "motion": )" + tree + R"(}, {"name": "Still", "motion": )" + Place("at10") + "}]}]}"));
-    ASSERT_NE(nullptr, built.controller);
-    const AnimationClipVector& clips = built.controller->GetAnimationClips();
-    ASSERT_EQ(3u, clips.size());
-    const char* names[] = {"At0", "At10", "At20"};
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_STREQ(names[i], clips[i].Dereference()->GetName());
-    EXPECT_EQ(0u, built.State(1)->m_LeafInfoArray[0].m_IndexOffset);
-    EXPECT_EQ(1u, built.State(2)->m_LeafInfoArray[0].m_IndexOffset);
+    {
+        const std::string inner = R"({"blend": "FreeformCartesian2D", "parameter": "x", "parameterY": "y", "children": [
+            {"motion": )" + Place("at10") + R"(, "position": [0, 0], "timeScale": 2},
+            {"motion": )" + Place("at20") + R"(, "position": [0, 1]}]})";
+        const std::string tree = R"({"blend": "1D", "parameter": "x", "children": [
+            {"motion": )" + Place("at0") + R"(, "threshold": 0}, {"motion": )" + inner + R"(, "threshold": 1}]})";
+        BuiltController built(ControllerAsset(R"({"parameters": [{"name": "x", "type": "Float"}, {"name": "y", "type": "Float"}],
+            "layers": [{"name": "Base", "states": [{"name": "Move", "motion": )" + tree + R"(},
+              {"name": "Again", "motion": )" + tree + R"(}, {"name": "Still", "motion": )" + Place("at10") + "}]}]}"));
+        ASSERT_NE(nullptr, built.controller);
+        const AnimationClipVector& clips = built.controller->GetAnimationClips();
+        ASSERT_EQ(3u, clips.size());
+        const char* names[] = {"At0", "At10", "At20"};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_STREQ(names[i], clips[i].Dereference()->GetName());
+        EXPECT_EQ(0u, built.State(1)->m_LeafInfoArray[0].m_IndexOffset);
+        EXPECT_EQ(1u, built.State(2)->m_LeafInfoArray[0].m_IndexOffset);
 
-    LeafWeights half = EvaluateFirstTree(built, 0.5f, 1.0f);
-    EXPECT_NEAR(0.5f, half.weights[0], 1e-6f);
-    EXPECT_NEAR(0.0f, half.weights[1], 1e-6f);
-    EXPECT_NEAR(0.5f, half.weights[2], 1e-6f);
-    LeafWeights inside = EvaluateFirstTree(built, 1.0f, 0.0f);
-    EXPECT_NEAR(1.0f, inside.weights[1], 1e-6f);
-    EXPECT_EQ(2.0f, inside.timeScales[1]);
+        LeafWeights half = EvaluateFirstTree(built, 0.5f, 1.0f);
+        EXPECT_NEAR(0.5f, half.weights[0], 1e-6f);
+        EXPECT_NEAR(0.0f, half.weights[1], 1e-6f);
+        EXPECT_NEAR(0.5f, half.weights[2], 1e-6f);
+        LeafWeights inside = EvaluateFirstTree(built, 1.0f, 0.0f);
+        EXPECT_NEAR(1.0f, inside.weights[1], 1e-6f);
+        EXPECT_EQ(2.0f, inside.timeScales[1]);
+    }
+    BuiltController deepest(TreeController(NestedTree(64, Place("at10"))));
+    ASSERT_NE(nullptr, deepest.State(0));
+    EXPECT_EQ(65u, deepest.State(0)->m_BlendTreeConstantArray[0]->m_NodeCount);
+    EXPECT_EQ(1.0f, EvaluateFirstTree(deepest, 0.0f, 0.0f).weights[0]);
 }
 
 TEST(ControllerSources, BadControllersFailTheBuildNamingTheFile)
@@ -356,6 +373,8 @@ TEST(ControllerSources, BadControllersFailTheBuildNamingTheFile)
              {"motion": {"blend": "1D", "parameter": "y", "children": [{"motion": {"ref": "c"}, "threshold": 2},
              {"motion": {"ref": "c"}, "threshold": 1}]}, "threshold": 0}]})"),
          "\"threshold\" of child 1 of the blend tree of child 0 of the blend tree of state \"Move\" of layer \"Base\" is below"},
+        {"trees nested too deep", TreeController(NestedTree(65, R"({"ref": "c"})")),
+         "blend trees nest at most 64 deep; the blend tree of child 0"},
         {"a tree's clip that is not there", TreeController(R"({"blend": "1D", "parameter": "x", "children": [
              {"motion": {"ref": "missing"}, "threshold": 0}]})"),
          "dangling reference: Resources/Unit.asset.json has no object \"missing\""},

@@ -311,12 +311,22 @@ bool ReadChildPlace(const SourceValue& child, const BlendNode& parent, const std
     return true;
 }
 
+// Deeper nesting is refused: the reading recurses once per level, and each
+// level's error text names every level above it.
+const int kMaxBlendTreeDepth = 64;
+
 // Appends the tree `source` and its subtrees to `nodes` in node order (each
 // node before its children), and each leaf's clip reference to `clips` in
-// that order; a leaf's motion is its place in `clips`.
-bool ReadBlendTree(const SourceValue& source, const std::string& what, const ControllerDescription& description,
+// that order; a leaf's motion is its place in `clips`. `depth`: the trees
+// above this one.
+bool ReadBlendTree(const SourceValue& source, const std::string& what, int depth, const ControllerDescription& description,
                    std::vector<BlendNode>& nodes, std::vector<SourceValue>& clips, std::string& problem)
 {
+    if (depth >= kMaxBlendTreeDepth)
+    {
+        problem = "blend trees nest at most " + std::to_string(kMaxBlendTreeDepth) + " deep; " + what + " is deeper";
+        return false;
+    }
     if (!CheckKeys(source, {"blend", "parameter", "parameterY", "children"}, what, problem))
         return false;
     BlendNode tree;
@@ -386,7 +396,7 @@ bool ReadBlendTree(const SourceValue& source, const std::string& what, const Con
                 return false;
             }
             const size_t subtree = nodes.size();
-            if (!ReadBlendTree(*motion, "the blend tree of " + childWhat, description, nodes, clips, problem))
+            if (!ReadBlendTree(*motion, "the blend tree of " + childWhat, depth + 1, description, nodes, clips, problem))
                 return false;
             nodes[subtree].threshold = place.threshold;
             nodes[subtree].position[0] = place.position[0];
@@ -447,7 +457,7 @@ bool ReadLayer(const SourceValue& source, size_t index, ControllerDescription& d
         if (motion != entry.end() && IsBlendTreeSource(*motion))
         {
             std::vector<SourceValue> clips;
-            if (!ReadBlendTree(*motion, "the blend tree of state \"" + state.name + "\" of layer \"" + layer.name + "\"",
+            if (!ReadBlendTree(*motion, "the blend tree of state \"" + state.name + "\" of layer \"" + layer.name + "\"", 0,
                                description, state.tree, clips, problem))
                 return false;
             const int32_t first = PlaceLeafClips(clips, motions);
