@@ -109,17 +109,18 @@ bool Heightmap::SetResolution(int resolution)
     int size = 16 * (1 << levels) + 1;
     // The largest maps take gigabytes: a size the allocator cannot give is
     // refused before anything changes.
+    const size_t samples = static_cast<size_t>(size) * size;
     dynamic_array<int16_t> heights;
-    if (!heights.try_reserve(static_cast<size_t>(size) * size))
+    if (!heights.try_reserve(samples))
     {
         char message[200];
         snprintf(message, sizeof(message),
                  "A height map of %d x %d samples cannot be allocated (%zu bytes); the terrain keeps its %d x %d.", size,
-                 size, static_cast<size_t>(size) * size * sizeof(int16_t), m_Width, m_Height);
+                 size, samples * sizeof(int16_t), m_Width, m_Height);
         ErrorString(message);
         return false;
     }
-    heights.resize_initialized(static_cast<size_t>(size) * size, 0);
+    heights.resize_initialized(samples, 0);
     m_Width = m_Height = size;
     m_Levels = levels;
     m_Heights.swap(heights);

@@ -197,12 +197,7 @@ EngineString MonoBehaviour::GetScriptFullName() const
     if (MonoScript* script = m_Script.Dereference())
         return script->GetFullName();
     ScriptingClassPtr klass = GetClass();
-    if (klass == nullptr)
-        return EngineString();
-    const char* namespaze = ScriptingClassGetNamespace(klass);
-    if (namespaze == nullptr || namespaze[0] == '\0')
-        return EngineString(ScriptingClassGetName(klass));
-    return EngineString(namespaze) + "." + ScriptingClassGetName(klass);
+    return klass != nullptr ? ScriptingClassGetFullName(klass) : EngineString();
 }
 
 bool MonoBehaviour::IsInertStateMachineTemplate() const

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Objects/Object.h"
@@ -73,4 +74,13 @@ GameObject* GameObjectOfTransform(const Transform& transform)
 const char* ScriptClassName(ScriptingClassPtr klass)
 {
     return klass != nullptr ? ScriptingClassGetName(klass) : "";
+}
+
+int EngineComponentClassOf(ScriptingClassPtr klass)
+{
+    const char* ns = klass != nullptr ? ScriptingClassGetNamespace(klass) : nullptr;
+    if (ns == nullptr || strcmp(ns, "OrvixEngine") != 0)
+        return -1;
+    const int classID = Object::GetClassIDByName(ScriptingClassGetName(klass));
+    return classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID_Component) ? classID : -1;
 }

@@ -49,3 +49,6 @@ void ForEachChildGameObject(GameObjectT& go, Visit visit)
 }
 // The managed class's name, "" for null.
 const char* ScriptClassName(ScriptingClassPtr klass);
+// The engine component class a managed class of the engine's namespace
+// stands for ("OrvixEngine.Light": Light); -1 for any other class.
+int EngineComponentClassOf(ScriptingClassPtr klass);

@@ -231,15 +231,8 @@ bool CollectComponentsToAdd(GameObject& go, int classID, ScriptingClassPtr scrip
         if (satisfied)
             continue;
 
-        int requiredClassID = -1;
+        int requiredClassID = EngineComponentClassOf(type);
         ScriptingClassPtr requiredScript = nullptr;
-        const char* ns = ScriptingClassGetNamespace(type);
-        if (ns != nullptr && strcmp(ns, "OrvixEngine") == 0)
-        {
-            const int engineClassID = Object::GetClassIDByName(ScriptingClassGetName(type));
-            if (engineClassID >= 0 && Object::IsDerivedFromClassID(engineClassID, ClassID_Component))
-                requiredClassID = engineClassID;
-        }
         if (requiredClassID < 0)
         {
             if (bridge.FindScriptRecordForClass(type) == nullptr)

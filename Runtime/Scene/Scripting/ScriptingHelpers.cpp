@@ -519,6 +519,14 @@ const char* ScriptingClassGetNamespace(ScriptingClassPtr klass)
     return GetScriptingRuntime().ClassGetNamespace(klass);
 }
 
+EngineString ScriptingClassGetFullName(ScriptingClassPtr klass)
+{
+    const char* namespaze = ScriptingClassGetNamespace(klass);
+    if (namespaze == nullptr || namespaze[0] == '\0')
+        return EngineString(ScriptingClassGetName(klass));
+    return EngineString(namespaze) + "." + ScriptingClassGetName(klass);
+}
+
 ScriptingClassPtr ScriptingClassGetParent(ScriptingClassPtr klass)
 {
     return GetScriptingRuntime().ClassGetParent(klass);

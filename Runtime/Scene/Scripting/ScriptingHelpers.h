@@ -150,6 +150,8 @@ ScriptingClassPtr GetOrvixEngineClassInNamespace(const char* name, const char* n
 
 const char* ScriptingClassGetName(ScriptingClassPtr klass);
 const char* ScriptingClassGetNamespace(ScriptingClassPtr klass);
+// "Namespace.Class", or the class name alone outside any namespace.
+EngineString ScriptingClassGetFullName(ScriptingClassPtr klass);
 ScriptingClassPtr ScriptingClassGetParent(ScriptingClassPtr klass);
 ScriptingImagePtr ScriptingClassGetImage(ScriptingClassPtr klass);
 bool ScriptingClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr other);

@@ -57,12 +57,6 @@ using namespace BuildSessionShared;
 
 namespace
 {
-std::string FullClassName(ScriptingClassPtr klass)
-{
-    const char* ns = ScriptingClassGetNamespace(klass);
-    return (ns != nullptr && *ns != 0 ? std::string(ns) + "." : std::string()) + ScriptingClassGetName(klass);
-}
-
 // A component a script requires (with the engine's attribute) that the game
 // object lacks, described for the source's author; empty when none is
 // missing. Scripts are added without the additions a player's AddComponent
@@ -87,19 +81,15 @@ std::string MissingRequiredComponent(GameObject& go)
                 present = IsComponentOfScriptClass(go.GetComponentAtIndex(c), type);
             if (present)
                 continue;
-            const char* ns = ScriptingClassGetNamespace(type);
             const std::string typeName = ScriptingClassGetName(type);
-            const int classID = ns != nullptr && std::strcmp(ns, "OrvixEngine") == 0
-                                    ? Object::GetClassIDByName(typeName.c_str())
-                                    : -1;
             std::string entry;
-            if (classID >= 0 && Object::IsDerivedFromClassID(classID, ClassID_Component))
+            if (EngineComponentClassOf(type) >= 0)
                 entry = "{ \"class\": \"" + typeName + "\" }";
             else if (ClassIsOrDerives(type, bridge.GetManagedClassForClassID(ClassID_MonoBehaviour)))
-                entry = "{ \"script\": \"" + FullClassName(type) + "\" }";
+                entry = std::string("{ \"script\": \"") + ScriptingClassGetFullName(type).c_str() + "\" }";
             else
                 continue; // the player's AddComponent passes it over too
-            return "script " + Quoted(FullClassName(behaviour->GetClass())) + " requires a " + typeName +
+            return "script " + Quoted(behaviour->GetScriptFullName().c_str()) + " requires a " + typeName +
                    " component, which the game object lacks: list " + entry + " among its components";
         }
     }

@@ -114,9 +114,7 @@ std::string ManagedClassName(Object& object)
     ScriptingClassPtr klass = managed != nullptr ? ScriptingObjectGetClass(managed) : nullptr;
     if (klass == nullptr)
         return object.GetClassName();
-    const char* space = ScriptingClassGetNamespace(klass);
-    const std::string name = ScriptingClassGetName(klass);
-    return space != nullptr && space[0] != '\0' ? std::string(space) + "." + name : name;
+    return ScriptingClassGetFullName(klass).c_str();
 }
 
 std::string JoinFieldPath(const std::string& path, const char* name)
